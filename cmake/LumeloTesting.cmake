@@ -1,0 +1,20 @@
+# lumelo_add_test(NAME SOURCES a.cpp ... LIBS x y [QML] [TIMEOUT s] [ENV A=b ...])
+# One QtTest executable, registered with CTest. QML tests see the build tree's QML modules.
+function(lumelo_add_test name)
+    cmake_parse_arguments(T "QML" "TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+    add_executable(${name} ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE Qt5::Test testsupport ${T_LIBS})
+    lumelo_warnings(${name})
+    add_test(NAME ${name} COMMAND ${name})
+    if(NOT T_TIMEOUT)
+        set(T_TIMEOUT 180)
+    endif()
+    set(env "LUMELO_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data" "LUMELO_FIXTURES=${CMAKE_BINARY_DIR}/fixtures"
+            "QML2_IMPORT_PATH=${LUMELO_QML_DIR}" "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
+            "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0" "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+            ${T_ENV})
+    if(NOT T_QML)
+        list(APPEND env "QT_QPA_PLATFORM=offscreen")
+    endif()
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}")
+endfunction()

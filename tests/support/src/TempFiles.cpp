@@ -1,0 +1,47 @@
+#include <testsupport/TempFiles.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+
+namespace testsupport {
+
+TempFiles::TempFiles() = default;
+
+QString TempFiles::write(const QString& name, const QByteArray& bytes) const
+{
+    const QString file = filePath(name);
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+        return {};
+    return file;
+}
+
+QByteArray randomBytes(qint64 size, quint32 seed)
+{
+    QByteArray bytes(int(size), Qt::Uninitialized);
+    QRandomGenerator generator(seed);
+    const qint64 words = size / 4;
+    generator.fillRange(reinterpret_cast<quint32*>(bytes.data()), words);
+    for (qint64 i = words * 4; i < size; ++i)
+        bytes[int(i)] = char(generator.generate());
+    return bytes;
+}
+
+static QString fromEnvironment(const char* variable, const QString& name)
+{
+    return QDir(QString::fromLocal8Bit(qgetenv(variable))).filePath(name);
+}
+
+QString testDataPath(const QString& name)
+{
+    return fromEnvironment("LUMELO_TEST_DATA", name);
+}
+
+QString fixturePath(const QString& name)
+{
+    return fromEnvironment("LUMELO_FIXTURES", name);
+}
+
+} // namespace testsupport
