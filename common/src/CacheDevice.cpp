@@ -124,6 +124,17 @@ qint64 CacheDevice::readData(char* data, qint64 maxSize)
         if (!block) {
             const qint64 blockStart = index * m_blockBytes;
             const qint64 blockLength = qMin(m_blockBytes, total - blockStart);
+            if (offset == 0 && want - done >= blockLength) {
+                // A read that covers the whole block streams through: copying it into the
+                // cache would cost a second copy for a reader that will not come back.
+                const qint64 got = readSource(blockStart, data + done, blockLength);
+                if (got < 0)
+                    return done > 0 ? done : -1;
+                done += got;
+                if (got < blockLength)
+                    break;
+                continue;
+            }
             fresh = takeBuffer(blockLength);
             const qint64 got = readSource(blockStart, fresh.data(), blockLength);
             if (got < 0)

@@ -14,7 +14,9 @@ namespace common {
 // Read-only, seekable device that serves `source` through an LRU cache of fixed-size
 // blocks, at most `cacheBytes` of them. Only complete blocks are cached: while the
 // source is still receiving, a block that is partly there is served as far as it goes
-// and read again next time. size() is the source's size. Reads never block.
+// and read again next time. A read that covers whole blocks that are not cached streams
+// them straight from the source, without caching. size() is the source's size.
+// Reads never block.
 // GUI thread (the source's thread).
 class COMMON_EXPORT CacheDevice : public QIODevice
 {
