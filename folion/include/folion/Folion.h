@@ -1,0 +1,117 @@
+#pragma once
+
+#include <folion/FolionExport.h>
+#include <folion/OutlineItem.h>
+
+#include <common/Error.h>
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVector>
+
+class QIODevice;
+
+namespace folion {
+
+class Page;
+class Stream;
+struct FolionData;
+
+// One open book on one engine context. Opens from a device that may still be receiving
+// bytes, retrying until the engine has what it needs, and reports through signals.
+// Every function runs on the thread of the object (the QML item's thread); only pages
+// render elsewhere, on their own cloned contexts.
+class FOLION_EXPORT Folion : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum State { Unloaded = 1, Loaded = 3, Failed = 4 };
+    Q_ENUM(State)
+
+    static const int DefaultOpenAttempts = 400;
+    static const int DefaultOpenPauseMs = 250;
+
+    // Throws common::Error 1 "can not create context" when the engine cannot start.
+    explicit Folion(QObject* parent = nullptr);
+    ~Folion() override;
+
+    // Opens a book from an open, readable device (not owned, must outlive the document or
+    // the next unloadDoc). Result through documentLoaded / loadingDocumentFailed.
+    void loadDoc(common::Error& error, QIODevice* device, QString mime, QString identifier,
+                 QString password = QString());
+    // Opens a local file by path; the identifier of the signals is "local".
+    void loadLocalDoc(common::Error& error, QString path);
+    // Drops the document; state, page count and title stay as they are.
+    void unloadDoc();
+
+    int pageCount() const;
+    void countingPages();
+    QString title() const;
+    State state() const;
+    bool isReflowable() const;
+
+    QVector<OutlineItem*>& outline();
+    // Rebuilds the outline; on an engine error it ends empty.
+    void loadOutline();
+
+    int clampPage(int n);
+    // A number that designates the same place after a new layout. The engine's bookmarks
+    // of reflowable books need 64 bits; int bookmarks are kept for page-number callers.
+    qint64 getPageBookmark(int n);
+    int resolvePageNo(const qint64& bookmark);
+    int resolvePageNo(const int& bookmark);
+    int resolvePageNo(const QByteArray& uri);
+    QByteArray getPageUri(int n);
+
+    // Reflowable books only: page size and font size in points. Code 4 on failure.
+    void layoutDoc(common::Error& error, float width, float height, float em);
+    // User stylesheet; the book's own styles are ignored from then on. Code 5 on failure.
+    void setStylesheet(common::Error& error, QString& css);
+    // Loads a font file and holds it. Code 947189 on failure.
+    void setFontFamily(common::Error& error, const QString& fontPath);
+
+    // A new page (child of this object) or null with the error set.
+    Page* createPage(common::Error& error, int n);
+
+    // Retry budgets of the open and of the page loads; tests shorten them.
+    void setOpenRetry(int attempts, qint64 pauseMs);
+    void setPageLoadRetry(int attempts, qint64 pauseMs);
+
+signals:
+    void documentLoaded(const QString& identifier);
+    void loadingDocumentFailed(const QString& identifier, common::Error error);
+    void stateChanged(folion::Folion::State state);
+
+private:
+    void replacePagesParent();
+    void setState(State state);
+    void loadDocStream(common::Error& error, QObject* context, void* stream, QString mime,
+                       QString password, QString identifier);
+    void clearOutline();
+    void dropDocument();
+
+    FolionData* d;                 // engine handles; owned
+    QPointer<Stream> m_streamObject; // child of this object
+    QPointer<QIODevice> m_device;    // not owned
+    QObject* m_pagesParent = nullptr; // child; the running open is bound to it
+    QVector<OutlineItem*> m_outline;  // owned
+    QString m_mime;
+    QString m_title;
+    int m_pageCount = 0;
+    State m_state = Unloaded;
+    int m_openAttempts = DefaultOpenAttempts;
+    qint64 m_openPauseMs = DefaultOpenPauseMs;
+    bool m_laidOut = false; // the last layout, applied again when the book is reopened
+    float m_layoutWidth = 0;
+    float m_layoutHeight = 0;
+    float m_layoutEm = 0;
+    int m_pageAttempts = 40;
+    qint64 m_pagePauseMs = 250;
+};
+
+} // namespace folion
+
+Q_DECLARE_METATYPE(folion::Folion::State)

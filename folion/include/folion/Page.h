@@ -1,0 +1,95 @@
+#pragma once
+
+#include <folion/FolionExport.h>
+#include <folion/RenderResult.h>
+
+#include <common/Error.h>
+
+#include <QColor>
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QPointF>
+#include <QRectF>
+#include <QSharedPointer>
+#include <QSize>
+
+namespace folion {
+
+struct InternalFzData;
+
+// One page of a Folion document. Loading interprets it once into a display list (GUI
+// thread, retried while bytes are missing); render and the text operations replay that
+// list on the page's own cloned context and may run on any thread.
+// Lock order: m_renderMutex before m_dataMutex.
+class FOLION_EXPORT Page : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum PageLoadState { NotLoaded = 1, Loading = 2, PageLoaded = 3 };
+    Q_ENUM(PageLoadState)
+    enum OutputFormat { Raster = 1, Svg = 2 };
+    Q_ENUM(OutputFormat)
+
+    static const int DefaultLoadAttempts = 40;
+    static const int DefaultLoadPauseMs = 250;
+
+    ~Page() override;
+
+    // Page thread. Result through pageLoaded / loadingPageFailed.
+    void loadPage();
+    bool isLoaded() const;
+    PageLoadState loadState() const;
+    // Any thread.
+    int number() const;
+    // Page size in points once loaded; before that the size of the first page that loaded
+    // in the process, or (-1, -1).
+    QSize defaultSize() const;
+
+    // Any thread. size fits the page keeping its aspect ratio (an invalid size means the
+    // natural size), then devicePixelRatio and scale multiply. Null without a loaded page.
+    // Throws common::Error (engine code and message) when the engine fails.
+    QSharedPointer<RenderResult> render(QSize size, float scale, float devicePixelRatio,
+                                        OutputFormat format = Raster);
+
+    QColor* background() const;
+    // Copies the colour; the caller keeps its object.
+    void setBackground(QColor* color);
+    bool getTransparency() const;
+    void setTransparency(bool transparency);
+
+    // Any thread. Points and rectangles are in the logical pixels of result's image (page
+    // units without a result). Lists and rectangles are the caller's; an engine error is
+    // logged and gives an empty answer.
+    QList<QRectF*>* searchText(const QString& text, RenderResult* result);
+    QString extractSelection(QPointF a, QPointF b, RenderResult* result);
+    QList<QRectF*>* textHighlight(QPointF a, QPointF b, RenderResult* result);
+    // Diagnostic: prints the page's structured text as JSON to stdout when flag is set.
+    void textExtraction(void* flag);
+
+    void setLoadRetry(int attempts, qint64 pauseMs);
+
+    static QSize defaultDocumentOverallPageSize();
+
+signals:
+    void pageLoaded();
+    void loadingPageFailed(common::Error error);
+
+private:
+    friend class Folion;
+    Page(InternalFzData* data, QObject* parent);
+
+    InternalFzData* m_data;               // owned; guarded by m_dataMutex
+    mutable QMutex m_dataMutex;           // guards m_data and every engine call on the page context
+    QMutex m_renderMutex;                 // one render at a time
+    QColor* m_background;                 // owned; page thread
+    bool m_transparency = true;           // page thread
+    PageLoadState m_loadState = NotLoaded; // page thread
+    int m_loadAttempts = DefaultLoadAttempts;
+    qint64 m_loadPauseMs = DefaultLoadPauseMs;
+
+    static QSize m_defaultDocumentOverallPageSize; // written on the page thread only
+};
+
+} // namespace folion

@@ -1,0 +1,734 @@
+#include <folion/Folion.h>
+#include <folion/Page.h>
+#include <folion/Stream.h>
+
+#include "EngineContext.h"
+#include "EngineMessages.h"
+#include "InternalFzData.h"
+#include "StreamState.h"
+
+#include <common/Utilities.h>
+
+#include <QDebug>
+#include <QIODevice>
+#include <QMimeDatabase>
+
+namespace folion {
+
+struct FolionData
+{
+    fz_context* context = nullptr;
+    fz_stream* stream = nullptr;          // owned
+    StreamState* streamState = nullptr;   // owned by stream; detached on unload
+    fz_document* document = nullptr;      // owned
+    fz_font* font = nullptr;              // owned
+    my_locks_context* locks = nullptr;    // owned; outlives every context
+    QMutex* mutexes = nullptr;            // owned
+    QList<QPointer<Page>> pages;          // every page made, whatever its parent is now
+};
+
+namespace {
+
+// The helpers below hold no C++ object across engine calls: errors unwind with longjmp.
+
+fz_document* openDocument(fz_context* ctx, const char* magic, fz_stream* stm, CaughtError* err)
+{
+    fz_document* doc = nullptr;
+    fz_var(doc);
+    fz_try(ctx)
+        doc = fz_open_document_with_stream(ctx, magic, stm);
+    fz_catch(ctx)
+    {
+        err->take(ctx);
+        doc = nullptr;
+    }
+    return doc;
+}
+
+// 1: accepted (or no password needed), 0: rejected, -1: engine error.
+int authenticate(fz_context* ctx, fz_document* doc, const char* password, CaughtError* err)
+{
+    int result = -1;
+    fz_var(result);
+    fz_try(ctx)
+        result = (!fz_needs_password(ctx, doc) || fz_authenticate_password(ctx, doc, password)) ? 1 : 0;
+    fz_catch(ctx)
+    {
+        err->take(ctx);
+        result = -1;
+    }
+    return result;
+}
+
+bool countPages(fz_context* ctx, fz_document* doc, int* count, CaughtError* err)
+{
+    bool ok = true;
+    fz_try(ctx)
+        *count = fz_count_pages(ctx, doc);
+    fz_catch(ctx)
+    {
+        err->take(ctx);
+        ok = false;
+    }
+    return ok;
+}
+
+int lookupTitle(fz_context* ctx, fz_document* doc, char* buf, int size, CaughtError* err)
+{
+    int n = -1;
+    fz_var(n);
+    fz_try(ctx)
+        n = fz_lookup_metadata(ctx, doc, "info:Title", buf, size);
+    fz_catch(ctx)
+    {
+        err->take(ctx);
+        n = -2;
+    }
+    return n;
+}
+
+fz_outline* loadFzOutline(fz_context* ctx, fz_document* doc, CaughtError* err)
+{
+    fz_outline* outline = nullptr;
+    fz_var(outline);
+    fz_try(ctx)
+        outline = fz_load_outline(ctx, doc);
+    fz_catch(ctx)
+    {
+        err->take(ctx);
+        outline = nullptr;
+    }
+    return outline;
+}
+
+struct Target
+{
+    int external = 0;
+    int chapter = 0;
+    int page = 0;
+    int globalPage = -1;
+};
+
+bool resolveTarget(fz_context* ctx, fz_document* doc, fz_outline* node, Target* t, CaughtError* err)
+{
+    bool ok = true;
+    fz_try(ctx)
+    {
+        const char* uri = node->uri;
+        t->external = uri ? fz_is_external_link(ctx, uri) : 0;
+        fz_location loc = fz_make_location(-1, -1);
+        if (uri && !t->external)
+            loc = fz_resolve_link(ctx, doc, uri, &node->x, &node->y);
+        node->page = loc;
+        if (!t->external) {
+            t->chapter = loc.chapter;
+            t->page = loc.page;
+        }
+        t->globalPage = loc.chapter >= 0 ? fz_page_number_from_location(ctx, doc, loc) : -1;
+    }
+    fz_catch(ctx)
+    {
+        err->take(ctx);
+        ok = false;
+    }
+    return ok;
+}
+
+bool walkOutline(fz_context* ctx, fz_document* doc, fz_outline* node, OutlineItem* parent,
+                 QVector<OutlineItem*>& target, CaughtError* err)
+{
+    for (; node; node = node->next) {
+        auto* item = new OutlineItem;
+        target.append(item);
+        item->parent = parent;
+        item->title = QString::fromUtf8(node->title ? node->title : "");
+        item->uri = QString::fromUtf8(node->uri ? node->uri : "");
+        Target t;
+        if (!resolveTarget(ctx, doc, node, &t, err))
+            return false;
+        item->isExternal = t.external != 0;
+        item->chapter = t.chapter;
+        item->page = t.page;
+        item->globalPage = t.globalPage;
+        if (node->down && !walkOutline(ctx, doc, node->down, item, item->children, err))
+            return false;
+    }
+    return true;
+}
+
+enum class LocationOp { Clamp, MakeBookmark, LookupBookmark, ResolveUri };
+
+// Page number after the given operation, or -1 with err filled.
+int locate(fz_context* ctx, fz_document* doc, LocationOp op, intptr_t value, const char* uri, CaughtError* err,
+           intptr_t* mark = nullptr)
+{
+    int result = -1;
+    fz_var(result);
+    fz_try(ctx)
+    {
+        fz_location loc;
+        switch (op) {
+        case LocationOp::Clamp:
+            loc = fz_location_from_page_number(ctx, doc, int(value));
+            result = fz_page_number_from_location(ctx, doc, fz_clamp_location(ctx, doc, loc));
+            break;
+        case LocationOp::MakeBookmark:
+            loc = fz_location_from_page_number(ctx, doc, int(value));
+            *mark = fz_make_bookmark(ctx, doc, loc);
+            result = 0;
+            break;
+        case LocationOp::LookupBookmark:
+            loc = fz_lookup_bookmark(ctx, doc, fz_bookmark(value));
+            result = fz_page_number_from_location(ctx, doc, fz_clamp_location(ctx, doc, loc));
+            break;
+        case LocationOp::ResolveUri:
+            loc = fz_resolve_link_dest(ctx, doc, uri).loc;
+            result = fz_page_number_from_location(ctx, doc, fz_clamp_location(ctx, doc, loc));
+            break;
+        }
+    }
+    fz_catch(ctx)
+    {
+        err->take(ctx);
+        result = -1;
+    }
+    return result;
+}
+
+char* formatPageUri(fz_context* ctx, fz_document* doc, int n, CaughtError* err)
+{
+    char* uri = nullptr;
+    fz_var(uri);
+    fz_try(ctx)
+    {
+        const fz_location loc = fz_location_from_page_number(ctx, doc, n);
+        uri = fz_format_link_uri(ctx, doc, fz_make_link_dest_xyz(loc.chapter, loc.page, 0, 0, 0));
+    }
+    fz_catch(ctx)
+    {
+        err->take(ctx);
+        uri = nullptr;
+    }
+    return uri;
+}
+
+bool layout(fz_context* ctx, fz_document* doc, float w, float h, float em, CaughtError* err)
+{
+    bool ok = true;
+    fz_try(ctx)
+        fz_layout_document(ctx, doc, w, h, em);
+    fz_catch(ctx)
+    {
+        err->take(ctx);
+        ok = false;
+    }
+    return ok;
+}
+
+bool userCss(fz_context* ctx, const char* css, CaughtError* err)
+{
+    bool ok = true;
+    fz_try(ctx)
+    {
+        fz_set_user_css(ctx, css);
+        fz_set_use_document_css(ctx, 0);
+    }
+    fz_catch(ctx)
+    {
+        err->take(ctx);
+        ok = false;
+    }
+    return ok;
+}
+
+fz_font* loadFont(fz_context* ctx, const char* path, CaughtError* err)
+{
+    fz_font* font = nullptr;
+    fz_var(font);
+    fz_try(ctx)
+        font = fz_new_font_from_file(ctx, nullptr, path, 0, 0);
+    fz_catch(ctx)
+    {
+        err->take(ctx);
+        font = nullptr;
+    }
+    return font;
+}
+
+fz_stream* openFile(fz_context* ctx, const char* path, CaughtError* err)
+{
+    fz_stream* stm = nullptr;
+    fz_var(stm);
+    fz_try(ctx)
+        stm = fz_open_file(ctx, path);
+    fz_catch(ctx)
+    {
+        err->take(ctx);
+        stm = nullptr;
+    }
+    return stm;
+}
+
+fz_stream* newDeviceStream(fz_context* ctx, Stream* stream, StreamState** state, CaughtError* err)
+{
+    fz_stream* stm = nullptr;
+    fz_var(stm);
+    fz_try(ctx)
+        stm = generateStream(ctx, stream, state);
+    fz_catch(ctx)
+    {
+        err->take(ctx);
+        stm = nullptr;
+    }
+    return stm;
+}
+
+bool reflowable(fz_context* ctx, fz_document* doc)
+{
+    int result = 0;
+    fz_var(result);
+    fz_try(ctx)
+        result = fz_is_document_reflowable(ctx, doc);
+    fz_catch(ctx)
+        result = 0;
+    return result != 0;
+}
+
+} // namespace
+
+Folion::Folion(QObject* parent)
+    : QObject(parent)
+    , d(new FolionData)
+{
+    common::registerErrorMetaTypes();
+    qRegisterMetaType<folion::Folion::State>("folion::Folion::State");
+
+    defineLockSet(d->locks, d->mutexes);
+    d->context = fz_new_context(nullptr, reinterpret_cast<const fz_locks_context*>(d->locks), FZ_STORE_DEFAULT);
+    if (!d->context) {
+        deleteLockSet(d->locks, d->mutexes);
+        delete d;
+        d = nullptr;
+        throw common::Error(1, QStringLiteral("can not create context"));
+    }
+    routeEngineMessages(d->context);
+    bool registered = true;
+    fz_try(d->context)
+        fz_register_document_handlers(d->context);
+    fz_catch(d->context)
+        registered = false;
+    if (!registered) {
+        fz_drop_context(d->context);
+        deleteLockSet(d->locks, d->mutexes);
+        delete d;
+        d = nullptr;
+        throw common::Error(1, QStringLiteral("can not create context"));
+    }
+}
+
+Folion::~Folion()
+{
+    // Pages hold cloned contexts that must go before the lock set, wherever they live now.
+    for (const QPointer<Page>& page : qAsConst(d->pages))
+        delete page.data();
+    d->pages.clear();
+    fz_drop_font(d->context, d->font);
+    d->font = nullptr;
+    delete m_pagesParent;
+    m_pagesParent = nullptr;
+    clearOutline();
+    dropDocument();
+    delete m_streamObject.data();
+    fz_drop_context(d->context);
+    deleteLockSet(d->locks, d->mutexes);
+    delete d;
+}
+
+void Folion::replacePagesParent()
+{
+    // Deleting the old one ends a retry run that is still bound to it.
+    delete m_pagesParent;
+    m_pagesParent = new QObject(this);
+}
+
+void Folion::setState(State state)
+{
+    m_state = state;
+    emit stateChanged(state);
+}
+
+void Folion::clearOutline()
+{
+    qDeleteAll(m_outline);
+    m_outline.clear();
+}
+
+void Folion::dropDocument()
+{
+    // A page may still keep the document alive; it must not reach the device from now on.
+    detachStream(d->streamState);
+    d->streamState = nullptr;
+    fz_drop_document(d->context, d->document);
+    d->document = nullptr;
+    fz_drop_stream(d->context, d->stream);
+    d->stream = nullptr;
+}
+
+void Folion::loadDoc(common::Error& error, QIODevice* device, QString mime, QString identifier, QString password)
+{
+    error.clear();
+    if (!device) {
+        error.set(7129873, QStringLiteral("device could not be null"));
+        return;
+    }
+    if (!device->isOpen() || !device->isReadable()) {
+        error.set(7129874, QStringLiteral("device is not open"));
+        return;
+    }
+    replacePagesParent();
+    unloadDoc();
+    m_device = device;
+    m_streamObject = new Stream(device, this);
+    CaughtError caught;
+    StreamState* state = nullptr;
+    fz_stream* stm = newDeviceStream(d->context, m_streamObject, &state, &caught);
+    if (!stm) {
+        error.set(7129875, QStringLiteral("can not create stream: %1").arg(caught.text()));
+        return;
+    }
+    d->stream = stm;
+    d->streamState = state;
+    m_mime = mime;
+    loadDocStream(error, m_pagesParent, stm, mime, password, identifier);
+}
+
+void Folion::loadLocalDoc(common::Error& error, QString path)
+{
+    error.clear();
+    replacePagesParent();
+    unloadDoc();
+    CaughtError caught;
+    fz_stream* stm = openFile(d->context, path.toUtf8().constData(), &caught);
+    if (!stm) {
+        qCritical() << "can not open file (7129876)" << path << caught.text();
+        error.set(7129876, QStringLiteral("can not open file: %1").arg(caught.text()));
+        return;
+    }
+    // Kept like a device stream so that it is dropped with the document.
+    d->stream = stm;
+    const QString mime = QMimeDatabase().mimeTypeForFile(path).name();
+    m_mime = mime;
+    loadDocStream(error, m_pagesParent, stm, mime, QString(), QStringLiteral("local"));
+}
+
+void Folion::loadDocStream(common::Error& error, QObject* context, void* stream, QString mime,
+                           QString password, QString identifier)
+{
+    error.clear();
+    m_laidOut = false;
+    auto* stm = static_cast<fz_stream*>(stream);
+    const QByteArray magic = mime.toUtf8();
+    const QByteArray secret = password.toUtf8();
+
+    auto attempt = [this, stm, magic, secret, identifier]() -> common::SteadyRun::Data {
+        qDebug() << "try to load document";
+        if (identifier != QLatin1String("local")
+            && !(m_device && m_device->isOpen() && m_device->isReadable()))
+            return {common::SteadyRun::Again, 0, false};
+        if (d->stream != stm)
+            return {common::SteadyRun::Failed, 1, false};
+
+        fz_context* ctx = d->context;
+        CaughtError err;
+        fz_drop_document(ctx, d->document);
+        d->document = openDocument(ctx, magic.constData(), stm, &err);
+        bool ok = d->document != nullptr;
+        if (ok) {
+            const int auth = authenticate(ctx, d->document, secret.constData(), &err);
+            if (auth == 0) {
+                fz_drop_document(ctx, d->document);
+                d->document = nullptr;
+                setState(Failed);
+                qDebug() << "error on loading document";
+                return {common::SteadyRun::Failed, 1, false};
+            }
+            ok = auth == 1;
+        }
+        int count = 0;
+        if (ok) {
+            qDebug() << "document > counting";
+            ok = countPages(ctx, d->document, &count, &err);
+        }
+        if (ok && count <= 0) {
+            // A repaired wreck (a cut file, say) can open with no pages: nothing to read.
+            qDebug() << "document has no pages";
+            ok = false;
+            err.code = FZ_ERROR_GENERIC;
+        }
+        if (ok) {
+            m_pageCount = count;
+            clearOutline();
+            fz_outline* outline = loadFzOutline(ctx, d->document, &err);
+            if (err.code == 0)
+                ok = walkOutline(ctx, d->document, outline, nullptr, m_outline, &err);
+            else
+                ok = false;
+            fz_drop_outline(ctx, outline);
+            if (!ok)
+                qDebug() << "failed to capturing outline";
+        }
+        if (ok) {
+            QByteArray buffer(2048, '\0');
+            const int n = lookupTitle(ctx, d->document, buffer.data(), buffer.size(), &err);
+            if (n == -2)
+                ok = false;
+            else if (n > 0)
+                m_title = QString::fromUtf8(buffer.constData());
+        }
+        if (!ok) {
+            clearOutline();
+            fz_drop_document(ctx, d->document);
+            d->document = nullptr;
+            if (err.code == FZ_ERROR_TRYLATER) {
+                qDebug() << "try later";
+                return {common::SteadyRun::Again, err.code, false};
+            }
+            qDebug() << "error on loading document" << err.text();
+            return {common::SteadyRun::Failed, err.code, false};
+        }
+        setState(Loaded);
+        return {common::SteadyRun::Succeeded, 0, false};
+    };
+    auto success = [this, identifier](const common::SteadyRun::Data&) {
+        qDebug() << "document loaded";
+        emit documentLoaded(identifier);
+    };
+    auto failure = [this, identifier](const common::SteadyRun::Data& data) {
+        setState(Failed);
+        const common::Error failed(3, data.limitReached ? QStringLiteral("retry limit reached")
+                                                        : QStringLiteral("unexpected error"));
+        qCritical().noquote() << "failed to load document" << failed.message();
+        emit loadingDocumentFailed(identifier, failed);
+    };
+    common::Utilities::steadyRun(context, m_openAttempts, m_openPauseMs, attempt, success, failure);
+}
+
+void Folion::unloadDoc()
+{
+    // A retry still running would open the stream dropped below.
+    replacePagesParent();
+    clearOutline();
+    dropDocument();
+    if (m_streamObject)
+        m_streamObject->deleteLater();
+    m_streamObject = nullptr;
+}
+
+int Folion::pageCount() const
+{
+    return m_pageCount;
+}
+
+void Folion::countingPages()
+{
+    if (!d->document)
+        return;
+    CaughtError err;
+    int count = 0;
+    if (countPages(d->context, d->document, &count, &err))
+        m_pageCount = count;
+    else
+        qCritical().noquote() << "can not count pages (7129877)" << err.text();
+}
+
+QString Folion::title() const
+{
+    return m_title;
+}
+
+Folion::State Folion::state() const
+{
+    return m_state;
+}
+
+bool Folion::isReflowable() const
+{
+    return d->document && reflowable(d->context, d->document);
+}
+
+QVector<OutlineItem*>& Folion::outline()
+{
+    return m_outline;
+}
+
+void Folion::loadOutline()
+{
+    clearOutline();
+    if (!d->document)
+        return;
+    CaughtError err;
+    fz_outline* outline = loadFzOutline(d->context, d->document, &err);
+    bool ok = err.code == 0 && walkOutline(d->context, d->document, outline, nullptr, m_outline, &err);
+    fz_drop_outline(d->context, outline);
+    if (!ok) {
+        qDebug() << "failed to capturing outline" << err.text();
+        clearOutline();
+    }
+}
+
+int Folion::clampPage(int n)
+{
+    if (!d->document)
+        return 0;
+    CaughtError err;
+    const int page = locate(d->context, d->document, LocationOp::Clamp, n, nullptr, &err);
+    return page >= 0 ? page : qBound(0, n, qMax(0, m_pageCount - 1));
+}
+
+qint64 Folion::getPageBookmark(int n)
+{
+    if (!d->document)
+        return 0;
+    CaughtError err;
+    intptr_t mark = 0;
+    locate(d->context, d->document, LocationOp::MakeBookmark, n, nullptr, &err, &mark);
+    return err.code ? 0 : qint64(mark);
+}
+
+int Folion::resolvePageNo(const qint64& bookmark)
+{
+    if (!d->document)
+        return 0;
+    CaughtError err;
+    const int page = locate(d->context, d->document, LocationOp::LookupBookmark, intptr_t(bookmark), nullptr, &err);
+    return page >= 0 ? page : 0;
+}
+
+int Folion::resolvePageNo(const int& bookmark)
+{
+    return resolvePageNo(qint64(bookmark));
+}
+
+int Folion::resolvePageNo(const QByteArray& uri)
+{
+    if (!d->document)
+        return 0;
+    CaughtError err;
+    const QByteArray text = uri; // keeps a zero-terminated copy alive for the engine
+    const int page = locate(d->context, d->document, LocationOp::ResolveUri, 0, text.constData(), &err);
+    return page >= 0 ? page : 0;
+}
+
+QByteArray Folion::getPageUri(int n)
+{
+    if (!d->document)
+        return QByteArray();
+    CaughtError err;
+    char* uri = formatPageUri(d->context, d->document, n, &err);
+    const QByteArray result(uri);
+    fz_free(d->context, uri);
+    return result;
+}
+
+void Folion::layoutDoc(common::Error& error, float width, float height, float em)
+{
+    error.clear();
+    if (!d->document) {
+        error.set(4, QStringLiteral("no document is loaded"));
+        return;
+    }
+    CaughtError err;
+    if (!layout(d->context, d->document, width, height, em, &err)) {
+        error.set(4, err.text());
+        return;
+    }
+    m_laidOut = true;
+    m_layoutWidth = width;
+    m_layoutHeight = height;
+    m_layoutEm = em;
+    countingPages();
+}
+
+void Folion::setStylesheet(common::Error& error, QString& css)
+{
+    error.clear();
+    CaughtError err;
+    if (!userCss(d->context, css.toUtf8().constData(), &err)) {
+        error.set(5, err.text());
+        return;
+    }
+    // The engine reads the user stylesheet when it opens a reflowable book, so the book is
+    // opened again from its stream (all its bytes are there by now) and laid out as before.
+    if (d->document && d->stream && reflowable(d->context, d->document)) {
+        fz_document* fresh = openDocument(d->context, m_mime.toUtf8().constData(), d->stream, &err);
+        if (!fresh) {
+            error.set(5, err.text());
+            return;
+        }
+        if (m_laidOut && !layout(d->context, fresh, m_layoutWidth, m_layoutHeight, m_layoutEm, &err)) {
+            fz_drop_document(d->context, fresh);
+            error.set(5, err.text());
+            return;
+        }
+        fz_drop_document(d->context, d->document);
+        d->document = fresh;
+    }
+    countingPages();
+}
+
+void Folion::setFontFamily(common::Error& error, const QString& fontPath)
+{
+    error.clear();
+    fz_drop_font(d->context, d->font);
+    d->font = nullptr;
+    CaughtError err;
+    d->font = loadFont(d->context, fontPath.toUtf8().constData(), &err);
+    if (!d->font) {
+        error.set(947189, QStringLiteral("can not load font"));
+        return;
+    }
+    qDebug().noquote() << QStringLiteral("font <%1> loaded").arg(QString::fromUtf8(fz_font_name(d->context, d->font)));
+}
+
+Page* Folion::createPage(common::Error& error, int n)
+{
+    error.clear();
+    if (!d->document) {
+        error.set(7129878, QStringLiteral("no document is loaded"));
+        return nullptr;
+    }
+    if (n < 0 || n >= m_pageCount) {
+        error.set(7129879, QStringLiteral("page number out of range"));
+        return nullptr;
+    }
+    fz_context* clone = fz_clone_context(d->context);
+    if (!clone) {
+        error.set(7129880, QStringLiteral("can not clone context"));
+        return nullptr;
+    }
+    routeEngineMessages(clone);
+    auto* data = new InternalFzData;
+    data->context = clone;
+    data->cookie = new my_cookie{0, 0, 0, 0, 0};
+    data->number = n;
+    data->document = fz_keep_document(d->context, d->document);
+    auto* page = new Page(data, this);
+    page->setLoadRetry(m_pageAttempts, m_pagePauseMs);
+    d->pages.removeAll(QPointer<Page>());
+    d->pages.append(page);
+    return page;
+}
+
+void Folion::setOpenRetry(int attempts, qint64 pauseMs)
+{
+    m_openAttempts = attempts;
+    m_openPauseMs = pauseMs;
+}
+
+void Folion::setPageLoadRetry(int attempts, qint64 pauseMs)
+{
+    m_pageAttempts = attempts;
+    m_pagePauseMs = pauseMs;
+}
+
+} // namespace folion

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "EngineContext.h"
+
+#include <QColor>
+
+namespace folion {
+
+// Engine data of one page; every access under the page's data mutex.
+struct InternalFzData
+{
+    fz_context* context = nullptr;        // clone of the document context; owned
+    my_cookie* cookie = nullptr;          // owned
+    QColor* background = nullptr;         // copy of the page's colour; owned
+    bool alpha = true;
+    fz_rect bounds = {0, 0, 0, 0};
+    fz_display_list* displayList = nullptr; // owned; null until loaded
+    fz_matrix transform = {1, 0, 0, 1, 0, 0};
+    float devicePixelRatio = 1.0f;
+    int number = 0;
+    // Kept (fz_keep_document) until the page has loaded, so that a reload of the book
+    // cannot leave the page pointing at a freed document.
+    fz_document* document = nullptr;
+};
+
+} // namespace folion

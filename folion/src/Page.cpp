@@ -1,0 +1,394 @@
+#include <folion/Page.h>
+
+#include "InternalFzData.h"
+
+#include <common/Utilities.h>
+
+#include <QDebug>
+#include <QPainter>
+#include <QSvgRenderer>
+
+#include <cstring>
+
+namespace folion {
+
+QSize Page::m_defaultDocumentOverallPageSize(-1, -1);
+
+namespace {
+
+const int ExtractError = 7638193;
+
+// 0 done, 2 try later, ExtractError otherwise. Caller holds the data mutex.
+int extractFzData(InternalFzData* d)
+{
+    fz_context* ctx = d->context;
+    fz_page* page = nullptr;
+    fz_device* dev = nullptr;
+    fz_display_list* list = nullptr;
+    int code = 0;
+    fz_var(code);
+    fz_var(page);
+    fz_var(dev);
+    fz_var(list);
+    fz_try(ctx)
+    {
+        page = fz_load_page(ctx, d->document, d->number);
+        d->bounds = fz_bound_page(ctx, page);
+        list = fz_new_display_list(ctx, d->bounds);
+        dev = fz_new_list_device(ctx, list);
+        fz_run_page(ctx, page, dev, fz_identity, asFz(d->cookie));
+        if (d->cookie->incomplete) {
+            d->cookie->incomplete = 0;
+            fz_throw(ctx, FZ_ERROR_TRYLATER, "incomplete load");
+        }
+        fz_close_device(ctx, dev);
+    }
+    fz_always(ctx)
+    {
+        fz_drop_device(ctx, dev);
+        fz_drop_page(ctx, page);
+    }
+    fz_catch(ctx)
+    {
+        code = fz_caught(ctx) == FZ_ERROR_TRYLATER ? 2 : ExtractError;
+        fz_drop_display_list(ctx, list);
+        list = nullptr;
+    }
+    if (code == 0) {
+        fz_drop_display_list(ctx, d->displayList);
+        d->displayList = list;
+    }
+    return code;
+}
+
+// Fill colour as stored in the pixmap: samples with alpha are premultiplied.
+void fillPixmap(fz_pixmap* pix, const unsigned char rgba[4])
+{
+    const int n = pix->n;
+    const int alpha = pix->alpha;
+    unsigned char px[4];
+    if (alpha) {
+        for (int i = 0; i < 3; ++i)
+            px[i] = (unsigned char)((rgba[i] * rgba[3] + 127) / 255);
+        px[3] = rgba[3];
+    } else {
+        std::memcpy(px, rgba, 3);
+    }
+    const ptrdiff_t stride = pix->stride;
+    const size_t rowBytes = size_t(pix->w) * size_t(n);
+    if (pix->h <= 0 || rowBytes == 0)
+        return;
+    bool uniform = true;
+    for (int i = 1; i < n; ++i)
+        uniform = uniform && px[i] == px[0];
+    if (uniform) {
+        for (int y = 0; y < pix->h; ++y)
+            std::memset(pix->samples + y * stride, px[0], rowBytes);
+        return;
+    }
+    unsigned char* first = pix->samples;
+    for (int x = 0; x < pix->w; ++x)
+        std::memcpy(first + x * n, px, size_t(n));
+    for (int y = 1; y < pix->h; ++y)
+        std::memcpy(pix->samples + y * stride, first, rowBytes);
+}
+
+// Draws into samples (w * n bytes per row, owned by the caller).
+fz_pixmap* rasterize(InternalFzData* d, fz_matrix ctm, fz_rect area, fz_irect box,
+                     const unsigned char rgba[4], unsigned char* samples, CaughtError* err)
+{
+    fz_context* ctx = d->context;
+    fz_pixmap* pix = nullptr;
+    fz_device* dev = nullptr;
+    fz_var(pix);
+    fz_var(dev);
+    fz_try(ctx)
+    {
+        pix = fz_new_pixmap_with_bbox_and_data(ctx, fz_device_rgb(ctx), box, nullptr, d->alpha ? 1 : 0, samples);
+        fillPixmap(pix, rgba);
+        dev = fz_new_draw_device(ctx, fz_identity, pix);
+        fz_run_display_list(ctx, d->displayList, dev, ctm, area, asFz(d->cookie));
+        fz_close_device(ctx, dev);
+    }
+    fz_always(ctx)
+        fz_drop_device(ctx, dev);
+    fz_catch(ctx)
+    {
+        err->take(ctx);
+        fz_drop_pixmap(ctx, pix);
+        pix = nullptr;
+    }
+    return pix;
+}
+
+// The finished SVG document in *buf (the caller drops it), or null with err filled.
+fz_buffer* writeSvg(InternalFzData* d, fz_matrix ctm, fz_rect area, float width, float height, CaughtError* err)
+{
+    fz_context* ctx = d->context;
+    fz_buffer* buf = nullptr;
+    fz_output* out = nullptr;
+    fz_device* dev = nullptr;
+    fz_var(buf);
+    fz_var(out);
+    fz_var(dev);
+    fz_try(ctx)
+    {
+        buf = fz_new_buffer(ctx, 1024);
+        out = fz_new_output_with_buffer(ctx, buf);
+        dev = fz_new_svg_device(ctx, out, width, height, FZ_SVG_TEXT_AS_PATH, 1);
+        fz_run_display_list(ctx, d->displayList, dev, ctm, area, asFz(d->cookie));
+        fz_close_device(ctx, dev);
+        fz_close_output(ctx, out);
+    }
+    fz_always(ctx)
+    {
+        fz_drop_device(ctx, dev);
+        fz_drop_output(ctx, out);
+    }
+    fz_catch(ctx)
+    {
+        err->take(ctx);
+        fz_drop_buffer(ctx, buf);
+        buf = nullptr;
+    }
+    return buf;
+}
+
+void freeSamples(void* data)
+{
+    delete[] static_cast<unsigned char*>(data);
+}
+
+} // namespace
+
+Page::Page(InternalFzData* data, QObject* parent)
+    : QObject(parent)
+    , m_data(data)
+    , m_background(new QColor(QStringLiteral("transparent")))
+{
+    common::registerErrorMetaTypes();
+    m_data->background = new QColor(*m_background);
+    m_data->alpha = m_transparency;
+}
+
+Page::~Page()
+{
+    // Stops a render of this page that is still running on a worker at its next check.
+    if (m_data && m_data->cookie)
+        reinterpret_cast<volatile int&>(m_data->cookie->abort) = 1;
+    {
+        QMutexLocker lock(&m_dataMutex);
+        fz_context* ctx = m_data->context;
+        fz_drop_display_list(ctx, m_data->displayList);
+        fz_drop_document(ctx, m_data->document);
+        delete m_data->cookie;
+        delete m_data->background;
+        fz_drop_context(ctx);
+        delete m_data;
+        m_data = nullptr;
+    }
+    delete m_background;
+}
+
+void Page::loadPage()
+{
+    if (m_loadState == Loading)
+        return;
+    if (m_loadState == PageLoaded) {
+        emit pageLoaded();
+        return;
+    }
+    m_loadState = Loading;
+    qDebug() << "try to load page" << number();
+
+    auto attempt = [this]() -> common::SteadyRun::Data {
+        QMutexLocker lock(&m_dataMutex);
+        if (!m_data->document)
+            return {common::SteadyRun::Failed, 1, false};
+        const int code = extractFzData(m_data);
+        if (code == 0)
+            return {common::SteadyRun::Succeeded, 0, false};
+        if (code == 2) {
+            qDebug() << "loading page" << m_data->number << "> try later";
+            return {common::SteadyRun::Again, 2, false};
+        }
+        return {common::SteadyRun::Failed, 1, false};
+    };
+    auto success = [this](const common::SteadyRun::Data&) {
+        {
+            QMutexLocker lock(&m_dataMutex);
+            fz_drop_document(m_data->context, m_data->document);
+            m_data->document = nullptr;
+        }
+        m_loadState = PageLoaded;
+        const QSize fallback = m_defaultDocumentOverallPageSize;
+        if (fallback.width() <= 0 || fallback.height() <= 0)
+            m_defaultDocumentOverallPageSize = defaultSize();
+        emit pageLoaded();
+        qDebug() << "loading page" << number() << "> done";
+    };
+    auto failure = [this](const common::SteadyRun::Data& data) {
+        m_loadState = NotLoaded;
+        const common::Error error(1, data.limitReached ? QStringLiteral("retry limit reached")
+                                                       : QStringLiteral("unexpected error occurred"));
+        emit loadingPageFailed(error);
+        qDebug() << "loading page" << number() << "> failed";
+    };
+    common::Utilities::steadyRun(this, m_loadAttempts, m_loadPauseMs, attempt, success, failure);
+}
+
+bool Page::isLoaded() const
+{
+    return m_loadState == PageLoaded;
+}
+
+Page::PageLoadState Page::loadState() const
+{
+    return m_loadState;
+}
+
+int Page::number() const
+{
+    QMutexLocker lock(&m_dataMutex);
+    return m_data->number;
+}
+
+QSize Page::defaultSize() const
+{
+    if (!isLoaded())
+        return m_defaultDocumentOverallPageSize;
+    QMutexLocker lock(&m_dataMutex);
+    const fz_rect& b = m_data->bounds;
+    return QSize(int(b.x1 - b.x0), int(b.y1 - b.y0));
+}
+
+QSize Page::defaultDocumentOverallPageSize()
+{
+    return m_defaultDocumentOverallPageSize;
+}
+
+QSharedPointer<RenderResult> Page::render(QSize size, float scale, float devicePixelRatio, OutputFormat format)
+{
+    QMutexLocker renderLock(&m_renderMutex);
+    QMutexLocker dataLock(&m_dataMutex);
+    InternalFzData* d = m_data;
+    if (!d || !d->displayList) {
+        qCritical() << "null data! can not render page";
+        return QSharedPointer<RenderResult>();
+    }
+
+    const float boundsWidth = d->bounds.x1 - d->bounds.x0;
+    const QSize pageSize(int(boundsWidth), int(d->bounds.y1 - d->bounds.y0));
+    fz_matrix ctm = fz_identity;
+    QSize fitted = pageSize;
+    if (size.width() > 0 && size.height() > 0 && !pageSize.isEmpty()) {
+        fitted = pageSize.scaled(size, Qt::KeepAspectRatio);
+        const float zoom = float(fitted.width()) / boundsWidth;
+        ctm = fz_pre_scale(ctm, zoom, zoom);
+    }
+    ctm = fz_pre_scale(ctm, devicePixelRatio, devicePixelRatio);
+    ctm = fz_pre_scale(ctm, scale, scale);
+    const fz_rect area = fz_transform_rect(d->bounds, ctm);
+    d->transform = ctm;
+    d->devicePixelRatio = devicePixelRatio;
+    const fz_irect box = fz_round_rect(area);
+    const Matrix matrix{ctm.a, ctm.b, ctm.c, ctm.d, ctm.e, ctm.f};
+
+    QImage* image = nullptr;
+    CaughtError err;
+    if (format == Raster) {
+        const QColor colour = d->background ? *d->background : QColor(Qt::transparent);
+        const unsigned char rgba[4] = {(unsigned char)colour.red(), (unsigned char)colour.green(),
+                                       (unsigned char)colour.blue(), (unsigned char)colour.alpha()};
+        // The engine draws straight into the image's own buffer: no copy of the samples.
+        const int components = d->alpha ? 4 : 3;
+        const qint64 width = qint64(box.x1) - box.x0, height = qint64(box.y1) - box.y0;
+        if (width <= 0 || height <= 0 || width * height * components > (qint64(1) << 31)) {
+            qDebug() << "unexpected situation 8946802764";
+            return QSharedPointer<RenderResult>();
+        }
+        auto* samples = new unsigned char[size_t(width * height * components)];
+        fz_pixmap* pix = rasterize(d, ctm, area, box, rgba, samples, &err);
+        if (err.code) {
+            delete[] samples;
+            qDebug() << "exception 8756718";
+            throw common::Error(err.code, err.text());
+        }
+        if (!pix) {
+            delete[] samples;
+            qDebug() << "unexpected situation 8946802764";
+            return QSharedPointer<RenderResult>();
+        }
+        const int stride = int(fz_pixmap_stride(d->context, pix));
+        // The engine's samples with alpha are premultiplied; labelling them straight would
+        // darken every anti-aliased edge over the page's white background.
+        const QImage::Format fmt = pix->n == 4 ? QImage::Format_RGBA8888_Premultiplied : QImage::Format_RGB888;
+        image = new QImage(samples, pix->w, pix->h, stride, fmt, freeSamples, samples);
+        image->setDevicePixelRatio(devicePixelRatio);
+        fz_drop_pixmap(d->context, pix);
+    } else if (format == Svg) {
+        const QSize pixels(box.x1 - box.x0, box.y1 - box.y0);
+        fz_buffer* buf = writeSvg(d, ctm, area, float(pixels.width()), float(pixels.height()), &err);
+        if (err.code) {
+            qDebug() << "exception 897576972480";
+            throw common::Error(err.code, err.text());
+        }
+        unsigned char* bytes = nullptr;
+        const size_t length = buf ? fz_buffer_storage(d->context, buf, &bytes) : 0;
+        const QByteArray svg(reinterpret_cast<const char*>(bytes), int(length));
+        fz_drop_buffer(d->context, buf);
+        if (svg.isEmpty()) {
+            qDebug() << "exception 897576972480";
+            throw common::Error(12, QStringLiteral("unexpected result"));
+        }
+        QSvgRenderer renderer(svg);
+        if (renderer.isValid()) {
+            image = new QImage(pixels, QImage::Format_RGBA8888_Premultiplied);
+            image->fill(QColor(QStringLiteral("transparent")));
+            if (image->isNull()) {
+                qDebug() << "the result QImage is null unexpectedly";
+            } else {
+                QPainter painter(image);
+                renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(pixels)));
+            }
+            image->setDevicePixelRatio(devicePixelRatio);
+        } else {
+            qCritical() << "the svg data is not valid";
+        }
+    }
+    return QSharedPointer<RenderResult>::create(image, &matrix, devicePixelRatio, scale);
+}
+
+QColor* Page::background() const
+{
+    return m_background;
+}
+
+void Page::setBackground(QColor* color)
+{
+    if (!color)
+        return;
+    *m_background = *color;
+    QMutexLocker lock(&m_dataMutex);
+    *m_data->background = *color;
+}
+
+bool Page::getTransparency() const
+{
+    return m_transparency;
+}
+
+void Page::setTransparency(bool transparency)
+{
+    m_transparency = transparency;
+    QMutexLocker lock(&m_dataMutex);
+    m_data->alpha = transparency;
+}
+
+void Page::setLoadRetry(int attempts, qint64 pauseMs)
+{
+    m_loadAttempts = attempts;
+    m_loadPauseMs = pauseMs;
+}
+
+} // namespace folion

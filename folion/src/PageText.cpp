@@ -1,0 +1,201 @@
+// Text search, selection and highlight of a loaded page.
+#include <folion/Page.h>
+
+#include "InternalFzData.h"
+
+#include <QDebug>
+
+#include <vector>
+
+namespace folion {
+
+namespace {
+
+const int MaxQuads = 10000;
+
+struct Mapping
+{
+    fz_matrix matrix = fz_identity;
+    float ratio = 1.0f;
+};
+
+Mapping mappingOf(const RenderResult* result)
+{
+    Mapping m;
+    if (result) {
+        if (result->transform) {
+            const Matrix& t = *result->transform;
+            m.matrix = fz_make_matrix(t.a, t.b, t.c, t.d, t.e, t.f);
+        }
+        if (result->devicePixelRatio > 0)
+            m.ratio = result->devicePixelRatio;
+    }
+    return m;
+}
+
+fz_point toPage(const Mapping& m, QPointF p)
+{
+    const fz_point device = fz_make_point(float(p.x()) * m.ratio, float(p.y()) * m.ratio);
+    return fz_transform_point(device, fz_invert_matrix(m.matrix));
+}
+
+void multiply(QRectF& rect, qreal f)
+{
+    rect.setTopLeft(rect.topLeft() * f);
+    rect.setBottomRight(rect.bottomRight() * f);
+}
+
+// Upper-left corner, width from the upper edge, height from the left edge.
+QRectF convertFzQuadToQtRectF(const fz_quad& q)
+{
+    return QRectF(q.ul.x, q.ul.y, q.ur.x - q.ul.x, q.ll.y - q.ul.y);
+}
+
+QList<QRectF*>* toRects(const Mapping& m, const fz_quad* quads, int count)
+{
+    auto* list = new QList<QRectF*>;
+    for (int i = 0; i < count; ++i) {
+        QRectF r = convertFzQuadToQtRectF(fz_transform_quad(quads[i], m.matrix));
+        multiply(r, 1.0 / m.ratio);
+        list->append(new QRectF(r));
+    }
+    return list;
+}
+
+int search(fz_context* ctx, fz_display_list* list, const char* needle, fz_quad* quads, CaughtError* err)
+{
+    int count = 0;
+    fz_var(count);
+    fz_try(ctx)
+        count = fz_search_display_list(ctx, list, needle, nullptr, quads, MaxQuads);
+    fz_catch(ctx)
+    {
+        err->take(ctx);
+        count = 0;
+    }
+    return count;
+}
+
+// Snaps a and b to characters, then copies the text (quads null) or the highlight quads.
+// Returns the text (fz_free it) in *text, the quad count as the result.
+int selection(fz_context* ctx, fz_display_list* list, fz_point a, fz_point b, fz_quad* quads,
+              char** text, CaughtError* err)
+{
+    fz_stext_page* page = nullptr;
+    int count = 0;
+    fz_var(count);
+    fz_var(page);
+    fz_try(ctx)
+    {
+        page = fz_new_stext_page_from_display_list(ctx, list, nullptr);
+        fz_snap_selection(ctx, page, &a, &b, FZ_SELECT_CHARS);
+        if (quads)
+            count = fz_highlight_selection(ctx, page, a, b, quads, MaxQuads);
+        else
+            *text = fz_copy_selection(ctx, page, a, b, 0);
+    }
+    fz_always(ctx)
+        fz_drop_stext_page(ctx, page);
+    fz_catch(ctx)
+    {
+        err->take(ctx);
+        count = 0;
+    }
+    return count;
+}
+
+void printJson(fz_context* ctx, fz_display_list* list, fz_rect bounds, fz_cookie* cookie, CaughtError* err)
+{
+    fz_stext_page* page = nullptr;
+    fz_device* dev = nullptr;
+    fz_output* out = nullptr;
+    fz_var(page);
+    fz_var(dev);
+    fz_var(out);
+    fz_try(ctx)
+    {
+        page = fz_new_stext_page(ctx, bounds);
+        dev = fz_new_stext_device(ctx, page, nullptr);
+        fz_run_display_list(ctx, list, dev, fz_identity, bounds, cookie);
+        fz_close_device(ctx, dev);
+        out = fz_stdout(ctx);
+        fz_print_stext_page_as_json(ctx, out, page, 1.0f);
+        fz_close_output(ctx, out);
+    }
+    fz_always(ctx)
+    {
+        fz_drop_output(ctx, out);
+        fz_drop_device(ctx, dev);
+        fz_drop_stext_page(ctx, page);
+    }
+    fz_catch(ctx)
+        err->take(ctx);
+}
+
+} // namespace
+
+QList<QRectF*>* Page::searchText(const QString& text, RenderResult* result)
+{
+    QMutexLocker lock(&m_dataMutex);
+    if (!m_data->displayList || text.isEmpty())
+        return new QList<QRectF*>;
+    const QByteArray needle = text.toUtf8();
+    std::vector<fz_quad> quads(MaxQuads);
+    CaughtError err;
+    const int count = search(m_data->context, m_data->displayList, needle.constData(), quads.data(), &err);
+    if (err.code) {
+        qCritical().noquote() << "search failed (7638194)" << err.text();
+        return new QList<QRectF*>;
+    }
+    return toRects(mappingOf(result), quads.data(), count);
+}
+
+QString Page::extractSelection(QPointF a, QPointF b, RenderResult* result)
+{
+    QMutexLocker lock(&m_dataMutex);
+    if (!m_data->displayList)
+        return QString();
+    const Mapping m = mappingOf(result);
+    char* text = nullptr;
+    CaughtError err;
+    selection(m_data->context, m_data->displayList, toPage(m, a), toPage(m, b), nullptr, &text, &err);
+    const QString selected = QString::fromUtf8(text ? text : "");
+    fz_free(m_data->context, text);
+    if (err.code) {
+        qCritical().noquote() << "selection failed (7638195)" << err.text();
+        return QString();
+    }
+    return selected;
+}
+
+QList<QRectF*>* Page::textHighlight(QPointF a, QPointF b, RenderResult* result)
+{
+    QMutexLocker lock(&m_dataMutex);
+    if (!m_data->displayList)
+        return new QList<QRectF*>;
+    const Mapping m = mappingOf(result);
+    std::vector<fz_quad> quads(MaxQuads);
+    CaughtError err;
+    const int count = selection(m_data->context, m_data->displayList, toPage(m, a), toPage(m, b),
+                                quads.data(), nullptr, &err);
+    if (err.code) {
+        qCritical().noquote() << "highlight failed (7638196)" << err.text();
+        return new QList<QRectF*>;
+    }
+    return toRects(m, quads.data(), count);
+}
+
+void Page::textExtraction(void* flag)
+{
+    if (!flag)
+        return;
+    QMutexLocker lock(&m_dataMutex);
+    if (!m_data->displayList)
+        return;
+    CaughtError err;
+    printJson(m_data->context, m_data->displayList, m_data->bounds, asFz(m_data->cookie), &err);
+    if (err.code)
+        qCritical().noquote() << "text extraction failed (7638197)" << err.text();
+}
+
+} // namespace folion

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <mupdf/fitz.h>
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QMutex>
+#include <QPointer>
+
+namespace folion {
+
+class Stream;
+
+// The state block of one engine stream over a device; lives as long as that stream.
+struct StreamState
+{
+    QMutex mutex;               // guards every access to the device and the fields below
+    QPointer<QIODevice> device; // cleared on drop or detach; any thread reads it under mutex
+    QByteArray buffer;          // the stream's read window points into it
+};
+
+// Engine stream over the Stream's device; the caller owns it (fz_drop_stream).
+// Returns it with its state recorded in *state (still owned by the engine stream).
+// Throws engine errors (call inside an error scope).
+fz_stream* generateStream(fz_context* ctx, Stream* stream, StreamState** state);
+
+// After this the stream never touches its device again: reads fail for good.
+void detachStream(StreamState* state);
+
+int streamNext(fz_context* ctx, fz_stream* stm, size_t max);
+void streamSeek(fz_context* ctx, fz_stream* stm, int64_t offset, int whence);
+void streamDrop(fz_context* ctx, void* state);
+
+} // namespace folion

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <folion/Folion.h>
+#include <folion/Page.h>
+
+#include <testsupport/TempFiles.h>
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+// Shared by the engine tests: open a fixture and wait for the outcome; load a page.
+namespace enginetest {
+
+struct Opened
+{
+    bool loaded = false;
+    common::Error error;
+};
+
+inline Opened waitForOpen(folion::Folion& doc, int timeoutMs = 20000)
+{
+    QSignalSpy loaded(&doc, &folion::Folion::documentLoaded);
+    QSignalSpy failed(&doc, &folion::Folion::loadingDocumentFailed);
+    Opened result;
+    if (!QTest::qWaitFor([&] { return !loaded.isEmpty() || !failed.isEmpty(); }, timeoutMs)) {
+        result.error.set(-1, QStringLiteral("timed out"));
+        return result;
+    }
+    result.loaded = !loaded.isEmpty();
+    if (!failed.isEmpty())
+        result.error = failed.first().at(1).value<common::Error>();
+    return result;
+}
+
+// The file stays open as long as the returned object.
+inline std::unique_ptr<QFile> openFixture(folion::Folion& doc, const QString& name, Opened* outcome,
+                                          const QString& mime = QString(), const QString& password = QString())
+{
+    auto file = std::make_unique<QFile>(testsupport::fixturePath(name));
+    if (!file->open(QIODevice::ReadOnly)) {
+        outcome->error.set(-2, QStringLiteral("missing fixture ") + name);
+        return file;
+    }
+    common::Error error;
+    const QString type = !mime.isEmpty() ? mime
+        : name.endsWith(QLatin1String(".epub")) ? QStringLiteral("application/epub+zip")
+                                                : QStringLiteral("application/pdf");
+    doc.loadDoc(error, file.get(), type, name, password);
+    if (error.isError()) {
+        outcome->error = error;
+        return file;
+    }
+    *outcome = waitForOpen(doc);
+    return file;
+}
+
+inline bool loadPage(folion::Page* page, common::Error* failure = nullptr, int timeoutMs = 20000)
+{
+    QSignalSpy loaded(page, &folion::Page::pageLoaded);
+    QSignalSpy failed(page, &folion::Page::loadingPageFailed);
+    page->loadPage();
+    (void)QTest::qWaitFor([&] { return !loaded.isEmpty() || !failed.isEmpty(); }, timeoutMs);
+    if (failure && !failed.isEmpty())
+        *failure = failed.first().at(0).value<common::Error>();
+    return !loaded.isEmpty();
+}
+
+} // namespace enginetest

@@ -1,0 +1,369 @@
+// The document object: opening from devices that are still filling, failures, outline,
+// title, reflowable layout and stylesheet.
+#include "EngineTest.h"
+
+#include <testsupport/TrickleDevice.h>
+
+#include <QBuffer>
+#include <QTimer>
+
+using enginetest::Opened;
+using folion::Folion;
+
+class TestFolion : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void opensWhileBytesArrive();
+    void retryLimit();
+    void openFixtures_data();
+    void openFixtures();
+    void wrongPasswordSignals();
+    void loadDocArguments_data();
+    void loadDocArguments();
+    void localFile();
+    void reloadWhileRetrying();
+    void outlineTree();
+    void epubOutline();
+    void titleKeptWhenMissing();
+    void layoutAndStylesheet();
+    void bookmarkSurvivesRelayout();
+    void fontFile();
+};
+
+void TestFolion::opensWhileBytesArrive()
+{
+    QFile file(testsupport::fixturePath("latin.pdf"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    testsupport::TrickleDevice device(file.readAll(), 0);
+    QVERIFY(device.open(QIODevice::ReadOnly));
+
+    Folion doc;
+    doc.setOpenRetry(100000, 1);
+    QSignalSpy states(&doc, &Folion::stateChanged);
+    common::Error error;
+    doc.loadDoc(error, &device, "application/pdf", "trickle");
+    QVERIFY(!error.isError());
+
+    // Nothing arrives yet: the open keeps asking again instead of failing.
+    QTest::qWait(30);
+    QCOMPARE(states.count(), 0);
+    QCOMPARE(doc.state(), Folion::Unloaded);
+
+    QTimer feeder;
+    connect(&feeder, &QTimer::timeout, [&] { device.grow(512); });
+    feeder.start(1);
+    const Opened opened = enginetest::waitForOpen(doc);
+    feeder.stop();
+    QVERIFY2(opened.loaded, qPrintable(opened.error.message()));
+    QCOMPARE(doc.state(), Folion::Loaded);
+    QCOMPARE(states.count(), 1);
+    QCOMPARE(doc.pageCount(), 6);
+    QCOMPARE(doc.title(), QStringLiteral("Latin Sample"));
+}
+
+void TestFolion::retryLimit()
+{
+    testsupport::TrickleDevice device(QByteArray(4096, 'x'), 0);
+    QVERIFY(device.open(QIODevice::ReadOnly));
+    Folion doc;
+    doc.setOpenRetry(5, 1);
+    common::Error error;
+    doc.loadDoc(error, &device, "application/pdf", "never");
+    const Opened opened = enginetest::waitForOpen(doc);
+    QVERIFY(!opened.loaded);
+    QCOMPARE(opened.error.code(), 3);
+    QCOMPARE(opened.error.message(), QStringLiteral("retry limit reached"));
+    QCOMPARE(doc.state(), Folion::Failed);
+}
+
+void TestFolion::openFixtures_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("loads");
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("reflowable");
+
+    const QString persian = QStringLiteral("کتاب آزمایشی لوملو");
+    QTest::newRow("latin") << "latin.pdf" << "" << true << 6 << "Latin Sample" << false;
+    QTest::newRow("persian") << "persian.pdf" << "" << true << 2 << persian << false;
+    QTest::newRow("outline") << "outline.pdf" << "" << true << 8 << "" << false;
+    QTest::newRow("large") << "large.pdf" << "" << true << 320 << "Large Sample" << false;
+    QTest::newRow("password") << "password.pdf" << "secret" << true << 2 << "Password Sample" << false;
+    QTest::newRow("book2") << "book2.epub" << "" << true << -1 << "EPUB Two Sample" << true;
+    QTest::newRow("book3") << "book3.epub" << "" << true << -1 << "EPUB Three Sample" << true;
+    QTest::newRow("rtl") << "rtl.epub" << "" << true << -1 << persian << true;
+    QTest::newRow("brokenchapter") << "brokenchapter.epub" << "" << true << -1 << "Broken Chapter Sample" << true;
+    QTest::newRow("wrong password") << "password.pdf" << "guess" << false << 0 << "" << false;
+    QTest::newRow("no password") << "password.pdf" << "" << false << 0 << "" << false;
+    QTest::newRow("empty") << "empty.pdf" << "" << false << 0 << "" << false;
+    QTest::newRow("garbage") << "garbage.pdf" << "" << false << 0 << "" << false;
+    QTest::newRow("truncated") << "truncated.pdf" << "" << false << 0 << "" << false;
+    QTest::newRow("notepub") << "notepub.epub" << "" << false << 0 << "" << false;
+}
+
+void TestFolion::openFixtures()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, password);
+    QFETCH(bool, loads);
+    QFETCH(int, pages);
+    QFETCH(QString, title);
+    QFETCH(bool, reflowable);
+
+    Folion doc;
+    Opened opened;
+    auto file = enginetest::openFixture(doc, name, &opened, QString(), password);
+    QCOMPARE(opened.loaded, loads);
+    if (!loads) {
+        QCOMPARE(opened.error.code(), 3);
+        QCOMPARE(opened.error.message(), QStringLiteral("unexpected error"));
+        QCOMPARE(doc.state(), Folion::Failed);
+        common::Error error;
+        QVERIFY(!doc.createPage(error, 0));
+        QVERIFY(error.isError());
+        return;
+    }
+    QCOMPARE(doc.state(), Folion::Loaded);
+    if (pages >= 0)
+        QCOMPARE(doc.pageCount(), pages);
+    else
+        QVERIFY(doc.pageCount() > 1);
+    QCOMPARE(doc.title(), title);
+    QCOMPARE(doc.isReflowable(), reflowable);
+
+    // Every page of what opened loads or fails with a code; none crashes.
+    for (int n = 0; n < qMin(doc.pageCount(), 12); ++n) {
+        common::Error error;
+        folion::Page* page = doc.createPage(error, n);
+        QVERIFY2(page, qPrintable(error.message()));
+        page->setLoadRetry(3, 1);
+        common::Error failure;
+        if (enginetest::loadPage(page, &failure))
+            QVERIFY(page->render(QSize(100, 100), 1, 1));
+        else
+            QCOMPARE(failure.code(), 1);
+        delete page;
+    }
+}
+
+void TestFolion::wrongPasswordSignals()
+{
+    Folion doc;
+    QSignalSpy states(&doc, &Folion::stateChanged);
+    Opened opened;
+    auto file = enginetest::openFixture(doc, "password.pdf", &opened, QString(), "guess");
+    QVERIFY(!opened.loaded);
+    QCOMPARE(states.count(), 2);
+    QCOMPARE(states.at(0).at(0).value<Folion::State>(), Folion::Failed);
+    QCOMPARE(states.at(1).at(0).value<Folion::State>(), Folion::Failed);
+}
+
+void TestFolion::loadDocArguments_data()
+{
+    QTest::addColumn<int>("kind"); // 0 null, 1 closed, 2 write-only
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("null") << 0 << 7129873 << "device could not be null";
+    QTest::newRow("closed") << 1 << 7129874 << "device is not open";
+    QTest::newRow("write-only") << 2 << 7129874 << "device is not open";
+}
+
+void TestFolion::loadDocArguments()
+{
+    QFETCH(int, kind);
+    QFETCH(int, code);
+    QFETCH(QString, message);
+    QBuffer buffer;
+    if (kind == 2)
+        QVERIFY(buffer.open(QIODevice::WriteOnly));
+    Folion doc;
+    QSignalSpy states(&doc, &Folion::stateChanged);
+    common::Error error;
+    doc.loadDoc(error, kind == 0 ? nullptr : &buffer, "application/pdf", "x");
+    QCOMPARE(error.code(), code);
+    QCOMPARE(error.message(), message);
+    QTest::qWait(5);
+    QCOMPARE(states.count(), 0);
+    QCOMPARE(doc.state(), Folion::Unloaded);
+}
+
+void TestFolion::localFile()
+{
+    Folion doc;
+    common::Error error;
+    doc.loadLocalDoc(error, testsupport::fixturePath("book2.epub"));
+    QVERIFY(!error.isError());
+    const Opened opened = enginetest::waitForOpen(doc);
+    QVERIFY(opened.loaded);
+    QCOMPARE(doc.title(), QStringLiteral("EPUB Two Sample"));
+
+    doc.loadLocalDoc(error, testsupport::fixturePath("no-such-file.pdf"));
+    QCOMPARE(error.code(), 7129876);
+}
+
+void TestFolion::reloadWhileRetrying()
+{
+    testsupport::TrickleDevice slow(QByteArray(4096, 'x'), 0);
+    QVERIFY(slow.open(QIODevice::ReadOnly));
+    Folion doc;
+    doc.setOpenRetry(100000, 1);
+    QSignalSpy loaded(&doc, &Folion::documentLoaded);
+    QSignalSpy failed(&doc, &Folion::loadingDocumentFailed);
+    common::Error error;
+    doc.loadDoc(error, &slow, "application/pdf", "first");
+    QTest::qWait(10);
+
+    // The first run ends silently; only the second reports.
+    Opened opened;
+    auto file = enginetest::openFixture(doc, "latin.pdf", &opened);
+    QVERIFY(opened.loaded);
+    QCOMPARE(loaded.count(), 1);
+    QCOMPARE(loaded.first().at(0).toString(), QStringLiteral("latin.pdf"));
+    QCOMPARE(failed.count(), 0);
+}
+
+void TestFolion::outlineTree()
+{
+    Folion doc;
+    Opened opened;
+    auto file = enginetest::openFixture(doc, "outline.pdf", &opened);
+    QVERIFY(opened.loaded);
+
+    const QVector<folion::OutlineItem*>& top = doc.outline();
+    QCOMPARE(top.size(), 3);
+    QCOMPARE(top[0]->title, QStringLiteral("Part One"));
+    QCOMPARE(top[0]->globalPage, 0);
+    QCOMPARE(top[0]->children.size(), 2);
+    const folion::OutlineItem* chapter2 = top[0]->children[1];
+    QCOMPARE(chapter2->title, QStringLiteral("Chapter 2"));
+    QCOMPARE(chapter2->globalPage, 3);
+    QCOMPARE(chapter2->parent, top[0]);
+    QCOMPARE(chapter2->children.size(), 1);
+    QCOMPARE(chapter2->children[0]->title, QStringLiteral("Section 2.1"));
+    QCOMPARE(chapter2->children[0]->globalPage, 4);
+    QCOMPARE(top[1]->children[1]->globalPage, 7);
+    QVERIFY(!top[1]->isExternal);
+    QVERIFY(top[2]->isExternal);
+    QCOMPARE(top[2]->uri, QStringLiteral("https://example.org/lumelo"));
+    QCOMPARE(top[2]->page, 0);
+    QCOMPARE(top[2]->chapter, 0);
+
+    // Internal targets resolve back to their pages, through the document's own link syntax too.
+    QCOMPARE(doc.resolvePageNo(chapter2->uri.toUtf8()), 3);
+    for (int n : {0, 4, 7})
+        QCOMPARE(doc.resolvePageNo(doc.getPageUri(n)), n);
+    QCOMPARE(doc.clampPage(100), 7);
+    QCOMPARE(doc.clampPage(-5), 0);
+
+    // A copy is deep and reloading rebuilds the same tree.
+    folion::OutlineItem copy(*top[0]);
+    QCOMPARE(copy.children.size(), 2);
+    QVERIFY(copy.children[0] != top[0]->children[0]);
+    QCOMPARE(copy.children[0]->parent, &copy);
+    doc.loadOutline();
+    QCOMPARE(doc.outline().size(), 3);
+}
+
+void TestFolion::epubOutline()
+{
+    Folion doc;
+    Opened opened;
+    auto file = enginetest::openFixture(doc, "book2.epub", &opened);
+    QVERIFY(opened.loaded);
+    const QVector<folion::OutlineItem*>& top = doc.outline();
+    QCOMPARE(top.size(), 4);
+    for (int i = 0; i < top.size(); ++i) {
+        QCOMPARE(top[i]->title, QStringLiteral("Chapter %1").arg(i + 1));
+        QCOMPARE(top[i]->chapter, i);
+        QCOMPARE(top[i]->page, 0);
+        if (i > 0)
+            QVERIFY(top[i]->globalPage > top[i - 1]->globalPage);
+    }
+}
+
+void TestFolion::titleKeptWhenMissing()
+{
+    Folion doc;
+    Opened opened;
+    auto first = enginetest::openFixture(doc, "latin.pdf", &opened);
+    QVERIFY(opened.loaded);
+    auto second = enginetest::openFixture(doc, "outline.pdf", &opened);
+    QVERIFY(opened.loaded);
+    QCOMPARE(doc.pageCount(), 8);
+    QCOMPARE(doc.title(), QStringLiteral("Latin Sample"));
+}
+
+void TestFolion::layoutAndStylesheet()
+{
+    Folion doc;
+    Opened opened;
+    auto file = enginetest::openFixture(doc, "book3.epub", &opened);
+    QVERIFY(opened.loaded);
+    common::Error error;
+    doc.layoutDoc(error, 400, 600, 12);
+    QVERIFY(!error.isError());
+    const int small = doc.pageCount();
+    doc.layoutDoc(error, 800, 1100, 12);
+    QVERIFY(!error.isError());
+    const int large = doc.pageCount();
+    QVERIFY2(large < small, qPrintable(QStringLiteral("%1 vs %2").arg(large).arg(small)));
+
+    QString css = QStringLiteral("body { font-size: 30pt; line-height: 2; }");
+    doc.setStylesheet(error, css);
+    QVERIFY(!error.isError());
+    doc.layoutDoc(error, 800, 1100, 12);
+    QVERIFY(doc.pageCount() > large);
+
+    // A PDF does not lay out again; the call leaves it as it was.
+    Folion pdf;
+    auto pdfFile = enginetest::openFixture(pdf, "latin.pdf", &opened);
+    pdf.layoutDoc(error, 300, 300, 20);
+    QCOMPARE(pdf.pageCount(), 6);
+}
+
+void TestFolion::bookmarkSurvivesRelayout()
+{
+    Folion doc;
+    Opened opened;
+    auto file = enginetest::openFixture(doc, "book2.epub", &opened);
+    QVERIFY(opened.loaded);
+    common::Error error;
+    doc.layoutDoc(error, 400, 600, 12);
+    const int pagesA = doc.pageCount();
+    const int page = pagesA * 2 / 3;
+    const qint64 mark = doc.getPageBookmark(page);
+
+    doc.layoutDoc(error, 700, 900, 14);
+    const int pagesB = doc.pageCount();
+    QVERIFY(pagesB != pagesA);
+    const int moved = doc.resolvePageNo(mark);
+    QVERIFY(moved >= 0 && moved < pagesB);
+    QVERIFY2(qAbs(moved - page * pagesB / pagesA) <= 2,
+             qPrintable(QStringLiteral("page %1 of %2 -> %3 of %4").arg(page).arg(pagesA).arg(moved).arg(pagesB)));
+
+    doc.layoutDoc(error, 400, 600, 12);
+    QCOMPARE(doc.resolvePageNo(mark), page);
+}
+
+void TestFolion::fontFile()
+{
+    Folion doc;
+    common::Error error;
+    doc.setFontFamily(error, QStringLiteral("/no/such/font.ttf"));
+    QCOMPARE(error.code(), 947189);
+    QCOMPARE(error.message(), QStringLiteral("can not load font"));
+    doc.setFontFamily(error, testsupport::fixturePath("latin.pdf"));
+    QCOMPARE(error.code(), 947189);
+    const QString font = qEnvironmentVariable("FOLION_TEST_FONT");
+    if (!QFile::exists(font))
+        QSKIP("no font file to load");
+    doc.setFontFamily(error, font);
+    QVERIFY2(!error.isError(), qPrintable(error.message()));
+}
+
+QTEST_GUILESS_MAIN(TestFolion)
+#include "tst_folion.moc"

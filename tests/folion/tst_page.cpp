@@ -1,0 +1,401 @@
+// Pages: loading with retries, render sizes and formats, text search and selection, and
+// renders on the thread pool while the main thread creates and destroys pages.
+#include "EngineTest.h"
+
+#include <folion/RenderResult.h>
+
+#include <QPainter>
+#include <QtConcurrent>
+
+#include <atomic>
+#include <cstring>
+
+using enginetest::Opened;
+using folion::Folion;
+using folion::Page;
+using folion::RenderResult;
+
+namespace {
+
+// A complete file whose byte range [holeStart, holeEnd) has not arrived yet.
+class HoleDevice : public QIODevice
+{
+public:
+    HoleDevice(QByteArray bytes, qint64 holeStart, qint64 holeEnd)
+        : m_bytes(std::move(bytes)), m_holeStart(holeStart), m_holeEnd(holeEnd) {}
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return m_bytes.size(); }
+    void fill() { m_holeStart = m_holeEnd = 0; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        const qint64 at = pos();
+        qint64 end = qMin<qint64>(at + maxSize, m_bytes.size());
+        if (at >= m_holeStart && at < m_holeEnd)
+            return 0;
+        if (at < m_holeStart && end > m_holeStart)
+            end = m_holeStart;
+        std::memcpy(data, m_bytes.constData() + at, size_t(end - at));
+        return end - at;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+    qint64 m_holeStart;
+    qint64 m_holeEnd;
+};
+
+// Each channel's largest difference after compositing both images over white.
+int maxDifferenceOnWhite(const QImage& a, const QImage& b)
+{
+    auto onWhite = [](const QImage& image) {
+        QImage flat(image.size(), QImage::Format_RGB32);
+        flat.fill(Qt::white);
+        QPainter painter(&flat);
+        QImage plain = image;
+        plain.setDevicePixelRatio(1);
+        painter.drawImage(0, 0, plain);
+        return flat;
+    };
+    const QImage x = onWhite(a), y = onWhite(b);
+    if (x.size() != y.size())
+        return 256;
+    int worst = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const QRgb* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+        const QRgb* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+        for (int col = 0; col < x.width(); ++col) {
+            worst = qMax(worst, qAbs(qRed(p[col]) - qRed(q[col])));
+            worst = qMax(worst, qAbs(qGreen(p[col]) - qGreen(q[col])));
+            worst = qMax(worst, qAbs(qBlue(p[col]) - qBlue(q[col])));
+        }
+    }
+    return worst;
+}
+
+QList<QRectF> take(QList<QRectF*>* list)
+{
+    QList<QRectF> out;
+    for (QRectF* r : *list)
+        out << *r;
+    qDeleteAll(*list);
+    delete list;
+    return out;
+}
+
+} // namespace
+
+class TestPage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void defaultSizeBeforeAnyLoad();
+    void loadTwice();
+    void pageRetriesUntilBytesArrive();
+    void renderSize_data();
+    void renderSize();
+    void premultipliedOverWhite();
+    void svgMatchesRaster();
+    void resultRecord();
+    void searchAtRatioTwo();
+    void selectionAndHighlight();
+    void rendersInParallelWhilePagesChange();
+    void renderWithoutData();
+
+private:
+    Page* loadedPage(Folion& doc, int n);
+
+    Folion m_latin;
+    std::unique_ptr<QFile> m_latinFile;
+};
+
+void TestPage::initTestCase()
+{
+    Opened opened;
+    m_latinFile = enginetest::openFixture(m_latin, "latin.pdf", &opened);
+    QVERIFY2(opened.loaded, qPrintable(opened.error.message()));
+}
+
+Page* TestPage::loadedPage(Folion& doc, int n)
+{
+    common::Error error;
+    Page* page = doc.createPage(error, n);
+    if (!page || !enginetest::loadPage(page))
+        return nullptr;
+    return page;
+}
+
+void TestPage::defaultSizeBeforeAnyLoad()
+{
+    common::Error error;
+    std::unique_ptr<Page> page(m_latin.createPage(error, 1));
+    QVERIFY(page);
+    QCOMPARE(page->defaultSize(), QSize(-1, -1));
+    QVERIFY(!page->render(QSize(100, 100), 1, 1));
+    QVERIFY(enginetest::loadPage(page.get()));
+    QCOMPARE(page->defaultSize(), QSize(612, 792));
+
+    // Pages not loaded yet report the first loaded size.
+    std::unique_ptr<Page> other(m_latin.createPage(error, 2));
+    QCOMPARE(other->defaultSize(), QSize(612, 792));
+    QCOMPARE(other->number(), 2);
+}
+
+void TestPage::loadTwice()
+{
+    std::unique_ptr<Page> page(loadedPage(m_latin, 0));
+    QVERIFY(page);
+    QSignalSpy loaded(page.get(), &Page::pageLoaded);
+    page->loadPage();
+    QCOMPARE(loaded.count(), 1); // at once, without a new run
+    QVERIFY(page->isLoaded());
+
+    common::Error error;
+    std::unique_ptr<Page> fresh(m_latin.createPage(error, 3));
+    QSignalSpy freshLoaded(fresh.get(), &Page::pageLoaded);
+    fresh->loadPage();
+    QCOMPARE(fresh->loadState(), Page::Loading);
+    fresh->loadPage(); // ignored while loading
+    QVERIFY(freshLoaded.wait());
+    QTest::qWait(5);
+    QCOMPARE(freshLoaded.count(), 1);
+}
+
+void TestPage::pageRetriesUntilBytesArrive()
+{
+    QFile file(testsupport::fixturePath("latin.pdf"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    // Page 3's content stream is object 9 (the fixture writes them in order).
+    const qint64 start = bytes.indexOf("\n9 0 obj\n");
+    const qint64 end = bytes.indexOf("\n10 0 obj\n");
+    QVERIFY(start > 0 && end > start);
+    HoleDevice device(bytes, start, end);
+    QVERIFY(device.open(QIODevice::ReadOnly));
+
+    Folion doc;
+    doc.setPageLoadRetry(4, 1);
+    common::Error error;
+    doc.loadDoc(error, &device, "application/pdf", "holes");
+    QVERIFY(enginetest::waitForOpen(doc).loaded);
+
+    std::unique_ptr<Page> page(doc.createPage(error, 3));
+    common::Error failure;
+    QVERIFY(!enginetest::loadPage(page.get(), &failure));
+    QCOMPARE(failure.code(), 1);
+    QCOMPARE(failure.message(), QStringLiteral("retry limit reached"));
+    QCOMPARE(page->loadState(), Page::NotLoaded);
+
+    device.fill();
+    QVERIFY(enginetest::loadPage(page.get()));
+    const auto result = page->render(QSize(), 1, 1);
+    QVERIFY(result && result->image);
+    QCOMPARE(result->image->size(), QSize(612, 792));
+}
+
+void TestPage::renderSize_data()
+{
+    QTest::addColumn<QSize>("box");
+    QTest::addColumn<float>("scale");
+    QTest::addColumn<float>("ratio");
+    QTest::addColumn<QSize>("pixels");
+
+    QTest::newRow("fit by height") << QSize(306, 306) << 1.0f << 1.0f << QSize(236, 306);
+    QTest::newRow("fit by width") << QSize(306, 2000) << 1.0f << 1.0f << QSize(306, 396);
+    QTest::newRow("ratio 2") << QSize(306, 306) << 1.0f << 2.0f << QSize(472, 611);
+    QTest::newRow("scale 1.5") << QSize(306, 306) << 1.5f << 1.0f << QSize(354, 459);
+    QTest::newRow("natural") << QSize(0, 0) << 1.0f << 1.0f << QSize(612, 792);
+    QTest::newRow("natural ratio 2 scale 0.5") << QSize() << 0.5f << 2.0f << QSize(612, 792);
+}
+
+void TestPage::renderSize()
+{
+    QFETCH(QSize, box);
+    QFETCH(float, scale);
+    QFETCH(float, ratio);
+    QFETCH(QSize, pixels);
+    std::unique_ptr<Page> page(loadedPage(m_latin, 0));
+    QVERIFY(page);
+    const auto result = page->render(box, scale, ratio);
+    QVERIFY(result && result->image && result->transform);
+    QCOMPARE(result->image->size(), pixels);
+    QCOMPARE(result->image->devicePixelRatio(), qreal(ratio));
+    QCOMPARE(result->devicePixelRatio, ratio);
+    QCOMPARE(result->scale, scale);
+    QVERIFY(result->image->hasAlphaChannel());
+}
+
+void TestPage::premultipliedOverWhite()
+{
+    // The same page on a transparent and on a white background must look the same on white:
+    // anti-aliased edges of coloured shapes go wrong when premultiplied samples are read as straight.
+    std::unique_ptr<Page> page(loadedPage(m_latin, 0));
+    QVERIFY(page);
+    const auto clear = page->render(QSize(300, 400), 1, 1);
+    QColor white(Qt::white);
+    page->setBackground(&white);
+    QCOMPARE(*page->background(), white);
+    const auto opaque = page->render(QSize(300, 400), 1, 1);
+    QCOMPARE(opaque->image->pixelColor(0, 0), white);
+    QVERIFY(qAlpha(clear->image->pixel(0, 0)) == 0);
+    QVERIFY(maxDifferenceOnWhite(*clear->image, *opaque->image) <= 2);
+
+    QColor halfRed(255, 0, 0, 128);
+    page->setBackground(&halfRed);
+    const auto tinted = page->render(QSize(300, 400), 1, 1);
+    const QColor corner = tinted->image->pixelColor(0, 0);
+    QCOMPARE(corner.alpha(), 128);
+    QVERIFY(qAbs(corner.red() - 255) <= 2 && corner.green() <= 2);
+}
+
+void TestPage::svgMatchesRaster()
+{
+    std::unique_ptr<Page> page(loadedPage(m_latin, 0));
+    QVERIFY(page);
+    for (float ratio : {1.0f, 2.0f}) {
+        const auto raster = page->render(QSize(306, 306), 1, ratio, Page::Raster);
+        const auto svg = page->render(QSize(306, 306), 1, ratio, Page::Svg);
+        QVERIFY(svg && svg->image && svg->transform);
+        QCOMPARE(svg->image->size(), raster->image->size());
+        QCOMPARE(svg->image->devicePixelRatio(), qreal(ratio));
+        // Vector and raster paths differ in anti-aliasing only; shapes sit in the same places.
+        const QImage a = raster->image->convertToFormat(QImage::Format_ARGB32);
+        const QImage b = svg->image->convertToFormat(QImage::Format_ARGB32);
+        qint64 inked = 0, agree = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const bool inkA = qAlpha(a.pixel(x, y)) > 200, inkB = qAlpha(b.pixel(x, y)) > 200;
+                inked += inkA;
+                agree += inkA && inkB;
+            }
+        QVERIFY(inked > 1000);
+        QVERIFY2(agree > inked * 9 / 10, qPrintable(QStringLiteral("%1 of %2").arg(agree).arg(inked)));
+    }
+}
+
+void TestPage::resultRecord()
+{
+    RenderResult empty;
+    QCOMPARE(empty.sizeInBytes(), 4);
+
+    std::unique_ptr<Page> page(loadedPage(m_latin, 0));
+    const auto none = page->render(QSize(100, 100), 1, 1, Page::OutputFormat(3));
+    QVERIFY(none && !none->image && none->transform);
+    QCOMPARE(none->sizeInBytes(), 28);
+
+    const auto result = page->render(QSize(100, 100), 1, 1);
+    QCOMPARE(result->sizeInBytes(), int(result->image->sizeInBytes()) + 28);
+    RenderResult copy(*result);
+    QVERIFY(copy.image != result->image && copy.transform != result->transform);
+    QCOMPARE(*copy.image, *result->image);
+    QCOMPARE(copy.transform->a, result->transform->a);
+    copy = empty;
+    QVERIFY(!copy.image && !copy.transform);
+}
+
+void TestPage::searchAtRatioTwo()
+{
+    std::unique_ptr<Page> page(loadedPage(m_latin, 0));
+    QVERIFY(page);
+    const QList<QRectF> units = take(page->searchText("Lumelo", nullptr));
+    QCOMPARE(units.size(), 3);
+    for (const QRectF& r : units)
+        QVERIFY(QRectF(0, 0, 612, 792).contains(r) && r.width() > 10 && r.height() > 5);
+    QCOMPARE(take(page->searchText("nowhere-to-be-found", nullptr)).size(), 0);
+
+    const auto result = page->render(QSize(306, 396), 1, 2);
+    const QList<QRectF> logical = take(page->searchText("Lumelo", result.data()));
+    QCOMPARE(logical.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const QPointF device = result->transform->map(units[i].topLeft());
+        QVERIFY(qAbs(logical[i].x() * 2 - device.x()) < 0.01);
+        QVERIFY(qAbs(logical[i].y() * 2 - device.y()) < 0.01);
+        // 306 logical pixels for 612 units: half size.
+        QVERIFY(qAbs(logical[i].width() - units[i].width() / 2) < 0.01);
+    }
+}
+
+void TestPage::selectionAndHighlight()
+{
+    std::unique_ptr<Page> page(loadedPage(m_latin, 0));
+    QVERIFY(page);
+    const auto result = page->render(QSize(306, 396), 1, 2);
+    const QList<QRectF> hits = take(page->searchText("Lumelo", result.data()));
+    QVERIFY(!hits.isEmpty());
+    const QRectF word = hits.first();
+    const QPointF a(word.left() + 0.5, word.center().y());
+    const QPointF b(word.right() - 0.5, word.center().y());
+    QCOMPARE(page->extractSelection(a, b, result.data()), QStringLiteral("Lumelo"));
+
+    const QList<QRectF> marks = take(page->textHighlight(a, b, result.data()));
+    QCOMPARE(marks.size(), 1);
+    QVERIFY(qAbs(marks.first().left() - word.left()) < 1.0);
+    QVERIFY(qAbs(marks.first().right() - word.right()) < 1.0);
+
+    // Across two lines: the text holds both, the highlight one rectangle per line.
+    const QRectF second = hits.at(1);
+    const QString across = page->extractSelection(a, second.bottomRight(), result.data());
+    QVERIFY(across.startsWith(QStringLiteral("Lumelo")) && across.count(QStringLiteral("Lumelo")) == 2);
+    QVERIFY(take(page->textHighlight(a, second.bottomRight(), result.data())).size() > 2);
+}
+
+void TestPage::rendersInParallelWhilePagesChange()
+{
+    Folion doc;
+    Opened opened;
+    auto file = enginetest::openFixture(doc, "large.pdf", &opened);
+    QVERIFY(opened.loaded);
+    const int count = 48;
+    std::vector<std::unique_ptr<Page>> pages;
+    for (int n = 0; n < count; ++n) {
+        pages.emplace_back(loadedPage(doc, n));
+        QVERIFY(pages.back());
+    }
+
+    QThreadPool::globalInstance()->setMaxThreadCount(qMax(4, QThread::idealThreadCount()));
+    std::atomic<int> good{0};
+    QList<QFuture<void>> futures;
+    for (int round = 0; round < 2; ++round)
+        for (auto& page : pages) {
+            Page* p = page.get();
+            futures << QtConcurrent::run([p, &good] {
+                const auto result = p->render(QSize(200, 260), 1, 1);
+                if (result && result->image && result->image->width() == 200)
+                    ++good;
+            });
+        }
+
+    // Meanwhile the main thread keeps creating, loading, rendering and deleting other pages.
+    int churned = 0;
+    for (int n = count; n < count + 40; ++n) {
+        std::unique_ptr<Page> extra(loadedPage(doc, n));
+        QVERIFY(extra);
+        if (n % 3 == 0)
+            QVERIFY(extra->render(QSize(50, 50), 1, 1));
+        ++churned;
+    }
+    for (auto& f : futures)
+        f.waitForFinished();
+    QCOMPARE(good.load(), 2 * count);
+    QCOMPARE(churned, 40);
+}
+
+void TestPage::renderWithoutData()
+{
+    // The document going away first deletes its pages; a render queued afterwards cannot reach one.
+    auto* doc = new Folion;
+    Opened opened;
+    auto file = enginetest::openFixture(*doc, "latin.pdf", &opened);
+    QVERIFY(opened.loaded);
+    QPointer<Page> page = loadedPage(*doc, 0);
+    QVERIFY(page);
+    delete doc;
+    QVERIFY(page.isNull());
+}
+
+QTEST_MAIN(TestPage)
+#include "tst_page.moc"
