@@ -1,0 +1,233 @@
+// Scrolls a list of page views over the 320-page fixture from top to bottom at a steady
+// pace and reports GUI-thread stalls, time to a rendered visible page and resident memory,
+// next to the same scroll over plain rectangles (the reference, measured in the same run).
+#include "Document.h"
+#include "Page.h"
+#include "PageView.h"
+#include "PageViewBase.h"
+#include "RenderCache.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHash>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickWindow>
+#include <QTimer>
+#include <QVector>
+#include <QtQml>
+#include <QtTest>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+const double RenderScale = 1.5;
+const int ScrollMs = 20000;
+
+long residentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return 0;
+}
+
+double median(QVector<double> values)
+{
+    if (values.isEmpty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
+struct Figures
+{
+    int frames = 0;       // watchdog ticks seen
+    int blocked16 = 0;    // gaps between ticks above 16 ms
+    int blocked50 = 0;    // above 50 ms
+    double maxGapMs = 0;
+    long peakKiB = 0;
+    long halfwayPeakKiB = 0; // peak over the first half of the scroll
+    long startKiB = 0;
+    QVector<double> renderMs; // appearance to image on screen, per visible page
+    int appeared = 0;
+    int goneUnrendered = 0;
+};
+} // namespace
+
+// Records delegate appearances and renders (GUI thread).
+class Probe : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(double renderScale READ renderScale CONSTANT)
+
+public:
+    double renderScale() const { return RenderScale; }
+    Figures* figures = nullptr;
+    QElapsedTimer clock;
+
+    Q_INVOKABLE void appeared(int index)
+    {
+        if (!figures)
+            return;
+        m_since.insert(index, clock.nsecsElapsed());
+        ++figures->appeared;
+    }
+    Q_INVOKABLE void rendered(int index)
+    {
+        if (!figures)
+            return;
+        const auto at = m_since.find(index);
+        if (at == m_since.end())
+            return;
+        figures->renderMs.append((clock.nsecsElapsed() - at.value()) / 1e6);
+        m_since.erase(at);
+    }
+    Q_INVOKABLE void disappeared(int index)
+    {
+        if (!figures)
+            return;
+        if (m_since.remove(index) > 0)
+            ++figures->goneUnrendered;
+    }
+    void reset() { m_since.clear(); }
+
+private:
+    QHash<int, qint64> m_since;
+};
+
+// Scrolls the list once from top to bottom in ScrollMs while a 4 ms watchdog timer
+// measures how long the GUI thread was kept from its event loop.
+static Figures scroll(QQuickWindow* window, QObject* list, Probe& probe)
+{
+    Figures figures;
+    probe.figures = &figures;
+    probe.reset();
+    list->setProperty("contentY", 0);
+    QTest::qWait(500);
+    figures.startKiB = residentKiB();
+    figures.peakKiB = figures.startKiB;
+
+    const double contentHeight = list->property("contentHeight").toDouble() - window->height();
+    QElapsedTimer clock;
+    clock.start();
+    probe.clock.start();
+    qint64 lastTick = clock.nsecsElapsed();
+    QEventLoop loop;
+    QTimer watchdog;
+    watchdog.setTimerType(Qt::PreciseTimer);
+    watchdog.setInterval(4);
+    int ticks = 0;
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        const double gapMs = (now - lastTick) / 1e6;
+        lastTick = now;
+        ++figures.frames;
+        figures.blocked16 += gapMs > 16;
+        figures.blocked50 += gapMs > 50;
+        figures.maxGapMs = std::max(figures.maxGapMs, gapMs);
+        const double progress = std::min(1.0, clock.elapsed() / double(ScrollMs));
+        list->setProperty("contentY", progress * contentHeight);
+        if (++ticks % 50 == 0)
+            figures.peakKiB = std::max(figures.peakKiB, residentKiB());
+        if (progress < 0.5)
+            figures.halfwayPeakKiB = figures.peakKiB;
+        if (progress >= 1.0)
+            loop.quit();
+    });
+    watchdog.start();
+    loop.exec();
+    watchdog.stop();
+    QTest::qWait(300);
+    figures.peakKiB = std::max(figures.peakKiB, residentKiB());
+    probe.figures = nullptr;
+    return figures;
+}
+
+static void print(const char* name, const Figures& f)
+{
+    const double maxRender = f.renderMs.isEmpty() ? 0 : *std::max_element(f.renderMs.begin(), f.renderMs.end());
+    std::printf("%-12s ticks %6d  stalls >16ms %4d  >50ms %4d  longest %7.1f ms  "
+                "rss start %7.1f MiB, peak %7.1f MiB (first half %7.1f MiB)\n",
+                name, f.frames, f.blocked16, f.blocked50, f.maxGapMs, f.startKiB / 1024.0, f.peakKiB / 1024.0,
+                f.halfwayPeakKiB / 1024.0);
+    if (f.appeared > 0)
+        std::printf("%-12s pages shown %d, rendered while visible %d (median %.1f ms, max %.1f ms), "
+                    "left before their image %d\n",
+                    "", f.appeared, int(f.renderMs.size()), median(f.renderMs), maxRender, f.goneUnrendered);
+}
+
+int main(int argc, char* argv[])
+{
+    QGuiApplication app(argc, argv);
+    qSetMessagePattern(QStringLiteral("%{if-critical}%{message}%{endif}"));
+
+    const QString path = QDir::current().absoluteFilePath(QStringLiteral("fixtures/large.pdf"));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "bench_pageviews: %s is missing (build the fixtures target)\n", qPrintable(path));
+        return 2;
+    }
+
+    qmlRegisterType<folionqml::Document>("bench", 1, 0, "Document");
+    qmlRegisterType<folionqml::PageView>("bench", 1, 0, "PageView");
+    qmlRegisterUncreatableType<folionqml::Page>("bench", 1, 0, "Page", QStringLiteral("Page is not creatable"));
+    qmlRegisterAnonymousType<folionqml::PageViewBase>("bench", 1);
+
+    folionqml::Document doc;
+    QSignalSpy pages(&doc, &folionqml::Document::pagesChanged);
+    doc.setMime(QStringLiteral("application/pdf"));
+    doc.setSource(&file);
+    doc.load();
+    if (!pages.wait(60000) || doc.pageCount() == 0) {
+        std::fprintf(stderr, "bench_pageviews: the document did not open\n");
+        return 1;
+    }
+    // Every page's size is known before the list lays out, as in a reader that has loaded them.
+    for (int n = 0; n < doc.pageCount(); ++n)
+        doc.getPage(n)->loadContent();
+    QElapsedTimer loading;
+    loading.start();
+    while (!doc.getPage(doc.pageCount() - 1)->isContentLoaded() && loading.elapsed() < 60000)
+        QTest::qWait(20);
+
+    Probe probe;
+    QQmlApplicationEngine engine;
+    engine.rootContext()->setContextProperty(QStringLiteral("doc"), &doc);
+    engine.rootContext()->setContextProperty(QStringLiteral("probe"), &probe);
+    engine.load(QUrl(QStringLiteral("qrc:/pageviews.qml")));
+    if (engine.rootObjects().isEmpty())
+        return 1;
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    auto* list = window->property("list").value<QObject*>();
+    if (!QTest::qWaitForWindowExposed(window))
+        return 1;
+
+    std::printf("bench_pageviews: %d pages of %s at render scale %.1f, window %dx%d, %d ms per scroll, "
+                "render cache limit %.0f MiB\n",
+                doc.pageCount(), qPrintable(QFileInfo(path).fileName()), RenderScale, window->width(),
+                window->height(), ScrollMs, folionqml::RenderCache::MaxCost / 1048576.0);
+
+    const Figures reference = scroll(window, list, probe);
+    window->setProperty("pageViews", true);
+    const Figures views = scroll(window, list, probe);
+
+    print("rectangles", reference);
+    print("page views", views);
+    std::printf("ratio        stalls >16ms %.2f x reference, rss growth %.1f MiB (cache holds %.1f MiB in %d images)\n",
+                reference.blocked16 ? double(views.blocked16) / reference.blocked16 : double(views.blocked16),
+                (views.peakKiB - reference.peakKiB) / 1024.0, doc.renderCache()->totalCost() / 1048576.0,
+                doc.renderCache()->count());
+    delete window;
+    return 0;
+}
+
+#include "pageviews.moc"

@@ -1,0 +1,148 @@
+#pragma once
+
+#include "OutlineItem.h"
+#include "ToCModel.h"
+
+#include <common/Error.h>
+
+#include <QIODevice>
+#include <QObject>
+#include <QPointer>
+#include <QQmlListProperty>
+#include <QQmlParserStatus>
+#include <QSize>
+#include <QString>
+#include <QVector>
+
+namespace folion {
+class Folion;
+class OutlineItem;
+}
+
+namespace folionqml {
+
+class Page;
+class RenderCache;
+
+// The QML owner of one engine document: opens the book from a device (never owned),
+// lays reflowable books out, applies a stylesheet, lists the pages and keeps the table of
+// contents and the render cache shared by all page views of the book.
+// GUI thread (the QML engine's); the engine document, pages and cache live there too.
+class Document : public QObject, public QQmlParserStatus
+{
+    Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
+    Q_PROPERTY(QIODevice* source READ source WRITE setSource NOTIFY sourceChanged)
+    Q_PROPERTY(QString mime READ mime WRITE setMime NOTIFY mimeChanged)
+    Q_PROPERTY(QQmlListProperty<folionqml::Page> pages READ pages NOTIFY pagesChanged)
+    Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
+    Q_PROPERTY(bool autoLoad READ autoLoad WRITE setAutoLoad NOTIFY autoLoadChanged)
+    Q_PROPERTY(double width READ width WRITE setWidth NOTIFY widthChanged)
+    Q_PROPERTY(double height READ height WRITE setHeight NOTIFY heightChanged)
+    Q_PROPERTY(double fontSize READ fontSize WRITE setFontSize NOTIFY fontSizeChanged)
+    Q_PROPERTY(bool isLoaded READ isLoaded NOTIFY documentLoaded)
+    Q_PROPERTY(QString cssSource READ cssSource WRITE setCssSource NOTIFY cssSourceChanged)
+    Q_PROPERTY(QString css READ css WRITE setCss NOTIFY cssChanged)
+    Q_PROPERTY(int currentPageNo READ currentPageNo WRITE setCurrentPageNo NOTIFY currentPageNoChanged)
+    Q_PROPERTY(QString title READ title NOTIFY titleChanged)
+    Q_PROPERTY(folionqml::ToCModel* tocModel READ tocModel WRITE setTocModel NOTIFY tocModelChanged)
+    Q_PROPERTY(Qt::LayoutDirection direction READ direction WRITE setDirection NOTIFY directionChanged)
+
+public:
+    explicit Document(QObject* parent = nullptr);
+    ~Document() override;
+
+    QIODevice* source() const { return m_source; }
+    void setSource(QIODevice* source);
+    QString mime() const { return m_mime; }
+    void setMime(const QString& mime);
+    QQmlListProperty<Page> pages();
+    int pageCount() const { return m_pages.size(); }
+    QString searchText() const { return m_searchText; }
+    void setSearchText(const QString& text);
+    bool autoLoad() const { return m_autoLoad; }
+    void setAutoLoad(bool autoLoad);
+    double width() const { return m_width; }
+    void setWidth(double width);
+    double height() const { return m_height; }
+    void setHeight(double height);
+    double fontSize() const { return m_fontSize; }
+    void setFontSize(double fontSize);
+    bool isLoaded() const;
+    QString cssSource() const { return m_cssSource; }
+    void setCssSource(const QString& path);
+    QString css() const { return m_css; }
+    void setCss(const QString& css);
+    int currentPageNo() const { return m_currentPageNo; }
+    void setCurrentPageNo(int pageNo);
+    QString title() const { return m_title; }
+    ToCModel* tocModel() const { return m_tocModel; }
+    void setTocModel(ToCModel* model);
+    Qt::LayoutDirection direction() const;
+    void setDirection(Qt::LayoutDirection direction);
+
+    // QML sets properties in no fixed order: autoLoad waits until all of them are there.
+    void classBegin() override;
+    void componentComplete() override;
+
+    RenderCache* renderCache() const { return m_cache; }
+    folion::Folion* engine() const { return m_engine; }
+
+    Q_INVOKABLE void layout(QSize size, float em);
+    Q_INVOKABLE void relayout();
+    Q_INVOKABLE void load();
+    Q_INVOKABLE void unload();
+    Q_INVOKABLE void reloadPages();
+    Q_INVOKABLE void loadFont(const QString& font);
+    Q_INVOKABLE folionqml::Page* getPage(int n) const;
+    Q_INVOKABLE folionqml::OutlineItem getCurrentOutline() const;
+
+public slots:
+    void loadPages();
+
+signals:
+    void sourceChanged();
+    void mimeChanged();
+    void pagesChanged();
+    void searchTextChanged(const QString& text);
+    void autoLoadChanged();
+    void widthChanged();
+    void heightChanged();
+    void fontSizeChanged();
+    void cssSourceChanged();
+    void cssChanged();
+    void currentPageNoChanged();
+    void titleChanged();
+    void tocModelChanged();
+    void directionChanged();
+    void documentLoaded(const QString& identifier);
+    void loadingFailed(const QString& identifier, const common::Error& err);
+
+private:
+    void onEngineLoaded(const QString& identifier);
+    void applyCss(const QString& css);
+    void reloadOutline();
+    void createPages(int from, int to);
+    void deletePages();
+
+    folion::Folion* m_engine = nullptr; // owned (child)
+    RenderCache* m_cache = nullptr;     // owned
+    ToCModel* m_ownModel = nullptr;     // child
+    QPointer<ToCModel> m_tocModel;
+    QVector<Page*> m_pages; // owned (children)
+    QPointer<QIODevice> m_source;
+    QString m_mime;
+    QString m_searchText;
+    bool m_autoLoad = false;
+    bool m_completing = false; // between classBegin and componentComplete
+    double m_width = 0;
+    double m_height = 0;
+    double m_fontSize = 0;
+    QString m_cssSource;
+    QString m_css;
+    int m_currentPageNo = 1;
+    QString m_title;
+    Qt::LayoutDirection m_direction = Qt::LayoutDirectionAuto;
+};
+
+} // namespace folionqml

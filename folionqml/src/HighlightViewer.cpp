@@ -1,0 +1,97 @@
+#include "HighlightViewer.h"
+
+#include "FuzzyCompare.h"
+#include "HighlightGeometry.h"
+
+#include <QQuickWindow>
+#include <QSGRectangleNode>
+
+namespace folionqml {
+
+HighlightViewer::HighlightViewer(QQuickItem* parent)
+    : QQuickItem(parent)
+{
+    setFlag(ItemHasContents, true);
+    setZ(-1);
+}
+
+void HighlightViewer::setHighlightGeometry(HighlightGeometry* geometry)
+{
+    m_geometry = geometry;
+    emit highlightGeometryChanged();
+    m_totalWidth = 0;
+    m_bands = HighlightGeometry::merge(geometry ? geometry->rects() : QVector<QRectF>(), &m_totalWidth);
+    update();
+}
+
+void HighlightViewer::setHorizontalProgress(double progress)
+{
+    if (fuzzyEqual(progress, m_horizontalProgress))
+        return;
+    m_horizontalProgress = progress;
+    emit horizontalProgressChanged();
+    update();
+}
+
+void HighlightViewer::setColor(const QColor& color)
+{
+    if (color == m_color)
+        return;
+    m_color = color;
+    emit colorChanged();
+    update();
+}
+
+QVector<QRectF> HighlightViewer::visibleBands(const QVector<QRectF>& bands, qreal totalWidth, qreal progress)
+{
+    QVector<QRectF> visible;
+    visible.reserve(bands.size());
+    qreal budget = totalWidth * progress;
+    for (QRectF band : bands) {
+        if (budget > 0 && budget < band.width()) {
+            band.setWidth(budget);
+            budget = 0;
+        } else if (budget > 0) {
+            budget -= band.width();
+        } else {
+            band.setWidth(0);
+        }
+        visible.append(band);
+    }
+    return visible;
+}
+
+QSGNode* HighlightViewer::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*)
+{
+    QSGNode* root = oldNode ? oldNode : new QSGNode;
+    const QVector<QRectF> visible = visibleBands(m_bands, m_totalWidth, m_horizontalProgress);
+
+    QSGNode* child = root->firstChild();
+    for (const QRectF& band : visible) {
+        auto* node = static_cast<QSGRectangleNode*>(child);
+        if (!node) {
+            node = window()->createRectangleNode();
+            node->setFlag(QSGNode::OwnedByParent, true);
+            root->appendChildNode(node);
+        } else {
+            child = child->nextSibling();
+        }
+        node->setRect(band);
+        node->setColor(m_color);
+    }
+    while (child) {
+        QSGNode* surplus = child;
+        child = child->nextSibling();
+        root->removeChildNode(surplus);
+        delete surplus;
+    }
+    return root;
+}
+
+void HighlightViewer::geometryChanged(const QRectF& newGeometry, const QRectF& oldGeometry)
+{
+    QQuickItem::geometryChanged(newGeometry, oldGeometry);
+    update();
+}
+
+} // namespace folionqml

@@ -1,0 +1,203 @@
+#include "Page.h"
+
+#include "RenderCache.h"
+#include "RenderRequest.h"
+#include "RenderWatcher.h"
+
+#include <common/Error.h>
+#include <folion/Page.h>
+
+#include <QDebug>
+#include <QMutexLocker>
+#include <QThreadPool>
+#include <QtConcurrent>
+
+namespace folionqml {
+
+namespace {
+using Result = QSharedPointer<folion::RenderResult>;
+
+// Runs on a pool thread. A failed render is an empty result: it never reaches the cache.
+Result renderOnPool(folion::Page* page, QSize size, float scale, float devicePixelRatio)
+{
+    try {
+        return page->render(size, scale, devicePixelRatio, folion::Page::Raster);
+    } catch (const common::Error& error) {
+        qCritical().noquote() << QStringLiteral("can not render page (7719310): %1").arg(error.message());
+    } catch (...) {
+        qCritical() << "can not render page (7719311)";
+    }
+    return Result();
+}
+
+bool hasImage(const Result& result)
+{
+    return result && result->image && !result->image->isNull();
+}
+} // namespace
+
+Page::Page(folion::Page* enginePage, RenderCache* cache, QObject* parent)
+    : QObject(parent)
+    , m_enginePage(enginePage)
+    , m_cache(cache)
+{
+    if (m_enginePage) {
+        m_number = m_enginePage->number();
+        takeDefaultSize();
+        connect(m_enginePage, &folion::Page::pageLoaded, this, [this] {
+            takeDefaultSize();
+            emit loadingContentSucceed();
+        });
+        connect(m_enginePage, &folion::Page::loadingPageFailed, this, [this] { emit loadingContentFailed(); });
+    }
+    emit numberChanged();
+}
+
+Page::~Page()
+{
+    if (m_watcher) {
+        m_watcher->disconnect(this);
+        delete m_watcher;
+        m_watcher = nullptr;
+    }
+    // A task still waiting in the pool will not run; one that runs is waited for.
+    m_future.cancel();
+    m_future.waitForFinished();
+    QMutexLocker lock(&m_mutex);
+    delete m_enginePage;
+    m_enginePage = nullptr;
+}
+
+bool Page::isContentLoaded() const
+{
+    return m_enginePage && m_enginePage->isLoaded();
+}
+
+void Page::loadContent()
+{
+    if (m_enginePage)
+        m_enginePage->loadPage();
+}
+
+void Page::takeDefaultSize()
+{
+    const QSize size = m_enginePage->defaultSize();
+    if (size.isValid() && !size.isEmpty() && size != m_defaultSize) {
+        m_defaultSize = size;
+        emit defaultSizeChanged();
+    }
+}
+
+RenderWatcher* Page::requestRender(const QSize& size, float scale, float devicePixelRatio)
+{
+    if (!m_enginePage || !m_cache)
+        return nullptr;
+    RenderKey key;
+    key.devicePixelRatio = devicePixelRatio;
+    key.scale = scale;
+    key.size = size;
+    key.pageNumber = m_number;
+    auto* request = new RenderRequest(key, this);
+    const Result cached = m_cache->find(key);
+    auto* watcher = new RenderWatcher(request, cached);
+    if (cached) {
+        delete request;
+        return watcher;
+    }
+    connect(watcher, &RenderWatcher::tryToCancel, this, &Page::cancel, Qt::QueuedConnection);
+    m_queue.append(request);
+    if (m_queue.size() == 1)
+        startFirst();
+    return watcher;
+}
+
+void Page::startFirst()
+{
+    if (m_queue.isEmpty() || !m_idle || !m_enginePage)
+        return;
+    RenderRequest* request = m_queue.first();
+    const RenderKey key = request->key();
+    m_idle = false;
+    ++m_tasksStarted;
+    m_future = QtConcurrent::run(QThreadPool::globalInstance(), renderOnPool, m_enginePage, key.size, key.scale,
+                                 key.devicePixelRatio);
+    m_watcher = new QFutureWatcher<Result>(this);
+    connect(m_watcher, &QFutureWatcher<Result>::finished, this, &Page::renderFinished);
+    m_watcher->setFuture(m_future);
+    emit request->started();
+}
+
+void Page::renderFinished()
+{
+    m_idle = true;
+    auto* watcher = m_watcher;
+    m_watcher = nullptr;
+    if (watcher)
+        watcher->deleteLater();
+    if (m_queue.isEmpty())
+        return;
+    RenderRequest* request = m_queue.takeFirst();
+    // A cancelled task has no result; an empty or failed one ends as cancelled too.
+    const Result result = m_future.isCanceled() ? Result() : m_future.result();
+    m_future = QFuture<Result>();
+    if (hasImage(result)) {
+        m_cache->insert(request->key(), result);
+        emit request->finished(*result);
+    } else {
+        emit request->cancelled();
+    }
+    delete request;
+    startFirst();
+}
+
+void Page::cancel(int id)
+{
+    for (int i = 0; i < m_queue.size(); ++i) {
+        RenderRequest* request = m_queue.at(i);
+        if (request->id() != id)
+            continue;
+        if (i > 0 || m_idle) {
+            m_queue.removeAt(i);
+            emit request->cancelled();
+            delete request;
+        } else {
+            m_future.cancel();
+        }
+        return;
+    }
+}
+
+QList<QRectF*>* Page::searchText(const QString& text, folion::RenderResult* result)
+{
+    if (!m_enginePage || text.isEmpty() || !m_enginePage->isLoaded())
+        return new QList<QRectF*>;
+    try {
+        QList<QRectF*>* rects = m_enginePage->searchText(text, result);
+        return rects ? rects : new QList<QRectF*>;
+    } catch (const common::Error& error) {
+        qCritical().noquote() << QStringLiteral("can not search page (7719320): %1").arg(error.message());
+    }
+    return new QList<QRectF*>;
+}
+
+QList<QRectF*>* Page::select(const QPointF& a, const QPointF& b, folion::RenderResult* result)
+{
+    QString text;
+    QList<QRectF*>* rects = nullptr;
+    if (m_enginePage && m_enginePage->isLoaded()) {
+        try {
+            text = m_enginePage->extractSelection(a, b, result);
+            rects = m_enginePage->textHighlight(a, b, result);
+        } catch (const common::Error& error) {
+            qCritical().noquote() << QStringLiteral("can not select text (7719330): %1").arg(error.message());
+            text.clear();
+        }
+    }
+    if (text != m_selectedText) {
+        m_selectedText = text;
+        emit selectedTextChanged();
+    }
+    return rects ? rects : new QList<QRectF*>;
+}
+
+} // namespace folionqml

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "RenderKey.h"
+
+#include <folion/RenderResult.h>
+
+#include <QFuture>
+#include <QFutureWatcher>
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QPointF>
+#include <QRectF>
+#include <QSharedPointer>
+#include <QSize>
+#include <QString>
+
+namespace folion {
+class Page;
+}
+
+namespace folionqml {
+
+class RenderCache;
+class RenderRequest;
+class RenderWatcher;
+
+// One page of a Document for QML. Runs its render requests one at a time on the global
+// thread pool, answers repeated requests from the document's render cache, and forwards
+// text search and selection to the engine page.
+// GUI thread (the document item's); only the engine render runs on a pool thread.
+class Page : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QSize defaultSize READ defaultSize NOTIFY defaultSizeChanged)
+    Q_PROPERTY(int number READ number NOTIFY numberChanged)
+    Q_PROPERTY(QString selectedText READ selectedText NOTIFY selectedTextChanged)
+    Q_PROPERTY(bool isContentLoaded READ isContentLoaded NOTIFY loadingContentSucceed)
+
+public:
+    // Takes ownership of the engine page; the cache belongs to the document and outlives the page.
+    Page(folion::Page* enginePage, RenderCache* cache, QObject* parent);
+    // Waits for a running render: the engine page is deleted only when no task uses it.
+    ~Page() override;
+
+    QSize defaultSize() const { return m_defaultSize; }
+    int number() const { return m_number; }
+    QString selectedText() const { return m_selectedText; }
+    bool isContentLoaded() const;
+
+    Q_INVOKABLE void loadContent();
+
+    // A watcher for the render of this page at size × scale × ratio; it carries the cached
+    // image when there is one, else the request is queued. The caller owns the watcher.
+    RenderWatcher* requestRender(const QSize& size, float scale, float devicePixelRatio);
+
+    // Rectangles of every occurrence in `result`'s logical pixels; the caller owns the list
+    // and its rectangles. An engine failure gives an empty list.
+    QList<QRectF*>* searchText(const QString& text, folion::RenderResult* result);
+    // The text between two points goes to selectedText; returns its rectangles as above.
+    QList<QRectF*>* select(const QPointF& a, const QPointF& b, folion::RenderResult* result);
+
+    // Requests queued or running (the first one runs).
+    int pendingRequests() const { return m_queue.size(); }
+    bool isIdle() const { return m_idle; }
+    // Renders started on the pool since construction.
+    int tasksStarted() const { return m_tasksStarted; }
+
+public slots:
+    void cancel(int id);
+
+signals:
+    void defaultSizeChanged();
+    void numberChanged();
+    void selectedTextChanged();
+    void loadingContentSucceed();
+    void loadingContentFailed();
+    void searchTextChanged(const QString& text);
+
+private slots:
+    void startFirst();
+    void renderFinished();
+
+private:
+    void takeDefaultSize();
+
+    folion::Page* m_enginePage; // owned; guarded by m_mutex while being deleted
+    QMutex m_mutex;
+    RenderCache* m_cache;
+    bool m_idle = true;
+    QFuture<QSharedPointer<folion::RenderResult>> m_future;
+    QFutureWatcher<QSharedPointer<folion::RenderResult>>* m_watcher = nullptr;
+    QList<RenderRequest*> m_queue; // owned (children); the first one is running when !m_idle
+    int m_number = -1;
+    QSize m_defaultSize{400, 500};
+    QString m_selectedText;
+    int m_tasksStarted = 0;
+};
+
+} // namespace folionqml

@@ -1,0 +1,269 @@
+#include "PageViewBase.h"
+
+#include "FuzzyCompare.h"
+#include "Page.h"
+#include "RenderWatcher.h"
+
+#include <common/Utilities.h>
+
+#include <QDebug>
+#include <QQuickTextureFactory>
+#include <QQuickWindow>
+#include <QSGImageNode>
+#include <QtMath>
+
+namespace folionqml {
+
+namespace {
+bool fuzzyEqualRects(const QRectF& a, const QRectF& b)
+{
+    return fuzzyEqual(a.x(), b.x()) && fuzzyEqual(a.y(), b.y()) && fuzzyEqual(a.width(), b.width())
+        && fuzzyEqual(a.height(), b.height());
+}
+} // namespace
+
+PageViewBase::PageViewBase(QQuickItem* parent)
+    : QQuickItem(parent)
+{
+    static const int resultType = qRegisterMetaType<folion::RenderResult>("folion::RenderResult");
+    Q_UNUSED(resultType)
+    setFlag(ItemHasContents, true);
+    setImplicitSize(m_fallbackSize.width(), m_fallbackSize.height());
+}
+
+PageViewBase::~PageViewBase()
+{
+    // The watcher withdraws a request that has not been answered.
+    delete m_watcher;
+}
+
+QSize PageViewBase::pageSize() const
+{
+    if (m_page) {
+        const QSize size = m_page->defaultSize();
+        if (size.isValid() && !size.isEmpty())
+            return size;
+    }
+    return m_fallbackSize;
+}
+
+void PageViewBase::applyImplicitSize()
+{
+    const QSize size = pageSize();
+    setImplicitSize(size.width() * m_renderScale, size.height() * m_renderScale);
+}
+
+void PageViewBase::setLoadState(LoadState state)
+{
+    if (state == m_loadState)
+        return;
+    m_loadState = state;
+    emit loadStateChanged();
+}
+
+void PageViewBase::setPage(Page* page)
+{
+    if (page == m_page)
+        return;
+    if (m_page)
+        disconnect(m_page, nullptr, this, nullptr);
+    QObject::disconnect(m_pageDestroyed);
+    // An answer still on its way belongs to the old page.
+    delete m_watcher;
+    m_watcher = nullptr;
+    setLoadState(NotLoaded);
+    m_page = page;
+    emit pageChanged();
+
+    if (page) {
+        m_pageDestroyed = connect(page, &QObject::destroyed, this, &PageViewBase::onPageDestroyed);
+        applyImplicitSize();
+        if (page->isContentLoaded()) {
+            emit pageLoaded();
+        } else {
+            connect(page, &Page::loadingContentFailed, this, &PageViewBase::loadingContentFailed, Qt::UniqueConnection);
+            connect(page, &Page::loadingContentSucceed, this, &PageViewBase::loadingContentSucceed, Qt::UniqueConnection);
+            page->loadContent();
+        }
+    }
+    if (m_result) {
+        m_result.reset();
+        m_imageDirty = true;
+    }
+    m_renderNeeded = true;
+    update();
+}
+
+void PageViewBase::onPageDestroyed()
+{
+    // The pointer is already null here: reset by hand rather than through setPage.
+    delete m_watcher;
+    m_watcher = nullptr;
+    setLoadState(NotLoaded);
+    emit pageChanged();
+    if (m_result) {
+        m_result.reset();
+        m_imageDirty = true;
+    }
+    update();
+}
+
+void PageViewBase::setRenderScale(double scale)
+{
+    if (scale < MinRenderScale || fuzzyEqual(scale, m_renderScale))
+        return;
+    const double rounded = common::Utilities::round(scale, 1);
+    if (fuzzyEqual(rounded, m_renderScale))
+        return;
+    m_renderScale = rounded;
+    emit renderScaleChanged();
+    applyImplicitSize();
+    m_geometryDirty = true;
+    m_renderNeeded = true;
+    update();
+}
+
+void PageViewBase::setEmptyColor(const QColor& color)
+{
+    if (color == m_emptyColor)
+        return;
+    m_emptyColor = color;
+    emit emptyColorChanged();
+    if (!m_result)
+        m_imageDirty = true;
+    update();
+}
+
+void PageViewBase::setReflowable(bool reflowable)
+{
+    if (reflowable == m_reflowable)
+        return;
+    m_reflowable = reflowable;
+    emit reflowableChanged();
+    m_renderNeeded = true;
+    update();
+}
+
+void PageViewBase::loadingContentSucceed()
+{
+    applyImplicitSize();
+    m_geometryDirty = true;
+    m_renderNeeded = true;
+    emit pageLoaded();
+    update();
+}
+
+void PageViewBase::loadingContentFailed()
+{
+    setLoadState(NotLoaded);
+    emit pageLoadingFailed();
+}
+
+void PageViewBase::renderPage(double devicePixelRatio)
+{
+    if (!m_page)
+        return;
+    setLoadState(Loading);
+    if (!m_page->isContentLoaded()) {
+        connect(m_page, &Page::loadingContentFailed, this, &PageViewBase::loadingContentFailed, Qt::UniqueConnection);
+        connect(m_page, &Page::loadingContentSucceed, this, &PageViewBase::loadingContentSucceed, Qt::UniqueConnection);
+        m_page->loadContent();
+        return;
+    }
+    delete m_watcher;
+    m_watcher = nullptr;
+
+    QSize size;
+    float scale = 1.0f;
+    if (m_reflowable) {
+        size = QSize(qRound(width()), qRound(height()));
+    } else {
+        size = pageSize();
+        scale = float(m_renderScale);
+    }
+    m_watcher = m_page->requestRender(size, scale, float(devicePixelRatio));
+    if (!m_watcher) {
+        qCritical() << "can not request render (867134)";
+        setLoadState(NotLoaded);
+        return;
+    }
+    if (const QSharedPointer<folion::RenderResult> cached = m_watcher->cachedResult()) {
+        renderDone(*cached);
+        return;
+    }
+    connect(m_watcher, &RenderWatcher::finished, this, &PageViewBase::renderDone, Qt::QueuedConnection);
+}
+
+void PageViewBase::renderDone(const folion::RenderResult& result)
+{
+    m_result = QSharedPointer<folion::RenderResult>::create(result);
+    const QSize size = pageSize();
+    const int newWidth = qRound(size.width() * m_renderScale);
+    const int newHeight = qRound(size.height() * m_renderScale);
+    if (qAbs(newWidth - implicitWidth()) + qAbs(newHeight - implicitHeight()) > 2) {
+        setImplicitSize(newWidth, newHeight);
+        m_geometryDirty = true;
+    }
+    m_imageDirty = true;
+    emit pageRendered();
+    update();
+}
+
+void PageViewBase::geometryChanged(const QRectF& newGeometry, const QRectF& oldGeometry)
+{
+    QQuickItem::geometryChanged(newGeometry, oldGeometry);
+    if (fuzzyEqualRects(newGeometry, oldGeometry))
+        return;
+    m_geometryDirty = true;
+    if (!fuzzyEqual(newGeometry.width(), oldGeometry.width()) || !fuzzyEqual(newGeometry.height(), oldGeometry.height()))
+        m_renderNeeded = true;
+    update();
+}
+
+QSGNode* PageViewBase::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*)
+{
+    auto* node = static_cast<QSGImageNode*>(oldNode);
+    if (!node) {
+        node = window()->createImageNode();
+        node->setOwnsTexture(true);
+        node->setFiltering(QSGTexture::Linear);
+        m_geometryDirty = true;
+        m_imageDirty = true;
+    }
+
+    if (m_imageDirty || !node->texture()) {
+        m_imageDirty = false;
+        const QImage* image = m_page && m_result ? m_result->image : nullptr;
+        if (image && !image->isNull()) {
+            QQuickTextureFactory* factory = QQuickTextureFactory::textureFactoryForImage(*image);
+            node->setTexture(factory->createTexture(window()));
+            delete factory;
+            // Signals go out on the item's thread, never from the scene graph's.
+            QMetaObject::invokeMethod(this, [this] { setLoadState(Loaded); }, Qt::QueuedConnection);
+        } else {
+            // A solid colour needs no more than a few texels, whatever the page size.
+            QImage empty(4, 4, QImage::Format_RGBA8888);
+            empty.fill(m_emptyColor);
+            node->setTexture(window()->createTextureFromImage(empty));
+        }
+        m_geometryDirty = true;
+    }
+
+    if (m_geometryDirty) {
+        m_geometryDirty = false;
+        const QRectF bounds = boundingRect();
+        QSizeF fitted = QSizeF(pageSize()).scaled(bounds.size(), Qt::KeepAspectRatio);
+        QRectF rect(QPointF(), fitted);
+        rect.moveCenter(bounds.center());
+        node->setRect(rect);
+    }
+
+    if (m_renderNeeded && m_page && m_page->isContentLoaded()) {
+        m_renderNeeded = false;
+        QMetaObject::invokeMethod(this, "renderPage", Qt::QueuedConnection,
+                                  Q_ARG(double, window()->effectiveDevicePixelRatio()));
+    }
+    return node;
+}
+
+} // namespace folionqml

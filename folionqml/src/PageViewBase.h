@@ -1,0 +1,93 @@
+#pragma once
+
+#include "Page.h"
+
+#include <folion/RenderResult.h>
+
+#include <QColor>
+#include <QPointer>
+#include <QQuickItem>
+#include <QSharedPointer>
+#include <QSize>
+
+namespace folionqml {
+
+class RenderWatcher;
+
+// Shows one page: asks the page object for an image of its size, keeps the last one and
+// hands it to the scene graph. Rendering happens on the thread pool; this item only
+// requests, receives (queued) and swaps textures.
+// GUI thread, except updatePaintNode (scene-graph thread, GUI thread blocked).
+class PageViewBase : public QQuickItem
+{
+    Q_OBJECT
+    Q_PROPERTY(folionqml::Page* page READ page WRITE setPage NOTIFY pageChanged)
+    Q_PROPERTY(double renderScale READ renderScale WRITE setRenderScale NOTIFY renderScaleChanged)
+    Q_PROPERTY(LoadState loadState READ loadState NOTIFY loadStateChanged)
+    Q_PROPERTY(QColor emptyColor READ emptyColor WRITE setEmptyColor NOTIFY emptyColorChanged)
+    Q_PROPERTY(bool reflowable READ reflowable WRITE setReflowable NOTIFY reflowableChanged)
+
+public:
+    enum LoadState { NotLoaded = 1, Loading = 2, Loaded = 3 };
+    Q_ENUM(LoadState)
+
+    explicit PageViewBase(QQuickItem* parent = nullptr);
+    ~PageViewBase() override;
+
+    Page* page() const { return m_page; }
+    virtual void setPage(Page* page);
+    double renderScale() const { return m_renderScale; }
+    virtual void setRenderScale(double scale);
+    LoadState loadState() const { return m_loadState; }
+    QColor emptyColor() const { return m_emptyColor; }
+    void setEmptyColor(const QColor& color);
+    bool reflowable() const { return m_reflowable; }
+    void setReflowable(bool reflowable);
+
+    // The last finished render, or null.
+    folion::RenderResult* currentResult() const { return m_result.data(); }
+
+public slots:
+    virtual void renderDone(const folion::RenderResult& result);
+    virtual void renderPage(double devicePixelRatio);
+    void loadingContentSucceed();
+    void loadingContentFailed();
+
+signals:
+    void pageChanged();
+    void renderScaleChanged();
+    void loadStateChanged();
+    void emptyColorChanged();
+    void reflowableChanged();
+    void pageLoaded();
+    void pageLoadingFailed();
+    void pageRendered();
+    void scheduledRenderInvoked();
+
+protected:
+    // The page's default size when valid, else 400 × 500.
+    QSize pageSize() const;
+    void setLoadState(LoadState state);
+    QSGNode* updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* data) override;
+    void geometryChanged(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+
+private:
+    void applyImplicitSize();
+    void onPageDestroyed();
+
+    QPointer<Page> m_page;
+    double m_renderScale = 1.0;
+    LoadState m_loadState = NotLoaded; // written on the GUI thread and, blocked, from updatePaintNode
+    QColor m_emptyColor{QStringLiteral("#fff")};
+    bool m_reflowable = false;
+    QSharedPointer<folion::RenderResult> m_result;
+    RenderWatcher* m_watcher = nullptr; // owned
+    QMetaObject::Connection m_pageDestroyed;
+    const QSize m_fallbackSize{400, 500};
+    static constexpr double MinRenderScale = 0.01;
+    bool m_geometryDirty = true;
+    bool m_imageDirty = true;
+    bool m_renderNeeded = false;
+};
+
+} // namespace folionqml

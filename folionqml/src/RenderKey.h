@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QHash>
+#include <QSize>
+
+namespace folionqml {
+
+// What a render is asked for; two equal keys give the same image.
+struct RenderKey
+{
+    float devicePixelRatio = 1.0f;
+    float scale = 1.0f;
+    QSize size;
+    int pageNumber = -1;
+
+    bool operator==(const RenderKey& other) const
+    {
+        return devicePixelRatio == other.devicePixelRatio && scale == other.scale && size == other.size
+            && pageNumber == other.pageNumber;
+    }
+    bool operator!=(const RenderKey& other) const { return !(*this == other); }
+};
+
+inline uint qHash(const RenderKey& key, uint seed = 0)
+{
+    QtPrivate::QHashCombine hash;
+    seed = hash(seed, key.devicePixelRatio);
+    seed = hash(seed, key.scale);
+    seed = hash(seed, key.size.width());
+    seed = hash(seed, key.size.height());
+    seed = hash(seed, key.pageNumber);
+    return seed;
+}
+
+} // namespace folionqml

@@ -1,0 +1,275 @@
+#include "Document.h"
+#include "OutlineItem.h"
+#include "Page.h"
+#include "ToCModel.h"
+
+#include <folion/Folion.h>
+#include <testsupport/TempFiles.h>
+
+#include <QFile>
+#include <QtTest>
+
+#include <memory>
+
+using folionqml::Document;
+using folionqml::ToCModel;
+
+namespace {
+const QString PersianTitle = QString::fromUtf8("کتاب آزمایشی لوملو");
+
+std::unique_ptr<QFile> openFixture(const QString& name)
+{
+    auto file = std::make_unique<QFile>(testsupport::fixturePath(name));
+    if (!file->open(QIODevice::ReadOnly))
+        return nullptr;
+    return file;
+}
+
+QString mimeOf(const QString& name)
+{
+    return name.endsWith(QLatin1String(".epub")) ? QStringLiteral("application/epub+zip")
+                                                 : QStringLiteral("application/pdf");
+}
+
+// Opens a fixture and waits for its pages. The file must outlive the document.
+bool openBook(Document& doc, QFile& file, const QString& name)
+{
+    QSignalSpy pages(&doc, &Document::pagesChanged);
+    doc.setMime(mimeOf(name));
+    doc.setSource(&file);
+    doc.load();
+    return pages.wait(20000) || doc.pageCount() > 0;
+}
+} // namespace
+
+class tst_Document : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void opening_data()
+    {
+        QTest::addColumn<bool>("autoLoad");
+        QTest::newRow("autoLoad off") << false;
+        QTest::newRow("autoLoad on") << true;
+    }
+    void opening()
+    {
+        QFETCH(bool, autoLoad);
+        auto file = openFixture("latin.pdf");
+        QVERIFY(file);
+        Document doc;
+        QSignalSpy loaded(&doc, &Document::documentLoaded);
+        QSignalSpy pages(&doc, &Document::pagesChanged);
+        doc.setAutoLoad(autoLoad);
+        doc.setMime("application/pdf");
+        doc.setSource(file.get());
+        if (!autoLoad) {
+            QTest::qWait(100);
+            QCOMPARE(loaded.count(), 0);
+            QVERIFY(!doc.isLoaded());
+            doc.load();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(doc.pageCount(), 6, 20000);
+        QCOMPARE(loaded.count(), 1);
+        QVERIFY(doc.isLoaded());
+        QCOMPARE(doc.title(), QString("Latin Sample"));
+        QCOMPARE(doc.direction(), Qt::LeftToRight);
+        QVERIFY(doc.getPage(0));
+        QCOMPARE(doc.getPage(5)->number(), 5);
+        QVERIFY(!doc.getPage(6));
+        QVERIFY(!doc.getPage(-1));
+
+        // A new source drops pages and engine document at once.
+        doc.setSource(nullptr);
+        QCOMPARE(doc.pageCount(), 0);
+        QCOMPARE(doc.currentPageNo(), 1);
+    }
+
+    void refusedLoads_data()
+    {
+        QTest::addColumn<bool>("withSource");
+        QTest::addColumn<QString>("mime");
+        QTest::newRow("empty mime") << true << QString();
+        QTest::newRow("no source") << false << QString("application/pdf");
+    }
+    void refusedLoads()
+    {
+        QFETCH(bool, withSource);
+        QFETCH(QString, mime);
+        auto file = openFixture("latin.pdf");
+        QVERIFY(file);
+        Document doc;
+        QSignalSpy loaded(&doc, &Document::documentLoaded);
+        QSignalSpy failed(&doc, &Document::loadingFailed);
+        doc.setMime(mime);
+        if (withSource)
+            doc.setSource(file.get());
+        QTest::ignoreMessage(QtCriticalMsg, "Document > bad device or mime (6187AGJ)");
+        doc.load();
+        QTest::qWait(100);
+        QCOMPARE(loaded.count() + failed.count(), 0);
+        QCOMPARE(doc.engine()->state(), folion::Folion::Unloaded);
+        QCOMPARE(file->pos(), qint64(0));
+    }
+
+    void brokenBookFails()
+    {
+        auto file = openFixture("garbage.pdf");
+        QVERIFY(file);
+        Document doc;
+        QSignalSpy failed(&doc, &Document::loadingFailed);
+        doc.setMime("application/pdf");
+        doc.setSource(file.get());
+        doc.load();
+        QVERIFY(failed.wait(20000));
+        QCOMPARE(failed.first().at(1).value<common::Error>().code(), 3);
+        QCOMPARE(doc.pageCount(), 0);
+        QVERIFY(!doc.isLoaded());
+    }
+
+    void cssSource()
+    {
+        Document doc;
+        QSignalSpy css(&doc, &Document::cssChanged);
+        QSignalSpy cssSource(&doc, &Document::cssSourceChanged);
+        doc.setCssSource("qrc:/Readers/Epub/style2.css");
+        QFile resource(":/Readers/Epub/style2.css");
+        QVERIFY(resource.open(QIODevice::ReadOnly));
+        QCOMPARE(doc.css(), QString::fromUtf8(resource.readAll()));
+        QCOMPARE(css.count(), 1);
+        QCOMPARE(cssSource.count(), 1);
+
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(".+"));
+        doc.setCssSource("qrc:/Readers/Epub/missing.css");
+        QCOMPARE(cssSource.count(), 1);
+        QCOMPARE(css.count(), 1);
+    }
+
+    // Width, height and font size relayout only on a real change.
+    void fuzzyLayoutValues()
+    {
+        auto file = openFixture("book3.epub");
+        QVERIFY(file);
+        Document doc;
+        doc.setWidth(400);
+        doc.setHeight(600);
+        doc.setFontSize(12);
+        QVERIFY(openBook(doc, *file, "book3.epub"));
+        doc.setAutoLoad(true);
+        QSignalSpy width(&doc, &Document::widthChanged);
+        QSignalSpy reset(doc.tocModel(), &QAbstractItemModel::modelReset);
+        doc.setWidth(400 * (1 + 1e-14));
+        QCOMPARE(width.count(), 0);
+        QCOMPARE(reset.count(), 0);
+        QCOMPARE(doc.width(), 400.0);
+        doc.setWidth(420);
+        QCOMPARE(width.count(), 1);
+        QCOMPARE(reset.count(), 1); // relayout reloads the table of contents
+    }
+
+    // A larger font keeps the reading position; the page list waits for reloadPages().
+    void relayoutKeepsPosition()
+    {
+        auto file = openFixture("book3.epub");
+        QVERIFY(file);
+        Document doc;
+        doc.setWidth(400);
+        doc.setHeight(600);
+        doc.setFontSize(10);
+        QVERIFY(openBook(doc, *file, "book3.epub"));
+        const int before = doc.pageCount();
+        QVERIFY(before > 4);
+        const int position = before - 2;
+        doc.setCurrentPageNo(position);
+        const QString chapter = doc.getCurrentOutline().title;
+
+        doc.setFontSize(20);
+        doc.relayout();
+        QVERIFY(doc.engine()->pageCount() > before);
+        QCOMPARE(doc.pageCount(), before);
+        QVERIFY(doc.currentPageNo() > position);
+        QCOMPARE(doc.getCurrentOutline().title, chapter);
+
+        QSignalSpy pages(&doc, &Document::pagesChanged);
+        doc.reloadPages();
+        QCOMPARE(doc.pageCount(), doc.engine()->pageCount());
+        QVERIFY(pages.count() >= 1);
+    }
+
+    void direction_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("direction");
+        QTest::newRow("persian") << "persian.pdf" << PersianTitle << int(Qt::RightToLeft);
+        QTest::newRow("latin") << "latin.pdf" << "Latin Sample" << int(Qt::LeftToRight);
+    }
+    void direction()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(QString, title);
+        QFETCH(int, direction);
+        auto file = openFixture(fixture);
+        QVERIFY(file);
+        Document doc;
+        QSignalSpy changed(&doc, &Document::directionChanged);
+        QVERIFY(openBook(doc, *file, fixture));
+        QCOMPARE(doc.title(), title);
+        QCOMPARE(int(doc.direction()), direction);
+        QVERIFY(changed.count() >= 1);
+        // A direction the host chose wins over the title's.
+        const Qt::LayoutDirection chosen = direction == Qt::RightToLeft ? Qt::LeftToRight : Qt::RightToLeft;
+        doc.setDirection(chosen);
+        QCOMPARE(doc.direction(), chosen);
+        doc.setDirection(Qt::LayoutDirectionAuto);
+        QCOMPARE(int(doc.direction()), direction);
+    }
+
+    void currentOutline_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("on the first entry") << 0 << "Part One";
+        QTest::newRow("on a chapter") << 1 << "Chapter 1";
+        QTest::newRow("between chapters") << 2 << "Part One";
+        QTest::newRow("on a section") << 4 << "Section 2.1";
+        QTest::newRow("on a part") << 5 << "Part Two";
+        QTest::newRow("on the last page") << 7 << "Chapter 4";
+    }
+    void currentOutline()
+    {
+        QFETCH(int, page);
+        QFETCH(QString, title);
+        auto file = openFixture("outline.pdf");
+        QVERIFY(file);
+        Document doc;
+        QVERIFY(openBook(doc, *file, "outline.pdf"));
+        ToCModel* model = doc.tocModel();
+        QCOMPARE(model->rowCount(), 3);
+        QCOMPARE(model->index(0, 0).data(ToCModel::TitleRole).toString(), QString("Part One"));
+        QCOMPARE(model->rowCount(model->index(0, 0)), 2);
+        QCOMPARE(model->index(2, 0).data(ToCModel::IsExternalRole), QVariant(true));
+        doc.setCurrentPageNo(page);
+        const folionqml::OutlineItem found = doc.getCurrentOutline();
+        QCOMPARE(found.title, title);
+        QCOMPARE(found.globalPage <= page, true);
+    }
+
+    void noOutline()
+    {
+        auto file = openFixture("latin.pdf");
+        QVERIFY(file);
+        Document doc;
+        QVERIFY(openBook(doc, *file, "latin.pdf"));
+        QCOMPARE(doc.tocModel()->rowCount(), 0);
+        const folionqml::OutlineItem none = doc.getCurrentOutline();
+        QVERIFY(none.title.isEmpty());
+        QCOMPARE(none.globalPage, -1);
+        QCOMPARE(none.page, -1);
+        QCOMPARE(none.chapter, -1);
+    }
+};
+
+QTEST_MAIN(tst_Document)
+#include "tst_document.moc"

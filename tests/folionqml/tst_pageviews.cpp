@@ -1,0 +1,336 @@
+#include "Document.h"
+#include "GlDriverPin.h"
+#include "HighlightGeometry.h"
+#include "Page.h"
+#include "PageView.h"
+#include "RenderCache.h"
+#include "RenderRequest.h"
+#include "RenderWatcher.h"
+#include "ThumbnailView.h"
+
+#include <testsupport/TempFiles.h>
+
+#include <QFile>
+#include <QQuickWindow>
+#include <QtTest>
+
+#include <memory>
+
+using folionqml::Document;
+using folionqml::Page;
+using folionqml::PageView;
+using folionqml::PageViewBase;
+using folionqml::RenderRequest;
+using folionqml::RenderWatcher;
+
+namespace {
+// A fixture PDF opened in a Document, with its pages created.
+struct Book
+{
+    explicit Book(const QString& name)
+        : file(testsupport::fixturePath(name))
+    {
+        doc = std::make_unique<Document>();
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        QSignalSpy pages(doc.get(), &Document::pagesChanged);
+        doc->setMime("application/pdf");
+        doc->setSource(&file);
+        doc->load();
+        if (doc->pageCount() == 0)
+            pages.wait(20000);
+    }
+    bool ok() const { return doc->pageCount() > 0; }
+
+    QFile file;
+    std::unique_ptr<Document> doc;
+};
+
+bool loadContent(Page* page)
+{
+    if (page->isContentLoaded())
+        return true;
+    QSignalSpy loaded(page, &Page::loadingContentSucceed);
+    page->loadContent();
+    return loaded.wait(20000);
+}
+
+RenderRequest* requestWithId(Page* page, int id)
+{
+    const auto requests = page->findChildren<RenderRequest*>();
+    for (RenderRequest* request : requests) {
+        if (request->id() == id)
+            return request;
+    }
+    return nullptr;
+}
+} // namespace
+
+class tst_PageViews : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { pinGlDriver(); }
+
+    void init()
+    {
+        m_window = std::make_unique<QQuickWindow>();
+        m_window->setColor(Qt::white);
+        m_window->resize(800, 900);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+    void cleanup() { m_window.reset(); }
+
+    // The same key twice: the second answer comes from the cache, without a task.
+    void cacheAnswersRepeats()
+    {
+        Book book("latin.pdf");
+        QVERIFY(book.ok());
+        Page* page = book.doc->getPage(0);
+        QVERIFY(loadContent(page));
+
+        std::unique_ptr<RenderWatcher> first(page->requestRender(QSize(612, 792), 1.0f, 1.0f));
+        QVERIFY(first);
+        QVERIFY(!first->cachedResult());
+        QSignalSpy finished(first.get(), &RenderWatcher::finished);
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(page->tasksStarted(), 1);
+        QCOMPARE(book.doc->renderCache()->count(), 1);
+
+        std::unique_ptr<RenderWatcher> second(page->requestRender(QSize(612, 792), 1.0f, 1.0f));
+        QVERIFY(second->cachedResult());
+        QVERIFY(second->cachedResult()->image);
+        QCOMPARE(second->cachedResult()->image->width(), 612);
+        QCOMPARE(page->pendingRequests(), 0);
+        QCOMPARE(page->tasksStarted(), 1);
+
+        // Another ratio is another image.
+        std::unique_ptr<RenderWatcher> third(page->requestRender(QSize(612, 792), 1.0f, 2.0f));
+        QVERIFY(!third->cachedResult());
+        QCOMPARE(page->tasksStarted(), 2);
+    }
+
+    // A view that goes away before its render started withdraws it.
+    void goneViewCancels()
+    {
+        Book book("latin.pdf");
+        QVERIFY(book.ok());
+        Page* page = book.doc->getPage(1);
+        QVERIFY(loadContent(page));
+
+        // Views outside a window: only the calls below ask for renders.
+        auto staying = std::make_unique<PageView>();
+        staying->setPage(page);
+        auto* leaving = new PageView;
+        leaving->setPage(page);
+        leaving->setRenderScale(0.5);
+        staying->renderPage(1.0);
+        leaving->renderPage(1.0);
+        QCOMPARE(page->pendingRequests(), 2);
+
+        const auto requests = page->findChildren<RenderRequest*>();
+        QCOMPARE(requests.size(), 2);
+        RenderRequest* queued = requests.at(0)->key().scale == 0.5f ? requests.at(0) : requests.at(1);
+        QSignalSpy cancelled(queued, &RenderRequest::cancelled);
+        QSignalSpy finished(queued, &RenderRequest::finished);
+        delete leaving;
+        QTRY_COMPARE_WITH_TIMEOUT(cancelled.count(), 1, 20000);
+        QCOMPARE(finished.count(), 0);
+
+        QSignalSpy rendered(staying.get(), &PageViewBase::pageRendered);
+        QVERIFY(rendered.count() > 0 || rendered.wait(20000));
+        QTRY_COMPARE(page->pendingRequests(), 0);
+        QCOMPARE(page->tasksStarted(), 1);
+    }
+
+    // Cancelling the running request drops its result: nothing reaches the cache.
+    void cancelRunning()
+    {
+        Book book("latin.pdf");
+        QVERIFY(book.ok());
+        Page* page = book.doc->getPage(2);
+        QVERIFY(loadContent(page));
+        std::unique_ptr<RenderWatcher> watcher(page->requestRender(QSize(612, 792), 2.0f, 1.0f));
+        RenderRequest* request = requestWithId(page, watcher->id());
+        QVERIFY(request);
+        QSignalSpy cancelled(request, &RenderRequest::cancelled);
+        page->cancel(watcher->id());
+        QVERIFY(cancelled.count() == 1 || cancelled.wait(20000));
+        QTRY_VERIFY(page->isIdle());
+        QCOMPARE(book.doc->renderCache()->count(), 0);
+    }
+
+    void renderScale_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<double>("stored");
+        QTest::addColumn<int>("notified");
+        QTest::newRow("below the lower bound") << 0.005 << 1.0 << 0;
+        QTest::newRow("rounded to one decimal") << 1.26 << 1.3 << 1;
+        QTest::newRow("rounds back to the same") << 1.04 << 1.0 << 0;
+        QTest::newRow("plain") << 0.5 << 0.5 << 1;
+    }
+    void renderScale()
+    {
+        QFETCH(double, scale);
+        QFETCH(double, stored);
+        QFETCH(int, notified);
+        PageView view;
+        QSignalSpy changed(&view, &PageViewBase::renderScaleChanged);
+        view.setRenderScale(scale);
+        QCOMPARE(view.renderScale(), stored);
+        QCOMPARE(changed.count(), notified);
+        QCOMPARE(view.implicitWidth(), 400 * stored);
+    }
+
+    // A page that is not loaded loads first; the render follows and reaches the screen.
+    void loadsThenRendersOnScreen()
+    {
+        Book book("latin.pdf");
+        QVERIFY(book.ok());
+        Page* page = book.doc->getPage(3);
+        QVERIFY(!page->isContentLoaded());
+
+        const QColor empty(1, 254, 3);
+        auto* view = new PageView(m_window->contentItem());
+        view->setEmptyColor(empty);
+        QSignalSpy states(view, &PageViewBase::loadStateChanged);
+        QSignalSpy loaded(view, &PageViewBase::pageLoaded);
+        view->setPage(page);
+        view->setSize(QSizeF(view->implicitWidth(), view->implicitHeight()));
+        QVERIFY(loaded.count() == 1 || loaded.wait(20000));
+        QVERIFY(page->isContentLoaded());
+        QCOMPARE(page->defaultSize(), QSize(612, 792));
+        QCOMPARE(view->implicitWidth(), 612.0);
+        QTRY_COMPARE_WITH_TIMEOUT(view->loadState(), PageViewBase::Loaded, 20000);
+        QVERIFY(states.count() >= 2); // Loading, then Loaded
+
+        const QImage* image = view->currentResult()->image;
+        QVERIFY(image);
+        const qreal ratio = m_window->effectiveDevicePixelRatio();
+        QCOMPARE(image->width(), qRound(612 * ratio));
+
+        // The scene graph shows the page: no empty colour left, and ink on white.
+        m_window->update();
+        const QImage shot = m_window->grabWindow();
+        int emptyPixels = 0;
+        int dark = 0;
+        const QRect area = QRect(0, 0, 612, 792).intersected(shot.rect());
+        for (int y = area.top(); y <= area.bottom(); y += 2) {
+            for (int x = area.left(); x <= area.right(); x += 2) {
+                const QColor c = shot.pixelColor(x, y);
+                emptyPixels += c.rgb() == empty.rgb();
+                dark += qGray(c.rgb()) < 80;
+            }
+        }
+        QCOMPARE(emptyPixels, 0);
+        QVERIFY2(dark > 100, qPrintable(QString::number(dark)));
+    }
+
+    // A reflowable view asks for its own size at scale 1; resizing it renders again.
+    void reflowableUsesOwnSize()
+    {
+        Book book("latin.pdf");
+        QVERIFY(book.ok());
+        Page* page = book.doc->getPage(0);
+        auto* view = new PageView(m_window->contentItem());
+        view->setReflowable(true);
+        view->setRenderScale(2.0);
+        view->setSize(QSizeF(300, 300));
+        QSignalSpy rendered(view, &PageViewBase::pageRendered);
+        view->setPage(page);
+        QVERIFY(rendered.wait(20000));
+        const qreal ratio = m_window->effectiveDevicePixelRatio();
+        // The page fits by its height; the engine rounds the scaled page to whole pixels.
+        QVERIFY(qAbs(view->currentResult()->image->height() - 300 * ratio) <= 1);
+        QCOMPARE(view->currentResult()->scale, 1.0f);
+
+        view->setSize(QSizeF(200, 200));
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(view->currentResult()->image->height() - 200 * ratio) <= 1, 20000);
+    }
+
+    // The document's search text reaches every view; selection follows the drag.
+    void searchAndSelect()
+    {
+        Book book("latin.pdf");
+        QVERIFY(book.ok());
+        auto* view = new PageView(m_window->contentItem());
+        view->setPage(book.doc->getPage(0));
+        view->setSize(QSizeF(612, 792));
+        view->setInteractive(true);
+        QTRY_COMPARE_WITH_TIMEOUT(view->loadState(), PageViewBase::Loaded, 20000);
+
+        book.doc->setSearchText("Lumelo");
+        QTRY_COMPARE(view->searchGeometry()->count(), 3);
+        for (const QRectF& rect : view->searchGeometry()->rects())
+            QVERIFY(QRectF(0, 0, 612, 792).contains(rect));
+
+        // Drag across the first text lines.
+        QTest::mousePress(m_window.get(), Qt::LeftButton, Qt::NoModifier, QPoint(70, 110));
+        QTest::mouseMove(m_window.get(), QPoint(300, 130));
+        QTest::mouseMove(m_window.get(), QPoint(400, 140));
+        QTest::mouseRelease(m_window.get(), Qt::LeftButton, Qt::NoModifier, QPoint(400, 140));
+        QVERIFY(!book.doc->getPage(0)->selectedText().isEmpty());
+        QVERIFY(!view->selectionGeometry()->isEmpty());
+
+        // A new render scale ends the selection; search follows the new image.
+        view->setRenderScale(0.5);
+        QVERIFY(view->selectionGeometry()->isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(view->currentResult() && view->currentResult()->image->width() < 400, 20000);
+        QTRY_COMPARE(view->searchGeometry()->count(), 3);
+        for (const QRectF& rect : view->searchGeometry()->rects())
+            QVERIFY(QRectF(0, 0, 306, 396).contains(rect));
+    }
+
+    void thumbnailClicks_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<int>("clicks");
+        QTest::newRow("left") << int(Qt::LeftButton) << 1;
+        QTest::newRow("right") << int(Qt::RightButton) << 0;
+    }
+    void thumbnailClicks()
+    {
+        QFETCH(int, button);
+        QFETCH(int, clicks);
+        auto* thumbnail = new folionqml::ThumbnailView(m_window->contentItem());
+        thumbnail->setSize(QSizeF(100, 100));
+        QSignalSpy clicked(thumbnail, &folionqml::ThumbnailView::clicked);
+        QTest::mouseClick(m_window.get(), Qt::MouseButton(button), Qt::NoModifier, QPoint(50, 50));
+        QCOMPARE(clicked.count(), clicks);
+    }
+
+    // Deleting the document while renders run waits for them; views end without a page.
+    void deleteDocumentWhileRendering()
+    {
+        Book book("large.pdf");
+        QVERIFY(book.ok());
+        QList<PageView*> views;
+        for (int n = 0; n < 12; ++n) {
+            Page* page = book.doc->getPage(n);
+            QVERIFY(loadContent(page));
+            auto* view = new PageView;
+            view->setPage(page);
+            view->setRenderScale(2.0);
+            view->renderPage(1.0);
+            views << view;
+        }
+        QSignalSpy pageGone(views.first(), &PageViewBase::pageChanged);
+        book.doc.reset();
+        QCOMPARE(pageGone.count(), 1);
+        for (PageView* view : qAsConst(views)) {
+            QVERIFY(!view->page());
+            QCOMPARE(view->loadState(), PageViewBase::NotLoaded);
+        }
+        QTest::qWait(50);
+        qDeleteAll(views);
+    }
+
+private:
+    std::unique_ptr<QQuickWindow> m_window;
+};
+
+QTEST_MAIN(tst_PageViews)
+#include "tst_pageviews.moc"
