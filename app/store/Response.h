@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QMetaType>
+#include <QString>
+#include <QVariant>
+
+// Result of every store parser, argument of every store callback and signal.
+// data holds, by operation: LoginSMSData or LoginSMSFallbackData (login), LoginVerifyData
+// (loginVerify), UserData* (checkToken), QList<BookData*> (getBookList), BookExtraData*
+// (getBook). Objects are children of the NetController that parsed them until the receiver
+// re-parents them. data is invalid unless the code was 200.
+class Response
+{
+public:
+    QVariant data;
+    QString msg;    // the body's "msg" when it is a string
+    QString paging; // the body's "paging" when it is a string
+
+    // Registers Response and the payload records for queued connections and QML.
+    static void registerMetaTypes();
+};
+
+Q_DECLARE_METATYPE(Response)

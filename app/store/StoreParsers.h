@@ -1,0 +1,32 @@
+#pragma once
+
+#include "store/NetController.h"
+#include "store/Response.h"
+
+#include <QJsonDocument>
+#include <QJsonValue>
+
+class BookData;
+class BookExtraData;
+class UserData;
+
+// The parsers of the store's answers. Each reads "msg" and "paging" and, only for code 200,
+// the payload under "data". Objects they build are children of parent (the NetController).
+class StoreParsers
+{
+public:
+    // The common frame: payload(dataValue) fills data when code is 200.
+    static Response frame(int code, const QJsonDocument& document,
+                          const std::function<QVariant(const QJsonValue& data)>& payload);
+
+    static Response login(NetController::LoginMethod method, int code, const QJsonDocument& document);
+    static Response verify(int code, const QJsonDocument& document);
+    static Response user(QObject* parent, int code, const QJsonDocument& document);
+    static Response bookList(QObject* parent, int code, const QJsonDocument& document);
+    static Response book(QObject* parent, int code, const QJsonDocument& document);
+
+    // The payload builders, on the value under "data".
+    static UserData* userData(const QJsonValue& data, QObject* parent);
+    static QList<BookData*> books(const QJsonValue& data, QObject* parent);
+    static BookExtraData* extraData(const QJsonValue& data, QObject* parent);
+};

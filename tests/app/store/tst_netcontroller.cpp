@@ -1,0 +1,284 @@
+#include "RecordingServer.h"
+
+#include "data/UserData.h"
+#include "store/LoginSMSData.h"
+#include "store/LoginSMSFallbackData.h"
+#include "store/NetController.h"
+
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+using Issue = std::function<bool(NetController&, QObject*, NetController::SuccessCallback, NetController::FailureCallback)>;
+
+struct OperationCase
+{
+    const char* name;
+    Issue issue;
+    QByteArray method;
+    QByteArray target; // after the base path
+    QByteArray body;
+    QByteArray ticket; // expected "ticket" header; empty: none
+};
+
+const std::vector<OperationCase>& operationCases()
+{
+    using M = NetController::LoginMethod;
+    static const std::vector<OperationCase> cases = {
+        {"login sms", [](NetController& n, QObject* c, auto s, auto f) { return n.login(c, "0912", M::SMS, s, f); },
+         "POST", "2/login", R"({"send_code_via_sms":"1","terms_accepted":"1","username":"0912","viewer_id":2})", ""},
+        {"login fallback",
+         [](NetController& n, QObject* c, auto s, auto f) { return n.login(c, "0912", M::SMSFallback, s, f); }, "POST",
+         "2/login", R"({"get_code_to_be_sent_by_user":"1","terms_accepted":"1","username":"0912","viewer_id":2})", ""},
+        {"login email",
+         [](NetController& n, QObject* c, auto s, auto f) { return n.login(c, "a@b.c", M::EMail, s, f); }, "POST",
+         "2/login", R"({"send_code_via_email":"1","terms_accepted":"1","username":"a@b.c","viewer_id":2})", ""},
+        {"login unknown method",
+         [](NetController& n, QObject* c, auto s, auto f) { return n.login(c, "u", static_cast<M>(7), s, f); },
+         "POST", "2/login", R"({"terms_accepted":"1","username":"u","viewer_id":2})", ""},
+        {"verify",
+         [](NetController& n, QObject* c, auto s, auto f) { return n.loginVerify(c, "dev 1", "0912", "123456", s, f); },
+         "GET", "2/login?activation_code=123456&device_id=dev%201&username=0912&viewer_id=2", "", ""},
+        {"check token", [](NetController& n, QObject* c, auto s, auto f) { return n.checkToken(c, "tk", s, f); },
+         "GET", "3/user", "", "tk"},
+        {"book list",
+         [](NetController& n, QObject* c, auto s, auto f) { return n.getBookList(c, "tk", "", 0, 10, s, f); }, "GET",
+         "1/my_content?filter=product_format%7C%7Cnot_in%7C%7C8&kind=cloud&search=&skip=0&top=10&viewer_id=2", "",
+         "tk"},
+        {"book list search",
+         [](NetController& n, QObject* c, auto s, auto f) { return n.getBookList(c, "tk", "a b", 20, 10, s, f); },
+         "GET", "1/my_content?filter=product_format%7C%7Cnot_in%7C%7C8&kind=cloud&search=a%20b&skip=20&top=10&viewer_id=2",
+         "", "tk"},
+        {"book details",
+         [](NetController& n, QObject* c, auto s, auto f) { return n.getBook(c, "tk", 9007199254740993LL, s, f); },
+         "GET", "1/my_content?id=9007199254740993&shop_id=1", "", "tk"},
+    };
+    return cases;
+}
+
+} // namespace
+
+class TestNetController : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void operations_data();
+    void operations();
+    void loginPayloads();
+    void failureCode_data();
+    void failureCode();
+    void successSignal();
+    void contextDeletionCancels();
+    void noContext();
+    void requestJson_data();
+    void requestJson();
+
+private:
+    RecordingServer* m_server = nullptr;
+};
+
+void TestNetController::init()
+{
+    m_server = new RecordingServer(this);
+}
+
+void TestNetController::cleanup()
+{
+    delete m_server;
+}
+
+void TestNetController::operations_data()
+{
+    QTest::addColumn<int>("index");
+    for (int i = 0; i < int(operationCases().size()); ++i)
+        QTest::newRow(operationCases()[size_t(i)].name) << i;
+}
+
+void TestNetController::operations()
+{
+    QFETCH(int, index);
+    const OperationCase& c = operationCases()[size_t(index)];
+    if (QByteArray(c.name) == "login unknown method")
+        QTest::ignoreMessage(QtCriticalMsg, "this login type is not implemented");
+    NetController net;
+    net.setBaseUrl(m_server->url("/fa_IR/"));
+    QObject context;
+    bool done = false;
+    QVERIFY(c.issue(net, &context, [&](const Response&) { done = true; }, [&](int, const Response&) { done = true; }));
+    QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+    QCOMPARE(m_server->requests.size(), 1);
+    const RecordingServer::Request& r = m_server->requests.at(0);
+    QCOMPARE(r.method, c.method);
+    QCOMPARE(r.target, "/fa_IR/" + c.target);
+    QCOMPARE(r.body, c.body);
+    QCOMPARE(r.headers.value("ticket"), c.ticket);
+    QCOMPARE(r.headers.contains("ticket"), !c.ticket.isEmpty());
+    QCOMPARE(r.headers.value("user-agent"), QByteArray("http worker"));
+}
+
+void TestNetController::loginPayloads()
+{
+    NetController net;
+    net.setBaseUrl(m_server->url("/fa_IR/"));
+    QObject context;
+    m_server->setReply("/fa_IR/2/login", {200, R"({"msg":"success","data":{"code":"42","sms_number":"3000"}})"});
+    Response got;
+    bool done = false;
+    net.login(&context, "0912", NetController::LoginMethod::SMSFallback, [&](const Response& r) { got = r; done = true; },
+              {});
+    QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+    QVERIFY(got.data.canConvert<LoginSMSFallbackData>());
+    QCOMPARE(got.data.value<LoginSMSFallbackData>().sms_number, QStringLiteral("3000"));
+    QCOMPARE(got.msg, QStringLiteral("success"));
+
+    m_server->setReply("/fa_IR/2/login", {200, R"({"data":{}})"});
+    done = false;
+    net.login(&context, "0912", NetController::LoginMethod::SMS, [&](const Response& r) { got = r; done = true; }, {});
+    QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+    QCOMPARE(got.data.value<LoginSMSData>().code_length, 0);
+}
+
+void TestNetController::failureCode_data()
+{
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<int>("status"); // server reply; 0: no server
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("msg");
+    QTest::newRow("401") << "" << 401 << 401 << "invalid ticket";
+    QTest::newRow("403") << "" << 403 << 403 << "invalid ticket";
+    QTest::newRow("500") << "" << 500 << 500 << "invalid ticket";
+    QTest::newRow("refused") << "closed" << 0 << 1 << "";
+    QTest::newRow("host not found") << "http://nonexistent.invalid/fa_IR/" << 0 << 3 << "";
+}
+
+void TestNetController::failureCode()
+{
+    QFETCH(QString, base);
+    QFETCH(int, status);
+    QFETCH(int, code);
+    QFETCH(QString, msg);
+    if (base == "closed") {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        base = QStringLiteral("http://127.0.0.1:%1/fa_IR/").arg(probe.serverPort());
+    } else if (base.isEmpty()) {
+        base = m_server->url("/fa_IR/");
+        m_server->setReply("/fa_IR/3/user", {status, R"({"msg":"invalid ticket","data":{"id":1}})"});
+    }
+    NetController net;
+    net.setBaseUrl(base);
+    QSignalSpy failed(&net, &NetController::checkTokenFailed);
+    QSignalSpy succeed(&net, &NetController::checkTokenSucceed);
+    QObject context;
+    int got = -1;
+    Response resp;
+    QStringList order;
+    net.checkToken(&context, "tk", [&](const Response&) { order << "success"; },
+                   [&](int c, const Response& r) {
+                       got = c;
+                       resp = r;
+                       order << "failure" << QString::number(failed.count());
+                   });
+    QTRY_VERIFY_WITH_TIMEOUT(!order.isEmpty(), 20000);
+    QCOMPARE(got, code);
+    QCOMPARE(resp.msg, msg);
+    QVERIFY(!resp.data.isValid());
+    // The callback comes first, then the signal with the same code.
+    QCOMPARE(order, (QStringList{"failure", "0"}));
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.at(0).at(0).toInt(), code);
+    QCOMPARE(succeed.count(), 0);
+}
+
+void TestNetController::successSignal()
+{
+    m_server->setReply("/fa_IR/3/user", {200, R"({"msg":"success","data":{"id":5,"first_name":"S"}})"});
+    NetController net;
+    net.setBaseUrl(m_server->url("/fa_IR/"));
+    QSignalSpy succeed(&net, &NetController::checkTokenSucceed);
+    QObject context;
+    UserData* user = nullptr;
+    net.checkToken(&context, "tk", [&](const Response& r) { user = r.data.value<UserData*>(); }, {});
+    QVERIFY(succeed.wait(10000));
+    QVERIFY(user);
+    QCOMPARE(user->userId(), qint64(5));
+    QCOMPARE(user->parent(), &net);
+    QCOMPARE(succeed.at(0).at(0).value<Response>().data.value<UserData*>(), user);
+}
+
+void TestNetController::contextDeletionCancels()
+{
+    m_server->setReply("/fa_IR/1/my_content", {200, "{}", true});
+    NetController net;
+    net.setBaseUrl(m_server->url("/fa_IR/"));
+    QSignalSpy succeed(&net, &NetController::getBookListSucceed);
+    QSignalSpy failed(&net, &NetController::getBookListFailed);
+    QSignalSpy arrived(m_server, &RecordingServer::requestReceived);
+    auto* context = new QObject(&net);
+    int callbacks = 0;
+    net.getBookList(context, "tk", "", 0, 10, [&](const Response&) { ++callbacks; }, [&](int, const Response&) { ++callbacks; });
+    QVERIFY(arrived.wait(10000));
+    delete context;
+    QTest::qWait(200);
+    QCOMPARE(callbacks, 0);
+    QCOMPARE(succeed.count() + failed.count(), 0);
+}
+
+void TestNetController::noContext()
+{
+    NetController net;
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("no context"));
+    QVERIFY(!net.checkToken(nullptr, "tk", {}, {}));
+}
+
+void TestNetController::requestJson_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("outcome"); // "success", "failure" or "none"
+    QTest::addColumn<QString>("object");  // compact JSON the callback got
+    QTest::newRow("data") << 200 << QByteArray(R"({"success":true,"data":{"releases":[]}})") << "success"
+                          << R"({"releases":[]})";
+    QTest::newRow("first error") << 200 << QByteArray(R"({"success":false,"errors":[{"code":1},{"code":2}]})")
+                                 << "failure" << R"({"code":1})";
+    QTest::newRow("no data") << 200 << QByteArray(R"({"success":true})") << "failure" << "{}";
+    QTest::newRow("empty errors") << 200 << QByteArray(R"({"errors":[]})") << "failure" << "{}";
+    QTest::newRow("not json") << 200 << QByteArray("<html>") << "failure" << "{}";
+    QTest::newRow("server error") << 500 << QByteArray(R"({"errors":[{"code":1}]})") << "failure" << "{}";
+    QTest::newRow("401 calls nothing") << 401 << QByteArray(R"({"errors":[{"code":1}]})") << "none" << "";
+}
+
+void TestNetController::requestJson()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, outcome);
+    QFETCH(QString, object);
+    m_server->setReply("/repo/versions", {status, body});
+    if (status == 401)
+        QTest::ignoreMessage(QtWarningMsg, "authentication required [8617873RI]");
+    QObject context;
+    QString got = "none";
+    QJsonObject received;
+    QVERIFY(NetController::requestJson(m_server->url("/repo/"), "versions", {{"b", "2"}, {"a", "x y"}}, &context,
+                                       [&](const QJsonObject& o) { got = "success"; received = o; },
+                                       [&](const QJsonObject& o) { got = "failure"; received = o; }));
+    QSignalSpy arrived(m_server, &RecordingServer::requestReceived);
+    QVERIFY(arrived.wait(10000));
+    QTRY_COMPARE_WITH_TIMEOUT(got, outcome, 5000);
+    QTest::qWait(50);
+    QCOMPARE(got, outcome);
+    QCOMPARE(m_server->requests.at(0).target, QByteArray("/repo/versions?a=x%20y&b=2"));
+    if (outcome != "none")
+        QCOMPARE(QString::fromUtf8(QJsonDocument(received).toJson(QJsonDocument::Compact)), object);
+}
+
+QTEST_GUILESS_MAIN(TestNetController)
+#include "tst_netcontroller.moc"

@@ -1,0 +1,346 @@
+#include "DemoLibrary.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QProcess>
+
+namespace {
+
+struct Sample
+{
+    qint64 id;
+    const char* name;
+    const char* author;
+    int pages;
+};
+
+// Enough books for two pages of ten; some right-to-left titles.
+const Sample Samples[] = {
+    {101, "The Quiet Harbour", "Mina Rahbar", 3},
+    {102, "\u0628\u0627\u063a\u200c\u0647\u0627\u06cc \u0634\u06cc\u0631\u0627\u0632", "\u0633\u0627\u0631\u0627 \u0646\u06cc\u06a9\u0648", 2},
+    {103, "Notes on Light", "Arman Tehrani", 4},
+    {104, "A Winter in Tabriz", "Leila Sohrabi", 2},
+    {105, "\u0633\u0641\u0631 \u0628\u0647 \u06a9\u0648\u06cc\u0631", "\u0628\u0647\u0631\u0627\u0645 \u0641\u0631\u0647\u0627\u062f\u06cc", 3},
+    {106, "Small Machines", "Dara Nouri", 2},
+    {107, "The Cartographer", "Shirin Kamali", 5},
+    {108, "Letters from Yazd", "Omid Safavi", 2},
+    {109, "\u062f\u0641\u062a\u0631 \u0622\u0628\u06cc", "\u0646\u0633\u06cc\u0645 \u0627\u062d\u0645\u062f\u06cc", 2},
+    {110, "Rivers and Roads", "Kian Farahani", 3},
+    {111, "The Glass Orchard", "Parisa Mehr", 2},
+    {112, "Counting Stars", "Navid Azizi", 2},
+};
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+QJsonObject person(qint64 id, const QString& name, int role)
+{
+    return QJsonObject{{QStringLiteral("id"), id},
+                       {QStringLiteral("user_id"), 0},
+                       {QStringLiteral("name"), name},
+                       {QStringLiteral("short_name"), name.section(QLatin1Char(' '), -1)},
+                       {QStringLiteral("description"), QString()},
+                       {QStringLiteral("logo_link"), QString()},
+                       {QStringLiteral("role"), role}};
+}
+
+QJsonObject product(qint64 id, int format, const QString& name, const QString& file)
+{
+    QJsonObject p{{QStringLiteral("product_id"), id},
+                  {QStringLiteral("format_id"), format},
+                  {QStringLiteral("product_name"), name},
+                  {QStringLiteral("is_released"), true},
+                  {QStringLiteral("is_salable"), true},
+                  {QStringLiteral("is_subscription"), false},
+                  {QStringLiteral("my_rate"), -1},
+                  {QStringLiteral("play"), QJsonObject{{QStringLiteral("subscription_exist"), false}}},
+                  {QStringLiteral("skim"), QJsonObject{{QStringLiteral("allow"), true}}},
+                  {QStringLiteral("price"), 120000.0},
+                  {QStringLiteral("price_after_discount"), 96000.0},
+                  {QStringLiteral("remain_count"), 0},
+                  {QStringLiteral("state"), 1},
+                  {QStringLiteral("attributes"),
+                   QJsonArray{QJsonObject{{QStringLiteral("id"), id * 10},
+                                          {QStringLiteral("name"), QStringLiteral("publisher")},
+                                          {QStringLiteral("value"), QStringLiteral("Lumelo Demo Press")}}}}};
+    if (!file.isEmpty())
+        p.insert(QStringLiteral("file"), file);
+    return p;
+}
+
+QJsonObject book(qint64 id, const QString& name, const QString& author, const QJsonArray& products)
+{
+    const QString cover = QStringLiteral("covers/%1.png").arg(id);
+    return QJsonObject{{QStringLiteral("id"), id},
+                       {QStringLiteral("admin_id"), 7},
+                       {QStringLiteral("content_id"), id + 5000},
+                       {QStringLiteral("root_admin_id"), 7},
+                       {QStringLiteral("group_id"), 3},
+                       {QStringLiteral("group_name"), QStringLiteral("Fiction")},
+                       {QStringLiteral("name"), name},
+                       {QStringLiteral("subtitle"), QString()},
+                       {QStringLiteral("cover_link"), cover},
+                       {QStringLiteral("large_cover_link"), cover},
+                       {QStringLiteral("xlarge_cover_link"), cover},
+                       {QStringLiteral("admin_name"), QStringLiteral("Lumelo Demo Press")},
+                       {QStringLiteral("currency"), QStringLiteral("IRR")},
+                       {QStringLiteral("language_name"), QStringLiteral("fa")},
+                       {QStringLiteral("type_id"), 1},
+                       {QStringLiteral("product_count"), products.size()},
+                       {QStringLiteral("product_formats"), products.size()},
+                       {QStringLiteral("min_price"), 96000.0},
+                       {QStringLiteral("max_price"), 120000.0},
+                       {QStringLiteral("visit_count"), int(id % 97)},
+                       {QStringLiteral("more_links"), QJsonArray()},
+                       {QStringLiteral("people"), QJsonArray{person(id * 100, author, 1)}},
+                       {QStringLiteral("rate"),
+                        QJsonObject{{QStringLiteral("avg"), QStringLiteral("4.5")},
+                                    {QStringLiteral("max"), QStringLiteral("5")},
+                                    {QStringLiteral("count"), QStringLiteral("12")}}},
+                       {QStringLiteral("my_rate"), QStringLiteral("4")},
+                       {QStringLiteral("products"), products}};
+}
+
+QByteArray avatarJpeg()
+{
+    QImage image(96, 96, QImage::Format_RGB32);
+    image.fill(QColor(0x2e, 0x7d, 0x6b));
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(QColor(0xf5, 0xe6, 0xc8));
+        painter.setPen(Qt::NoPen);
+        painter.drawEllipse(QPointF(48, 36), 18, 18);
+        painter.drawEllipse(QPointF(48, 100), 36, 34);
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG");
+    return bytes;
+}
+
+QJsonObject readStore(const QString& dir)
+{
+    QFile file(dir + QStringLiteral("/store.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QJsonObject();
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+} // namespace
+
+QString DemoLibrary::defaultMobile()
+{
+    return QStringLiteral("09120000000");
+}
+
+QString DemoLibrary::defaultEmail()
+{
+    return QStringLiteral("reader@example.org");
+}
+
+QByteArray DemoLibrary::generatedPdf(const QString& title, int pages)
+{
+    // Plain Latin-1 text with the standard Helvetica font; other characters become '?'.
+    QByteArray safe;
+    for (const QChar c : title) {
+        const ushort u = c.unicode();
+        if (u == '(' || u == ')' || u == '\\')
+            safe += '\\';
+        safe += (u >= 0x20 && u < 0x7f) ? char(u) : '?';
+    }
+    pages = qMax(1, pages);
+    QList<QByteArray> objects; // object n is objects[n - 1]
+    objects << "<< /Type /Catalog /Pages 2 0 R >>";
+    QByteArray kids;
+    for (int i = 0; i < pages; ++i)
+        kids += QByteArray::number(4 + 2 * i) + " 0 R ";
+    objects << "<< /Type /Pages /Kids [" + kids.trimmed() + "] /Count " + QByteArray::number(pages) + " >>";
+    objects << "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
+    for (int i = 0; i < pages; ++i) {
+        const QByteArray stream = "BT /F1 24 Tf 72 720 Td (" + safe + ") Tj 0 -40 Td /F1 14 Tf (Page "
+                                  + QByteArray::number(i + 1) + " of " + QByteArray::number(pages) + ") Tj ET";
+        objects << "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> "
+                   "/Contents "
+                       + QByteArray::number(5 + 2 * i) + " 0 R >>";
+        objects << "<< /Length " + QByteArray::number(stream.size()) + " >>\nstream\n" + stream + "\nendstream";
+    }
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<int> offsets;
+    for (int i = 0; i < objects.size(); ++i) {
+        offsets << pdf.size();
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects.at(i) + "\nendobj\n";
+    }
+    const int xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (const int offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
+           + QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+QByteArray DemoLibrary::paintedCover(const QString& title, int seed, int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    const QColor top = QColor::fromHsv((seed * 47) % 360, 140, 200);
+    const QColor bottom = QColor::fromHsv((seed * 47 + 40) % 360, 180, 110);
+    {
+        QPainter painter(&image);
+        QLinearGradient gradient(0, 0, 0, height);
+        gradient.setColorAt(0, top);
+        gradient.setColorAt(1, bottom);
+        painter.fillRect(image.rect(), gradient);
+        painter.setPen(QPen(QColor(255, 255, 255, 180), 3));
+        painter.drawRect(image.rect().adjusted(12, 12, -13, -13));
+        // Text needs the font machinery of a GUI application.
+        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+            QFont font = painter.font();
+            font.setPixelSize(height / 12);
+            font.setBold(true);
+            painter.setFont(font);
+            painter.setPen(Qt::white);
+            painter.drawText(image.rect().adjusted(28, 40, -28, -40), Qt::AlignCenter | Qt::TextWordWrap, title);
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+bool DemoLibrary::writeDefault(const QString& dir, QString* error)
+{
+    const QString files = dir + QStringLiteral("/files");
+    QJsonArray books;
+    for (const Sample& s : Samples) {
+        const QString name = QString::fromUtf8(s.name);
+        const QString pdf = QStringLiteral("books/%1.pdf").arg(s.id);
+        QJsonArray products{product(s.id * 10 + 1, 5, QStringLiteral("PDF"), pdf)};
+        // A printed edition too: the desktop's library filter leaves it out.
+        if (s.id % 3 == 0)
+            products.append(product(s.id * 10 + 8, 8, QStringLiteral("Printed"), QString()));
+        books.append(book(s.id, name, QString::fromUtf8(s.author), products));
+        if (!writeFile(files + QLatin1Char('/') + pdf, generatedPdf(name, s.pages))
+            || !writeFile(files + QStringLiteral("/covers/%1.png").arg(s.id), paintedCover(name, int(s.id)))) {
+            if (error)
+                *error = QStringLiteral("cannot write into %1").arg(files);
+            return false;
+        }
+    }
+    // Only printed: never listed for the desktop.
+    books.append(book(199, QStringLiteral("Printed Only"), QStringLiteral("Nobody"),
+                      QJsonArray{product(1998, 8, QStringLiteral("Printed"), QString())}));
+    writeFile(files + QStringLiteral("/covers/199.png"), paintedCover(QStringLiteral("Printed Only"), 199));
+
+    const QJsonObject user{{QStringLiteral("id"), 5001},
+                           {QStringLiteral("admin_id"), -1},
+                           {QStringLiteral("create_date"), QStringLiteral("Mon May 1 10:00:00 2023")},
+                           {QStringLiteral("credit_card_number"), QString()},
+                           {QStringLiteral("description"), QStringLiteral("Demo reader")},
+                           {QStringLiteral("email"), defaultEmail()},
+                           {QStringLiteral("email_validated"), true},
+                           {QStringLiteral("first_name"), QStringLiteral("Sara")},
+                           {QStringLiteral("last_name"), QStringLiteral("Reader")},
+                           {QStringLiteral("gender"), 1},
+                           {QStringLiteral("iban_number"), QString()},
+                           {QStringLiteral("logo_url"), QStringLiteral("avatar.jpg")},
+                           {QStringLiteral("mobile"), defaultMobile()},
+                           {QStringLiteral("mobile_validated"), true},
+                           {QStringLiteral("name"), QStringLiteral("Sara Reader")},
+                           {QStringLiteral("user_name"), defaultMobile()}};
+    const QJsonObject store{{QStringLiteral("users"), QJsonArray{user}}, {QStringLiteral("books"), books}};
+    const QJsonObject versions{
+        {QStringLiteral("releases"),
+         QJsonArray{QJsonObject{{QStringLiteral("platform"), QStringLiteral("windows")},
+                                {QStringLiteral("version"), QStringLiteral("2.0.0.8")},
+                                {QStringLiteral("date"), 1700000000},
+                                {QStringLiteral("priority"), 0},
+                                {QStringLiteral("whatsNew"), QStringLiteral("Faster page turns.")}}}}};
+    const bool ok = writeFile(files + QStringLiteral("/avatar.jpg"), avatarJpeg())
+                    && writeFile(dir + QStringLiteral("/store.json"), QJsonDocument(store).toJson())
+                    && writeFile(dir + QStringLiteral("/versions.json"), QJsonDocument(versions).toJson());
+    if (!ok && error)
+        *error = QStringLiteral("cannot write the library into %1").arg(dir);
+    return ok;
+}
+
+QStringList DemoLibrary::addFixtureBooks(const QString& dir, const QString& fixturesDir, const QString& zelpack,
+                                         QStringList* skipped)
+{
+    struct Fixture
+    {
+        const char* file;
+        const char* title;
+        int format;
+    };
+    const Fixture fixtures[] = {
+        {"latin.pdf", "Latin Sampler", 5},
+        {"persian.pdf", "\u0646\u0645\u0648\u0646\u0647\u0654 \u0641\u0627\u0631\u0633\u06cc", 6},
+        {"outline.pdf", "A Book With Chapters", 5},
+        {"large.pdf", "The Long Book", 5},
+        {"book2.epub", "Two Small Stories", 9},
+        {"book3.epub", "Three Short Essays", 10},
+        {"rtl.epub", "\u0642\u0635\u0647\u200c\u0647\u0627\u06cc \u06a9\u0648\u062a\u0627\u0647", 9},
+    };
+    QJsonObject store = readStore(dir);
+    QJsonArray books = store.value(QStringLiteral("books")).toArray();
+    QStringList added;
+    qint64 id = 301;
+    const bool canPack = !zelpack.isEmpty() && QFileInfo(zelpack).isExecutable();
+    if (!canPack && skipped)
+        *skipped << QStringLiteral("containers: no zelpack program at %1").arg(zelpack);
+    for (const Fixture& f : fixtures) {
+        const QString source = fixturesDir + QLatin1Char('/') + QLatin1String(f.file);
+        const QString title = QString::fromUtf8(f.title);
+        if (!QFileInfo::exists(source)) {
+            if (skipped)
+                *skipped << QStringLiteral("%1: not found in %2").arg(QLatin1String(f.file), fixturesDir);
+            continue;
+        }
+        const QString target = QStringLiteral("books/") + QLatin1String(f.file);
+        QFile::remove(dir + QStringLiteral("/files/") + target);
+        QDir().mkpath(dir + QStringLiteral("/files/books"));
+        if (!QFile::copy(source, dir + QStringLiteral("/files/") + target)) {
+            if (skipped)
+                *skipped << QStringLiteral("%1: cannot copy").arg(QLatin1String(f.file));
+            continue;
+        }
+        QJsonArray products{product(id * 10 + 1, f.format, QFileInfo(source).suffix().toUpper(), target)};
+        if (canPack) {
+            const QString zel = target + QStringLiteral(".zel");
+            const QString zelPath = dir + QStringLiteral("/files/") + zel;
+            QProcess pack;
+            pack.start(zelpack, {source, zelPath});
+            if (pack.waitForFinished(60000) && pack.exitStatus() == QProcess::NormalExit && pack.exitCode() == 0
+                && QFileInfo::exists(zelPath))
+                products.append(product(id * 10 + 2, f.format,
+                                        QFileInfo(source).suffix().toUpper() + QStringLiteral(" (container)"), zel));
+            else if (skipped)
+                *skipped << QStringLiteral("%1: zelpack failed: %2")
+                                .arg(QLatin1String(f.file), QString::fromLocal8Bit(pack.readAllStandardError()).trimmed());
+        }
+        books.append(book(id, title, QStringLiteral("Lumelo Fixtures"), products));
+        writeFile(dir + QStringLiteral("/files/covers/%1.png").arg(id), paintedCover(title, int(id)));
+        added << title;
+        ++id;
+    }
+    store.insert(QStringLiteral("books"), books);
+    writeFile(dir + QStringLiteral("/store.json"), QJsonDocument(store).toJson());
+    return added;
+}

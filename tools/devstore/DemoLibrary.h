@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+// Builds the data folder of a DevStore: the default library (generated PDF books with
+// painted covers, so it works without anything else) and, for --demo, books made from the
+// project's fixture documents and containers.
+class DemoLibrary
+{
+public:
+    // The sign-in names of the default user.
+    static QString defaultMobile();
+    static QString defaultEmail();
+
+    // Writes store.json, versions.json and files/ into dir (replacing them).
+    static bool writeDefault(const QString& dir, QString* error = nullptr);
+
+    // Adds books made from the fixture documents in fixturesDir (and containers packed with
+    // the zelpack program, when it exists) to the library in dir. Returns what was added;
+    // skipped gets one line per fixture or container left out, with the reason.
+    static QStringList addFixtureBooks(const QString& dir, const QString& fixturesDir, const QString& zelpack,
+                                       QStringList* skipped);
+
+    // A small valid PDF with the title on each page.
+    static QByteArray generatedPdf(const QString& title, int pages);
+    // A cover image (PNG bytes) painted with the title.
+    static QByteArray paintedCover(const QString& title, int seed, int width = 300, int height = 450);
+};
