@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QIODevice>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+namespace common {
+class CacheDevice;
+class NetFile;
+}
+
+// Turns the URL of a book file into an open, readable, seekable device and a MIME type.
+// Local files are read from disk, anything else through common::NetFile; both behind a
+// block cache, so that readers can seek while a remote file is still arriving. A remote
+// device is published as soon as the file's size is known.
+//
+// The reader owns the device: consumers stop using `device` before they set a new URL
+// or destroy the reader. GUI thread.
+class FileReader : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(State state READ state NOTIFY stateChanged)
+    Q_PROPERTY(QIODevice* device READ device NOTIFY deviceChanged)
+    Q_PROPERTY(QString mime READ mime NOTIFY mimeChanged)
+    Q_PROPERTY(QUrl url READ url WRITE setUrl NOTIFY urlChanged)
+    Q_PROPERTY(bool useCacheForLocalFiles READ useCacheForLocalFiles WRITE setUseCacheForLocalFiles NOTIFY useCacheForLocalFilesChanged)
+
+public:
+    enum State { NotLoaded = 0, Loading = 1, Loaded = 2 };
+    Q_ENUM(State)
+
+    static constexpr uint LocalCacheBytes = 2 * 1024 * 1024;
+    static constexpr uint RemoteCacheBytes = 10 * 1024 * 1024;
+    static constexpr uint CacheBlockBytes = 64 * 1024;
+
+    explicit FileReader(QObject* parent = nullptr);
+    ~FileReader() override;
+
+    State state() const { return m_state; }
+    QIODevice* device() const { return m_device; }
+    QString mime() const { return m_mime; }
+    QUrl url() const { return m_url; }
+    bool useCacheForLocalFiles() const { return m_useCacheForLocalFiles; }
+
+    // The same URL again does nothing; an empty URL keeps what is open.
+    void setUrl(const QUrl& url);
+    void setUseCacheForLocalFiles(bool use);
+
+    Q_INVOKABLE void loadFile(const QUrl& url) { setUrl(url); }
+
+signals:
+    void loaded();
+    void loadFailed();
+    void stateChanged();
+    void deviceChanged();
+    void mimeChanged();
+    void urlChanged();
+    void useCacheForLocalFilesChanged();
+
+private:
+    void openLocal();
+    void openRemote();
+    void onHeadCaptured();
+    void onCaptureFailed();
+    // Closes and schedules for deletion the cache and the source; device becomes null silently.
+    void release();
+    void setState(State state);
+    void setMime(const QString& mime);
+    void publish(QIODevice* device);
+
+    QIODevice* m_device = nullptr;
+    common::CacheDevice* m_cache = nullptr; // child
+    QIODevice* m_source = nullptr; // QFile or common::NetFile, child
+    QObject* m_context = nullptr; // receives the network file's signals while its header is awaited
+    QUrl m_url;
+    State m_state = NotLoaded;
+    QString m_mime;
+    bool m_useCacheForLocalFiles = true;
+};

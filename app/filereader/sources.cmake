@@ -1,0 +1,5 @@
+# File access: a book URL, local or remote, as an open, readable, seekable device.
+target_sources(lumelo_core PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/FileReader.h
+    ${CMAKE_CURRENT_LIST_DIR}/FileReader.cpp
+)

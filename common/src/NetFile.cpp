@@ -1,0 +1,699 @@
+#include <common/NetFile.h>
+
+#include <QDebug>
+#include <QDir>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QTemporaryFile>
+#include <QTimer>
+
+#include <iterator>
+
+namespace common {
+
+namespace {
+
+// A transfer that stalls this long without a byte is retried.
+constexpr int TransferTimeoutMs = 30000;
+// The in-order download waits for nothing closer than this: it will get there itself.
+constexpr qint64 FillerReachBlocks = 2;
+// Smallest on-demand request, in blocks: scattered small reads cost one round trip each.
+constexpr qint64 DemandSpanBlocks = 4;
+constexpr int MaxRetryPauseMs = 8000;
+
+// "bytes FIRST-LAST/TOTAL"; total is -1 for "*".
+bool parseContentRange(const QByteArray& header, qint64& first, qint64& last, qint64& total)
+{
+    const QByteArray value = header.trimmed();
+    if (!value.startsWith("bytes "))
+        return false;
+    const QByteArray spec = value.mid(6).trimmed();
+    const int slash = spec.indexOf('/');
+    const int dash = spec.indexOf('-');
+    if (slash < 0 || dash < 0 || dash > slash)
+        return false;
+    bool ok1 = false, ok2 = false, ok3 = true;
+    first = spec.left(dash).trimmed().toLongLong(&ok1);
+    last = spec.mid(dash + 1, slash - dash - 1).trimmed().toLongLong(&ok2);
+    const QByteArray t = spec.mid(slash + 1).trimmed();
+    total = t == "*" ? -1 : t.toLongLong(&ok3);
+    return ok1 && ok2 && ok3 && first >= 0 && last >= first && (total < 0 || last < total);
+}
+
+} // namespace
+
+NetFile::NetFile(const QUrl& url, QObject* parent)
+    : NetFile(url, nullptr, parent)
+{
+}
+
+NetFile::NetFile(const QUrl& url, QNetworkAccessManager* manager, QObject* parent)
+    : QIODevice(parent)
+    , m_url(url)
+    , m_requestedUrl(url)
+    , m_manager(manager)
+{
+}
+
+NetFile::~NetFile()
+{
+    ++m_session;
+    dropAll();
+}
+
+void NetFile::setBlockSize(qint64 bytes)
+{
+    if (bytes > 0)
+        m_blockSize = bytes;
+}
+
+void NetFile::setMaxDemandRequests(int count)
+{
+    m_maxDemand = qMax(0, count);
+}
+
+void NetFile::setRetryPolicy(int attempts, int firstPauseMs)
+{
+    m_retryAttempts = qMax(0, attempts);
+    m_retryPauseMs = qMax(0, firstPauseMs);
+}
+
+bool NetFile::open(OpenMode mode)
+{
+    if (mode & (WriteOnly | Append | Truncate)) {
+        setErrorString(QStringLiteral("a network file is read-only"));
+        return false;
+    }
+    if (isOpen())
+        close();
+    ++m_session;
+    m_url = m_requestedUrl;
+    m_present.clear();
+    m_wanted.clear();
+    m_size = 0;
+    m_received = 0;
+    m_lastRead = 0;
+    m_etag.clear();
+    m_lastModified.clear();
+    m_headCaptured = m_ranges = m_complete = m_failed = false;
+    m_announceHead = m_announceCaptureFailed = m_finishedSent = false;
+    m_failMessage.clear();
+    m_fillerNext = 0;
+    m_fillerWaiting = false;
+    if (!m_manager) {
+        m_ownManager = new QNetworkAccessManager(this);
+        m_manager = m_ownManager;
+    }
+    if (!QIODevice::open(ReadOnly | Unbuffered))
+        return false;
+    // The first answer tells the size and whether ranges work, and is the in-order download.
+    Transfer first;
+    first.filler = true;
+    startTransfer(first);
+    return true;
+}
+
+void NetFile::close()
+{
+    if (!isOpen())
+        return;
+    ++m_session;
+    dropAll();
+    m_store.reset();
+    m_present.clear();
+    m_wanted.clear();
+    m_size = 0;
+    m_received = 0;
+    m_headCaptured = m_complete = false;
+    QIODevice::close();
+}
+
+bool NetFile::seek(qint64 pos)
+{
+    if (pos < 0 || pos > m_size)
+        return false;
+    return QIODevice::seek(pos);
+}
+
+bool NetFile::atEnd() const
+{
+    return !isOpen() || (m_headCaptured && pos() >= m_size);
+}
+
+qint64 NetFile::bytesAvailable() const
+{
+    if (!m_headCaptured)
+        return 0;
+    return receivedEnd(pos()) - pos();
+}
+
+qint64 NetFile::readData(char* data, qint64 maxSize)
+{
+    if (!m_headCaptured)
+        return m_failed ? -1 : 0;
+    const qint64 at = pos();
+    const qint64 want = qMin(maxSize, m_size - at);
+    if (want <= 0)
+        return 0;
+    const qint64 n = qMin(want, receivedEnd(at) - at);
+    if (n > 0) {
+        if (!m_store->seek(at) || m_store->read(data, n) != n) {
+            setErrorString(QStringLiteral("can not read the downloaded bytes: %1").arg(m_store->errorString()));
+            return -1;
+        }
+    }
+    m_lastRead = at + n;
+    if (n < want) {
+        if (m_failed)
+            return n > 0 ? n : -1;
+        if (m_ranges) {
+            m_wanted.push_back({at + n, at + want});
+            // Many small reads come in one go: ask once from the event loop.
+            if (!m_scheduleQueued) {
+                m_scheduleQueued = true;
+                const quint64 session = m_session;
+                QTimer::singleShot(0, this, [this, session] {
+                    m_scheduleQueued = false;
+                    if (session == m_session)
+                        schedule();
+                });
+            }
+        }
+    }
+    return n;
+}
+
+qint64 NetFile::writeData(const char*, qint64)
+{
+    return -1;
+}
+
+void NetFile::startTransfer(Transfer t)
+{
+    QNetworkRequest request(m_url);
+    if (t.ranged) {
+        QByteArray range = "bytes=" + QByteArray::number(t.pos) + "-";
+        if (t.end >= 0)
+            range += QByteArray::number(t.end - 1);
+        request.setRawHeader("Range", range);
+    }
+    // Compressed answers would break byte offsets.
+    request.setRawHeader("Accept-Encoding", "identity");
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    request.setTransferTimeout(TransferTimeoutMs);
+
+    t.start = t.pos;
+    t.attemptStart = t.pos;
+    t.checked = false;
+    t.reply = m_manager->get(request);
+    QNetworkReply* reply = t.reply;
+    if (t.filler)
+        m_fillerWaiting = false;
+    m_transfers.push_back(t);
+    connect(reply, &QNetworkReply::readyRead, this, [this, reply] { onReadyRead(reply); });
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { onFinished(reply); });
+}
+
+NetFile::TransferList::iterator NetFile::find(QNetworkReply* reply)
+{
+    for (auto it = m_transfers.begin(); it != m_transfers.end(); ++it) {
+        if (it->reply == reply)
+            return it;
+    }
+    return m_transfers.end();
+}
+
+void NetFile::onReadyRead(QNetworkReply* reply)
+{
+    auto it = find(reply);
+    if (it == m_transfers.end())
+        return;
+    if (!it->checked && !checkAnswer(it)) {
+        announce(false);
+        return;
+    }
+    bool stored = store(*it, reply->readAll());
+    if (m_failed) {
+        announce(true);
+        return;
+    }
+    // The in-order download ran into bytes a reader already fetched: jump to the next gap.
+    if (it->filler && it->ranged && receivedEnd(it->pos) - it->pos >= FillerReachBlocks * m_blockSize) {
+        const qint64 from = it->pos;
+        drop(it);
+        startFiller(from);
+    }
+    checkComplete();
+    announce(stored);
+}
+
+void NetFile::onFinished(QNetworkReply* reply)
+{
+    auto it = find(reply);
+    if (it == m_transfers.end())
+        return;
+    const QNetworkReply::NetworkError error = reply->error();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!it->checked) {
+        if (!status.isValid() && error != QNetworkReply::NoError) {
+            // No answer at all.
+            if (!m_headCaptured) {
+                failCapture(uint(error), 0, reply->errorString());
+            } else {
+                const Transfer t = *it;
+                drop(it);
+                retry(t, reply->errorString());
+            }
+            announce(false);
+            return;
+        }
+        if (!checkAnswer(it)) {
+            announce(false);
+            return;
+        }
+    }
+    const bool stored = store(*it, reply->readAll());
+    if (m_failed) {
+        announce(true);
+        return;
+    }
+    const bool done = error == QNetworkReply::NoError && (it->end < 0 || it->pos >= it->end);
+    const Transfer t = *it;
+    drop(it);
+    if (done) {
+        if (t.filler)
+            m_fillerNext = t.pos;
+    } else if (!m_headCaptured) {
+        failCapture(uint(error), status.toUInt(), reply->errorString());
+    } else {
+        retry(t, error != QNetworkReply::NoError ? reply->errorString() : QStringLiteral("the answer ended early"));
+    }
+    checkComplete();
+    schedule();
+    announce(stored);
+}
+
+bool NetFile::checkAnswer(TransferList::iterator it)
+{
+    Transfer& t = *it;
+    QNetworkReply* reply = t.reply;
+    int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    // Schemes without statuses (file:, data:) answer like a plain 200.
+    if (status == 0 && reply->error() == QNetworkReply::NoError)
+        status = 200;
+    if (!m_headCaptured)
+        return captureHead(it, status);
+
+    const QByteArray etag = reply->rawHeader("ETag");
+    const QByteArray modified = reply->rawHeader("Last-Modified");
+    if ((!m_etag.isEmpty() && !etag.isEmpty() && etag != m_etag)
+        || (!m_lastModified.isEmpty() && !modified.isEmpty() && modified != m_lastModified)) {
+        fail(QStringLiteral("the file changed on the server while it was downloading (%1)").arg(m_url.toDisplayString()));
+        return false;
+    }
+    if (status == 206) {
+        qint64 first = 0, last = 0, total = 0;
+        if (!parseContentRange(reply->rawHeader("Content-Range"), first, last, total)) {
+            fail(QStringLiteral("the server sent no usable Content-Range for %1").arg(m_url.toDisplayString()));
+            return false;
+        }
+        if (total >= 0 && total != m_size) {
+            fail(QStringLiteral("the file changed on the server while it was downloading: its size went from %1 to %2 (%3)")
+                     .arg(m_size).arg(total).arg(m_url.toDisplayString()));
+            return false;
+        }
+        if (first != t.pos) {
+            fail(QStringLiteral("the server answered bytes %1- for a request of bytes %2- (%3)")
+                     .arg(first).arg(t.pos).arg(m_url.toDisplayString()));
+            return false;
+        }
+        if (t.end < 0 || last + 1 < t.end)
+            t.end = last + 1;
+        t.checked = true;
+        return true;
+    }
+    if (status == 200) {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() != m_size) {
+            fail(QStringLiteral("the file changed on the server while it was downloading: its size went from %1 to %2 (%3)")
+                     .arg(m_size).arg(length.toLongLong()).arg(m_url.toDisplayString()));
+            return false;
+        }
+        // The server stopped honouring ranges: from now on one download from the start.
+        m_ranges = false;
+        m_wanted.clear();
+        if (t.filler) {
+            t.start = t.pos = 0;
+            t.end = m_size;
+            t.ranged = false;
+            t.checked = true;
+            return true;
+        }
+        drop(it);
+        bool fillerRunning = false;
+        for (const Transfer& o : m_transfers)
+            fillerRunning = fillerRunning || o.filler;
+        if (!fillerRunning && !m_fillerWaiting)
+            startFiller(0);
+        return false;
+    }
+    if (status >= 500 || status == 408 || status == 429) {
+        const Transfer copy = t;
+        drop(it);
+        retry(copy, QStringLiteral("HTTP status %1").arg(status));
+        return false;
+    }
+    fail(QStringLiteral("the server answered HTTP status %1 for %2").arg(status).arg(m_url.toDisplayString()));
+    return false;
+}
+
+bool NetFile::captureHead(TransferList::iterator it, int status)
+{
+    Transfer& t = *it;
+    QNetworkReply* reply = t.reply;
+    qint64 size = -1;
+    QString why;
+    if (status == 206) {
+        qint64 first = 0, last = 0, total = 0;
+        const QByteArray range = reply->rawHeader("Content-Range");
+        if (parseContentRange(range, first, last, total) && first == 0 && total >= 0) {
+            size = total;
+            m_ranges = true;
+            t.end = last + 1;
+        } else {
+            why = QStringLiteral("the answer to bytes 0- came with Content-Range \"%1\"").arg(QString::fromLatin1(range));
+        }
+    } else if (status == 200) {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid()) {
+            size = length.toLongLong();
+            m_ranges = reply->rawHeader("Accept-Ranges").toLower().contains("bytes");
+            t.ranged = false;
+            t.end = size;
+        }
+    } else if (status == 416 && reply->rawHeader("Content-Range").trimmed() == "bytes */0") {
+        size = 0; // an empty file has no byte 0 to ask for
+        t.end = 0;
+    }
+    if (size < 0) {
+        if (why.isEmpty())
+            why = status == 200 ? QStringLiteral("the server did not tell the file's size") : QStringLiteral("HTTP status %1").arg(status);
+        failCapture(uint(reply->error()), uint(qMax(0, status)), why);
+        return false;
+    }
+    m_store = std::make_unique<QTemporaryFile>(QDir(QDir::tempPath()).filePath(QStringLiteral("lumelo-netfile-XXXXXX")));
+    if (!m_store->open()) {
+        const QString why = QStringLiteral("can not create the temporary file: %1").arg(m_store->errorString());
+        m_store.reset();
+        failCapture(0, uint(status), why);
+        return false;
+    }
+    m_etag = reply->rawHeader("ETag");
+    m_lastModified = reply->rawHeader("Last-Modified");
+    // Later requests skip the redirects.
+    if (reply->url().isValid())
+        m_url = reply->url();
+    m_size = size;
+    m_headCaptured = true;
+    m_announceHead = true;
+    t.checked = true;
+    return true;
+}
+
+bool NetFile::store(Transfer& t, QByteArray bytes)
+{
+    if (bytes.isEmpty() || m_failed)
+        return false;
+    if (t.end >= 0 && bytes.size() > t.end - t.pos)
+        bytes.truncate(int(t.end - t.pos));
+    if (bytes.isEmpty())
+        return false;
+    if (!m_store->seek(t.pos) || m_store->write(bytes) != bytes.size()) {
+        fail(QStringLiteral("can not write the temporary file: %1").arg(m_store->errorString()));
+        return false;
+    }
+    addReceived(t.pos, t.pos + bytes.size());
+    t.pos += bytes.size();
+    return true;
+}
+
+void NetFile::retry(Transfer t, const QString& why)
+{
+    if (m_failed)
+        return;
+    t.failures = t.pos > t.attemptStart ? 1 : t.failures + 1;
+    if (t.failures > m_retryAttempts) {
+        fail(QStringLiteral("the download of %1 stopped: %2").arg(m_url.toDisplayString(), why));
+        return;
+    }
+    const int pause = qMin(MaxRetryPauseMs, m_retryPauseMs << qMin(t.failures - 1, 16));
+    qDebug().noquote() << QStringLiteral("netfile: %1 at byte %2, trying again in %3 ms [40NF22]")
+                              .arg(why).arg(t.pos).arg(pause);
+    if (t.filler)
+        m_fillerWaiting = true;
+    const quint64 session = m_session;
+    QTimer::singleShot(pause, this, [this, t, session]() mutable {
+        if (session != m_session || m_failed || m_complete)
+            return;
+        if (!t.ranged) {
+            // Without ranges the only way back is from the start.
+            t.pos = 0;
+            startTransfer(t);
+            return;
+        }
+        qint64 gapStart = 0, gapEnd = 0;
+        if (!nextGap(t.pos, gapStart, gapEnd) || (!t.filler && gapStart >= t.end)) {
+            if (t.filler) {
+                m_fillerWaiting = false;
+                m_fillerNext = t.pos;
+            }
+            schedule();
+            return;
+        }
+        t.pos = gapStart;
+        t.end = t.filler ? gapEnd : qMin(t.end, gapEnd);
+        startTransfer(t);
+    });
+}
+
+void NetFile::drop(TransferList::iterator it)
+{
+    QNetworkReply* reply = it->reply;
+    m_transfers.erase(it);
+    if (reply) {
+        reply->disconnect(this);
+        // Not at once: this may run inside one of the reply's own signals.
+        QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+        reply->deleteLater();
+    }
+}
+
+void NetFile::dropAll()
+{
+    while (!m_transfers.empty())
+        drop(m_transfers.begin());
+}
+
+void NetFile::fail(const QString& message)
+{
+    if (m_failed)
+        return;
+    m_failed = true;
+    setErrorString(message);
+    qCritical().noquote() << QStringLiteral("netfile: %1 [40NF31]").arg(message);
+    dropAll();
+    m_wanted.clear();
+    m_failMessage = message;
+}
+
+void NetFile::failCapture(uint networkError, uint httpStatus, const QString& why)
+{
+    if (m_failed)
+        return;
+    m_failed = true;
+    setErrorString(QStringLiteral("can not learn the size of %1: %2").arg(m_requestedUrl.toDisplayString(), why));
+    qCritical().noquote() << QStringLiteral("netfile: %1 [40NF30]").arg(errorString());
+    dropAll();
+    m_announceCaptureFailed = true;
+    m_captureError = networkError;
+    m_captureStatus = httpStatus;
+}
+
+void NetFile::announce(bool newBytes)
+{
+    QPointer<NetFile> self(this);
+    const quint64 session = m_session;
+    const auto alive = [&] { return self && session == m_session; };
+    if (m_announceCaptureFailed) {
+        m_announceCaptureFailed = false;
+        emit _captureFailed(m_requestedUrl, m_captureError, m_captureStatus);
+        return;
+    }
+    if (m_announceHead) {
+        m_announceHead = false;
+        emit headCaptured();
+        if (!alive())
+            return;
+        newBytes = true; // the size changed: devices in front refresh it on readyRead
+    }
+    if (!m_failMessage.isEmpty()) {
+        const QString message = m_failMessage;
+        m_failMessage.clear();
+        emit failed(message);
+        if (!alive())
+            return;
+        newBytes = true; // waiting readers try again and learn of the failure
+    }
+    if (newBytes) {
+        emit readyRead();
+        if (!alive())
+            return;
+    }
+    if (m_complete && !m_finishedSent) {
+        m_finishedSent = true;
+        emit finished();
+    }
+}
+
+void NetFile::schedule()
+{
+    if (!m_headCaptured || m_failed || m_complete || !isOpen())
+        return;
+    bool fillerRunning = false;
+    int demands = 0;
+    for (const Transfer& t : m_transfers) {
+        fillerRunning = fillerRunning || t.filler;
+        demands += t.filler ? 0 : 1;
+    }
+    if (!fillerRunning && !m_fillerWaiting)
+        startFiller(m_fillerNext);
+    if (!m_ranges) {
+        m_wanted.clear();
+        return;
+    }
+    // Forget what arrived or is on its way.
+    for (auto w = m_wanted.begin(); w != m_wanted.end();) {
+        const qint64 from = receivedEnd(w->first);
+        if (from >= w->second || coveredByTransfer(from))
+            w = m_wanted.erase(w);
+        else
+            ++w;
+    }
+    while (demands < m_maxDemand && !m_wanted.empty()) {
+        // Nearest to where the reader is now.
+        auto best = m_wanted.begin();
+        for (auto w = m_wanted.begin(); w != m_wanted.end(); ++w) {
+            if (qAbs(w->first - m_lastRead) < qAbs(best->first - m_lastRead))
+                best = w;
+        }
+        const auto want = *best;
+        m_wanted.erase(best);
+        qint64 gapStart = 0, gapEnd = 0;
+        if (!nextGap(want.first, gapStart, gapEnd) || gapStart >= want.second || coveredByTransfer(gapStart))
+            continue;
+        const qint64 start = gapStart;
+        qint64 end = qMax(want.second, start + DemandSpanBlocks * m_blockSize);
+        end = ((end + m_blockSize - 1) / m_blockSize) * m_blockSize;
+        end = qMin(qMin(end, gapEnd), m_size);
+        // Stop where another transfer is already heading.
+        for (const Transfer& t : m_transfers) {
+            if (t.pos > start && t.pos < end)
+                end = t.pos;
+        }
+        Transfer t;
+        t.pos = start;
+        t.end = end;
+        startTransfer(t);
+        ++demands;
+    }
+}
+
+void NetFile::startFiller(qint64 from)
+{
+    if (m_failed || m_complete)
+        return;
+    Transfer t;
+    t.filler = true;
+    if (!m_ranges) {
+        t.ranged = false;
+        t.pos = 0;
+        t.end = m_size;
+        startTransfer(t);
+        return;
+    }
+    qint64 gapStart = 0, gapEnd = 0;
+    if (!nextGap(from, gapStart, gapEnd) && !nextGap(0, gapStart, gapEnd))
+        return;
+    t.pos = gapStart;
+    t.end = gapEnd;
+    startTransfer(t);
+}
+
+void NetFile::checkComplete()
+{
+    if (!m_headCaptured || m_complete || m_failed || m_received < m_size)
+        return;
+    m_complete = true;
+    m_wanted.clear();
+    dropAll();
+    m_store->flush();
+}
+
+void NetFile::addReceived(qint64 start, qint64 end)
+{
+    if (end <= start)
+        return;
+    qint64 removed = 0;
+    auto it = m_present.upper_bound(start);
+    if (it != m_present.begin()) {
+        const auto prev = std::prev(it);
+        if (prev->second >= start)
+            it = prev;
+    }
+    while (it != m_present.end() && it->first <= end) {
+        start = qMin(start, it->first);
+        end = qMax(end, it->second);
+        removed += it->second - it->first;
+        it = m_present.erase(it);
+    }
+    m_present.emplace(start, end);
+    m_received += (end - start) - removed;
+}
+
+qint64 NetFile::receivedEnd(qint64 pos) const
+{
+    auto it = m_present.upper_bound(pos);
+    if (it == m_present.begin())
+        return pos;
+    --it;
+    return it->second > pos ? it->second : pos;
+}
+
+bool NetFile::nextGap(qint64 from, qint64& gapStart, qint64& gapEnd) const
+{
+    const qint64 p = receivedEnd(qMax<qint64>(0, from));
+    if (p >= m_size)
+        return false;
+    gapStart = p;
+    const auto it = m_present.upper_bound(p);
+    gapEnd = it == m_present.end() ? m_size : it->first;
+    return true;
+}
+
+bool NetFile::coveredByTransfer(qint64 pos) const
+{
+    for (const Transfer& t : m_transfers) {
+        if (!t.checked && t.end < 0)
+            continue;
+        const qint64 reach = t.filler ? qMin(t.end, t.pos + FillerReachBlocks * m_blockSize) : t.end;
+        if (pos >= t.pos && pos < reach)
+            return true;
+    }
+    return false;
+}
+
+} // namespace common

@@ -1,0 +1,263 @@
+// FileReader on local files and over a real HTTP server on 127.0.0.1.
+#include "filereader/FileReader.h"
+
+#include <common/CacheDevice.h>
+#include <httpserver/HttpTestServer.h>
+#include <testsupport/TempFiles.h>
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+using testsupport::HttpTestServer;
+
+namespace {
+
+constexpr int WaitMs = 20000; // a hang guard, not a speed check
+
+// The reader's notifications in the order they came.
+class Recorder : public QObject
+{
+public:
+    explicit Recorder(FileReader* reader)
+    {
+        const auto add = [this](const char* name) { return [this, name] { events.append(QString::fromLatin1(name)); }; };
+        connect(reader, &FileReader::loaded, this, add("loaded"));
+        connect(reader, &FileReader::loadFailed, this, add("loadFailed"));
+        connect(reader, &FileReader::stateChanged, this, add("state"));
+        connect(reader, &FileReader::deviceChanged, this, add("device"));
+        connect(reader, &FileReader::mimeChanged, this, add("mime"));
+        connect(reader, &FileReader::urlChanged, this, add("url"));
+    }
+    QStringList events;
+};
+
+// Reads a device whose bytes may still be arriving.
+QByteArray readWhole(QIODevice* device)
+{
+    QByteArray all;
+    const bool done = QTest::qWaitFor([&] {
+        device->seek(all.size());
+        const QByteArray chunk = device->read(device->size() - all.size());
+        all += chunk;
+        return all.size() == device->size();
+    }, WaitMs);
+    return done ? all : QByteArray();
+}
+
+const QStringList LoadedInOrder = {"url", "state", "mime", "device", "state", "loaded"};
+
+} // namespace
+
+class TestFileReader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void local_data();
+    void local();
+    void localMissing();
+    void remote();
+    void sameUrlOpensOnce();
+    void emptyUrlKeepsDevice();
+    void headerFailure_data();
+    void headerFailure();
+    void newUrlWhileLoading();
+    void destroyedWhileLoading();
+
+private:
+    HttpTestServer m_server;
+    testsupport::TempFiles m_files;
+    QByteArray m_bytes;
+};
+
+void TestFileReader::initTestCase()
+{
+    QVERIFY(m_server.start());
+    m_bytes = testsupport::randomBytes(3 * 1024 * 1024 + 17, 21);
+}
+
+void TestFileReader::local_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("cache");
+    QTest::addColumn<QString>("mime");
+
+    QTest::newRow("pdf, cached") << "book.pdf" << true << "application/pdf";
+    QTest::newRow("pdf, plain file") << "book.pdf" << false << "application/pdf";
+    QTest::newRow("epub") << "book.epub" << true << "application/epub+zip";
+    QTest::newRow(".zel") << "book.zel" << true << "zel";
+    QTest::newRow("no dot before zel") << "bookzel" << true << "zel";
+    QTest::newRow(".ZEL") << "BOOK.ZEL" << true << "";
+}
+
+void TestFileReader::local()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, cache);
+    QFETCH(QString, mime);
+    const QString path = m_files.write(name, m_bytes);
+    QVERIFY(!path.isEmpty());
+
+    FileReader reader;
+    reader.setUseCacheForLocalFiles(cache);
+    Recorder recorder(&reader);
+    QSignalSpy loaded(&reader, &FileReader::loaded);
+    reader.setUrl(QUrl::fromLocalFile(path));
+
+    // Local files load at once.
+    QCOMPARE(loaded.count(), 1);
+    QCOMPARE(recorder.events, LoadedInOrder);
+    QCOMPARE(reader.state(), FileReader::Loaded);
+    if (mime.isEmpty())
+        QVERIFY(reader.mime() != QLatin1String("zel"));
+    else
+        QCOMPARE(reader.mime(), mime);
+    QIODevice* device = reader.device();
+    QVERIFY(device);
+    QVERIFY(device->isOpen() && device->isReadable() && !device->isSequential());
+    QCOMPARE(qobject_cast<QFile*>(device) != nullptr, !cache);
+    QCOMPARE(qobject_cast<common::CacheDevice*>(device) != nullptr, cache);
+    QVERIFY(readWhole(device) == m_bytes);
+}
+
+void TestFileReader::localMissing()
+{
+    FileReader reader;
+    Recorder recorder(&reader);
+    QTest::ignoreMessage(QtCriticalMsg, "can not open file");
+    reader.setUrl(QUrl::fromLocalFile(m_files.filePath(QStringLiteral("absent.pdf"))));
+    QCOMPARE(reader.state(), FileReader::NotLoaded);
+    QCOMPARE(reader.device(), nullptr);
+    QCOMPARE(recorder.events, (QStringList{"url", "state", "mime", "state", "loadFailed"}));
+}
+
+void TestFileReader::remote()
+{
+    HttpTestServer::FileOptions options;
+    options.bytesPerSecond = 4 * 1024 * 1024;
+    m_server.serveBytes(QStringLiteral("/remote.pdf"), m_bytes, options);
+
+    FileReader reader;
+    Recorder recorder(&reader);
+    QSignalSpy loaded(&reader, &FileReader::loaded);
+    reader.setUrl(m_server.url(QStringLiteral("/remote.pdf")));
+    QCOMPARE(reader.state(), FileReader::Loading);
+    QCOMPARE(reader.mime(), QStringLiteral("application/pdf"));
+    QCOMPARE(reader.device(), nullptr);
+
+    QVERIFY(loaded.wait(WaitMs));
+    QCOMPARE(recorder.events, LoadedInOrder);
+    QIODevice* device = reader.device();
+    QVERIFY(qobject_cast<common::CacheDevice*>(device));
+    // Published once the size is known, long before the whole file is there.
+    QCOMPARE(device->size(), qint64(m_bytes.size()));
+    QVERIFY(readWhole(device) == m_bytes);
+}
+
+void TestFileReader::sameUrlOpensOnce()
+{
+    m_server.serveBytes(QStringLiteral("/once.epub"), m_bytes);
+    m_server.clearRequests();
+    FileReader reader;
+    QSignalSpy loaded(&reader, &FileReader::loaded);
+    const QUrl url = m_server.url(QStringLiteral("/once.epub"));
+    reader.setUrl(url);
+    QVERIFY(loaded.wait(WaitMs));
+    QIODevice* device = reader.device();
+    Recorder recorder(&reader);
+    reader.loadFile(url);
+    reader.setUrl(url);
+    QTest::qWait(100);
+    QVERIFY(recorder.events.isEmpty());
+    QCOMPARE(reader.device(), device);
+    QCOMPARE(m_server.requests(QStringLiteral("/once.epub")).first().method, QByteArray("GET"));
+    QVERIFY(m_server.requestCount(QStringLiteral("/once.epub")) <= 2); // the first answer and at most one fill
+}
+
+void TestFileReader::emptyUrlKeepsDevice()
+{
+    const QString path = m_files.write(QStringLiteral("keep.pdf"), m_bytes);
+    FileReader reader;
+    reader.setUrl(QUrl::fromLocalFile(path));
+    QIODevice* device = reader.device();
+    QVERIFY(device);
+    Recorder recorder(&reader);
+    reader.setUrl(QUrl());
+    QCOMPARE(recorder.events, QStringList{"url"});
+    QCOMPARE(reader.url(), QUrl());
+    QCOMPARE(reader.device(), device);
+    QVERIFY(device->isOpen());
+    QCOMPARE(reader.state(), FileReader::Loaded);
+    QVERIFY(readWhole(device) == m_bytes);
+}
+
+void TestFileReader::headerFailure_data()
+{
+    QTest::addColumn<QUrl>("url");
+    QTest::newRow("404") << m_server.url(QStringLiteral("/missing.pdf"));
+    QTest::newRow("unreachable") << HttpTestServer::closedPortUrl(QStringLiteral("/book.pdf"));
+    QTest::newRow("invalid url") << QUrl(QStringLiteral("http://exa mple/x.pdf"));
+}
+
+void TestFileReader::headerFailure()
+{
+    QFETCH(QUrl, url);
+    FileReader reader;
+    Recorder recorder(&reader);
+    QSignalSpy failed(&reader, &FileReader::loadFailed);
+    if (!url.isValid())
+        QTest::ignoreMessage(QtCriticalMsg, "the given url is not valid");
+    QTest::ignoreMessage(QtDebugMsg, "capturing header failed [141847651]");
+    reader.setUrl(url);
+    QVERIFY(failed.wait(WaitMs));
+    QCOMPARE(reader.state(), FileReader::NotLoaded);
+    QCOMPARE(reader.device(), nullptr);
+    QCOMPARE(recorder.events.last(), QStringLiteral("loadFailed"));
+    QVERIFY(!recorder.events.contains(QStringLiteral("loaded")));
+}
+
+void TestFileReader::newUrlWhileLoading()
+{
+    HttpTestServer::FileOptions slow;
+    slow.headerDelayMs = 300;
+    m_server.serveBytes(QStringLiteral("/slow.pdf"), m_bytes, slow);
+    const QString path = m_files.write(QStringLiteral("instead.epub"), m_bytes);
+
+    FileReader reader;
+    QSignalSpy loaded(&reader, &FileReader::loaded);
+    QSignalSpy failed(&reader, &FileReader::loadFailed);
+    reader.setUrl(m_server.url(QStringLiteral("/slow.pdf")));
+    reader.setUrl(QUrl::fromLocalFile(path));
+    QCOMPARE(loaded.count(), 1);
+    QIODevice* device = reader.device();
+    QTest::qWait(600); // the abandoned header would have come by now
+    QCOMPARE(loaded.count(), 1);
+    QCOMPARE(failed.count(), 0);
+    QCOMPARE(reader.device(), device);
+    QCOMPARE(reader.mime(), QStringLiteral("application/epub+zip"));
+}
+
+void TestFileReader::destroyedWhileLoading()
+{
+    HttpTestServer::FileOptions slow;
+    slow.headerDelayMs = 300;
+    m_server.serveBytes(QStringLiteral("/pending.pdf"), m_bytes, slow);
+
+    auto reader = std::make_unique<FileReader>();
+    int notifications = 0;
+    QObject watcher;
+    for (auto signal : {&FileReader::loaded, &FileReader::loadFailed, &FileReader::stateChanged, &FileReader::deviceChanged})
+        connect(reader.get(), signal, &watcher, [&] { ++notifications; });
+    reader->setUrl(m_server.url(QStringLiteral("/pending.pdf")));
+    QCOMPARE(notifications, 1); // Loading
+    reader.reset();
+    QTest::qWait(600);
+    QCOMPARE(notifications, 1);
+}
+
+QTEST_GUILESS_MAIN(TestFileReader)
+#include "tst_filereader.moc"

@@ -1,0 +1,357 @@
+// NetFile against a real HTTP server on 127.0.0.1.
+#include <common/NetFile.h>
+
+#include <httpserver/HttpTestServer.h>
+#include <testsupport/TempFiles.h>
+
+#include <QNetworkReply>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+using common::NetFile;
+using testsupport::HttpTestServer;
+
+namespace {
+
+constexpr int WaitMs = 20000; // a hang guard, not a speed check
+
+// Reads [offset, offset + length) whatever the order the bytes arrive in; false on -1 or time-out.
+bool readAt(NetFile& file, qint64 offset, qint64 length, QByteArray& out)
+{
+    out.clear();
+    bool failed = false;
+    const bool done = QTest::qWaitFor([&] {
+        if (!file.seek(offset + out.size())) {
+            failed = true;
+            return true;
+        }
+        QByteArray chunk(int(length - out.size()), Qt::Uninitialized);
+        const qint64 got = file.read(chunk.data(), chunk.size());
+        if (got < 0) {
+            failed = true;
+            return true;
+        }
+        out += chunk.left(int(got));
+        return out.size() == length;
+    }, WaitMs);
+    return done && !failed && out.size() == length;
+}
+
+bool waitForHead(NetFile& file)
+{
+    return QTest::qWaitFor([&] { return file.isHeadCaptured() || file.hasFailed(); }, WaitMs) && file.isHeadCaptured();
+}
+
+QByteArray readAll(NetFile& file)
+{
+    QByteArray all;
+    readAt(file, 0, file.size(), all);
+    return all;
+}
+
+bool hasRangeFrom(const QList<testsupport::HttpRequest>& requests, qint64 start)
+{
+    const QByteArray prefix = "bytes=" + QByteArray::number(start) + "-";
+    for (const auto& r : requests) {
+        if (r.header("Range").startsWith(prefix))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+class TestNetFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void randomReadsWhileDownloading_data();
+    void randomReadsWhileDownloading();
+    void tailArrivesBeforeTheRest();
+    void resumesAfterDrop_data();
+    void resumesAfterDrop();
+    void changedFileFails_data();
+    void changedFileFails();
+    void captureFailure_data();
+    void captureFailure();
+    void emptyFile();
+    void deletedWhileDownloading();
+
+private:
+    HttpTestServer m_server;
+};
+
+void TestNetFile::initTestCase()
+{
+    QVERIFY(m_server.start());
+}
+
+void TestNetFile::randomReadsWhileDownloading_data()
+{
+    QTest::addColumn<bool>("ranges");
+    QTest::addColumn<bool>("redirect");
+    QTest::addColumn<int>("headerDelayMs");
+    QTest::addColumn<bool>("validators");
+
+    QTest::newRow("ranges") << true << false << 0 << true;
+    QTest::newRow("ranges, slow headers") << true << false << 300 << true;
+    QTest::newRow("ranges, redirected") << true << true << 0 << true;
+    QTest::newRow("ranges, no validators") << true << false << 0 << false;
+    QTest::newRow("Range ignored") << false << false << 0 << true;
+    QTest::newRow("Range ignored, redirected") << false << true << 0 << true;
+}
+
+void TestNetFile::randomReadsWhileDownloading()
+{
+    QFETCH(bool, ranges);
+    QFETCH(bool, redirect);
+    QFETCH(int, headerDelayMs);
+    QFETCH(bool, validators);
+
+    const QByteArray bytes = testsupport::randomBytes(3 * 1024 * 1024 + 4321, 7);
+    HttpTestServer::FileOptions options;
+    options.ranges = ranges;
+    options.bytesPerSecond = 4 * 1024 * 1024;
+    options.headerDelayMs = headerDelayMs;
+    options.validators = validators;
+    const QString path = QStringLiteral("/reads-%1.bin").arg(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'));
+    m_server.serveBytes(path, bytes, options);
+    QString asked = path;
+    if (redirect) {
+        asked = path + QStringLiteral(".old");
+        m_server.serveRedirect(asked, m_server.url(path).toString());
+    }
+    m_server.clearRequests();
+
+    NetFile file(m_server.url(asked));
+    QSignalSpy head(&file, &NetFile::headCaptured);
+    QSignalSpy finished(&file, &NetFile::finished);
+    QSignalSpy captureFailed(&file, &NetFile::_captureFailed);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    // Nothing is known yet and nothing waits.
+    QCOMPARE(file.size(), 0);
+    QVERIFY(!file.atEnd());
+    char c;
+    QCOMPARE(file.read(&c, 1), 0);
+
+    // The event loop keeps turning while the file downloads.
+    int ticks = 0;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, this, [&] { ++ticks; });
+    ticker.start(5);
+
+    QVERIFY(waitForHead(file));
+    QCOMPARE(head.count(), 1);
+    QCOMPARE(file.size(), qint64(bytes.size()));
+    QCOMPARE(file.rangesSupported(), ranges);
+
+    QRandomGenerator random(11);
+    for (int i = 0; i < 12; ++i) {
+        const int length = 1 + random.bounded(200000);
+        const int offset = random.bounded(bytes.size() - length + 1);
+        QByteArray got;
+        QVERIFY2(readAt(file, offset, length, got), qPrintable(file.errorString()));
+        QVERIFY2(got == bytes.mid(offset, length), qPrintable(QStringLiteral("bytes at %1").arg(offset)));
+    }
+    QVERIFY(QTest::qWaitFor([&] { return finished.count() > 0 || file.hasFailed(); }, WaitMs));
+    QCOMPARE(finished.count(), 1);
+    QVERIFY(file.isComplete());
+    QVERIFY(readAll(file) == bytes);
+    QVERIFY(file.atEnd());
+    QCOMPARE(captureFailed.count(), 0);
+    QVERIFY(ticks > 0);
+
+    const auto requests = m_server.requests(path);
+    if (ranges) {
+        // Reads far ahead were asked for on their own.
+        QVERIFY(requests.size() > 1);
+    } else {
+        QCOMPARE(requests.size(), 1); // one sequential download
+    }
+    for (const auto& r : requests)
+        QCOMPARE(r.header("Accept-Encoding"), QByteArray("identity"));
+}
+
+void TestNetFile::tailArrivesBeforeTheRest()
+{
+    const QByteArray bytes = testsupport::randomBytes(4 * 1024 * 1024, 3);
+    HttpTestServer::FileOptions options;
+    options.bytesPerSecond = 512 * 1024; // the whole file takes 8 s
+    m_server.serveBytes(QStringLiteral("/tail.bin"), bytes, options);
+
+    NetFile file(m_server.url(QStringLiteral("/tail.bin")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(waitForHead(file));
+    const qint64 tail = 64 * 1024;
+    QByteArray got;
+    QVERIFY(readAt(file, file.size() - tail, tail, got));
+    QVERIFY(got == bytes.right(int(tail)));
+    QVERIFY(!file.isComplete());
+    QVERIFY(file.receivedBytes() < file.size() / 2);
+    QVERIFY(hasRangeFrom(m_server.requests(QStringLiteral("/tail.bin")), file.size() - tail));
+}
+
+void TestNetFile::resumesAfterDrop_data()
+{
+    QTest::addColumn<bool>("ranges");
+    QTest::addColumn<int>("drops");
+    QTest::newRow("ranges, dropped twice") << true << 2;
+    QTest::newRow("Range ignored, dropped once") << false << 1;
+}
+
+void TestNetFile::resumesAfterDrop()
+{
+    QFETCH(bool, ranges);
+    QFETCH(int, drops);
+    const QByteArray bytes = testsupport::randomBytes(600000, 5);
+    HttpTestServer::FileOptions options;
+    options.ranges = ranges;
+    options.dropAfterBytes = 100000;
+    options.dropResponses = drops;
+    const QString path = QStringLiteral("/drop-%1.bin").arg(ranges);
+    m_server.serveBytes(path, bytes, options);
+    m_server.clearRequests();
+
+    NetFile file(m_server.url(path));
+    file.setRetryPolicy(4, 10);
+    QSignalSpy finished(&file, &NetFile::finished);
+    QSignalSpy failed(&file, &NetFile::failed);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(finished.wait(WaitMs));
+    QCOMPARE(failed.count(), 0);
+    QVERIFY(readAll(file) == bytes);
+    const auto requests = m_server.requests(path);
+    QCOMPARE(requests.size(), drops + 1);
+    if (ranges) {
+        QVERIFY(hasRangeFrom(requests, 100000)); // where the first answer stopped
+        QVERIFY(hasRangeFrom(requests, 200000));
+    }
+}
+
+void TestNetFile::changedFileFails_data()
+{
+    QTest::addColumn<bool>("sameSize");
+    QTest::newRow("new ETag") << true;
+    QTest::newRow("new size") << false;
+}
+
+void TestNetFile::changedFileFails()
+{
+    QFETCH(bool, sameSize);
+    const QByteArray bytes = testsupport::randomBytes(2 * 1024 * 1024, 9);
+    HttpTestServer::FileOptions options;
+    options.bytesPerSecond = 256 * 1024;
+    const QString path = QStringLiteral("/changing-%1.bin").arg(sameSize);
+    if (sameSize)
+        options.changeAfterRequests = 1; // every answer after the first is the new version
+    m_server.serveBytes(path, bytes, options);
+
+    NetFile file(m_server.url(path));
+    QSignalSpy failed(&file, &NetFile::failed);
+    QSignalSpy finished(&file, &NetFile::finished);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(waitForHead(file));
+    if (!sameSize)
+        m_server.replaceBytes(path, testsupport::randomBytes(bytes.size() + 10, 10));
+
+    // The tail is not there yet: it comes from a second answer, of the new version.
+    QByteArray got;
+    QVERIFY(!readAt(file, bytes.size() - 1000, 1000, got));
+    QVERIFY(file.hasFailed());
+    QCOMPARE(failed.count(), 1);
+    QVERIFY(file.errorString().contains(QStringLiteral("changed")));
+    QCOMPARE(finished.count(), 0);
+    // What did arrive from the first version stays readable; the rest fails at once.
+    QVERIFY(file.seek(0));
+    QCOMPARE(file.read(1), bytes.left(1));
+    QVERIFY(file.seek(bytes.size() - 1000));
+    QCOMPARE(file.read(got.data(), 1), qint64(-1));
+}
+
+void TestNetFile::captureFailure_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("closedPort");
+    QTest::addColumn<uint>("httpStatus");
+
+    QTest::newRow("unreachable") << QString() << true << 0u;
+    QTest::newRow("404") << QStringLiteral("/missing.bin") << false << 404u;
+    QTest::newRow("500") << QStringLiteral("/broken") << false << 500u;
+    QTest::newRow("wrong Content-Range") << QStringLiteral("/wrong-range.bin") << false << 206u;
+}
+
+void TestNetFile::captureFailure()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, closedPort);
+    QFETCH(uint, httpStatus);
+
+    m_server.serveStatus(QStringLiteral("/broken"), 500, "oops");
+    HttpTestServer::FileOptions wrong;
+    wrong.wrongContentRange = true;
+    m_server.serveBytes(QStringLiteral("/wrong-range.bin"), testsupport::randomBytes(5000), wrong);
+
+    const QUrl url = closedPort ? HttpTestServer::closedPortUrl(QStringLiteral("/book.pdf")) : m_server.url(path);
+    NetFile file(url);
+    QSignalSpy captureFailed(&file, &NetFile::_captureFailed);
+    QSignalSpy head(&file, &NetFile::headCaptured);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(captureFailed.wait(WaitMs));
+    QCOMPARE(captureFailed.count(), 1);
+    QCOMPARE(captureFailed.at(0).at(0).toUrl(), url);
+    QCOMPARE(captureFailed.at(0).at(2).toUInt(), httpStatus);
+    if (closedPort)
+        QCOMPARE(captureFailed.at(0).at(1).toUInt(), uint(QNetworkReply::ConnectionRefusedError));
+    QCOMPARE(head.count(), 0);
+    QVERIFY(file.hasFailed());
+    char c;
+    QCOMPARE(file.read(&c, 1), qint64(-1));
+    QVERIFY(!file.errorString().isEmpty());
+}
+
+void TestNetFile::emptyFile()
+{
+    m_server.serveBytes(QStringLiteral("/empty.bin"), QByteArray());
+    NetFile file(m_server.url(QStringLiteral("/empty.bin")));
+    QSignalSpy head(&file, &NetFile::headCaptured);
+    QSignalSpy finished(&file, &NetFile::finished);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(QTest::qWaitFor([&] { return finished.count() > 0 || file.hasFailed(); }, WaitMs));
+    QCOMPARE(head.count(), 1);
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(file.size(), 0);
+    QVERIFY(file.atEnd());
+}
+
+void TestNetFile::deletedWhileDownloading()
+{
+    HttpTestServer::FileOptions options;
+    options.bytesPerSecond = 256 * 1024;
+    m_server.serveBytes(QStringLiteral("/deleted.bin"), testsupport::randomBytes(1024 * 1024), options);
+    auto file = std::make_unique<NetFile>(m_server.url(QStringLiteral("/deleted.bin")));
+    QVERIFY(file->open(QIODevice::ReadOnly));
+    QVERIFY(waitForHead(*file));
+    QVERIFY(file->seek(file->size() - 10));
+    file->read(10);
+    QTest::qWait(50);
+    // Closing and deleting with answers on their way: nothing may arrive afterwards.
+    bool signalled = false;
+    connect(file.get(), &QIODevice::readyRead, this, [&] { signalled = true; });
+    file->close();
+    QCOMPARE(file->size(), 0);
+    QTest::qWait(100);
+    QVERIFY(!signalled);
+    QVERIFY(file->open(QIODevice::ReadOnly)); // starts over
+    QTest::qWait(50);
+    file.reset();
+    QTest::qWait(100);
+}
+
+QTEST_GUILESS_MAIN(TestNetFile)
+#include "tst_netfile.moc"
