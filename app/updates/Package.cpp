@@ -1,0 +1,6 @@
+#include "updates/Package.h"
+
+Package::Package(QObject* parent)
+    : QObject(parent)
+{
+}

@@ -1,0 +1,335 @@
+#include "account/UserController.h"
+#include "library/BookController.h"
+
+#include <httpserver/HttpTestServer.h>
+#include <testsupport/TempFiles.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <atomic>
+
+using testsupport::HttpTestServer;
+
+namespace {
+
+const QString kContent = QStringLiteral("/fa_IR/1/my_content");
+
+// The store stub's library; read on the server's threads.
+std::atomic<int> g_total{13};
+std::atomic<int> g_listDelayMs{0};
+std::atomic<int> g_detailsDelayMs{0};
+std::atomic<int> g_detailsStatus{200};
+
+QJsonObject bookJson(int i)
+{
+    return QJsonObject{{"id", 1000 + i},
+                       {"name", QStringLiteral("Book %1").arg(i)},
+                       {"cover_link", QStringLiteral("http://127.0.0.1/cover%1.jpg").arg(i)},
+                       {"rate", QJsonObject{{"avg", "4.5"}, {"count", "3"}, {"max", "5"}}}};
+}
+
+HttpTestServer::Reply answer(const HttpTestServer::Request& r)
+{
+    if (!r.queryItem(QStringLiteral("id")).isEmpty()) {
+        const QJsonObject product{{"format_id", 5}, {"product_id", 9}, {"download_link", "http://127.0.0.1/b.pdf"}};
+        const QJsonObject data{{"rate", "3"}, {"products", QJsonArray{product}}};
+        const int status = g_detailsStatus;
+        auto reply = HttpTestServer::Reply::json(
+            QJsonDocument(status == 200 ? QJsonObject{{"data", data}} : QJsonObject{{"msg", "error"}})
+                .toJson(QJsonDocument::Compact),
+            status);
+        reply.delayMs = g_detailsDelayMs;
+        return reply;
+    }
+    const int skip = r.queryItem(QStringLiteral("skip")).toInt();
+    const int top = r.queryItem(QStringLiteral("top")).toInt();
+    const QString search = r.queryItem(QStringLiteral("search"));
+    QJsonArray page;
+    int matched = 0;
+    for (int i = 0; i < g_total && page.size() < top; ++i) {
+        if (!QStringLiteral("Book %1").arg(i).contains(search))
+            continue;
+        if (matched++ >= skip)
+            page.append(bookJson(i));
+    }
+    auto reply = HttpTestServer::Reply::json(QJsonDocument(QJsonObject{{"data", page}}).toJson(QJsonDocument::Compact));
+    reply.delayMs = g_listDelayMs;
+    return reply;
+}
+
+} // namespace
+
+class TestBookController : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void twoListRequestsOneSuccess();
+    void fetchMorePages();
+    void fetchMoreIgnoredWhilePending();
+    void searchBook();
+    void detailsCachedOnBook();
+    void detailsFailure();
+    void cancelAlwaysReportsZero();
+    void detailsForDeletedBook();
+    void withoutUserController();
+
+private:
+    bool loadFirstPage(BookController& controller);
+
+    HttpTestServer m_server;
+    testsupport::TempFiles m_home;
+    UserController* m_user = nullptr;
+};
+
+void TestBookController::initTestCase()
+{
+    qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("config")).toLocal8Bit());
+    qputenv("XDG_DATA_HOME", m_home.filePath(QStringLiteral("data")).toLocal8Bit());
+    QCoreApplication::setOrganizationName(QStringLiteral("LumeloTest"));
+    QCoreApplication::setApplicationName(QStringLiteral("BookControllerTest"));
+    QVERIFY(m_server.start());
+    qputenv("LUMELO_API_URL", m_server.url(QStringLiteral("/fa_IR/")).toString().toLocal8Bit());
+    m_server.route("GET", kContent, answer);
+    m_user = new UserController(this);
+    m_user->userData()->setToken(QStringLiteral("TICKET-9"));
+}
+
+void TestBookController::init()
+{
+    g_total = 13;
+    g_listDelayMs = 0;
+    g_detailsDelayMs = 0;
+    g_detailsStatus = 200;
+    m_server.clearRequests();
+}
+
+bool TestBookController::loadFirstPage(BookController& controller)
+{
+    QSignalSpy succeed(&controller, &BookController::getBookListSucceed);
+    controller.getBookList();
+    return succeed.wait(20000);
+}
+
+void TestBookController::twoListRequestsOneSuccess()
+{
+    g_listDelayMs = 300;
+    BookController controller;
+    controller.setUserController(m_user);
+    QSignalSpy getting(&controller, &BookController::gettingBookList);
+    QSignalSpy succeed(&controller, &BookController::getBookListSucceed);
+    QSignalSpy failed(&controller, &BookController::getBookListFailed);
+    QSignalSpy listChanged(&controller, &BookController::bookListChanged);
+    controller.getBookList();
+    controller.getBookList();
+    QCOMPARE(getting.count(), 2);
+    QVERIFY(succeed.wait(20000));
+    QTest::qWait(500);
+    QCOMPARE(succeed.count(), 1);
+    QCOMPARE(failed.count(), 0);
+    QCOMPARE(listChanged.count(), 1);
+    QCOMPARE(controller.books().size(), 10);
+    QCOMPARE(controller.bookModel()->rowCount(), 10);
+    QCOMPARE(controller.books().at(0)->parent(), &controller);
+    QCOMPARE(controller.books().at(0)->rate()->avg(), 4.5f);
+
+    const auto sent = m_server.requests(kContent).last();
+    QCOMPARE(sent.header("ticket"), QByteArray("TICKET-9"));
+    QCOMPARE(sent.query, QByteArray("filter=product_format%7C%7Cnot_in%7C%7C8&kind=cloud&search=&skip=0&top=10&viewer_id=2"));
+}
+
+void TestBookController::fetchMorePages()
+{
+    BookController controller;
+    controller.setUserController(m_user);
+    QVERIFY(loadFirstPage(controller));
+    BookModel* model = controller.bookModel();
+    QVERIFY(model->canFetchMore());
+
+    QSignalSpy finished(model, &BookModel::fetchingFinished);
+    QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy listChanged(&controller, &BookController::bookListChanged);
+    QSignalSpy getting(&controller, &BookController::gettingBookList);
+    model->fetchMore();
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(m_server.requests(kContent).last().queryItem(QStringLiteral("skip")), QStringLiteral("10"));
+    QCOMPARE(m_server.requests(kContent).last().queryItem(QStringLiteral("top")), QStringLiteral("10"));
+    QCOMPARE(model->rowCount(), 13);
+    QCOMPARE(inserted.count(), 1);
+    QVERIFY(model->canFetchMore());
+    QCOMPARE(controller.getBookDataById(1012), controller.books().at(12));
+    QCOMPARE(controller.getBookDataById(4242), nullptr);
+
+    // The next page is empty: the model stops asking.
+    model->fetchMore();
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(m_server.requests(kContent).last().queryItem(QStringLiteral("skip")), QStringLiteral("13"));
+    QCOMPARE(model->rowCount(), 13);
+    QVERIFY(!model->canFetchMore());
+    QCOMPARE(listChanged.count(), 0);
+    QCOMPARE(getting.count(), 0);
+}
+
+void TestBookController::fetchMoreIgnoredWhilePending()
+{
+    g_listDelayMs = 300;
+    BookController controller;
+    controller.setUserController(m_user);
+    QSignalSpy succeed(&controller, &BookController::getBookListSucceed);
+    controller.getBookList();
+    controller.bookModel()->fetchMore();
+    QVERIFY(succeed.wait(20000));
+    QTest::qWait(500);
+    QCOMPARE(m_server.requestCount(kContent), 1);
+    QCOMPARE(controller.bookModel()->rowCount(), 10);
+}
+
+void TestBookController::searchBook()
+{
+    BookController controller;
+    controller.setUserController(m_user);
+    QVERIFY(loadFirstPage(controller));
+    QSignalSpy getting(&controller, &BookController::gettingBookList);
+    QSignalSpy succeed(&controller, &BookController::getBookListSucceed);
+
+    controller.searchBook(QString());
+    QCOMPARE(getting.count(), 0);
+
+    controller.searchBook(QStringLiteral("Book 1"));
+    QCOMPARE(getting.count(), 1);
+    QCOMPARE(controller.bookFilteredModel()->filterRegularExpression().pattern(), QStringLiteral(".*Book 1.*"));
+    QVERIFY(succeed.wait(20000));
+    const auto sent = m_server.requests(kContent).last();
+    QCOMPARE(sent.queryItem(QStringLiteral("search")), QStringLiteral("Book 1"));
+    QCOMPARE(sent.queryItem(QStringLiteral("skip")), QStringLiteral("0"));
+    // "Book 1" and "Book 10" to "Book 12".
+    QCOMPARE(controller.books().size(), 4);
+    QCOMPARE(controller.bookFilteredModel()->rowCount(), 4);
+    QVERIFY(controller.bookModel()->canFetchMore());
+
+    const int requests = m_server.requestCount(kContent);
+    controller.searchBook(QStringLiteral("Book 1"));
+    QTest::qWait(200);
+    QCOMPARE(m_server.requestCount(kContent), requests);
+    QCOMPARE(getting.count(), 1);
+}
+
+void TestBookController::detailsCachedOnBook()
+{
+    BookController controller;
+    controller.setUserController(m_user);
+    QVERIFY(loadFirstPage(controller));
+    BookData* book = controller.books().at(3);
+
+    QSignalSpy getting(&controller, &BookController::gettingBookExtraData);
+    QSignalSpy succeed(&controller, &BookController::getBookExtraDataSucceed);
+    controller.getBookExtraData(book);
+    QVERIFY(succeed.wait(20000));
+    QCOMPARE(getting.count(), 1);
+    QVERIFY(book->extraDataPresent());
+    QCOMPARE(book->extraData()->parent(), book);
+    QCOMPARE(book->extraData()->productList().size(), 1);
+    QCOMPARE(book->extraData()->productList().at(0)->formatId(), 5);
+    const auto sent = m_server.requests(kContent).last();
+    QCOMPARE(sent.queryItem(QStringLiteral("id")), QStringLiteral("1003"));
+    QCOMPARE(sent.header("ticket"), QByteArray("TICKET-9"));
+
+    const int requests = m_server.requestCount(kContent);
+    controller.getBookExtraData(book);
+    QCOMPARE(succeed.count(), 2);
+    QCOMPARE(getting.count(), 1);
+    QTest::qWait(200);
+    QCOMPARE(m_server.requestCount(kContent), requests);
+}
+
+void TestBookController::detailsFailure()
+{
+    g_detailsStatus = 500;
+    BookController controller;
+    controller.setUserController(m_user);
+    QVERIFY(loadFirstPage(controller));
+    QSignalSpy failed(&controller, &BookController::getBookExtraDataFailed);
+    controller.getBookExtraData(controller.books().at(0));
+    QVERIFY(failed.wait(20000));
+    QCOMPARE(failed.at(0).at(0).toInt(), 500);
+    QVERIFY(!controller.books().at(0)->extraDataPresent());
+}
+
+void TestBookController::cancelAlwaysReportsZero()
+{
+    BookController controller;
+    controller.setUserController(m_user);
+    QSignalSpy listFailed(&controller, &BookController::getBookListFailed);
+    QSignalSpy detailsFailed(&controller, &BookController::getBookExtraDataFailed);
+    controller.cancelGetBookList();
+    controller.cancelGetBookExtraData();
+    QCOMPARE(listFailed.count(), 1);
+    QCOMPARE(listFailed.at(0).at(0).toInt(), 0);
+    QCOMPARE(detailsFailed.count(), 1);
+    QCOMPARE(detailsFailed.at(0).at(0).toInt(), 0);
+
+    // A cancelled request stays silent.
+    g_listDelayMs = 300;
+    QSignalSpy succeed(&controller, &BookController::getBookListSucceed);
+    controller.getBookList();
+    controller.cancelGetBookList();
+    QTest::qWait(700);
+    QCOMPARE(succeed.count(), 0);
+    QCOMPARE(listFailed.count(), 2);
+    QCOMPARE(controller.books().size(), 0);
+}
+
+void TestBookController::detailsForDeletedBook()
+{
+    BookController controller;
+    controller.setUserController(m_user);
+    QVERIFY(loadFirstPage(controller));
+    QPointer<BookData> old = controller.books().at(0);
+
+    g_detailsDelayMs = 600;
+    QSignalSpy detailsSucceed(&controller, &BookController::getBookExtraDataSucceed);
+    QSignalSpy detailsFailed(&controller, &BookController::getBookExtraDataFailed);
+    controller.getBookExtraData(old);
+    // The list is refreshed while the details are on their way; the old books go.
+    QVERIFY(loadFirstPage(controller));
+    QTRY_VERIFY_WITH_TIMEOUT(old.isNull(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(detailsFailed.count(), 1, 20000);
+    QCOMPARE(detailsSucceed.count(), 0);
+    for (BookData* book : controller.books())
+        QVERIFY(!book->extraDataPresent());
+}
+
+void TestBookController::withoutUserController()
+{
+    BookController controller;
+    QSignalSpy getting(&controller, &BookController::gettingBookList);
+    QSignalSpy gettingDetails(&controller, &BookController::gettingBookExtraData);
+    controller.getBookList();
+    controller.bookModel()->fetchMore();
+    BookData orphan;
+    controller.getBookExtraData(&orphan);
+    controller.searchBook(QStringLiteral("x"));
+    QCOMPARE(getting.count(), 0);
+    QCOMPARE(gettingDetails.count(), 0);
+    QCOMPARE(controller.searchText(), QStringLiteral("x"));
+    QCOMPARE(controller.bookFilteredModel()->filterRegularExpression().pattern(), QStringLiteral(".*x.*"));
+    QTest::qWait(100);
+    QCOMPARE(m_server.requestCount(kContent), 0);
+
+    QSignalSpy changed(&controller, &BookController::userControllerChanged);
+    controller.setUserController(m_user);
+    controller.setUserController(m_user);
+    QCOMPARE(changed.count(), 1);
+}
+
+QTEST_MAIN(TestBookController)
+#include "tst_bookcontroller.moc"
