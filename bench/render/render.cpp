@@ -50,6 +50,31 @@ Figure best(const QString& program, const QStringList& args, const QRegularExpre
     return fig;
 }
 
+// Four programs at once, each on its own quarter of the pages: nothing shared but the
+// machine, so their speed-up is the most that threads could get here.
+double quartersInParallel(const QString& program, const QStringList& common, const QRegularExpression& inner)
+{
+    double bestMs = -1;
+    for (int run = 0; run < Runs; ++run) {
+        QList<QProcess*> processes;
+        for (int q = 0; q < 4; ++q) {
+            auto* process = new QProcess;
+            process->start(program, QStringList(common) << "--pages" << QStringLiteral("%1-%2").arg(q * 50).arg(q * 50 + 49));
+            processes << process;
+        }
+        double slowest = 0;
+        for (QProcess* process : processes) {
+            process->waitForFinished(300000);
+            const auto match = inner.match(QString::fromLocal8Bit(process->readAllStandardOutput()));
+            slowest = qMax(slowest, match.hasMatch() ? match.captured(1).toDouble() : 1e9);
+        }
+        qDeleteAll(processes);
+        if (bestMs < 0 || slowest < bestMs)
+            bestMs = slowest;
+    }
+    return bestMs;
+}
+
 void line(const char* label, const Figure& f)
 {
     std::printf("  %-34s %9.1f ms wall   %9.1f ms in-program\n", label, f.wallMs, f.innerMs);
@@ -88,5 +113,15 @@ int main(int argc, char** argv)
     if (f1.wallMs > 0 && f4.wallMs > 0)
         std::printf("  speed-up 4 threads / 1 thread:      %.2fx wall, %.2fx in-program (target >= 3 on >= 4 cores)\n",
                     f1.wallMs / f4.wallMs, f4.innerMs > 0 ? f1.innerMs / f4.innerMs : -1.0);
+
+    // The same on 200 pages, against four separate programs rendering 50 pages each.
+    const QStringList wide{file, "--scale", scale};
+    const Figure w1 = best(renderer, QStringList(wide) << "--pages" << "0-199" << "--threads" << "1", ours);
+    const Figure w4 = best(renderer, QStringList(wide) << "--pages" << "0-199" << "--threads" << "4", ours);
+    const double quarters = quartersInParallel(renderer, QStringList(wide) << "--threads" << "1", ours);
+    std::printf("  200 pages: --threads 1 %.1f ms, --threads 4 %.1f ms: speed-up %.2fx\n", w1.innerMs, w4.innerMs,
+                w1.innerMs / w4.innerMs);
+    std::printf("  reference: 4 separate programs of 50 pages each, slowest %.1f ms: speed-up %.2fx "
+                "(this machine's ceiling for 4 workers)\n", quarters, w1.innerMs / quarters);
     return 0;
 }

@@ -15,7 +15,20 @@ void lockCallback(void* user, int lock)
         qCritical() << "the mutex list is null";
         return;
     }
-    static_cast<QMutex*>(user)[lock].lock();
+    // MuPDF takes these locks for a few hundred instructions at a time (reference counts,
+    // glyph cache), thousands of times per page: spinning briefly before sleeping keeps
+    // parallel renders from queueing in the kernel.
+    QMutex& mutex = static_cast<QMutex*>(user)[lock];
+    for (int spin = 0; spin < 64; ++spin) {
+        if (mutex.tryLock())
+            return;
+        for (int pause = 0; pause < 8; ++pause) {
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        }
+    }
+    mutex.lock();
 }
 
 void unlockCallback(void* user, int lock)
