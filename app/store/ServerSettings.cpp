@@ -29,12 +29,12 @@ QString configured(const char* key)
 
 QString ServerSettings::defaultApiUrl()
 {
-    return QStringLiteral("https://api.lumelo-store.ir:7070/fa_IR/");
+    return QStringLiteral("https://api.lumelo.app:7070/fa_IR/");
 }
 
 QString ServerSettings::defaultUpdateUrl()
 {
-    return QStringLiteral("https://update.lumelo-store.ir/desktop/windows/x86/repo/");
+    return QStringLiteral("https://update.lumelo.app/desktop/windows/x86/repo/");
 }
 
 QString ServerSettings::configFilePath()

@@ -1,0 +1,64 @@
+#include "shell/QmlTypes.h"
+
+#include "account/UserController.h"
+#include "data/BookData.h"
+#include "data/BookData_Attribute.h"
+#include "data/BookData_Product.h"
+#include "data/BookRate.h"
+#include "data/InvolvedPerson.h"
+#include "data/UserData.h"
+#include "filereader/FileReader.h"
+#include "library/BookController.h"
+#include "library/BookModel.h"
+#include "ui/AppController.h"
+#include "ui/CachedNetFactory.h"
+#include "ui/Clipboard.h"
+#include "ui/HorizontalShelfList.h"
+#include "ui/UiUtilities.h"
+#include "updates/UpdateController.h"
+
+#include <QGuiApplication>
+#include <QLocale>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+
+namespace lumelo {
+
+namespace {
+
+constexpr const char* Controllers = "lumelo.controllers";
+constexpr const char* Models = "lumelo.models";
+constexpr const char* Ui = "lumelo.ui";
+
+} // namespace
+
+void QmlTypes::registerAll()
+{
+    qmlRegisterType<FileReader>("lumelo.controllers.FileReader", 1, 0, "FileReader");
+    qmlRegisterType<HorizontalShelfList>(Ui, 1, 0, "HorizontalShelfList");
+    qmlRegisterType<UserController>(Controllers, 1, 0, "UserController");
+    qmlRegisterType<UserData>(Models, 1, 0, "UserData");
+    qmlRegisterType<BookController>(Controllers, 1, 0, "BookController");
+    qmlRegisterType<AppController>(Controllers, 1, 0, "AppController");
+    qmlRegisterUncreatableMetaObject(QLocale::staticMetaObject, "QLocale", 2, 15, "QLocaleLanguage",
+                                     QStringLiteral("Access to QLocale::Language enum"));
+    qmlRegisterType<BookData>(Models, 1, 0, "BookData");
+    qmlRegisterType<BookData_Product>(Models, 1, 0, "BookData_Product");
+    qmlRegisterType<BookData_Attribute>(Models, 1, 0, "BookData_Attribute");
+    qmlRegisterType<BookRate>(Models, 1, 0, "BookRate");
+    qmlRegisterType<InvolvedPerson>(Models, 1, 0, "InvolvedPerson");
+    qmlRegisterType<BookModel>(Models, 1, 0, "BookModel");
+    qmlRegisterType<UpdateController>(Controllers, 1, 0, "UpdateController");
+}
+
+void QmlTypes::setUpEngine(QGuiApplication* app, QQmlApplicationEngine* engine)
+{
+    engine->rootContext()->setContextProperty(QStringLiteral("clipboard"), new Clipboard(engine));
+    engine->rootContext()->setContextProperty(QStringLiteral("UiUtilities"), new UiUtilities(engine));
+    AppController::initial(app, engine);
+    // The engine does not own its factory; this one lives until the process ends.
+    static CachedNetFactory* const factory = new CachedNetFactory;
+    engine->setNetworkAccessManagerFactory(factory);
+}
+
+} // namespace lumelo

@@ -1,0 +1,15 @@
+#include "shell/quickdownload/QuickDownloadMaster.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+void registerQuickDownload()
+{
+    lumelo::QuickDownloadMaster::registerTypes();
+}
+
+} // namespace
+
+// Part of the executable itself: a static initializer in lumelo_core would be dropped by the linker.
+Q_COREAPP_STARTUP_FUNCTION(registerQuickDownload)

@@ -1,0 +1,10 @@
+# Application controller, network cache factory, UI utilities and the shelf layout item.
+set(_ui ${CMAKE_CURRENT_LIST_DIR})
+target_sources(lumelo_core PRIVATE
+    ${_ui}/Utilities.h ${_ui}/Utilities.cpp
+    ${_ui}/UiUtilities.h ${_ui}/UiUtilities.cpp
+    ${_ui}/Clipboard.h ${_ui}/Clipboard.cpp
+    ${_ui}/CachedNetFactory.h ${_ui}/CachedNetFactory.cpp
+    ${_ui}/AppController.h ${_ui}/AppController.cpp
+    ${_ui}/HorizontalShelfList.h ${_ui}/HorizontalShelfList.cpp
+)

@@ -1,0 +1,5 @@
+import QtQml 2.15
+import NoSuchModule 1.0
+
+QtObject {
+}
