@@ -27,10 +27,10 @@ bool makeFiles(const QString& inner, const QString& container, qint64 size)
     QFile in(inner), out(container);
     if (!in.open(QIODevice::WriteOnly) || !out.open(QIODevice::WriteOnly))
         return false;
-    zelpack::ContainerSpec spec;
-    spec.title = QStringLiteral("Benchmark");
-    spec.properties = {{QStringLiteral("view-type"), QStringLiteral("application/pdf")}};
-    out.write(zelpack::ContainerWriter::header(spec, size));
+    zelpack::ContainerContents contents;
+    contents.title = QStringLiteral("Benchmark");
+    contents.properties = {{QStringLiteral("view-type"), QStringLiteral("application/pdf")}};
+    out.write(zelpack::ContainerWriter::header(contents, size));
     QByteArray chunk(int(MiB), Qt::Uninitialized);
     quint32 x = 2463534242u;
     for (qint64 done = 0; done < size; done += chunk.size()) {

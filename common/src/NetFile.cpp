@@ -29,15 +29,15 @@ bool parseContentRange(const QByteArray& header, qint64& first, qint64& last, qi
     const QByteArray value = header.trimmed();
     if (!value.startsWith("bytes "))
         return false;
-    const QByteArray spec = value.mid(6).trimmed();
-    const int slash = spec.indexOf('/');
-    const int dash = spec.indexOf('-');
+    const QByteArray range = value.mid(6).trimmed();
+    const int slash = range.indexOf('/');
+    const int dash = range.indexOf('-');
     if (slash < 0 || dash < 0 || dash > slash)
         return false;
     bool ok1 = false, ok2 = false, ok3 = true;
-    first = spec.left(dash).trimmed().toLongLong(&ok1);
-    last = spec.mid(dash + 1, slash - dash - 1).trimmed().toLongLong(&ok2);
-    const QByteArray t = spec.mid(slash + 1).trimmed();
+    first = range.left(dash).trimmed().toLongLong(&ok1);
+    last = range.mid(dash + 1, slash - dash - 1).trimmed().toLongLong(&ok2);
+    const QByteArray t = range.mid(slash + 1).trimmed();
     total = t == "*" ? -1 : t.toLongLong(&ok3);
     return ok1 && ok2 && ok3 && first >= 0 && last >= first && (total < 0 || last < total);
 }

@@ -15,7 +15,7 @@
 using zel_reader::ContainerHeader;
 using zel_reader::HeaderParser;
 using zelpack::ContainerLayout;
-using zelpack::ContainerSpec;
+using zelpack::ContainerContents;
 using zelpack::ContainerWriter;
 
 namespace {
@@ -37,23 +37,23 @@ Outcome parse(const QByteArray& bytes, qint64 available, ContainerHeader& header
     return outcomeOf(e);
 }
 
-ContainerSpec fullSpec()
+ContainerContents fullSpec()
 {
-    ContainerSpec spec;
-    spec.version = 4;
-    spec.abn = -123456;
-    spec.title = QStringLiteral("کتاب آزمایشی — Test Book");
-    spec.properties = {{QStringLiteral("view-type"), QStringLiteral("text/plain")},
+    ContainerContents contents;
+    contents.version = 4;
+    contents.abn = -123456;
+    contents.title = QStringLiteral("کتاب آزمایشی — Test Book");
+    contents.properties = {{QStringLiteral("view-type"), QStringLiteral("text/plain")},
                        {QStringLiteral("author"), QStringLiteral("A. Writer")},
                        {QStringLiteral("view-type"), QStringLiteral("application/pdf")}};
-    spec.texts4 = QStringList{QStringLiteral("first"), QString(), QStringLiteral("third")};
-    spec.texts5 = QStringList{QStringLiteral("five")};
-    spec.pairs6 = {{QStringLiteral("k6"), QStringLiteral("v6")}, {QStringLiteral("k6"), QStringLiteral("w6")}};
-    spec.pairs7 = {{QStringLiteral("k7"), QString()}};
-    spec.pairs8 = {};
-    spec.pairs9 = {{QStringLiteral("old"), QStringLiteral("1")}, {QStringLiteral("new"), QStringLiteral("2")}};
-    spec.records10 = {{1, 2, 3, 4, QStringLiteral("record one")}, {-1, -2, -3, -4, QString()}};
-    return spec;
+    contents.texts4 = QStringList{QStringLiteral("first"), QString(), QStringLiteral("third")};
+    contents.texts5 = QStringList{QStringLiteral("five")};
+    contents.pairs6 = {{QStringLiteral("k6"), QStringLiteral("v6")}, {QStringLiteral("k6"), QStringLiteral("w6")}};
+    contents.pairs7 = {{QStringLiteral("k7"), QString()}};
+    contents.pairs8 = {};
+    contents.pairs9 = {{QStringLiteral("old"), QStringLiteral("1")}, {QStringLiteral("new"), QStringLiteral("2")}};
+    contents.records10 = {{1, 2, 3, 4, QStringLiteral("record one")}, {-1, -2, -3, -4, QString()}};
+    return contents;
 }
 
 template<typename T>
@@ -151,9 +151,9 @@ private slots:
         QFETCH(int, section);
         QFETCH(qint64, offset);
         QFETCH(int, length);
-        ContainerSpec spec = fullSpec();
-        spec.absent.insert(section, {offset, length});
-        const QByteArray bytes = ContainerWriter::container(spec, "content");
+        ContainerContents contents = fullSpec();
+        contents.absent.insert(section, {offset, length});
+        const QByteArray bytes = ContainerWriter::container(contents, "content");
 
         ContainerHeader h;
         common::Error e;
@@ -270,11 +270,11 @@ private slots:
     {
         QFETCH(int, missing);
         QFETCH(Outcome, outcome);
-        ContainerSpec spec = fullSpec();
+        ContainerContents contents = fullSpec();
         // A header larger than the minimum, so that the parse itself runs into missing bytes.
-        spec.opaque2 = testsupport::randomBytes(300000, 5);
+        contents.opaque2 = testsupport::randomBytes(300000, 5);
         ContainerLayout layout;
-        const QByteArray bytes = ContainerWriter::container(spec, testsupport::randomBytes(5000, 9), &layout);
+        const QByteArray bytes = ContainerWriter::container(contents, testsupport::randomBytes(5000, 9), &layout);
         qint64 available = layout.headerSize - missing;
         if (missing == -1)
             available = 0;

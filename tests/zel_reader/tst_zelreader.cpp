@@ -12,21 +12,21 @@
 #include <QtTest>
 
 using zel_reader::ZelReader;
-using zelpack::ContainerSpec;
+using zelpack::ContainerContents;
 using zelpack::ContainerWriter;
 
 namespace {
 
-ContainerSpec specWith(const QString& viewType, bool withViewType = true)
+ContainerContents specWith(const QString& viewType, bool withViewType = true)
 {
-    ContainerSpec spec;
-    spec.version = 5;
-    spec.abn = 4711;
-    spec.title = QStringLiteral("Trickled Book");
+    ContainerContents contents;
+    contents.version = 5;
+    contents.abn = 4711;
+    contents.title = QStringLiteral("Trickled Book");
     if (withViewType)
-        spec.properties.append({QStringLiteral("view-type"), viewType});
-    spec.properties.append({QStringLiteral("lang"), QStringLiteral("fa")});
-    return spec;
+        contents.properties.append({QStringLiteral("view-type"), viewType});
+    contents.properties.append({QStringLiteral("lang"), QStringLiteral("fa")});
+    return contents;
 }
 
 QByteArray readAll(QIODevice* device)
@@ -78,9 +78,9 @@ private slots:
     {
         QFETCH(qint64, step);
         QFETCH(int, version);
-        ContainerSpec spec = specWith(QStringLiteral("application/pdf"));
-        spec.version = version;
-        const QByteArray bytes = ContainerWriter::container(spec, m_content);
+        ContainerContents contents = specWith(QStringLiteral("application/pdf"));
+        contents.version = version;
+        const QByteArray bytes = ContainerWriter::container(contents, m_content);
         testsupport::TrickleDevice device(bytes, 0);
         QVERIFY(device.open(QIODevice::ReadOnly));
 
@@ -257,9 +257,9 @@ private slots:
     // A new load replaces a pending one: only the new one reports.
     void reloadReplacesPendingLoad()
     {
-        ContainerSpec first = specWith("application/pdf");
+        ContainerContents first = specWith("application/pdf");
         first.title = QStringLiteral("first");
-        ContainerSpec second = specWith("application/epub+zip");
+        ContainerContents second = specWith("application/epub+zip");
         second.title = QStringLiteral("second");
         testsupport::TrickleDevice slow(ContainerWriter::container(first, "1"), 0);
         QBuffer fast;
@@ -332,10 +332,10 @@ private slots:
     {
         QFETCH(QByteArray, magic);
         QFETCH(int, version);
-        ContainerSpec spec = specWith("application/pdf");
-        spec.magic = magic;
+        ContainerContents contents = specWith("application/pdf");
+        contents.magic = magic;
         QBuffer buffer;
-        buffer.setData(ContainerWriter::container(spec, "x"));
+        buffer.setData(ContainerWriter::container(contents, "x"));
         QVERIFY(buffer.open(QIODevice::ReadOnly));
         ZelReader reader;
         Spies spies(&reader);

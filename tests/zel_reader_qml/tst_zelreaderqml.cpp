@@ -67,13 +67,13 @@ private:
 private slots:
     void loadsAndAnnouncesInOrder()
     {
-        zelpack::ContainerSpec spec;
-        spec.version = 4;
-        spec.abn = 321;
-        spec.title = QStringLiteral("QML Book");
-        spec.properties = {{QStringLiteral("view-type"), QStringLiteral("application/epub+zip")}};
+        zelpack::ContainerContents contents;
+        contents.version = 4;
+        contents.abn = 321;
+        contents.title = QStringLiteral("QML Book");
+        contents.properties = {{QStringLiteral("view-type"), QStringLiteral("application/epub+zip")}};
         QBuffer buffer;
-        buffer.setData(zelpack::ContainerWriter::container(spec, "EPUB BYTES"));
+        buffer.setData(zelpack::ContainerWriter::container(contents, "EPUB BYTES"));
         QVERIFY(buffer.open(QIODevice::ReadOnly));
 
         auto element = create();
@@ -119,7 +119,7 @@ private slots:
         QFETCH(bool, readError);
         QFETCH(int, code);
         QFETCH(QString, message);
-        const QByteArray bytes = zelpack::ContainerWriter::container(zelpack::ContainerSpec(), "x");
+        const QByteArray bytes = zelpack::ContainerWriter::container(zelpack::ContainerContents(), "x");
         testsupport::TrickleDevice device(bytes, bytes.size());
         if (!readError)
             QVERIFY(device.open(QIODevice::ReadOnly));

@@ -55,18 +55,18 @@ QList<QByteArray> texts(const QStringList& list)
     return items;
 }
 
-QList<QByteArray> pairs(const QList<ContainerSpec::Pair>& list)
+QList<QByteArray> pairs(const QList<ContainerContents::Pair>& list)
 {
     QList<QByteArray> items;
-    for (const ContainerSpec::Pair& pair : list)
+    for (const ContainerContents::Pair& pair : list)
         items.append(ContainerWriter::utf16(pair.first + QLatin1Char('|') + pair.second));
     return items;
 }
 
-QByteArray recordSection(const QList<ContainerSpec::Record>& records)
+QByteArray recordSection(const QList<ContainerContents::Record>& records)
 {
     QList<QByteArray> items;
-    for (const ContainerSpec::Record& r : records) {
+    for (const ContainerContents::Record& r : records) {
         QByteArray item;
         put<qint16>(item, r.a);
         put<qint16>(item, r.b);
@@ -114,34 +114,34 @@ QByteArray ContainerWriter::utf16(const QString& text)
     return out;
 }
 
-QByteArray ContainerWriter::header(const ContainerSpec& spec, qint64 contentSize, ContainerLayout* layout)
+QByteArray ContainerWriter::header(const ContainerContents& contents, qint64 contentSize, ContainerLayout* layout)
 {
     ContainerLayout local;
     ContainerLayout& at = layout ? *layout : local;
     at = ContainerLayout();
 
     QByteArray sections[11];
-    sections[1] = spec.opaque1;
-    sections[2] = spec.opaque2;
-    sections[3] = itemSection(pairs(spec.properties), spec.itemPadding);
-    sections[4] = itemSection(texts(spec.texts4), spec.itemPadding);
-    sections[5] = itemSection(texts(spec.texts5), spec.itemPadding);
-    sections[6] = itemSection(pairs(spec.pairs6), spec.itemPadding);
-    sections[7] = itemSection(pairs(spec.pairs7), spec.itemPadding);
-    sections[8] = itemSection(pairs(spec.pairs8), spec.itemPadding);
-    sections[9] = itemSection(pairs(spec.pairs9), spec.itemPadding);
-    sections[10] = recordSection(spec.records10);
+    sections[1] = contents.opaque1;
+    sections[2] = contents.opaque2;
+    sections[3] = itemSection(pairs(contents.properties), contents.itemPadding);
+    sections[4] = itemSection(texts(contents.texts4), contents.itemPadding);
+    sections[5] = itemSection(texts(contents.texts5), contents.itemPadding);
+    sections[6] = itemSection(pairs(contents.pairs6), contents.itemPadding);
+    sections[7] = itemSection(pairs(contents.pairs7), contents.itemPadding);
+    sections[8] = itemSection(pairs(contents.pairs8), contents.itemPadding);
+    sections[9] = itemSection(pairs(contents.pairs9), contents.itemPadding);
+    sections[10] = recordSection(contents.records10);
 
-    const QByteArray magic = spec.magic.isEmpty() ? QByteArray("ZELABOOK") + QByteArray::number(spec.version)
-                                                  : spec.magic;
-    const QByteArray title = utf16(spec.title);
+    const QByteArray magic = contents.magic.isEmpty() ? QByteArray("ZELABOOK") + QByteArray::number(contents.version)
+                                                  : contents.magic;
+    const QByteArray title = utf16(contents.title);
 
     // The filler depends on the rest; build once without it to measure.
     auto build = [&](qint32 filler) {
         QByteArray out;
         out.append(fixedBytes(magic, 9));
-        out.append(fixedBytes(spec.companion, 8));
-        put<qint32>(out, spec.abn);
+        out.append(fixedBytes(contents.companion, 8));
+        put<qint32>(out, contents.abn);
         at.titleLengthAt = out.size();
         put<qint32>(out, qint32(title.size()));
         out.append(title);
@@ -161,9 +161,9 @@ QByteArray ContainerWriter::header(const ContainerSpec& spec, qint64 contentSize
         put<qint32>(out, 0);
         qint64 next = at.tableAt + 4 + 10 * 12 + 16;
         for (int n = 1; n <= 10; ++n) {
-            const bool written = !spec.absent.contains(n) && !sections[n].isEmpty();
-            const qint64 offset = written ? next : spec.absent.value(n).first;
-            const qint32 length = written ? qint32(sections[n].size()) : spec.absent.value(n).second;
+            const bool written = !contents.absent.contains(n) && !sections[n].isEmpty();
+            const qint64 offset = written ? next : contents.absent.value(n).first;
+            const qint32 length = written ? qint32(sections[n].size()) : contents.absent.value(n).second;
             put<qint64>(out, offset);
             put<qint32>(out, length);
             if (written) {
@@ -188,13 +188,13 @@ QByteArray ContainerWriter::header(const ContainerSpec& spec, qint64 contentSize
     };
 
     const qint64 bare = build(0).size();
-    const qint64 filler = qMax<qint64>(0, spec.minimumSize - bare - contentSize);
+    const qint64 filler = qMax<qint64>(0, contents.minimumSize - bare - contentSize);
     return build(qint32(filler));
 }
 
-QByteArray ContainerWriter::container(const ContainerSpec& spec, const QByteArray& content, ContainerLayout* layout)
+QByteArray ContainerWriter::container(const ContainerContents& contents, const QByteArray& content, ContainerLayout* layout)
 {
-    return header(spec, content.size(), layout) + content;
+    return header(contents, content.size(), layout) + content;
 }
 
 } // namespace zelpack

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ContainerSpec.h"
+#include "ContainerContents.h"
 
 #include <QByteArray>
 
@@ -13,9 +13,9 @@ class ContainerWriter
 {
 public:
     // The header for a content of `contentSize` bytes; its size is the content start.
-    static QByteArray header(const ContainerSpec& spec, qint64 contentSize, ContainerLayout* layout = nullptr);
+    static QByteArray header(const ContainerContents& contents, qint64 contentSize, ContainerLayout* layout = nullptr);
     // Header and content in one.
-    static QByteArray container(const ContainerSpec& spec, const QByteArray& content, ContainerLayout* layout = nullptr);
+    static QByteArray container(const ContainerContents& contents, const QByteArray& content, ContainerLayout* layout = nullptr);
 
     static QByteArray utf16(const QString& text);
 };

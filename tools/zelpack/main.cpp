@@ -127,16 +127,16 @@ QString viewTypeFor(const QString& path)
 
 int pack(const QCommandLineParser& args, const QString& inPath, const QString& outPath)
 {
-    zelpack::ContainerSpec spec;
+    zelpack::ContainerContents contents;
     bool ok = true;
-    spec.version = args.value(QStringLiteral("format")).toInt(&ok);
-    if (!ok || (spec.version != 4 && spec.version != 5))
+    contents.version = args.value(QStringLiteral("format")).toInt(&ok);
+    if (!ok || (contents.version != 4 && contents.version != 5))
         return fail(QStringLiteral("the format version is 4 or 5"));
     const qint64 abn = args.value(QStringLiteral("abn")).toLongLong(&ok);
     if (!ok || abn < std::numeric_limits<qint32>::min() || abn > std::numeric_limits<qint32>::max())
         return fail(QStringLiteral("abn is a 32-bit integer"));
-    spec.abn = qint32(abn);
-    spec.title = args.isSet(QStringLiteral("title")) ? args.value(QStringLiteral("title"))
+    contents.abn = qint32(abn);
+    contents.title = args.isSet(QStringLiteral("title")) ? args.value(QStringLiteral("title"))
                                                      : QFileInfo(inPath).completeBaseName();
 
     for (const QString& property : args.values(QStringLiteral("property"))) {
@@ -146,7 +146,7 @@ int pack(const QCommandLineParser& args, const QString& inPath, const QString& o
         // "|" separates key and value inside the file.
         if (property.contains(QLatin1Char('|')))
             return fail(QStringLiteral("a property may not contain \"|\": %1").arg(property));
-        spec.properties.append({property.left(eq), property.mid(eq + 1)});
+        contents.properties.append({property.left(eq), property.mid(eq + 1)});
     }
     if (!args.isSet(QStringLiteral("no-view-type"))) {
         const QString viewType = args.isSet(QStringLiteral("view-type")) ? args.value(QStringLiteral("view-type"))
@@ -155,13 +155,13 @@ int pack(const QCommandLineParser& args, const QString& inPath, const QString& o
             return fail(QStringLiteral("give --view-type for %1 (only .pdf and .epub are known)").arg(inPath));
         if (viewType.contains(QLatin1Char('|')))
             return fail(QStringLiteral("the view type may not contain \"|\""));
-        spec.properties.prepend({QStringLiteral("view-type"), viewType});
+        contents.properties.prepend({QStringLiteral("view-type"), viewType});
     }
-    spec.texts4 = QStringList{spec.title};
-    spec.texts5 = QStringList{QStringLiteral("zelpack")};
-    spec.pairs6 = {{QStringLiteral("packer"), QStringLiteral("zelpack")}};
-    spec.pairs9 = {{QStringLiteral("format"), QString::number(spec.version)}};
-    spec.records10 = {zelpack::ContainerSpec::Record{1, 0, 0, 0, spec.title}};
+    contents.texts4 = QStringList{contents.title};
+    contents.texts5 = QStringList{QStringLiteral("zelpack")};
+    contents.pairs6 = {{QStringLiteral("packer"), QStringLiteral("zelpack")}};
+    contents.pairs9 = {{QStringLiteral("format"), QString::number(contents.version)}};
+    contents.records10 = {zelpack::ContainerContents::Record{1, 0, 0, 0, contents.title}};
 
     QFile in(inPath);
     if (!in.open(QIODevice::ReadOnly))
@@ -171,7 +171,7 @@ int pack(const QCommandLineParser& args, const QString& inPath, const QString& o
     QSaveFile out(outPath);
     if (!out.open(QIODevice::WriteOnly))
         return fail(QStringLiteral("can not write %1: %2").arg(outPath, out.errorString()));
-    const QByteArray header = zelpack::ContainerWriter::header(spec, in.size());
+    const QByteArray header = zelpack::ContainerWriter::header(contents, in.size());
     if (out.write(header) != header.size())
         return fail(QStringLiteral("can not write %1: %2").arg(outPath, out.errorString()));
     QByteArray chunk(1 << 20, Qt::Uninitialized);

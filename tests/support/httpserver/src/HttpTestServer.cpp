@@ -75,15 +75,15 @@ bool parseRange(const QByteArray& header, qint64 size, qint64& first, qint64& la
     const QByteArray value = header.trimmed();
     if (!value.startsWith("bytes="))
         return false;
-    QByteArray spec = value.mid(6);
-    const int comma = spec.indexOf(',');
+    QByteArray range = value.mid(6);
+    const int comma = range.indexOf(',');
     if (comma >= 0)
-        spec = spec.left(comma);
-    const int dash = spec.indexOf('-');
+        range = range.left(comma);
+    const int dash = range.indexOf('-');
     if (dash < 0)
         return false;
-    const QByteArray a = spec.left(dash).trimmed();
-    const QByteArray b = spec.mid(dash + 1).trimmed();
+    const QByteArray a = range.left(dash).trimmed();
+    const QByteArray b = range.mid(dash + 1).trimmed();
     bool ok = true;
     if (a.isEmpty()) {
         const qint64 n = b.toLongLong(&ok);

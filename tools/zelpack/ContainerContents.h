@@ -12,7 +12,7 @@ namespace zelpack {
 
 // What goes into a container besides its content. The defaults give a complete
 // container with all ten sections present.
-struct ContainerSpec
+struct ContainerContents
 {
     using Pair = QPair<QString, QString>;
     struct Record
