@@ -135,11 +135,12 @@ private slots:
         RenderRequest* queued = requests.at(0)->key().scale == 0.5f ? requests.at(0) : requests.at(1);
         QSignalSpy cancelled(queued, &RenderRequest::cancelled);
         QSignalSpy finished(queued, &RenderRequest::finished);
+        // Before the wait below: the staying view may be done while it runs.
+        QSignalSpy rendered(staying.get(), &PageViewBase::pageRendered);
         delete leaving;
         QTRY_COMPARE_WITH_TIMEOUT(cancelled.count(), 1, 20000);
         QCOMPARE(finished.count(), 0);
 
-        QSignalSpy rendered(staying.get(), &PageViewBase::pageRendered);
         QVERIFY(rendered.count() > 0 || rendered.wait(20000));
         QTRY_COMPARE(page->pendingRequests(), 0);
         QCOMPARE(page->tasksStarted(), 1);
