@@ -308,13 +308,13 @@ void HorizontalShelfList::updatePolish()
     if (contentLength < shelves * m_minWidth) {
         fetchMore();
         while (contentLength < shelves * m_minWidth) {
-            if (--shelves <= 0) {
-                shelves = 1;
+            if (--shelves <= 0)
                 break;
-            }
         }
-        setRowCount(shelves);
     }
+    // An available height below one shelf still gets one shelf for the items to stand on.
+    shelves = std::max(shelves, 1);
+    setRowCount(shelves);
 
     setImplicitHeight((shelves - 1) * m_verticalSpacing + shelves * m_shelfHeight);
 

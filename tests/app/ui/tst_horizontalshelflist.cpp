@@ -216,6 +216,8 @@ void TestHorizontalShelfList::shelfCount_data()
     QTest::newRow("402") << 402.0 << 3;
     QTest::newRow("504") << 504.0 << 5;
     QTest::newRow("one shelf without spacing below") << 100.0 << 1;
+    // Not even one shelf fits: the items still get one to stand on.
+    QTest::newRow("lower than a shelf") << 50.0 << 1;
 }
 
 void TestHorizontalShelfList::shelfCount()
