@@ -103,9 +103,18 @@ Updater::Updater(QObject* parent)
 
 Updater::~Updater()
 {
-    // The process dies with its context; no handler may run while this object goes away.
-    if (m_checkContext)
-        delete m_checkContext.data();
+    // The process dies with its context; no handler may run while this object goes away
+    // (a killed tool would otherwise report a crash into a half-destroyed owner).
+    QObject* context = m_checkContext.data();
+    m_checkContext.clear();
+    if (!context)
+        return;
+    for (QProcess* process : context->findChildren<QProcess*>()) {
+        process->disconnect(this);
+        process->kill();
+        process->waitForFinished(3000);
+    }
+    delete context;
 }
 
 QString Updater::defaultToolPath()

@@ -58,6 +58,7 @@ private slots:
     void feedRefused_data();
     void feedRefused();
     void newCheckAbandonsRunning();
+    void destroyedDuringToolCheck();
     void checkIntervalSetter();
     void unwritableScriptFolder();
     void performUpdateFailure();
@@ -262,6 +263,22 @@ void TestUpdateController::newCheckAbandonsRunning()
     controller.cancelCheckForUpdate();
     QTest::qWait(300);
     QCOMPARE(done.count(), 1);
+}
+
+void TestUpdateController::destroyedDuringToolCheck()
+{
+    serveFeed(feed({release("windows", "2.0.1")}));
+    qputenv("LUMELO_MT_DELAY_MS", "5000");
+
+    auto* controller = new UpdateController(options());
+    QSignalSpy failed(controller, &UpdateController::updateCheckFailed);
+    QSignalSpy done(controller, &UpdateController::updateCheckDone);
+    controller->checkForUpdate();
+    QTRY_COMPARE_WITH_TIMEOUT(lineCount(m_recordPath), 1, 20000);
+    // The tool is killed with the controller; that must not report back into it.
+    delete controller;
+    QCOMPARE(failed.count(), 0);
+    QCOMPARE(done.count(), 0);
 }
 
 void TestUpdateController::checkIntervalSetter()
