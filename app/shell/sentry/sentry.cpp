@@ -65,8 +65,22 @@ void pumpOnGuiThread()
     QMutexLocker lock(&stateMutex);
     if (!running || !storeUrl.isValid() || !QCoreApplication::instance())
         return;
-    if (!uploader)
-        uploader = new ReportUploader(queue, storeUrl, auth, QCoreApplication::instance());
+    if (!uploader) {
+        // Made outside the lock: a message logged while it is built comes back here
+        // through the message handler, which takes the same lock.
+        const auto q = queue;
+        const QUrl url = storeUrl;
+        const QByteArray key = auth;
+        lock.unlock();
+        auto* made = new ReportUploader(q, url, key, QCoreApplication::instance());
+        lock.relock();
+        if (!running || uploader) {
+            lock.unlock();
+            delete made;
+            return pumpOnGuiThread();
+        }
+        uploader = made;
+    }
     ReportUploader* target = uploader;
     lock.unlock();
     target->pump();
