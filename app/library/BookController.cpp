@@ -119,8 +119,10 @@ void BookController::searchBook(QString text)
     m_searchText = text;
     if (m_userController)
         requestFirstPage();
-    // The text is a pattern on purpose: the user may type one.
-    m_filteredModel->setFilterRegularExpression(QRegularExpression(QStringLiteral(".*%1.*").arg(text)));
+    // The user types text, not a pattern: "C++" or "(" must still find the books the
+    // store returns for it.
+    m_filteredModel->setFilterRegularExpression(
+        QRegularExpression(QStringLiteral(".*%1.*").arg(QRegularExpression::escape(text))));
     m_filteredModel->invalidate();
 }
 

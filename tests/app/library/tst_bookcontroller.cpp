@@ -206,7 +206,8 @@ void TestBookController::searchBook()
 
     controller.searchBook(QStringLiteral("Book 1"));
     QCOMPARE(getting.count(), 1);
-    QCOMPARE(controller.bookFilteredModel()->filterRegularExpression().pattern(), QStringLiteral(".*Book 1.*"));
+    QCOMPARE(controller.bookFilteredModel()->filterRegularExpression().pattern(),
+             QStringLiteral(".*%1.*").arg(QRegularExpression::escape(QStringLiteral("Book 1"))));
     QVERIFY(succeed.wait(20000));
     const auto sent = m_server.requests(kContent).last();
     QCOMPARE(sent.queryItem(QStringLiteral("search")), QStringLiteral("Book 1"));
@@ -221,6 +222,13 @@ void TestBookController::searchBook()
     QTest::qWait(200);
     QCOMPARE(m_server.requestCount(kContent), requests);
     QCOMPARE(getting.count(), 1);
+
+    // Characters that mean something in a pattern are taken as typed.
+    controller.searchBook(QStringLiteral("C++ (2"));
+    const QRegularExpression filter = controller.bookFilteredModel()->filterRegularExpression();
+    QVERIFY(filter.isValid());
+    QVERIFY(filter.match(QStringLiteral("Learning C++ (2nd edition)")).hasMatch());
+    QVERIFY(!filter.match(QStringLiteral("Learning CC (2nd edition)")).hasMatch());
 }
 
 void TestBookController::detailsCachedOnBook()
