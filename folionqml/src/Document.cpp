@@ -58,7 +58,14 @@ Document::Document(QObject* parent)
     m_ownModel = new ToCModel(this);
     m_tocModel = m_ownModel;
     if (m_engine) {
-        connect(m_engine, &folion::Folion::documentLoaded, this, &Document::onEngineLoaded, Qt::QueuedConnection);
+        // Handled later: a document unloaded or replaced in between must not be announced.
+        connect(m_engine, &folion::Folion::documentLoaded, this, [this](const QString& identifier) {
+            const int generation = m_loadGeneration;
+            QMetaObject::invokeMethod(this, [this, identifier, generation] {
+                if (generation == m_loadGeneration)
+                    onEngineLoaded(identifier);
+            }, Qt::QueuedConnection);
+        });
         connect(m_engine, &folion::Folion::loadingDocumentFailed, this, &Document::loadingFailed);
     }
 }
@@ -90,6 +97,7 @@ void Document::componentComplete()
 
 void Document::setSource(QIODevice* source)
 {
+    ++m_loadGeneration;
     m_cache->clear();
     deletePages();
     if (m_engine)
@@ -277,6 +285,7 @@ void Document::load()
         qCritical() << "Document > bad device or mime (6187AGJ)";
         return;
     }
+    ++m_loadGeneration;
     m_source->reset();
     common::Error error;
     m_engine->loadDoc(error, m_source, m_mime, m_source->objectName(), QString());
@@ -292,6 +301,7 @@ void Document::load()
 
 void Document::unload()
 {
+    ++m_loadGeneration;
     m_cache->clear();
     deletePages();
     if (m_engine)

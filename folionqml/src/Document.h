@@ -143,6 +143,7 @@ private:
     int m_currentPageNo = 1;
     QString m_title;
     Qt::LayoutDirection m_direction = Qt::LayoutDirectionAuto;
+    int m_loadGeneration = 0; // grows with every load, unload and new source
 };
 
 } // namespace folionqml

@@ -13,29 +13,31 @@ OutlineItem* itemOf(const QModelIndex& index)
 }
 
 // The walk of one level: an exact page wins, the first entry past the page answers with
-// the one before it, and a child answer counts only when exact or past the page.
+// the one before it, and a child answer counts only when exact or past the page. A page
+// before an entry's first sub-entry belongs to that entry; entries without a page of their
+// own (external targets) never answer for one.
 const OutlineItem* findIn(const QVector<OutlineItem*>& items, int pageNo)
 {
-    if (items.isEmpty())
-        return nullptr;
-    const OutlineItem* remembered = items.first();
-    const OutlineItem* last = nullptr;
+    const OutlineItem* remembered = nullptr;
     for (const OutlineItem* item : items) {
-        last = item;
-        if (item->globalPage == pageNo)
+        const bool hasPage = item->globalPage >= 0;
+        if (hasPage && item->globalPage == pageNo)
             return item;
-        if (item->globalPage > pageNo)
-            return remembered;
+        if (hasPage && item->globalPage > pageNo)
+            return remembered ? remembered : item;
         if (!item->children.isEmpty()) {
             const OutlineItem* child = findIn(item->children, pageNo);
             if (child && child->globalPage == pageNo)
                 return child;
             if (child && child->globalPage > pageNo)
-                return remembered;
+                return hasPage ? item : (remembered ? remembered : child);
+            if (child && !hasPage)
+                remembered = child;
         }
-        remembered = item;
+        if (hasPage)
+            remembered = item;
     }
-    return last;
+    return remembered;
 }
 } // namespace
 

@@ -128,6 +128,36 @@ private slots:
         QVERIFY(!doc.isLoaded());
     }
 
+    void unloadBeforeAnnouncement_data()
+    {
+        QTest::addColumn<bool>("newSource");
+        QTest::newRow("unload") << false;
+        QTest::newRow("new source") << true;
+    }
+    void unloadBeforeAnnouncement()
+    {
+        QFETCH(bool, newSource);
+        auto file = openFixture("latin.pdf");
+        QVERIFY(file);
+        Document doc;
+        QSignalSpy loaded(&doc, &Document::documentLoaded);
+        QSignalSpy engineLoaded(doc.engine(), &folion::Folion::documentLoaded);
+        // The book goes away after the engine opened it, before the item heard of it.
+        connect(doc.engine(), &folion::Folion::documentLoaded, &doc, [&] {
+            if (newSource)
+                doc.setSource(nullptr);
+            else
+                doc.unload();
+        });
+        doc.setMime("application/pdf");
+        doc.setSource(file.get());
+        doc.load();
+        QVERIFY(engineLoaded.wait(20000));
+        QCoreApplication::processEvents();
+        QCOMPARE(loaded.count(), 0);
+        QCOMPARE(doc.pageCount(), 0);
+    }
+
     void cssSource()
     {
         Document doc;

@@ -34,6 +34,17 @@ QVector<OutlineItem*> book()
     return {a, b, c};
 }
 
+// P(0) · Q(3) [Q1(5)] · X(external)
+QVector<OutlineItem*> chapteredBook()
+{
+    OutlineItem* p = entry("P", 0);
+    OutlineItem* q = entry("Q", 3);
+    entry("Q1", 5, q);
+    OutlineItem* x = entry("X", -1);
+    x->isExternal = true;
+    return {p, q, x};
+}
+
 QModelIndex find(const ToCModel& model, const QString& title, const QModelIndex& parent = QModelIndex())
 {
     for (int row = 0; row < model.rowCount(parent); ++row) {
@@ -120,23 +131,28 @@ private slots:
 
     void entryForPage_data()
     {
+        QTest::addColumn<bool>("chaptered");
         QTest::addColumn<int>("page");
         QTest::addColumn<QString>("title");
-        QTest::newRow("before the first") << 0 << "A";
-        QTest::newRow("on the first") << 2 << "A";
-        QTest::newRow("between top entries") << 3 << "A";
-        QTest::newRow("on a chapter") << 5 << "B";
-        QTest::newRow("on a nested entry") << 7 << "B1a";
-        QTest::newRow("inside a chapter") << 8 << "B";
-        QTest::newRow("on the last") << 12 << "C";
-        QTest::newRow("after the last") << 40 << "C";
+        QTest::newRow("before the first") << false << 0 << "A";
+        QTest::newRow("on the first") << false << 2 << "A";
+        QTest::newRow("between top entries") << false << 3 << "A";
+        QTest::newRow("on a chapter") << false << 5 << "B";
+        QTest::newRow("on a nested entry") << false << 7 << "B1a";
+        QTest::newRow("inside a chapter") << false << 8 << "B";
+        QTest::newRow("on the last") << false << 12 << "C";
+        QTest::newRow("after the last") << false << 40 << "C";
+        QTest::newRow("before the first sub-entry") << true << 4 << "Q";
+        QTest::newRow("after the last, external entry behind") << true << 8 << "Q";
+        QTest::newRow("chapter start") << true << 3 << "Q";
     }
     void entryForPage()
     {
+        QFETCH(bool, chaptered);
         QFETCH(int, page);
         QFETCH(QString, title);
         ToCModel model;
-        model.setEntries(book());
+        model.setEntries(chaptered ? chapteredBook() : book());
         const OutlineItem* found = model.entryForPage(page);
         QVERIFY(found);
         QCOMPARE(found->title, title);
