@@ -10,6 +10,7 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <cstring>
 #include <limits>
 
 using zel_reader::ContainerHeader;
@@ -66,6 +67,34 @@ qint64 entryAt(const ContainerLayout& layout, int section)
 {
     return layout.tableAt + 4 + 12 * (section - 1);
 }
+
+// A file of several GiB without the memory: the given head, then zeros.
+class HugeDevice : public QIODevice
+{
+public:
+    HugeDevice(QByteArray head, qint64 size)
+        : m_head(std::move(head))
+        , m_size(size)
+    {
+    }
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return m_size; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        const qint64 n = qMax<qint64>(0, qMin(maxSize, m_size - pos()));
+        const qint64 fromHead = qBound<qint64>(0, m_head.size() - pos(), n);
+        std::memcpy(data, m_head.constData() + pos(), size_t(fromHead));
+        std::memset(data + fromHead, 0, size_t(n - fromHead));
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_head;
+    qint64 m_size;
+};
 
 } // namespace
 
@@ -254,6 +283,38 @@ private slots:
         const qint64 headerOnly = qMax(HeaderParser::MinimumFileBytes, layout.headerSize);
         QCOMPARE(parse(bytes, headerOnly, h, e), Outcome::Failed);
         QCOMPARE(parse(bytes, bytes.size(), h, e), Outcome::Failed);
+    }
+
+    // Counts that fit in a file of several GiB still announce lists too large to hold:
+    // they fail at once instead of exhausting memory.
+    void countsTooLargeToKeep_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::newRow("block 1 values") << "block1";
+        QTest::newRow("block 2 records") << "block2";
+        QTest::newRow("block 6 records") << "block6";
+        QTest::newRow("section 3 items") << "index3";
+    }
+    void countsTooLargeToKeep()
+    {
+        QFETCH(QString, field);
+        ContainerLayout layout;
+        QByteArray bytes = ContainerWriter::container(fullSpec(), "x", &layout);
+        const qint32 huge = std::numeric_limits<qint32>::max();
+        if (field == "block1")
+            patch<qint32>(bytes, layout.passOverAt, huge);
+        else if (field == "block2")
+            patch<qint32>(bytes, layout.passOverAt + 24, huge);
+        else if (field == "block6")
+            patch<qint32>(bytes, layout.tableAt - 4 - 30, huge);
+        else
+            patch<qint32>(bytes, layout.sectionAt[3] + 4, huge);
+        HugeDevice device(bytes, qint64(5) << 30);
+        QVERIFY(device.open(QIODevice::ReadOnly));
+        ContainerHeader h;
+        common::Error e;
+        HeaderParser::parse(&device, h, e);
+        QCOMPARE(outcomeOf(e), Outcome::Failed);
     }
 
     void trickle_data()

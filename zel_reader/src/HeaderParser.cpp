@@ -22,11 +22,24 @@ ContainerHeader::Mark readMark(FieldReader& in)
 
 constexpr qint64 MarkBytes = 15;
 
+// A count that fits in a file of several GiB can still announce a list that no container
+// can hold (Qt's end at 2 GiB): refused at once, like an oversized field.
+bool keepable(FieldReader& in, qint64 count, qint64 elementBytes)
+{
+    if (!in.ok())
+        return false;
+    if (count > FieldReader::MaxFieldBytes / elementBytes) {
+        in.fail(FieldReader::ReadErrorCode, QStringLiteral("%1 entries are too many to keep").arg(count));
+        return false;
+    }
+    return true;
+}
+
 // Reads `count` marks after checking that they can be in the file at all.
 QVector<ContainerHeader::Mark> readMarks(FieldReader& in, qint64 count)
 {
     QVector<ContainerHeader::Mark> marks;
-    if (!in.fits(count * MarkBytes))
+    if (!in.fits(count * MarkBytes) || !keepable(in, count, qint64(sizeof(ContainerHeader::Mark))))
         return marks;
     marks.reserve(int(count));
     for (qint64 i = 0; i < count && in.ok(); ++i)
@@ -38,7 +51,7 @@ void readPassOver(FieldReader& in, ContainerHeader::PassOver& p)
 {
     p.count1 = in.int32();
     const qint64 values = p.count1 / 8;
-    if (in.fits(values * 8)) {
+    if (in.fits(values * 8) && keepable(in, values, qint64(sizeof(qint64)))) {
         p.values1.reserve(int(values));
         for (qint64 i = 0; i < values && in.ok(); ++i)
             p.values1.append(in.int64());
@@ -74,7 +87,8 @@ Index readIndex(FieldReader& in)
     in.int32();
     const qint32 indexBytes = in.int32();
     const qint64 items = indexBytes / 12;
-    if (!in.fits(items * 12))
+    // Each item becomes a record or a text: the larger bounds both.
+    if (!in.fits(items * 12) || !keepable(in, items, qint64(sizeof(ContainerHeader::Record))))
         return index;
     index.lengths.reserve(int(items));
     for (qint64 i = 0; i < items && in.ok(); ++i) {
