@@ -212,17 +212,24 @@ void UserController::loadFromStore(UserData* user)
 {
     QSettings settings;
     // Earlier builds kept the token among the plain settings: move it to the token store.
+    QString legacy;
     if (settings.contains(QStringLiteral("token"))) {
-        const QString legacy = settings.value(QStringLiteral("token")).toString();
+        legacy = settings.value(QStringLiteral("token")).toString();
         if (!legacy.isEmpty() && m_tokens.load().isEmpty())
             m_tokens.save(legacy);
-        settings.remove(QStringLiteral("token"));
-        settings.sync();
-        restrictToOwner(settings);
+        // Removed only once the store holds a token: a store that cannot write must not
+        // sign the user out.
+        if (legacy.isEmpty() || !m_tokens.load().isEmpty()) {
+            settings.remove(QStringLiteral("token"));
+            settings.sync();
+            restrictToOwner(settings);
+            legacy.clear();
+        }
     }
 
     user->setDeviceId(settings.value(QStringLiteral("device_id")).toString());
-    user->setToken(m_tokens.load());
+    const QString stored = m_tokens.load();
+    user->setToken(stored.isEmpty() ? legacy : stored);
     user->setAvatarUrl(QUrl(settings.value(QStringLiteral("avatar_url")).toString(), QUrl::TolerantMode));
     user->setName(settings.value(QStringLiteral("name")).toString());
     user->setFirstName(settings.value(QStringLiteral("first_name")).toString());

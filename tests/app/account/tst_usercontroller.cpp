@@ -3,6 +3,7 @@
 #include <httpserver/HttpTestServer.h>
 #include <testsupport/TempFiles.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -99,6 +100,7 @@ private slots:
     void storedTokenLoads();
     void checkTokenInstallsNewUserData();
     void plainTokenMovesOutOfSettings();
+    void plainTokenStaysWhenTheStoreCannotWrite();
     void deviceId();
 
 private:
@@ -365,6 +367,24 @@ void TestUserController::plainTokenMovesOutOfSettings()
     QCOMPARE(controller.userData()->username(), QStringLiteral("me@example.org"));
     QVERIFY(!QSettings().contains(QStringLiteral("token")));
     QCOMPARE(readAll(TokenStore::filePath()), QByteArray("OLD-TICKET"));
+}
+
+void TestUserController::plainTokenStaysWhenTheStoreCannotWrite()
+{
+    QFile::remove(TokenStore::filePath());
+    QVERIFY(QDir().mkpath(TokenStore::filePath())); // a folder where the file should go
+    {
+        QSettings settings;
+        settings.setValue(QStringLiteral("token"), QStringLiteral("OLD-TICKET"));
+    }
+    {
+        UserController controller;
+        QCOMPARE(controller.userData()->token(), QStringLiteral("OLD-TICKET"));
+    }
+    const bool kept = QSettings().contains(QStringLiteral("token"));
+    QDir(TokenStore::filePath()).removeRecursively();
+    QSettings().remove(QStringLiteral("token"));
+    QVERIFY(kept);
 }
 
 void TestUserController::deviceId()
