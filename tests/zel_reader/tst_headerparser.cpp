@@ -38,7 +38,7 @@ Outcome parse(const QByteArray& bytes, qint64 available, ContainerHeader& header
     return outcomeOf(e);
 }
 
-ContainerContents fullSpec()
+ContainerContents fullContents()
 {
     ContainerContents contents;
     contents.version = 4;
@@ -132,7 +132,7 @@ private slots:
     {
         ContainerLayout layout;
         const QByteArray content = testsupport::randomBytes(1000, 7);
-        const QByteArray bytes = ContainerWriter::container(fullSpec(), content, &layout);
+        const QByteArray bytes = ContainerWriter::container(fullContents(), content, &layout);
         QVERIFY(bytes.size() >= HeaderParser::MinimumFileBytes);
 
         ContainerHeader h;
@@ -141,8 +141,8 @@ private slots:
         QCOMPARE(h.magic, QStringLiteral("ZELABOOK4"));
         QCOMPARE(h.companion, QStringLiteral("ZELPACK1"));
         QCOMPARE(h.abn, qint64(-123456));
-        QCOMPARE(h.title, fullSpec().title);
-        QCOMPARE(h.titleLength, fullSpec().title.size() * 2);
+        QCOMPARE(h.title, fullContents().title);
+        QCOMPARE(h.titleLength, fullContents().title.size() * 2);
         QCOMPARE(h.tableOffset, layout.tableAt);
         QCOMPARE(h.properties.value("view-type"), QStringLiteral("application/pdf")); // the later pair wins
         QCOMPARE(h.properties.value("author"), QStringLiteral("A. Writer"));
@@ -180,7 +180,7 @@ private slots:
         QFETCH(int, section);
         QFETCH(qint64, offset);
         QFETCH(int, length);
-        ContainerContents contents = fullSpec();
+        ContainerContents contents = fullContents();
         contents.absent.insert(section, {offset, length});
         const QByteArray bytes = ContainerWriter::container(contents, "content");
 
@@ -198,7 +198,7 @@ private slots:
     void indexSizeRoundsDown()
     {
         ContainerLayout layout;
-        QByteArray bytes = ContainerWriter::container(fullSpec(), "x", &layout);
+        QByteArray bytes = ContainerWriter::container(fullContents(), "x", &layout);
         // Three items in section 4: 36 index bytes, plus 11 that make no fourth item.
         patch<qint32>(bytes, layout.sectionAt[4] + 4, 36 + 11);
         ContainerHeader h;
@@ -247,7 +247,7 @@ private slots:
         QFETCH(QString, field);
         QFETCH(qint64, value);
         ContainerLayout layout;
-        QByteArray bytes = ContainerWriter::container(fullSpec(), testsupport::randomBytes(300000, 3), &layout);
+        QByteArray bytes = ContainerWriter::container(fullContents(), testsupport::randomBytes(300000, 3), &layout);
         const qint64 size = bytes.size();
         if (field == "title")
             patch<qint32>(bytes, layout.titleLengthAt, qint32(value));
@@ -299,7 +299,7 @@ private slots:
     {
         QFETCH(QString, field);
         ContainerLayout layout;
-        QByteArray bytes = ContainerWriter::container(fullSpec(), "x", &layout);
+        QByteArray bytes = ContainerWriter::container(fullContents(), "x", &layout);
         const qint32 huge = std::numeric_limits<qint32>::max();
         if (field == "block1")
             patch<qint32>(bytes, layout.passOverAt, huge);
@@ -331,7 +331,7 @@ private slots:
     {
         QFETCH(int, missing);
         QFETCH(Outcome, outcome);
-        ContainerContents contents = fullSpec();
+        ContainerContents contents = fullContents();
         // A header larger than the minimum, so that the parse itself runs into missing bytes.
         contents.opaque2 = testsupport::randomBytes(300000, 5);
         ContainerLayout layout;
@@ -353,7 +353,7 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("readError");
         QTest::addColumn<Outcome>("outcome");
-        const QByteArray valid = ContainerWriter::container(fullSpec(), "pdf");
+        const QByteArray valid = ContainerWriter::container(fullContents(), "pdf");
         QTest::newRow("empty file") << QByteArray() << false << Outcome::Failed;
         QTest::newRow("200,832 bytes, complete") << valid.left(200832) << false << Outcome::TryLater;
         QTest::newRow("read error") << valid << true << Outcome::Failed;

@@ -17,7 +17,7 @@ using zelpack::ContainerWriter;
 
 namespace {
 
-ContainerContents specWith(const QString& viewType, bool withViewType = true)
+ContainerContents contentsWith(const QString& viewType, bool withViewType = true)
 {
     ContainerContents contents;
     contents.version = 5;
@@ -78,7 +78,7 @@ private slots:
     {
         QFETCH(qint64, step);
         QFETCH(int, version);
-        ContainerContents contents = specWith(QStringLiteral("application/pdf"));
+        ContainerContents contents = contentsWith(QStringLiteral("application/pdf"));
         contents.version = version;
         const QByteArray bytes = ContainerWriter::container(contents, m_content);
         testsupport::TrickleDevice device(bytes, 0);
@@ -116,7 +116,7 @@ private slots:
 
     void shortFileHitsTheRetryLimit()
     {
-        const QByteArray bytes = ContainerWriter::container(specWith("application/pdf"), QByteArray()).left(200832);
+        const QByteArray bytes = ContainerWriter::container(contentsWith("application/pdf"), QByteArray()).left(200832);
         testsupport::TrickleDevice device(bytes, bytes.size());
         QVERIFY(device.open(QIODevice::ReadOnly));
         ZelReader reader;
@@ -149,7 +149,7 @@ private slots:
         QFETCH(QString, mime);
         QFETCH(int, syncCode);
         QBuffer buffer;
-        buffer.setData(ContainerWriter::container(specWith("application/epub+zip"), "epub"));
+        buffer.setData(ContainerWriter::container(contentsWith("application/epub+zip"), "epub"));
         QVERIFY(buffer.open(QIODevice::ReadOnly));
         ZelReader reader;
         Spies spies(&reader);
@@ -179,7 +179,7 @@ private slots:
     {
         QFETCH(int, kind);
         QBuffer buffer;
-        buffer.setData(ContainerWriter::container(specWith("application/pdf"), "pdf"));
+        buffer.setData(ContainerWriter::container(contentsWith("application/pdf"), "pdf"));
         if (kind == 2)
             QVERIFY(buffer.open(QIODevice::WriteOnly));
         ZelReader reader;
@@ -211,7 +211,7 @@ private slots:
         QFETCH(QString, callerMime);
         QFETCH(QString, mime);
         QBuffer buffer;
-        buffer.setData(ContainerWriter::container(specWith(viewType, present), "document"));
+        buffer.setData(ContainerWriter::container(contentsWith(viewType, present), "document"));
         QVERIFY(buffer.open(QIODevice::ReadOnly));
         ZelReader reader;
         Spies spies(&reader);
@@ -224,7 +224,7 @@ private slots:
     void emptyContentGivesNoDevice()
     {
         QBuffer buffer;
-        buffer.setData(ContainerWriter::container(specWith("application/pdf"), QByteArray()));
+        buffer.setData(ContainerWriter::container(contentsWith("application/pdf"), QByteArray()));
         QVERIFY(buffer.size() >= 200833);
         QVERIFY(buffer.open(QIODevice::ReadOnly));
         ZelReader reader;
@@ -238,7 +238,7 @@ private slots:
 
     void unloadDuringParseIsSilent()
     {
-        const QByteArray bytes = ContainerWriter::container(specWith("application/pdf"), m_content);
+        const QByteArray bytes = ContainerWriter::container(contentsWith("application/pdf"), m_content);
         testsupport::TrickleDevice device(bytes, 1000);
         QVERIFY(device.open(QIODevice::ReadOnly));
         ZelReader reader;
@@ -257,9 +257,9 @@ private slots:
     // A new load replaces a pending one: only the new one reports.
     void reloadReplacesPendingLoad()
     {
-        ContainerContents first = specWith("application/pdf");
+        ContainerContents first = contentsWith("application/pdf");
         first.title = QStringLiteral("first");
-        ContainerContents second = specWith("application/epub+zip");
+        ContainerContents second = contentsWith("application/epub+zip");
         second.title = QStringLiteral("second");
         testsupport::TrickleDevice slow(ContainerWriter::container(first, "1"), 0);
         QBuffer fast;
@@ -298,7 +298,7 @@ private slots:
     {
         QFETCH(int, kind);
         zelpack::ContainerLayout layout;
-        QByteArray bytes = ContainerWriter::container(specWith("application/pdf"), "x", &layout);
+        QByteArray bytes = ContainerWriter::container(contentsWith("application/pdf"), "x", &layout);
         if (kind == 1)
             qToLittleEndian<qint32>(-1, bytes.data() + layout.titleLengthAt);
         if (kind == 2)
@@ -332,7 +332,7 @@ private slots:
     {
         QFETCH(QByteArray, magic);
         QFETCH(int, version);
-        ContainerContents contents = specWith("application/pdf");
+        ContainerContents contents = contentsWith("application/pdf");
         contents.magic = magic;
         QBuffer buffer;
         buffer.setData(ContainerWriter::container(contents, "x"));
@@ -348,7 +348,7 @@ private slots:
     void unloadReleasesTheContent()
     {
         QBuffer buffer;
-        buffer.setData(ContainerWriter::container(specWith("application/pdf"), m_content));
+        buffer.setData(ContainerWriter::container(contentsWith("application/pdf"), m_content));
         QVERIFY(buffer.open(QIODevice::ReadOnly));
         auto* reader = new ZelReader;
         Spies spies(reader);
