@@ -213,13 +213,16 @@ void UserController::loadFromStore(UserData* user)
     QSettings settings;
     // Earlier builds kept the token among the plain settings: move it to the token store.
     QString legacy;
+    QString stored = m_tokens.load();
     if (settings.contains(QStringLiteral("token"))) {
         legacy = settings.value(QStringLiteral("token")).toString();
-        if (!legacy.isEmpty() && m_tokens.load().isEmpty())
+        if (!legacy.isEmpty() && stored.isEmpty()) {
             m_tokens.save(legacy);
+            stored = m_tokens.load();
+        }
         // Removed only once the store holds a token: a store that cannot write must not
         // sign the user out.
-        if (legacy.isEmpty() || !m_tokens.load().isEmpty()) {
+        if (legacy.isEmpty() || !stored.isEmpty()) {
             settings.remove(QStringLiteral("token"));
             settings.sync();
             restrictToOwner(settings);
@@ -228,7 +231,6 @@ void UserController::loadFromStore(UserData* user)
     }
 
     user->setDeviceId(settings.value(QStringLiteral("device_id")).toString());
-    const QString stored = m_tokens.load();
     user->setToken(stored.isEmpty() ? legacy : stored);
     user->setAvatarUrl(QUrl(settings.value(QStringLiteral("avatar_url")).toString(), QUrl::TolerantMode));
     user->setName(settings.value(QStringLiteral("name")).toString());

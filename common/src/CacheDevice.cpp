@@ -57,16 +57,19 @@ const QByteArray* CacheDevice::cached(qint64 index)
     return &m_lru.front().bytes;
 }
 
+QByteArray CacheDevice::evictOldest()
+{
+    QByteArray bytes = std::move(m_lru.back().bytes);
+    m_cachedBytes -= bytes.size();
+    m_index.remove(m_lru.back().index);
+    m_lru.pop_back();
+    return bytes;
+}
+
 QByteArray CacheDevice::takeBuffer(qint64 length)
 {
-    QByteArray bytes;
     // A full cache gives its oldest block's memory to the new one.
-    if (m_capacity > 0 && qint64(m_lru.size()) >= m_capacity) {
-        m_cachedBytes -= m_lru.back().bytes.size();
-        m_index.remove(m_lru.back().index);
-        bytes = std::move(m_lru.back().bytes);
-        m_lru.pop_back();
-    }
+    QByteArray bytes = m_capacity > 0 && qint64(m_lru.size()) >= m_capacity ? evictOldest() : QByteArray();
     bytes.resize(int(length));
     return bytes;
 }
@@ -75,11 +78,8 @@ void CacheDevice::insert(qint64 index, QByteArray bytes)
 {
     if (m_capacity <= 0)
         return;
-    while (qint64(m_lru.size()) >= m_capacity) {
-        m_cachedBytes -= m_lru.back().bytes.size();
-        m_index.remove(m_lru.back().index);
-        m_lru.pop_back();
-    }
+    while (qint64(m_lru.size()) >= m_capacity)
+        evictOldest();
     m_cachedBytes += bytes.size();
     m_lru.push_front(Block{index, std::move(bytes)});
     m_index.insert(index, m_lru.begin());

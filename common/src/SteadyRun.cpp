@@ -1,6 +1,6 @@
 #include <common/SteadyRun.h>
 
-#include <QThread>
+#include <limits>
 
 namespace common {
 

@@ -46,6 +46,7 @@ private:
     const QByteArray* cached(qint64 index);
     void insert(qint64 index, QByteArray bytes);
     QByteArray takeBuffer(qint64 length);
+    QByteArray evictOldest(); // the cache must not be empty
     // Reads until `length` bytes came or the source had no more; -1 on a read error.
     qint64 readSource(qint64 offset, char* data, qint64 length);
 
