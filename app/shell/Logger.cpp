@@ -4,6 +4,7 @@
 #include "shell/OfflineLogger.h"
 
 #include <QDateTime>
+#include <QMutex>
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -49,9 +50,16 @@ QString Logger::filterRules(int level)
 QString Logger::formatLine(QtMsgType type, const QMessageLogContext& context, const QString& msg)
 {
     const QString file = context.file ? QFileInfo(QString::fromUtf8(context.file)).completeBaseName() : QString();
+    QString stamp;
+    {
+        // Qt 5's local-time conversion is not safe to start on several threads at once: a
+        // thread's first line came out now and then without its time.
+        static QMutex timeMutex;
+        QMutexLocker lock(&timeMutex);
+        stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+    }
     return QStringLiteral("%1 | %2 | %3 | %4 | %5")
-        .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")), levelName(type),
-             QString::number(context.line), file, msg);
+        .arg(stamp, levelName(type), QString::number(context.line), file, msg);
 }
 
 void Logger::formatter(QtMsgType type, const QMessageLogContext& context, const QString& msg)
