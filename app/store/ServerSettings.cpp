@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QHostAddress>
+#include <QNetworkReply>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QUrl>
@@ -53,6 +54,17 @@ QString ServerSettings::updateBaseUrl()
 {
     return withSlash(resolve(qEnvironmentVariable("LUMELO_UPDATE_URL").trimmed(), configured("server/UpdateUrl"),
                              defaultUpdateUrl()));
+}
+
+static_assert(ServerSettings::timeoutErrorCode == QNetworkReply::TimeoutError, "one timeout code for every request");
+
+int ServerSettings::transferTimeoutMs()
+{
+    bool ok = false;
+    int value = qEnvironmentVariableIntValue("LUMELO_NETWORK_TIMEOUT_MS", &ok);
+    if (!ok)
+        value = configured("network/TimeoutMs").toInt(&ok);
+    return ok && value >= 100 ? value : defaultTransferTimeoutMs;
 }
 
 QString ServerSettings::resolve(const QString& environment, const QString& configuredValue, const QString& fallback)

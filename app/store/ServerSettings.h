@@ -18,6 +18,15 @@ public:
     static QString apiBaseUrl();
     static QString updateBaseUrl();
 
+    // How long a transfer may go without progress before it ends with timeoutErrorCode():
+    // LUMELO_NETWORK_TIMEOUT_MS, else "network/TimeoutMs" in config.ini, else 30 s.
+    // Values below 100 ms are ignored, so a typo cannot make every request fail.
+    static int transferTimeoutMs();
+    static constexpr int defaultTransferTimeoutMs = 30000;
+    // The network error code (1-99) every request reports when it times out:
+    // QNetworkReply::TimeoutError.
+    static constexpr int timeoutErrorCode = 4;
+
     // The data directory's config.ini.
     static QString configFilePath();
 
