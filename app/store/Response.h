@@ -16,6 +16,11 @@ public:
     QString msg;    // the body's "msg" when it is a string
     QString paging; // the body's "paging" when it is a string
 
+    // Error code of a request whose answer came with a 2xx status but a body that is not the
+    // envelope the request expects (empty, not JSON, no "data"). Outside 1-99 (network errors)
+    // and outside the HTTP statuses, so screens show it as a plain error with its number.
+    static constexpr int malformedAnswerCode = 1001;
+
     // Registers Response and the payload records for queued connections and QML.
     static void registerMetaTypes();
 };
