@@ -9,10 +9,43 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cstring>
 #include <memory>
 
 // Shared by the engine tests: open a fixture and wait for the outcome; load a page.
 namespace enginetest {
+
+// A complete file whose reads fail for good from byte `failFrom` on (a transfer given up,
+// a file changed on the server) until it recovers.
+class FailingDevice : public QIODevice
+{
+public:
+    explicit FailingDevice(QByteArray bytes) : m_bytes(std::move(bytes)) {}
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return m_bytes.size(); }
+    void failFrom(qint64 offset) { m_failFrom = offset; }
+    void recover() { m_failFrom = -1; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        const qint64 at = pos();
+        qint64 end = qMin<qint64>(at + maxSize, m_bytes.size());
+        if (m_failFrom >= 0 && at >= m_failFrom) {
+            setErrorString(QStringLiteral("the transfer was given up"));
+            return -1;
+        }
+        if (m_failFrom >= 0 && end > m_failFrom)
+            end = m_failFrom;
+        std::memcpy(data, m_bytes.constData() + at, size_t(end - at));
+        return end - at;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+    qint64 m_failFrom = -1;
+};
 
 struct Opened
 {
