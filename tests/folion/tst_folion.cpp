@@ -84,7 +84,7 @@ void TestFolion::deviceFailsDuringOpen()
     // The engine would take the failure for the end of the file and repair what it read.
     QFile file(testsupport::fixturePath("latin.pdf"));
     QVERIFY(file.open(QIODevice::ReadOnly));
-    enginetest::FailingDevice device(file.readAll());
+    enginetest::TroubledDevice device(file.readAll());
     device.failFrom(device.size() / 2);
     QVERIFY(device.open(QIODevice::ReadOnly));
     Folion doc;

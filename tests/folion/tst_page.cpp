@@ -10,43 +10,13 @@
 #include <atomic>
 #include <cstring>
 
-using enginetest::FailingDevice;
+using enginetest::TroubledDevice;
 using enginetest::Opened;
 using folion::Folion;
 using folion::Page;
 using folion::RenderResult;
 
 namespace {
-
-// A complete file whose byte range [holeStart, holeEnd) has not arrived yet.
-class HoleDevice : public QIODevice
-{
-public:
-    HoleDevice(QByteArray bytes, qint64 holeStart, qint64 holeEnd)
-        : m_bytes(std::move(bytes)), m_holeStart(holeStart), m_holeEnd(holeEnd) {}
-    bool isSequential() const override { return false; }
-    qint64 size() const override { return m_bytes.size(); }
-    void fill() { m_holeStart = m_holeEnd = 0; }
-
-protected:
-    qint64 readData(char* data, qint64 maxSize) override
-    {
-        const qint64 at = pos();
-        qint64 end = qMin<qint64>(at + maxSize, m_bytes.size());
-        if (at >= m_holeStart && at < m_holeEnd)
-            return 0;
-        if (at < m_holeStart && end > m_holeStart)
-            end = m_holeStart;
-        std::memcpy(data, m_bytes.constData() + at, size_t(end - at));
-        return end - at;
-    }
-    qint64 writeData(const char*, qint64) override { return -1; }
-
-private:
-    QByteArray m_bytes;
-    qint64 m_holeStart;
-    qint64 m_holeEnd;
-};
 
 int inkedPixels(const QImage& image)
 {
@@ -186,7 +156,8 @@ void TestPage::pageRetriesUntilBytesArrive()
     const qint64 start = bytes.indexOf("\n9 0 obj\n");
     const qint64 end = bytes.indexOf("\n10 0 obj\n");
     QVERIFY(start > 0 && end > start);
-    HoleDevice device(bytes, start, end);
+    TroubledDevice device(bytes);
+    device.holdBack(start, end);
     QVERIFY(device.open(QIODevice::ReadOnly));
 
     Folion doc;
@@ -202,7 +173,7 @@ void TestPage::pageRetriesUntilBytesArrive()
     QCOMPARE(failure.message(), QStringLiteral("retry limit reached"));
     QCOMPARE(page->loadState(), Page::NotLoaded);
 
-    device.fill();
+    device.recover();
     QVERIFY(enginetest::loadPage(page.get()));
     const auto result = page->render(QSize(), 1, 1);
     QVERIFY(result && result->image);
@@ -217,7 +188,7 @@ void TestPage::deviceFailsDuringPageLoad()
     // Page 3's content stream is object 9 (the fixture writes them in order).
     const qint64 start = bytes.indexOf("\n9 0 obj\n");
     QVERIFY(start > 0);
-    FailingDevice device(bytes);
+    TroubledDevice device(bytes);
     QVERIFY(device.open(QIODevice::ReadOnly));
 
     Folion doc;
