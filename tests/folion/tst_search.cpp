@@ -54,6 +54,7 @@ private slots:
     void everyWordAsExact_data();
     void everyWordAsExact();
     void flatListMatchesHits();
+    void visualOrderCoversTheStoredWord();
     void documentSearchStreamsEveryPage();
     void documentSearchRestartsAndDies();
 
@@ -66,7 +67,7 @@ private:
 
 void TestSearch::initTestCase()
 {
-    for (const char* name : {"persian.pdf", "persian-base.pdf", "latin.pdf", "rtl.epub", "arabic-variants.epub"}) {
+    for (const char* name : {"persian.pdf", "persian-base.pdf", "persian-visual.pdf", "latin.pdf", "rtl.epub", "arabic-variants.epub"}) {
         Book b;
         b.doc = std::make_unique<Folion>();
         Opened opened;
@@ -112,6 +113,12 @@ void TestSearch::hits_data()
     QTest::newRow("tatweel in the query") << "persian.pdf" << QStringLiteral("\u0645\u0640\u062a\u0646") << 8 << 0;
     QTest::newRow("presentation forms, base letters") << "persian-base.pdf" << matnForms << 8 << 0;
     QTest::newRow("typed letters, base letters") << "persian-base.pdf" << matn << 8 << 8;
+    // persian-visual.pdf stores its words left to right: ﻦﺘﻣ.
+    QTest::newRow("typed letters, visual order") << "persian-visual.pdf" << matn << 2 << 0;
+    QTest::newRow("forms, visual order") << "persian-visual.pdf" << matnForms << 2 << 0;
+    QTest::newRow("two words, visual order") << "persian-visual.pdf" << matn + QStringLiteral(" فارسی") << 2 << 0;
+    QTest::newRow("word beside digits, visual order") << "persian-visual.pdf" << QStringLiteral("صفحه") << 1 << 0;
+    QTest::newRow("digits beside a word, visual order") << "persian-visual.pdf" << QStringLiteral("۱۲") << 1 << 0;
 
     // rtl.epub writes کتاب with Persian kaf; arabic-variants.epub writes كتاب with Arabic kaf,
     // twice plain, once with harakat (كِتَابٌ) and once with tatweel (كـتـاب).
@@ -244,6 +251,29 @@ void TestSearch::flatListMatchesHits()
     // Right to left, each letter keeps its own rectangle, as in the engine's own search.
     QCOMPARE(hits.size(), 4);
     QCOMPARE(hits.first().size(), 3);
+}
+
+// The folded hit goes right to left in reading order, where the exact search of the
+// stored (reversed) word goes left to right: the same letters, the same area.
+void TestSearch::visualOrderCoversTheStoredWord()
+{
+    Page* page = book("persian-visual.pdf").pages.front().get();
+    const Hits folded = page->searchHits(QStringLiteral("متن"), nullptr);
+    const Hits stored = page->searchHits(QStringLiteral("ﻦﺘﻣ"), nullptr, Page::Exact);
+    QCOMPARE(folded.size(), 2);
+    QCOMPARE(stored.size(), 2);
+    auto area = [](const QVector<QRectF>& hit) {
+        QRectF all;
+        for (const QRectF& r : hit)
+            all = all.united(r);
+        return all;
+    };
+    for (int i = 0; i < 2; ++i) {
+        const QRectF a = area(folded[i]), b = area(stored[i]);
+        QVERIFY2(qAbs(a.left() - b.left()) < 0.01 && qAbs(a.right() - b.right()) < 0.01
+                     && qAbs(a.top() - b.top()) < 0.01 && qAbs(a.bottom() - b.bottom()) < 0.01,
+                 qPrintable(describe({folded[i]}) + " / " + describe({stored[i]})));
+    }
 }
 
 void TestSearch::documentSearchStreamsEveryPage()
