@@ -146,5 +146,13 @@ int main(int argc, char** argv)
     std::printf("  mutool draw -F stext:     %9.1f ms\n", mutoolBest);
     if (mutoolBest > 0)
         std::printf("  ratio DocumentSearch / mutool: %.2f\n", best.totalMs / mutoolBest);
+
+    // The same on one pool thread: what the work costs without the parallel searches.
+    const int threads = QThreadPool::globalInstance()->maxThreadCount();
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
+    const Figure single = searchOnce(doc);
+    QThreadPool::globalInstance()->setMaxThreadCount(threads);
+    std::printf("  one pool thread:          %9.1f ms total, longest stall %.1f ms, ratio to mutool %.2f\n",
+                single.totalMs, single.longestStallMs, mutoolBest > 0 ? single.totalMs / mutoolBest : -1.0);
     return 0;
 }
