@@ -14,6 +14,9 @@
 #include <QSharedPointer>
 #include <QSize>
 #include <QVector>
+#include <QWaitCondition>
+
+#include <atomic>
 
 namespace folion {
 
@@ -22,7 +25,7 @@ struct InternalFzData;
 // One page of a Folion document. Loading interprets it once into a display list (GUI
 // thread, retried while bytes are missing); render and the text operations replay that
 // list on the page's own cloned context and may run on any thread.
-// Lock order: m_renderMutex before m_dataMutex.
+// Lock order: m_renderMutex before m_dataMutex (m_usersMutex is never held with them).
 class FOLION_EXPORT Page : public QObject
 {
     Q_OBJECT
@@ -59,6 +62,10 @@ public:
     QSharedPointer<RenderResult> render(QSize size, float scale, float devicePixelRatio,
                                         OutputFormat format = Raster);
 
+    // Any thread: renders inside render() at this moment. Destroying the page waits for
+    // them and turns later calls away; a call that has not entered must not be made.
+    int rendersInProgress() const;
+
     QColor* background() const;
     // Copies the colour; the caller keeps its object.
     void setBackground(QColor* color);
@@ -88,10 +95,17 @@ signals:
 private:
     friend class Folion;
     Page(InternalFzData* data, QObject* parent);
+    QSharedPointer<RenderResult> renderLocked(QSize size, float scale, float devicePixelRatio, OutputFormat format);
 
     InternalFzData* m_data;               // owned; guarded by m_dataMutex
     mutable QMutex m_dataMutex;           // guards m_data and every engine call on the page context
     QMutex m_renderMutex;                 // one render at a time
+    // Renders inside render() and whether the page is being destroyed, under m_usersMutex:
+    // the destructor waits for the renders that entered and turns later ones away.
+    mutable QMutex m_usersMutex;
+    QWaitCondition m_usersDone;
+    int m_users = 0;
+    std::atomic<bool> m_closing{false};
     QColor* m_background;                 // owned; page thread
     bool m_transparency = true;           // page thread
     PageLoadState m_loadState = NotLoaded; // page thread
