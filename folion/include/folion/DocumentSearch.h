@@ -56,21 +56,20 @@ private:
     void loadNext();
     void pageLoaded(Page* page);
     void pageDone(const std::shared_ptr<Run>& run, Page* page, int number, const QVector<QVector<QRectF>>& hits);
-    void taskEnded();
 
     QPointer<Folion> m_document;
-    std::shared_ptr<Run> m_run;   // the search under way; null when idle
+    std::shared_ptr<Run> m_run;      // the search under way; null when idle
     QVector<QPointer<Page>> m_pages; // pages made here and not yet deleted
-    Page* m_loading = nullptr;     // the one page being interpreted
+    Page* m_loading = nullptr;       // the one page being interpreted
     QString m_text;
     Page::SearchMode m_mode = Page::Folded;
-    int m_next = 0;                // next page number to load
+    int m_next = 0;                  // next page number to load
     int m_pageCount = 0;
-    int m_inFlight = 0;
+    int m_inFlight = 0;              // loading, waiting for or in a pool task
     int m_maxInFlight;
     int m_searched = 0;
     int m_hits = 0;
-    std::shared_ptr<Tasks> m_tasks; // count of pool tasks, shared with them
+    std::shared_ptr<Tasks> m_tasks;  // count of pool tasks, shared with them
 };
 
 } // namespace folion
