@@ -1,6 +1,7 @@
 // Text search, selection and highlight of a loaded page.
 #include <folion/Page.h>
 
+#include "FoldedText.h"
 #include "InternalFzData.h"
 
 #include <QDebug>
@@ -51,29 +52,85 @@ QRectF convertFzQuadToQtRectF(const fz_quad& q)
     return QRectF(q.ul.x, q.ul.y, q.ur.x - q.ul.x, q.ll.y - q.ul.y);
 }
 
+QRectF toRect(const Mapping& m, const fz_quad& quad)
+{
+    QRectF r = convertFzQuadToQtRectF(fz_transform_quad(quad, m.matrix));
+    multiply(r, 1.0 / m.ratio);
+    return r;
+}
+
 QList<QRectF*>* toRects(const Mapping& m, const fz_quad* quads, int count)
 {
     auto* list = new QList<QRectF*>;
-    for (int i = 0; i < count; ++i) {
-        QRectF r = convertFzQuadToQtRectF(fz_transform_quad(quads[i], m.matrix));
-        multiply(r, 1.0 / m.ratio);
-        list->append(new QRectF(r));
-    }
+    for (int i = 0; i < count; ++i)
+        list->append(new QRectF(toRect(m, quads[i])));
     return list;
 }
 
-int search(fz_context* ctx, fz_display_list* list, const char* needle, fz_quad* quads, CaughtError* err)
+int exactSearch(fz_context* ctx, fz_display_list* list, const char* needle, fz_quad* quads, int* marks,
+                CaughtError* err)
 {
     int count = 0;
     fz_var(count);
     fz_try(ctx)
-        count = fz_search_display_list(ctx, list, needle, nullptr, quads, MaxQuads);
+        count = fz_search_display_list(ctx, list, needle, marks, quads, MaxQuads);
     fz_catch(ctx)
     {
         err->take(ctx);
         count = 0;
     }
     return count;
+}
+
+// The needle and the page text folded alike (FoldedText); the quads are those of the page's
+// characters, as an exact search would give them.
+int foldedSearch(fz_context* ctx, fz_display_list* list, const std::u32string& needle, fz_quad* quads,
+                 int* marks, CaughtError* err)
+{
+    fz_stext_page* page = nullptr;
+    fz_var(page);
+    fz_try(ctx)
+        page = fz_new_stext_page_from_display_list(ctx, list, nullptr);
+    fz_catch(ctx)
+    {
+        err->take(ctx);
+        return 0;
+    }
+    // No engine call below: nothing can jump over the C++ objects.
+    const int count = FoldedText(page).search(needle, quads, marks, MaxQuads);
+    fz_drop_stext_page(ctx, page);
+    return count;
+}
+
+struct Found
+{
+    std::vector<fz_quad> quads = std::vector<fz_quad>(MaxQuads);
+    std::vector<int> marks = std::vector<int>(MaxQuads);
+    int count = 0;
+};
+
+// The caller holds the page's data mutex. An engine error is logged and finds nothing.
+Found find(InternalFzData* d, const QString& text, Page::SearchMode mode)
+{
+    Found found;
+    if (!d->displayList || text.isEmpty())
+        return found;
+    CaughtError err;
+    if (mode == Page::Exact) {
+        const QByteArray needle = text.toUtf8();
+        found.count = exactSearch(d->context, d->displayList, needle.constData(), found.quads.data(),
+                                  found.marks.data(), &err);
+    } else {
+        const std::u32string needle = FoldedText::foldQuery(text);
+        if (!needle.empty())
+            found.count = foldedSearch(d->context, d->displayList, needle, found.quads.data(),
+                                       found.marks.data(), &err);
+    }
+    if (err.code) {
+        qCritical().noquote() << "search failed (7638194)" << err.text();
+        found.count = 0;
+    }
+    return found;
 }
 
 // Snaps a and b to characters, then copies the text (quads null) or the highlight quads.
@@ -134,20 +191,26 @@ void printJson(fz_context* ctx, fz_display_list* list, fz_rect bounds, fz_cookie
 
 } // namespace
 
-QList<QRectF*>* Page::searchText(const QString& text, RenderResult* result)
+QList<QRectF*>* Page::searchText(const QString& text, RenderResult* result, SearchMode mode)
 {
     QMutexLocker lock(&m_dataMutex);
-    if (!m_data->displayList || text.isEmpty())
-        return new QList<QRectF*>;
-    const QByteArray needle = text.toUtf8();
-    std::vector<fz_quad> quads(MaxQuads);
-    CaughtError err;
-    const int count = search(m_data->context, m_data->displayList, needle.constData(), quads.data(), &err);
-    if (err.code) {
-        qCritical().noquote() << "search failed (7638194)" << err.text();
-        return new QList<QRectF*>;
+    const Found found = find(m_data, text, mode);
+    return toRects(mappingOf(result), found.quads.data(), found.count);
+}
+
+QVector<QVector<QRectF>> Page::searchHits(const QString& text, RenderResult* result, SearchMode mode)
+{
+    QMutexLocker lock(&m_dataMutex);
+    const Found found = find(m_data, text, mode);
+    lock.unlock();
+    const Mapping m = mappingOf(result);
+    QVector<QVector<QRectF>> hits;
+    for (int i = 0; i < found.count; ++i) {
+        if (found.marks[size_t(i)] || hits.isEmpty())
+            hits.append(QVector<QRectF>());
+        hits.last().append(toRect(m, found.quads[size_t(i)]));
     }
-    return toRects(mappingOf(result), quads.data(), count);
+    return hits;
 }
 
 QString Page::extractSelection(QPointF a, QPointF b, RenderResult* result)

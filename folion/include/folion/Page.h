@@ -13,6 +13,7 @@
 #include <QRectF>
 #include <QSharedPointer>
 #include <QSize>
+#include <QVector>
 #include <QWaitCondition>
 
 #include <atomic>
@@ -34,6 +35,11 @@ public:
     Q_ENUM(PageLoadState)
     enum OutputFormat { Raster = 1, Svg = 2 };
     Q_ENUM(OutputFormat)
+    // Folded finds what a reader types: presentation forms, Arabic letter variants,
+    // Persian digits, joiners and harakat match their plain forms. Exact is the engine's
+    // own search (Latin case folded only).
+    enum SearchMode { Folded = 1, Exact = 2 };
+    Q_ENUM(SearchMode)
 
     static const int DefaultLoadAttempts = 40;
     static const int DefaultLoadPauseMs = 250;
@@ -69,7 +75,10 @@ public:
     // Any thread. Points and rectangles are in the logical pixels of result's image (page
     // units without a result). Lists and rectangles are the caller's; an engine error is
     // logged and gives an empty answer.
-    QList<QRectF*>* searchText(const QString& text, RenderResult* result);
+    QList<QRectF*>* searchText(const QString& text, RenderResult* result, SearchMode mode = Folded);
+    // The same rectangles, grouped by hit in page order (a hit across a line end or in
+    // right-to-left text has several).
+    QVector<QVector<QRectF>> searchHits(const QString& text, RenderResult* result, SearchMode mode = Folded);
     QString extractSelection(QPointF a, QPointF b, RenderResult* result);
     QList<QRectF*>* textHighlight(QPointF a, QPointF b, RenderResult* result);
     // Diagnostic: prints the page's structured text as JSON to stdout when flag is set.

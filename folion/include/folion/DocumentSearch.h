@@ -1,0 +1,77 @@
+#pragma once
+
+#include <folion/FolionExport.h>
+#include <folion/Page.h>
+
+#include <QObject>
+#include <QPointer>
+#include <QRectF>
+#include <QString>
+#include <QVector>
+
+#include <memory>
+
+namespace folion {
+
+class Folion;
+
+// Searches every page of a document without holding up its thread: pages are interpreted
+// one per event-loop turn on the document's thread (as page loads always are), and their
+// text is searched on Qt's global thread pool. Results come per page as they are ready,
+// not in page order.
+// Every function and signal runs on the document's thread. Delete the search before the
+// document it searches; a change of the document's state ends a search without signals.
+class FOLION_EXPORT DocumentSearch : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit DocumentSearch(Folion* document, QObject* parent = nullptr);
+    // Waits for the page searches already running on the pool (one page each at most).
+    ~DocumentSearch() override;
+
+    // Starts over with text: a running search ends without further signals. finished
+    // comes from the event loop, also for an empty text or a document without pages.
+    void start(const QString& text, Page::SearchMode mode = Page::Folded);
+    void cancel();
+
+    bool isRunning() const;
+    QString text() const;
+    int searchedPages() const;
+    int hitCount() const;
+    // At most this many pages are interpreted and waiting for, or in, a search.
+    void setPagesInFlight(int pages);
+
+signals:
+    // Once per page, hits in page units and in the order of Page::searchHits; a page that
+    // cannot be loaded counts as searched, without hits.
+    void pageSearched(int page, const QVector<QVector<QRectF>>& hits);
+    void finished(int hitCount);
+
+private:
+    struct Run;
+    struct Tasks;
+
+    void pump();
+    void loadNext();
+    void pageLoaded(Page* page);
+    void pageDone(const std::shared_ptr<Run>& run, Page* page, int number, const QVector<QVector<QRectF>>& hits);
+
+    QPointer<Folion> m_document;
+    std::shared_ptr<Run> m_run;      // the search under way; null when idle
+    QVector<QPointer<Page>> m_pages; // pages made here and not yet deleted
+    Page* m_loading = nullptr;       // the one page being interpreted
+    QString m_text;
+    Page::SearchMode m_mode = Page::Folded;
+    int m_next = 0;                  // next page number to load
+    int m_pageCount = 0;
+    int m_inFlight = 0;              // loading, waiting for or in a pool task
+    int m_maxInFlight;
+    int m_searched = 0;
+    int m_hits = 0;
+    std::shared_ptr<Tasks> m_tasks;  // count of pool tasks, shared with them
+};
+
+} // namespace folion
+
+Q_DECLARE_METATYPE(QVector<QVector<QRectF>>)

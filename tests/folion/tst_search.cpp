@@ -1,0 +1,337 @@
+// Folded text search: what a Persian reader types finds the words of presentation-form
+// PDFs and Arabic-variant books, with the rectangles of the engine's exact search; and
+// the whole-document search on the thread pool.
+#include "EngineTest.h"
+
+#include <folion/DocumentSearch.h>
+
+#include <QRegularExpression>
+
+#include <map>
+
+using enginetest::Opened;
+using folion::DocumentSearch;
+using folion::Folion;
+using folion::Page;
+
+namespace {
+
+using Hits = QVector<QVector<QRectF>>;
+
+const QString Zwnj = QStringLiteral("\u200c");
+
+struct Book
+{
+    std::unique_ptr<Folion> doc;
+    std::unique_ptr<QFile> file;
+    std::vector<std::unique_ptr<Page>> pages;
+};
+
+QString describe(const Hits& hits)
+{
+    QStringList out;
+    for (const auto& hit : hits) {
+        QStringList rects;
+        for (const QRectF& r : hit)
+            rects << QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+        out << "[" + rects.join("; ") + "]";
+    }
+    return out.join(" ");
+}
+
+} // namespace
+
+class TestSearch : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void hits_data();
+    void hits();
+    void sameRectanglesAsExact_data();
+    void sameRectanglesAsExact();
+    void everyWordAsExact_data();
+    void everyWordAsExact();
+    void flatListMatchesHits();
+    void visualOrderCoversTheStoredWord();
+    void documentSearchStreamsEveryPage();
+    void documentSearchRestartsAndDies();
+
+private:
+    Book& book(const QString& name);
+    int count(const QString& name, const QString& query, Page::SearchMode mode);
+
+    std::map<QString, Book> m_books;
+};
+
+void TestSearch::initTestCase()
+{
+    for (const char* name : {"persian.pdf", "persian-base.pdf", "persian-visual.pdf", "latin.pdf", "rtl.epub", "arabic-variants.epub"}) {
+        Book b;
+        b.doc = std::make_unique<Folion>();
+        Opened opened;
+        b.file = enginetest::openFixture(*b.doc, name, &opened);
+        QVERIFY2(opened.loaded, qPrintable(QString(name) + ": " + opened.error.message()));
+        for (int n = 0; n < b.doc->pageCount(); ++n) {
+            common::Error error;
+            std::unique_ptr<Page> page(b.doc->createPage(error, n));
+            QVERIFY2(page && enginetest::loadPage(page.get()), name);
+            b.pages.push_back(std::move(page));
+        }
+        m_books[QString::fromLatin1(name)] = std::move(b);
+    }
+}
+
+Book& TestSearch::book(const QString& name)
+{
+    return m_books.at(name);
+}
+
+int TestSearch::count(const QString& name, const QString& query, Page::SearchMode mode)
+{
+    int hits = 0;
+    for (const auto& page : book(name).pages)
+        hits += page->searchHits(query, nullptr, mode).size();
+    return hits;
+}
+
+void TestSearch::hits_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<int>("hits");      // folded, over all pages
+    QTest::addColumn<int>("exactHits"); // the engine's exact search, for contrast
+
+    // persian.pdf keeps "متن" as ﻣ ﺘ ﻦ (U+FEE3 U+FE98 U+FEE6): 4 times on each of its 2 pages.
+    const QString matn = QStringLiteral("\u0645\u062a\u0646");
+    const QString matnForms = QStringLiteral("\ufee3\ufe98\ufee6");
+    QTest::newRow("typed letters, presentation forms") << "persian.pdf" << matn << 8 << 0;
+    QTest::newRow("presentation forms, presentation forms") << "persian.pdf" << matnForms << 8 << 8;
+    QTest::newRow("ZWNJ inside the query") << "persian.pdf" << QStringLiteral("\u0645\u062a") + Zwnj + "\u0646" << 8 << 0;
+    QTest::newRow("harakat in the query") << "persian.pdf" << QStringLiteral("\u0645\u064e\u062a\u0652\u0646") << 8 << 0;
+    QTest::newRow("tatweel in the query") << "persian.pdf" << QStringLiteral("\u0645\u0640\u062a\u0646") << 8 << 0;
+    QTest::newRow("presentation forms, base letters") << "persian-base.pdf" << matnForms << 8 << 0;
+    QTest::newRow("typed letters, base letters") << "persian-base.pdf" << matn << 8 << 8;
+    // persian-visual.pdf stores its words left to right: ﻦﺘﻣ.
+    QTest::newRow("typed letters, visual order") << "persian-visual.pdf" << matn << 2 << 0;
+    QTest::newRow("forms, visual order") << "persian-visual.pdf" << matnForms << 2 << 0;
+    QTest::newRow("two words, visual order") << "persian-visual.pdf" << matn + QStringLiteral(" فارسی") << 2 << 0;
+    QTest::newRow("word beside digits, visual order") << "persian-visual.pdf" << QStringLiteral("صفحه") << 1 << 0;
+    QTest::newRow("digits beside a word, visual order") << "persian-visual.pdf" << QStringLiteral("۱۲") << 1 << 0;
+
+    // rtl.epub writes کتاب with Persian kaf; arabic-variants.epub writes كتاب with Arabic kaf,
+    // twice plain, once with harakat (كِتَابٌ) and once with tatweel (كـتـاب).
+    const QString ketabPersian = QStringLiteral("\u06a9\u062a\u0627\u0628");
+    const QString ketabArabic = QStringLiteral("\u0643\u062a\u0627\u0628");
+    QTest::newRow("Arabic kaf, Persian kaf") << "rtl.epub" << ketabArabic << 27 << 0;
+    QTest::newRow("Persian kaf, Persian kaf") << "rtl.epub" << ketabPersian << 27 << 27;
+    QTest::newRow("Persian kaf, Arabic variants") << "arabic-variants.epub" << ketabPersian << 4 << 0;
+    QTest::newRow("Arabic kaf, Arabic variants") << "arabic-variants.epub" << ketabArabic << 4 << 2;
+    QTest::newRow("word with harakat") << "arabic-variants.epub" << QStringLiteral("\u06a9\u0650\u062a\u064e\u0627\u0628\u064c") << 4 << 0;
+    QTest::newRow("yeh: ی against ي") << "arabic-variants.epub" << QStringLiteral("\u0628\u0631\u0627\u06cc") << 1 << 0;
+    QTest::newRow("teh marbuta: ه against ة") << "arabic-variants.epub" << QStringLiteral("\u0645\u062f\u0631\u0633\u0647") << 1 << 0;
+    QTest::newRow("alef against أ") << "arabic-variants.epub" << QStringLiteral("\u0627\u062d\u0645\u062f") << 1 << 0;
+    QTest::newRow("alef against إ and ی against ي") << "arabic-variants.epub" << QStringLiteral("\u0627\u06cc\u0631\u0627\u0646") << 1 << 0;
+    QTest::newRow("without the ZWNJ of the text") << "arabic-variants.epub" << QStringLiteral("\u0645\u06cc\u062e\u0648\u0627\u0646\u062f") << 1 << 0;
+    QTest::newRow("Persian digits") << "arabic-variants.epub" << QStringLiteral("\u06f1\u06f2") << 3 << 1;
+    QTest::newRow("Arabic-Indic digits") << "arabic-variants.epub" << QStringLiteral("\u0661\u0662") << 3 << 1;
+    QTest::newRow("Latin digits") << "arabic-variants.epub" << "12" << 3 << 1;
+    QTest::newRow("Latin, mixed case") << "arabic-variants.epub" << "lUmElO" << 2 << 2;
+    QTest::newRow("Latin, mixed case, pdf") << "latin.pdf" << "lUMELO" << 3 << 3;
+    QTest::newRow("two words, one space for many") << "latin.pdf" << "  lumelo   OPENS " << 1 << 1;
+    QTest::newRow("only marks and joiners") << "persian.pdf" << QStringLiteral("\u064e\u0640") + Zwnj << 0 << 0;
+    QTest::newRow("only spaces") << "latin.pdf" << "   " << 0 << -1;
+}
+
+void TestSearch::hits()
+{
+    QFETCH(QString, document);
+    QFETCH(QString, query);
+    QFETCH(int, hits);
+    QFETCH(int, exactHits);
+    QCOMPARE(count(document, query, Page::Folded), hits);
+    if (exactHits >= 0)
+        QCOMPARE(count(document, query, Page::Exact), exactHits);
+}
+
+void TestSearch::sameRectanglesAsExact_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("exactDocument");
+    QTest::addColumn<QString>("exactQuery");
+
+    const QString matn = QStringLiteral("\u0645\u062a\u0646");
+    const QString matnForms = QStringLiteral("\ufee3\ufe98\ufee6");
+    QTest::newRow("typed, forms") << "persian.pdf" << matn << "persian.pdf" << matnForms;
+    QTest::newRow("ZWNJ, forms") << "persian.pdf" << QStringLiteral("\u0645") + Zwnj + "\u062a\u0646" << "persian.pdf" << matnForms;
+    // The two PDFs differ only in their text layer: the same places on their pages.
+    QTest::newRow("typed, base-letter copy") << "persian.pdf" << matn << "persian-base.pdf" << matn;
+    QTest::newRow("forms, base letters") << "persian-base.pdf" << matnForms << "persian-base.pdf" << matn;
+    QTest::newRow("Arabic kaf, Persian kaf") << "rtl.epub" << QStringLiteral("\u0643\u062a\u0627\u0628")
+                                             << "rtl.epub" << QStringLiteral("\u06a9\u062a\u0627\u0628");
+    QTest::newRow("Latin, case") << "latin.pdf" << "LUMELO" << "latin.pdf" << "Lumelo";
+    QTest::newRow("Latin, across words") << "latin.pdf" << "lumelo opens books" << "latin.pdf" << "Lumelo opens books";
+}
+
+void TestSearch::sameRectanglesAsExact()
+{
+    QFETCH(QString, document);
+    QFETCH(QString, query);
+    QFETCH(QString, exactDocument);
+    QFETCH(QString, exactQuery);
+    const auto& pages = book(document).pages;
+    const auto& exactPages = book(exactDocument).pages;
+    QCOMPARE(pages.size(), exactPages.size());
+    int total = 0;
+    for (size_t n = 0; n < pages.size(); ++n) {
+        const Hits folded = pages[n]->searchHits(query, nullptr, Page::Folded);
+        const Hits exact = exactPages[n]->searchHits(exactQuery, nullptr, Page::Exact);
+        QVERIFY2(folded == exact, qPrintable(QStringLiteral("page %1\nfolded %2\nexact  %3")
+                                                 .arg(n).arg(describe(folded), describe(exact))));
+        total += exact.size();
+    }
+    QVERIFY(total > 0);
+}
+
+void TestSearch::everyWordAsExact_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::newRow("persian.pdf") << "persian.pdf";
+    QTest::newRow("latin.pdf") << "latin.pdf";
+    QTest::newRow("rtl.epub") << "rtl.epub";
+}
+
+// Every word of the first page, searched as it stands on the page, folded and exactly:
+// the same hits where the exact search finds the word at all.
+void TestSearch::everyWordAsExact()
+{
+    QFETCH(QString, document);
+    Page* page = book(document).pages.front().get();
+    const QSize size = page->defaultSize();
+    const QString text = page->extractSelection(QPointF(0, 0), QPointF(size.width(), size.height()), nullptr);
+    QStringList words = text.split(QRegularExpression(QStringLiteral("[\\s.,]+")), Qt::SkipEmptyParts);
+    words.removeDuplicates();
+    QVERIFY(words.size() > 20);
+    int compared = 0;
+    for (const QString& word : qAsConst(words)) {
+        // The exact search matches U+FFFD (a glyph without a letter) inside any other
+        // letter's bytes: nothing to compare with.
+        if (word.contains(QChar::ReplacementCharacter))
+            continue;
+        const Hits exact = page->searchHits(word, nullptr, Page::Exact);
+        if (exact.isEmpty())
+            continue;
+        const Hits folded = page->searchHits(word, nullptr, Page::Folded);
+        // Folding may find more (another form of the word); the exact hits must be among them.
+        for (const auto& hit : exact)
+            QVERIFY2(folded.contains(hit), qPrintable(word + ": " + describe(folded) + " / " + describe(exact)));
+        ++compared;
+    }
+    QVERIFY(compared > 20);
+}
+
+void TestSearch::flatListMatchesHits()
+{
+    Page* page = book("persian.pdf").pages.front().get();
+    const QString matn = QStringLiteral("\u0645\u062a\u0646");
+    const Hits hits = page->searchHits(matn, nullptr);
+    QList<QRectF*>* list = page->searchText(matn, nullptr);
+    QList<QRectF> flat;
+    for (QRectF* r : *list)
+        flat << *r;
+    qDeleteAll(*list);
+    delete list;
+    QList<QRectF> joined;
+    for (const auto& hit : hits)
+        for (const QRectF& r : hit)
+            joined << r;
+    QCOMPARE(flat, joined);
+    // Right to left, each letter keeps its own rectangle, as in the engine's own search.
+    QCOMPARE(hits.size(), 4);
+    QCOMPARE(hits.first().size(), 3);
+}
+
+// The folded hit goes right to left in reading order, where the exact search of the
+// stored (reversed) word goes left to right: the same letters, the same area.
+void TestSearch::visualOrderCoversTheStoredWord()
+{
+    Page* page = book("persian-visual.pdf").pages.front().get();
+    const Hits folded = page->searchHits(QStringLiteral("متن"), nullptr);
+    const Hits stored = page->searchHits(QStringLiteral("ﻦﺘﻣ"), nullptr, Page::Exact);
+    QCOMPARE(folded.size(), 2);
+    QCOMPARE(stored.size(), 2);
+    auto area = [](const QVector<QRectF>& hit) {
+        QRectF all;
+        for (const QRectF& r : hit)
+            all = all.united(r);
+        return all;
+    };
+    for (int i = 0; i < 2; ++i) {
+        const QRectF a = area(folded[i]), b = area(stored[i]);
+        QVERIFY2(qAbs(a.left() - b.left()) < 0.01 && qAbs(a.right() - b.right()) < 0.01
+                     && qAbs(a.top() - b.top()) < 0.01 && qAbs(a.bottom() - b.bottom()) < 0.01,
+                 qPrintable(describe({folded[i]}) + " / " + describe({stored[i]})));
+    }
+}
+
+void TestSearch::documentSearchStreamsEveryPage()
+{
+    Folion& doc = *book("rtl.epub").doc;
+    DocumentSearch search(&doc);
+    search.setPagesInFlight(2);
+    QSignalSpy pages(&search, &DocumentSearch::pageSearched);
+    QSignalSpy finished(&search, &DocumentSearch::finished);
+    search.start(QStringLiteral("\u0643\u062a\u0627\u0628"));
+    QVERIFY(search.isRunning());
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.first().at(0).toInt(), 27);
+    QCOMPARE(search.hitCount(), 27);
+    QVERIFY(!search.isRunning());
+    QCOMPARE(pages.size(), doc.pageCount());
+    QSet<int> seen;
+    for (const QList<QVariant>& args : qAsConst(pages)) {
+        const int n = args.at(0).toInt();
+        QVERIFY(!seen.contains(n));
+        seen.insert(n);
+        QCOMPARE(args.at(1).value<Hits>(), book("rtl.epub").pages[size_t(n)]->searchHits(QStringLiteral("\u06a9\u062a\u0627\u0628"), nullptr));
+    }
+
+    // Nothing to find still finishes, from the event loop.
+    finished.clear();
+    search.start(QString());
+    QCOMPARE(finished.size(), 0);
+    QVERIFY(finished.wait(5000));
+    QCOMPARE(finished.first().at(0).toInt(), 0);
+}
+
+void TestSearch::documentSearchRestartsAndDies()
+{
+    Folion& doc = *book("latin.pdf").doc;
+    auto search = std::make_unique<DocumentSearch>(&doc);
+    QSignalSpy pages(search.get(), &DocumentSearch::pageSearched);
+    QSignalSpy finished(search.get(), &DocumentSearch::finished);
+    search->start("fox");
+    QVERIFY(pages.wait(10000));
+    // A new text drops what the old one had under way.
+    search->start("Lumelo");
+    pages.clear();
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.first().at(0).toInt(), 3);
+    QCOMPARE(pages.size(), doc.pageCount());
+
+    // Deleted while its pages are on the pool, and again while one is loading.
+    search->start("the");
+    QCoreApplication::processEvents();
+    search.reset();
+    auto again = std::make_unique<DocumentSearch>(&doc);
+    again->start("the");
+    again.reset();
+    QCoreApplication::processEvents();
+}
+
+QTEST_GUILESS_MAIN(TestSearch)
+#include "tst_search.moc"
