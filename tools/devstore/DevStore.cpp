@@ -22,6 +22,7 @@
 #include <condition_variable>
 #include <iostream>
 #include <mutex>
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -558,6 +559,10 @@ bool DevStore::start(quint16 port, QString* error)
         d->stopping = false;
     }
     d->thread = std::thread([this] { d->server.listen_after_bind(); });
+    // The server's stop() does nothing until its loop runs, so a stop right after start would
+    // leave the thread listening for ever: return only once it accepts.
+    for (int i = 0; i < 5000 && !d->server.is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return true;
 }
 

@@ -45,6 +45,7 @@ private slots:
     void faults_data();
     void faults();
     void downloadWithRange();
+    void stopRightAfterStart();
 };
 
 TestDevStore::Outcome TestDevStore::call(const Call& issue)
@@ -277,5 +278,19 @@ void TestDevStore::downloadWithRange()
 }
 
 // Without a GUI application the covers carry no text, which the tests do not need.
+// A stop that came before the server's loop ran used to leave its thread listening for ever.
+void TestDevStore::stopRightAfterStart()
+{
+    for (int i = 0; i < 30; ++i) {
+        DevStore store(m_files->path());
+        store.setQuiet(true);
+        QString error;
+        QVERIFY2(store.start(0, &error), qPrintable(error));
+        QVERIFY(store.isRunning());
+        store.stop();
+        QVERIFY(!store.isRunning());
+    }
+}
+
 QTEST_GUILESS_MAIN(TestDevStore)
 #include "tst_devstore.moc"
