@@ -2,6 +2,8 @@
 #include <folion/Page.h>
 #include <folion/Stream.h>
 
+#include "ContextPool.h"
+#include "DataRetry.h"
 #include "EngineContext.h"
 #include "EngineMessages.h"
 #include "InternalFzData.h"
@@ -12,6 +14,7 @@
 #include <QDebug>
 #include <QIODevice>
 #include <QMimeDatabase>
+#include <QTimer>
 
 namespace folion {
 
@@ -24,6 +27,7 @@ struct FolionData
     fz_font* font = nullptr;              // owned
     my_locks_context* locks = nullptr;    // owned; outlives every context
     QMutex* mutexes = nullptr;            // owned
+    ContextPool* pool = nullptr;          // owned; lends contexts to the pages
     QList<QPointer<Page>> pages;          // every page made, whatever its parent is now
 };
 
@@ -324,6 +328,7 @@ Folion::Folion(QObject* parent)
         d = nullptr;
         throw common::Error(1, QStringLiteral("can not create context"));
     }
+    d->pool = new ContextPool(d->context);
 }
 
 Folion::~Folion()
@@ -332,6 +337,8 @@ Folion::~Folion()
     for (const QPointer<Page>& page : qAsConst(d->pages))
         delete page.data();
     d->pages.clear();
+    delete d->pool;
+    d->pool = nullptr;
     fz_drop_font(d->context, d->font);
     d->font = nullptr;
     delete m_pagesParent;
@@ -467,22 +474,15 @@ void Folion::loadDocStream(common::Error& error, QObject* context, void* stream,
         }
         if (ok) {
             m_pageCount = count;
+            // The outline comes after the open: it would wait for bytes all over the file.
             clearOutline();
-            fz_outline* outline = loadFzOutline(ctx, d->document, &err);
-            if (err.code == 0)
-                ok = walkOutline(ctx, d->document, outline, nullptr, m_outline, &err);
-            else
-                ok = false;
-            fz_drop_outline(ctx, outline);
-            if (!ok)
-                qDebug() << "failed to capturing outline";
-        }
-        if (ok) {
+            m_outlineLoaded = false;
+            // The title is one object away; when it has not arrived it follows later.
+            CaughtError titleErr;
             QByteArray buffer(2048, '\0');
-            const int n = lookupTitle(ctx, d->document, buffer.data(), buffer.size(), &err);
-            if (n == -2)
-                ok = false;
-            else if (n > 0)
+            const int n = lookupTitle(ctx, d->document, buffer.data(), buffer.size(), &titleErr);
+            m_titleKnown = n != -2 || titleErr.code != FZ_ERROR_TRYLATER;
+            if (n > 0)
                 m_title = QString::fromUtf8(buffer.constData());
         }
         if (!ok) {
@@ -501,7 +501,12 @@ void Folion::loadDocStream(common::Error& error, QObject* context, void* stream,
     };
     auto success = [this, identifier](const common::SteadyRun::Data&) {
         qDebug() << "document loaded";
+        QPointer<Folion> self(this);
+        QPointer<QObject> run(m_pagesParent);
         emit documentLoaded(identifier);
+        // Unless a receiver unloaded or replaced the book meanwhile.
+        if (self && run && run == m_pagesParent)
+            scheduleDetails(identifier == QLatin1String("local"));
     };
     auto failure = [this, identifier](const common::SteadyRun::Data& data) {
         setState(Failed);
@@ -510,7 +515,86 @@ void Folion::loadDocStream(common::Error& error, QObject* context, void* stream,
         qCritical().noquote() << "failed to load document" << failed.message();
         emit loadingDocumentFailed(identifier, failed);
     };
-    common::Utilities::steadyRun(context, m_openAttempts, m_openPauseMs, attempt, success, failure);
+    DataRetry::start(context, DataRetry::watch(this), m_openAttempts, m_openPauseMs, attempt, success, failure);
+}
+
+void Folion::scheduleDetails(bool now)
+{
+    m_detailsPending = true;
+    if (now) {
+        startDetails();
+        return;
+    }
+    QTimer::singleShot(m_outlineDelayMs, m_pagesParent, [this] { startDetails(); });
+}
+
+void Folion::pageLoadEnded()
+{
+    if (m_detailsPending)
+        startDetails();
+}
+
+void Folion::startDetails()
+{
+    if (!m_detailsPending || !d->document)
+        return;
+    m_detailsPending = false;
+    auto attempt = [this]() -> common::SteadyRun::Data {
+        if (!d->document)
+            return {common::SteadyRun::Failed, 1, false};
+        fz_context* ctx = d->context;
+        if (!m_titleKnown) {
+            CaughtError err;
+            QByteArray buffer(2048, '\0');
+            const int n = lookupTitle(ctx, d->document, buffer.data(), buffer.size(), &err);
+            if (n == -2 && err.code == FZ_ERROR_TRYLATER)
+                return {common::SteadyRun::Again, err.code, false};
+            m_titleKnown = true;
+            if (n > 0) {
+                const QString title = QString::fromUtf8(buffer.constData());
+                if (title != m_title) {
+                    m_title = title;
+                    QPointer<Folion> self(this);
+                    emit titleLoaded();
+                    if (!self || !d->document)
+                        return {common::SteadyRun::Failed, 1, false};
+                }
+            }
+        }
+        CaughtError err;
+        QVector<OutlineItem*> fresh;
+        fz_outline* outline = loadFzOutline(ctx, d->document, &err);
+        const bool ok = err.code == 0 && walkOutline(ctx, d->document, outline, nullptr, fresh, &err);
+        fz_drop_outline(ctx, outline);
+        if (!ok) {
+            qDeleteAll(fresh);
+            if (err.code == FZ_ERROR_TRYLATER)
+                return {common::SteadyRun::Again, err.code, false};
+            qDebug() << "failed to capturing outline" << err.text();
+        }
+        clearOutline();
+        m_outline = fresh;
+        m_outlineLoaded = true;
+        return {common::SteadyRun::Succeeded, 0, false};
+    };
+    auto success = [this](const common::SteadyRun::Data&) { emit outlineLoaded(); };
+    auto failure = [](const common::SteadyRun::Data&) { qDebug() << "failed to capturing outline: retry limit reached"; };
+    DataRetry::start(m_pagesParent, DataRetry::watch(this), m_openAttempts, m_openPauseMs, attempt, success, failure);
+}
+
+Stream* Folion::streamObject() const
+{
+    return m_streamObject.data();
+}
+
+qint64 Folion::missingOffset() const
+{
+    return folion::missingOffset(d->streamState);
+}
+
+bool Folion::byteArrived(qint64 offset) const
+{
+    return folion::byteArrived(d->streamState, offset);
 }
 
 void Folion::unloadDoc()
@@ -518,6 +602,8 @@ void Folion::unloadDoc()
     // A retry still running would open the stream dropped below.
     replacePagesParent();
     clearOutline();
+    m_outlineLoaded = false;
+    m_detailsPending = false;
     dropDocument();
     if (m_streamObject)
         m_streamObject->deleteLater();
@@ -564,6 +650,7 @@ QVector<OutlineItem*>& Folion::outline()
 void Folion::loadOutline()
 {
     clearOutline();
+    m_outlineLoaded = false;
     if (!d->document)
         return;
     CaughtError err;
@@ -573,7 +660,19 @@ void Folion::loadOutline()
     if (!ok) {
         qDebug() << "failed to capturing outline" << err.text();
         clearOutline();
+        if (err.code == FZ_ERROR_TRYLATER && !m_detailsPending) {
+            m_detailsPending = true;
+            startDetails();
+        }
+        return;
     }
+    m_outlineLoaded = true;
+    emit outlineLoaded();
+}
+
+bool Folion::isOutlineLoaded() const
+{
+    return m_outlineLoaded;
 }
 
 int Folion::clampPage(int n)
@@ -647,6 +746,9 @@ void Folion::layoutDoc(common::Error& error, float width, float height, float em
     m_layoutHeight = height;
     m_layoutEm = em;
     countingPages();
+    // Page numbers of a reflowed book move: its outline is read again.
+    if (reflowable(d->context, d->document))
+        loadOutline();
 }
 
 void Folion::setStylesheet(common::Error& error, QString& css)
@@ -701,14 +803,9 @@ Page* Folion::createPage(common::Error& error, int n)
         error.set(7129879, QStringLiteral("page number out of range"));
         return nullptr;
     }
-    fz_context* clone = fz_clone_context(d->context);
-    if (!clone) {
-        error.set(7129880, QStringLiteral("can not clone context"));
-        return nullptr;
-    }
-    routeEngineMessages(clone);
+    // No context of its own: the page borrows one from the pool while it works.
     auto* data = new InternalFzData;
-    data->context = clone;
+    data->pool = d->pool;
     data->cookie = new my_cookie{0, 0, 0, 0, 0};
     data->number = n;
     data->document = fz_keep_document(d->context, d->document);
@@ -729,6 +826,16 @@ void Folion::setPageLoadRetry(int attempts, qint64 pauseMs)
 {
     m_pageAttempts = attempts;
     m_pagePauseMs = pauseMs;
+}
+
+void Folion::setOutlineDelay(int ms)
+{
+    m_outlineDelayMs = qMax(0, ms);
+}
+
+int Folion::pageContextsMade() const
+{
+    return d->pool ? d->pool->made() : 0;
 }
 
 } // namespace folion

@@ -141,8 +141,11 @@ QList<QRectF*>* Page::searchText(const QString& text, RenderResult* result)
         return new QList<QRectF*>;
     const QByteArray needle = text.toUtf8();
     std::vector<fz_quad> quads(MaxQuads);
+    ContextLease ctx(m_data->pool);
+    if (!ctx.get())
+        return new QList<QRectF*>;
     CaughtError err;
-    const int count = search(m_data->context, m_data->displayList, needle.constData(), quads.data(), &err);
+    const int count = search(ctx.get(), m_data->displayList, needle.constData(), quads.data(), &err);
     if (err.code) {
         qCritical().noquote() << "search failed (7638194)" << err.text();
         return new QList<QRectF*>;
@@ -156,11 +159,14 @@ QString Page::extractSelection(QPointF a, QPointF b, RenderResult* result)
     if (!m_data->displayList)
         return QString();
     const Mapping m = mappingOf(result);
+    ContextLease ctx(m_data->pool);
+    if (!ctx.get())
+        return QString();
     char* text = nullptr;
     CaughtError err;
-    selection(m_data->context, m_data->displayList, toPage(m, a), toPage(m, b), nullptr, &text, &err);
+    selection(ctx.get(), m_data->displayList, toPage(m, a), toPage(m, b), nullptr, &text, &err);
     const QString selected = QString::fromUtf8(text ? text : "");
-    fz_free(m_data->context, text);
+    fz_free(ctx.get(), text);
     if (err.code) {
         qCritical().noquote() << "selection failed (7638195)" << err.text();
         return QString();
@@ -174,9 +180,12 @@ QList<QRectF*>* Page::textHighlight(QPointF a, QPointF b, RenderResult* result)
     if (!m_data->displayList)
         return new QList<QRectF*>;
     const Mapping m = mappingOf(result);
+    ContextLease ctx(m_data->pool);
+    if (!ctx.get())
+        return new QList<QRectF*>;
     std::vector<fz_quad> quads(MaxQuads);
     CaughtError err;
-    const int count = selection(m_data->context, m_data->displayList, toPage(m, a), toPage(m, b),
+    const int count = selection(ctx.get(), m_data->displayList, toPage(m, a), toPage(m, b),
                                 quads.data(), nullptr, &err);
     if (err.code) {
         qCritical().noquote() << "highlight failed (7638196)" << err.text();
@@ -192,8 +201,11 @@ void Page::textExtraction(void* flag)
     QMutexLocker lock(&m_dataMutex);
     if (!m_data->displayList)
         return;
+    ContextLease ctx(m_data->pool);
+    if (!ctx.get())
+        return;
     CaughtError err;
-    printJson(m_data->context, m_data->displayList, m_data->bounds, asFz(m_data->cookie), &err);
+    printJson(ctx.get(), m_data->displayList, m_data->bounds, asFz(m_data->cookie), &err);
     if (err.code)
         qCritical().noquote() << "text extraction failed (7638197)" << err.text();
 }

@@ -230,8 +230,15 @@ void TestFolion::outlineTree()
 {
     Folion doc;
     Opened opened;
+    QSignalSpy outlined(&doc, &Folion::outlineLoaded);
+    // Read after the open, not inside it.
+    int entriesAtOpen = -1;
+    connect(&doc, &Folion::documentLoaded, this, [&] { entriesAtOpen = doc.isOutlineLoaded() ? doc.outline().size() : 0; });
     auto file = enginetest::openFixture(doc, "outline.pdf", &opened);
     QVERIFY(opened.loaded);
+    QCOMPARE(entriesAtOpen, 0);
+    QVERIFY(outlined.count() == 1 || outlined.wait(10000));
+    QVERIFY(doc.isOutlineLoaded());
 
     const QVector<folion::OutlineItem*>& top = doc.outline();
     QCOMPARE(top.size(), 3);
@@ -272,8 +279,11 @@ void TestFolion::epubOutline()
 {
     Folion doc;
     Opened opened;
+    doc.setOutlineDelay(0);
+    QSignalSpy outlined(&doc, &Folion::outlineLoaded);
     auto file = enginetest::openFixture(doc, "book2.epub", &opened);
     QVERIFY(opened.loaded);
+    QVERIFY(outlined.count() == 1 || outlined.wait(10000));
     const QVector<folion::OutlineItem*>& top = doc.outline();
     QCOMPARE(top.size(), 4);
     for (int i = 0; i < top.size(); ++i) {

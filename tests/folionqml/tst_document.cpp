@@ -35,6 +35,8 @@ QString mimeOf(const QString& name)
 bool openBook(Document& doc, QFile& file, const QString& name)
 {
     QSignalSpy pages(&doc, &Document::pagesChanged);
+    // The outline would otherwise wait for a first page load that these tests never start.
+    doc.engine()->setOutlineDelay(0);
     doc.setMime(mimeOf(name));
     doc.setSource(&file);
     doc.load();
@@ -276,7 +278,7 @@ private slots:
         Document doc;
         QVERIFY(openBook(doc, *file, "outline.pdf"));
         ToCModel* model = doc.tocModel();
-        QCOMPARE(model->rowCount(), 3);
+        QTRY_COMPARE(model->rowCount(), 3);
         QCOMPARE(model->index(0, 0).data(ToCModel::TitleRole).toString(), QString("Part One"));
         QCOMPARE(model->rowCount(model->index(0, 0)), 2);
         QCOMPARE(model->index(2, 0).data(ToCModel::IsExternalRole), QVariant(true));

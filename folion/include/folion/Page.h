@@ -10,17 +10,20 @@
 #include <QMutex>
 #include <QObject>
 #include <QPointF>
+#include <QPointer>
 #include <QRectF>
 #include <QSharedPointer>
 #include <QSize>
 
 namespace folion {
 
+class Folion;
 struct InternalFzData;
 
 // One page of a Folion document. Loading interprets it once into a display list (GUI
-// thread, retried while bytes are missing); render and the text operations replay that
-// list on the page's own cloned context and may run on any thread.
+// thread, retried as the missing bytes arrive); render and the text operations replay
+// that list and may run on any thread. A page keeps no engine context: each call
+// borrows one from the document's pool, so that pages cost little until used.
 // Lock order: m_renderMutex before m_dataMutex.
 class FOLION_EXPORT Page : public QObject
 {
@@ -86,6 +89,7 @@ private:
     QColor* m_background;                 // owned; page thread
     bool m_transparency = true;           // page thread
     PageLoadState m_loadState = NotLoaded; // page thread
+    QPointer<Folion> m_owner;             // the document that made the page
     int m_loadAttempts = DefaultLoadAttempts;
     qint64 m_loadPauseMs = DefaultLoadPauseMs;
 
