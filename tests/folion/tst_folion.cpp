@@ -17,6 +17,8 @@ class TestFolion : public QObject
 private slots:
     void opensWhileBytesArrive();
     void retryLimit();
+    void retriesWhenBytesArrive();
+    void slowDownloadKeepsItsBudget();
     void openFixtures_data();
     void openFixtures();
     void wrongPasswordSignals();
@@ -76,6 +78,47 @@ void TestFolion::retryLimit()
     QCOMPARE(opened.error.code(), 3);
     QCOMPARE(opened.error.message(), QStringLiteral("retry limit reached"));
     QCOMPARE(doc.state(), Folion::Failed);
+}
+
+// The pause is only a fallback: new bytes start the next attempt at once.
+void TestFolion::retriesWhenBytesArrive()
+{
+    QFile file(testsupport::fixturePath("latin.pdf"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    testsupport::TrickleDevice device(file.readAll(), 0);
+    QVERIFY(device.open(QIODevice::ReadOnly));
+    Folion doc;
+    doc.setOpenRetry(400, 10 * 60 * 1000);
+    common::Error error;
+    doc.loadDoc(error, &device, "application/pdf", "trickle");
+    QVERIFY(!error.isError());
+    QTest::qWait(20);
+    device.fillAll();
+    const Opened opened = enginetest::waitForOpen(doc);
+    QVERIFY2(opened.loaded, qPrintable(opened.error.message()));
+    QCOMPARE(doc.pageCount(), 6);
+}
+
+// Attempts that see new bytes do not use up the budget: a slow download never fails,
+// though it takes many more attempts than the budget holds.
+void TestFolion::slowDownloadKeepsItsBudget()
+{
+    QFile file(testsupport::fixturePath("latin.pdf"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    testsupport::TrickleDevice device(file.readAll(), 0);
+    QVERIFY(device.open(QIODevice::ReadOnly));
+    Folion doc;
+    doc.setOpenRetry(2, 5);
+    QTimer feeder;
+    connect(&feeder, &QTimer::timeout, [&] { device.grow(64); });
+    common::Error error;
+    doc.loadDoc(error, &device, "application/pdf", "slow");
+    QVERIFY(!error.isError());
+    feeder.start(1);
+    const Opened opened = enginetest::waitForOpen(doc);
+    feeder.stop();
+    QVERIFY2(opened.loaded, qPrintable(opened.error.message()));
+    QCOMPARE(doc.pageCount(), 6);
 }
 
 void TestFolion::openFixtures_data()

@@ -2,6 +2,8 @@
 // renders on the thread pool while the main thread creates and destroys pages.
 #include "EngineTest.h"
 
+#include <testsupport/TrickleDevice.h>
+
 #include <folion/RenderResult.h>
 
 #include <QPainter>
@@ -16,36 +18,6 @@ using folion::Page;
 using folion::RenderResult;
 
 namespace {
-
-// A complete file whose byte range [holeStart, holeEnd) has not arrived yet.
-class HoleDevice : public QIODevice
-{
-public:
-    HoleDevice(QByteArray bytes, qint64 holeStart, qint64 holeEnd)
-        : m_bytes(std::move(bytes)), m_holeStart(holeStart), m_holeEnd(holeEnd) {}
-    bool isSequential() const override { return false; }
-    qint64 size() const override { return m_bytes.size(); }
-    void fill() { m_holeStart = m_holeEnd = 0; }
-
-protected:
-    qint64 readData(char* data, qint64 maxSize) override
-    {
-        const qint64 at = pos();
-        qint64 end = qMin<qint64>(at + maxSize, m_bytes.size());
-        if (at >= m_holeStart && at < m_holeEnd)
-            return 0;
-        if (at < m_holeStart && end > m_holeStart)
-            end = m_holeStart;
-        std::memcpy(data, m_bytes.constData() + at, size_t(end - at));
-        return end - at;
-    }
-    qint64 writeData(const char*, qint64) override { return -1; }
-
-private:
-    QByteArray m_bytes;
-    qint64 m_holeStart;
-    qint64 m_holeEnd;
-};
 
 // Each channel's largest difference after compositing both images over white.
 int maxDifferenceOnWhite(const QImage& a, const QImage& b)
@@ -174,7 +146,8 @@ void TestPage::pageRetriesUntilBytesArrive()
     const qint64 start = bytes.indexOf("\n9 0 obj\n");
     const qint64 end = bytes.indexOf("\n10 0 obj\n");
     QVERIFY(start > 0 && end > start);
-    HoleDevice device(bytes, start, end);
+    testsupport::TrickleDevice device(bytes, bytes.size());
+    device.setHole(start, end);
     QVERIFY(device.open(QIODevice::ReadOnly));
 
     Folion doc;
@@ -183,6 +156,7 @@ void TestPage::pageRetriesUntilBytesArrive()
     doc.loadDoc(error, &device, "application/pdf", "holes");
     QVERIFY(enginetest::waitForOpen(doc).loaded);
 
+    // Nothing new arrives: the budget runs out.
     std::unique_ptr<Page> page(doc.createPage(error, 3));
     common::Error failure;
     QVERIFY(!enginetest::loadPage(page.get(), &failure));
@@ -190,11 +164,19 @@ void TestPage::pageRetriesUntilBytesArrive()
     QCOMPARE(failure.message(), QStringLiteral("retry limit reached"));
     QCOMPARE(page->loadState(), Page::NotLoaded);
 
-    device.fill();
-    QVERIFY(enginetest::loadPage(page.get()));
-    const auto result = page->render(QSize(), 1, 1);
+    // The pause is only a fallback: the missing bytes arriving start the next attempt.
+    doc.setPageLoadRetry(4, 10 * 60 * 1000);
+    std::unique_ptr<Page> waiting(doc.createPage(error, 3));
+    QSignalSpy loaded(waiting.get(), &Page::pageLoaded);
+    waiting->loadPage();
+    QTest::qWait(20);
+    QCOMPARE(waiting->loadState(), Page::Loading);
+    device.fillHole();
+    QVERIFY(loaded.wait(10000));
+    const auto result = waiting->render(QSize(), 1, 1);
     QVERIFY(result && result->image);
     QCOMPARE(result->image->size(), QSize(612, 792));
+    QVERIFY(enginetest::loadPage(page.get()));
 }
 
 void TestPage::renderSize_data()
@@ -349,6 +331,14 @@ void TestPage::rendersInParallelWhilePagesChange()
     Opened opened;
     auto file = enginetest::openFixture(doc, "large.pdf", &opened);
     QVERIFY(opened.loaded);
+    // Pages hold no engine context of their own; work borrows one per thread.
+    {
+        std::vector<std::unique_ptr<Page>> all;
+        common::Error error;
+        for (int n = 0; n < doc.pageCount(); ++n)
+            all.emplace_back(doc.createPage(error, n));
+        QCOMPARE(doc.pageContextsMade(), 0);
+    }
     const int count = 48;
     std::vector<std::unique_ptr<Page>> pages;
     for (int n = 0; n < count; ++n) {
@@ -382,6 +372,7 @@ void TestPage::rendersInParallelWhilePagesChange()
         f.waitForFinished();
     QCOMPARE(good.load(), 2 * count);
     QCOMPARE(churned, 40);
+    QVERIFY(doc.pageContextsMade() <= QThreadPool::globalInstance()->maxThreadCount() + 1);
 }
 
 void TestPage::renderWithoutData()

@@ -5,6 +5,7 @@
 
 #include <folion/Folion.h>
 #include <testsupport/TempFiles.h>
+#include <testsupport/TrickleDevice.h>
 
 #include <QFile>
 #include <QtTest>
@@ -286,6 +287,36 @@ private slots:
         const folionqml::OutlineItem found = doc.getCurrentOutline();
         QCOMPARE(found.title, title);
         QCOMPARE(found.globalPage <= page, true);
+    }
+
+    // The book opens while its outline's bytes are missing; the model fills once they arrive.
+    void contentsFollowTheOpen()
+    {
+        auto file = openFixture("outline.pdf");
+        QVERIFY(file);
+        const QByteArray bytes = file->readAll();
+        const qint64 start = bytes.indexOf("\n22 0 obj");
+        const qint64 end = bytes.indexOf("\n31 0 obj");
+        QVERIFY(start > 0 && end > start);
+        testsupport::TrickleDevice device(bytes, bytes.size());
+        device.setHole(start, end);
+        QVERIFY(device.open(QIODevice::ReadOnly));
+        Document doc;
+        doc.engine()->setOutlineDelay(0);
+        doc.engine()->setOpenRetry(400, 10 * 60 * 1000);
+        QSignalSpy pages(&doc, &Document::pagesChanged);
+        doc.setMime("application/pdf");
+        doc.setSource(&device);
+        doc.load();
+        QVERIFY(pages.wait(20000));
+        QCOMPARE(doc.pageCount(), 8);
+        QTest::qWait(20);
+        QCOMPARE(doc.tocModel()->rowCount(), 0);
+        QVERIFY(!doc.engine()->isOutlineLoaded());
+        device.fillHole();
+        QTRY_COMPARE_WITH_TIMEOUT(doc.tocModel()->rowCount(), 3, 10000);
+        doc.setCurrentPageNo(4);
+        QCOMPARE(doc.getCurrentOutline().title, QStringLiteral("Section 2.1"));
     }
 
     void noOutline()
