@@ -254,6 +254,12 @@ void pageObjectCost(const QString& path)
         return;
     after = heapInUse();
     pages = doc.pageCount();
+    QElapsedTimer clock;
+    clock.start();
+    QFile again(path);
+    QString why;
+    if (again.open(QIODevice::ReadOnly) && firstPage(&again, QStringLiteral("application/pdf"), &why))
+        std::printf("\nlocal open of that file to page 0 rendered: %.0f ms\n", double(clock.nsecsElapsed()) / 1e6);
     const double perPage = double(after - before) / pages;
     std::printf("\npage objects: %d pages cost %.1f MB (%.0f bytes a page; 20,000 pages: %.1f MB, target < 20 MB)"
                 " with %d engine context(s) made for them\n",
@@ -274,16 +280,16 @@ int main(int argc, char** argv)
     const QString linear = dataFile(QStringLiteral("manual-linear.pdf"), [&](const QString& out) {
         return run(QStringLiteral("mutool"), {QStringLiteral("clean"), QStringLiteral("-l"), manual, out});
     });
-    const QString large = dataFile(QStringLiteral("manual-x9.pdf"), [&](const QString& out) {
+    const QString large = dataFile(QStringLiteral("manual-x17.pdf"), [&](const QString& out) {
         QStringList args{QStringLiteral("merge"), QStringLiteral("-o"), out};
-        for (int i = 0; i < 9; ++i)
+        for (int i = 0; i < 17; ++i)
             args << manual;
         return run(QStringLiteral("mutool"), args);
     });
-    const QString largeLinear = dataFile(QStringLiteral("manual-x9-linear.pdf"), [&](const QString& out) {
+    const QString largeLinear = dataFile(QStringLiteral("manual-x17-linear.pdf"), [&](const QString& out) {
         return !large.isEmpty() && run(QStringLiteral("mutool"), {QStringLiteral("clean"), QStringLiteral("-l"), large, out});
     });
-    const QString container = dataFile(QStringLiteral("manual-x9.zel"), [&](const QString& out) {
+    const QString container = dataFile(QStringLiteral("manual-x17.zel"), [&](const QString& out) {
         return !large.isEmpty() && makeContainer(large, out);
     });
 
@@ -297,12 +303,14 @@ int main(int argc, char** argv)
     const QList<Book> books = {
         {QStringLiteral("manual 6.5 MB"), manual, false, true},
         {QStringLiteral("manual, linearised"), linear, false, false},
-        {QStringLiteral("manual x9"), large, false, true},
-        {QStringLiteral("manual x9, linearised"), largeLinear, false, false},
-        {QStringLiteral("manual x9 in a container"), container, true, false},
+        {QStringLiteral("manual x17"), large, false, true},
+        {QStringLiteral("manual x17, linearised"), largeLinear, false, false},
+        {QStringLiteral("manual x17 in a container"), container, true, false},
     };
     const QList<QPair<QString, qint64>> rates = {{QStringLiteral("2.5 MB/s"), 2500000}, {QStringLiteral("20 MB/s"), 20000000}};
 
+    // BENCH_OPEN_ONLY=text measures only the books whose name holds it.
+    const QString only = qEnvironmentVariable("BENCH_OPEN_ONLY");
     testsupport::HttpTestServer server;
     int index = 0;
     for (const auto& rate : rates) {
@@ -320,7 +328,10 @@ int main(int argc, char** argv)
             }
         }
     }
-    if (!server.start()) {
+    bool anySelected = only.isEmpty();
+    for (const Book& book : books)
+        anySelected = anySelected || book.name.contains(only);
+    if (anySelected && !server.start()) {
         std::fprintf(stderr, "bench_open: can not start the server\n");
         return 2;
     }
@@ -335,11 +346,14 @@ int main(int argc, char** argv)
             if (book.path.isEmpty())
                 continue;
             const QString suffix = book.container ? QStringLiteral(".zel") : QStringLiteral(".pdf");
+            const bool skip = !only.isEmpty() && !book.name.contains(only);
             Sample all;
             for (bool ranges : {true, false}) {
                 if (!ranges && !book.withoutRanges)
                     continue;
                 const QString path = QStringLiteral("/%1/book%2").arg(index++).arg(suffix);
+                if (skip)
+                    continue;
                 const Sample ours = remoteOpen(server, path);
                 if (ranges)
                     all = downloadThenOpen(server, path, book.container);
@@ -360,8 +374,9 @@ int main(int argc, char** argv)
             }
         }
     }
-    server.stop();
-    std::printf("\ntargets (Range: manual at 2.5 MB/s < 500 ms and < 1 MB; manual x9 < 10%% of download all): %s\n",
+    if (anySelected)
+        server.stop();
+    std::printf("\ntargets (Range: manual at 2.5 MB/s < 500 ms and < 1 MB; manual x17 < 10%% of download all): %s\n",
                 targetsMet ? "met" : "NOT met");
     if (!large.isEmpty())
         pageObjectCost(large);

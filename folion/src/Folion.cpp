@@ -11,10 +11,15 @@
 
 #include <common/Utilities.h>
 
+#include <mupdf/pdf.h>
+
 #include <QDebug>
 #include <QIODevice>
 #include <QMimeDatabase>
 #include <QTimer>
+
+#include <algorithm>
+#include <vector>
 
 namespace folion {
 
@@ -28,7 +33,8 @@ struct FolionData
     my_locks_context* locks = nullptr;    // owned; outlives every context
     QMutex* mutexes = nullptr;            // owned
     ContextPool* pool = nullptr;          // owned; lends contexts to the pages
-    QList<QPointer<Page>> pages;          // every page made, whatever its parent is now
+    std::vector<QPointer<Page>> pages;    // every page made, whatever its parent is now
+    size_t pagesAfterPurge = 0;           // size of pages when the deleted ones were last dropped
 };
 
 namespace {
@@ -158,6 +164,41 @@ bool walkOutline(fz_context* ctx, fz_document* doc, fz_outline* node, OutlineIte
             return false;
     }
     return true;
+}
+
+// 1 when the page tree is held (drop it with releasePageTree), 0 for other types, -1 on error.
+int holdPageTree(fz_context* ctx, pdf_document* pdf, CaughtError* err)
+{
+    if (!pdf)
+        return 0;
+    int held = 1;
+    fz_var(held);
+    fz_try(ctx)
+        pdf_load_page_tree(ctx, pdf);
+    fz_catch(ctx)
+    {
+        err->take(ctx);
+        held = -1;
+    }
+    return held;
+}
+
+// The whole outline with page numbers into target; false with err filled. Each entry's
+// target is resolved to a page: with the page tree held, that is a table look-up instead
+// of a walk of the tree (a book of 20,000 pages with 13,000 entries: milliseconds, not a
+// minute).
+bool readOutline(fz_context* ctx, fz_document* doc, QVector<OutlineItem*>& target, CaughtError* err)
+{
+    pdf_document* pdf = pdf_specifics(ctx, doc);
+    const int held = holdPageTree(ctx, pdf, err);
+    if (held < 0)
+        return false;
+    fz_outline* outline = loadFzOutline(ctx, doc, err);
+    const bool ok = err->code == 0 && walkOutline(ctx, doc, outline, nullptr, target, err);
+    fz_drop_outline(ctx, outline);
+    if (held > 0)
+        pdf_drop_page_tree(ctx, pdf);
+    return ok;
 }
 
 enum class LocationOp { Clamp, MakeBookmark, LookupBookmark, ResolveUri };
@@ -334,7 +375,7 @@ Folion::Folion(QObject* parent)
 Folion::~Folion()
 {
     // Pages hold cloned contexts that must go before the lock set, wherever they live now.
-    for (const QPointer<Page>& page : qAsConst(d->pages))
+    for (const QPointer<Page>& page : d->pages)
         delete page.data();
     d->pages.clear();
     delete d->pool;
@@ -563,9 +604,7 @@ void Folion::startDetails()
         }
         CaughtError err;
         QVector<OutlineItem*> fresh;
-        fz_outline* outline = loadFzOutline(ctx, d->document, &err);
-        const bool ok = err.code == 0 && walkOutline(ctx, d->document, outline, nullptr, fresh, &err);
-        fz_drop_outline(ctx, outline);
+        const bool ok = readOutline(ctx, d->document, fresh, &err);
         if (!ok) {
             qDeleteAll(fresh);
             if (err.code == FZ_ERROR_TRYLATER)
@@ -654,10 +693,7 @@ void Folion::loadOutline()
     if (!d->document)
         return;
     CaughtError err;
-    fz_outline* outline = loadFzOutline(d->context, d->document, &err);
-    bool ok = err.code == 0 && walkOutline(d->context, d->document, outline, nullptr, m_outline, &err);
-    fz_drop_outline(d->context, outline);
-    if (!ok) {
+    if (!readOutline(d->context, d->document, m_outline, &err)) {
         qDebug() << "failed to capturing outline" << err.text();
         clearOutline();
         if (err.code == FZ_ERROR_TRYLATER && !m_detailsPending) {
@@ -811,8 +847,14 @@ Page* Folion::createPage(common::Error& error, int n)
     data->document = fz_keep_document(d->context, d->document);
     auto* page = new Page(data, this);
     page->setLoadRetry(m_pageAttempts, m_pagePauseMs);
-    d->pages.removeAll(QPointer<Page>());
-    d->pages.append(page);
+    // Deleted pages are dropped from the list now and then, not at every new page: a book
+    // of 20,000 pages would otherwise cost a scan of the list per page.
+    if (d->pages.size() >= 2 * d->pagesAfterPurge + 64) {
+        d->pages.erase(std::remove_if(d->pages.begin(), d->pages.end(), [](const QPointer<Page>& p) { return p.isNull(); }),
+                       d->pages.end());
+        d->pagesAfterPurge = d->pages.size();
+    }
+    d->pages.emplace_back(page);
     return page;
 }
 

@@ -296,7 +296,8 @@ private slots:
         QVERIFY(file);
         const QByteArray bytes = file->readAll();
         const qint64 start = bytes.indexOf("\n22 0 obj");
-        const qint64 end = bytes.indexOf("\n31 0 obj");
+        // Up to object 28: the open reads the last 1024 bytes, which must be there.
+        const qint64 end = bytes.indexOf("\n28 0 obj");
         QVERIFY(start > 0 && end > start);
         testsupport::TrickleDevice device(bytes, bytes.size());
         device.setHole(start, end);
