@@ -280,16 +280,16 @@ int main(int argc, char** argv)
     const QString linear = dataFile(QStringLiteral("manual-linear.pdf"), [&](const QString& out) {
         return run(QStringLiteral("mutool"), {QStringLiteral("clean"), QStringLiteral("-l"), manual, out});
     });
-    const QString large = dataFile(QStringLiteral("manual-x17.pdf"), [&](const QString& out) {
+    const QString large = dataFile(QStringLiteral("manual-x9.pdf"), [&](const QString& out) {
         QStringList args{QStringLiteral("merge"), QStringLiteral("-o"), out};
-        for (int i = 0; i < 17; ++i)
+        for (int i = 0; i < 9; ++i)
             args << manual;
         return run(QStringLiteral("mutool"), args);
     });
-    const QString largeLinear = dataFile(QStringLiteral("manual-x17-linear.pdf"), [&](const QString& out) {
+    const QString largeLinear = dataFile(QStringLiteral("manual-x9-linear.pdf"), [&](const QString& out) {
         return !large.isEmpty() && run(QStringLiteral("mutool"), {QStringLiteral("clean"), QStringLiteral("-l"), large, out});
     });
-    const QString container = dataFile(QStringLiteral("manual-x17.zel"), [&](const QString& out) {
+    const QString container = dataFile(QStringLiteral("manual-x9.zel"), [&](const QString& out) {
         return !large.isEmpty() && makeContainer(large, out);
     });
 
@@ -303,9 +303,9 @@ int main(int argc, char** argv)
     const QList<Book> books = {
         {QStringLiteral("manual 6.5 MB"), manual, false, true},
         {QStringLiteral("manual, linearised"), linear, false, false},
-        {QStringLiteral("manual x17"), large, false, true},
-        {QStringLiteral("manual x17, linearised"), largeLinear, false, false},
-        {QStringLiteral("manual x17 in a container"), container, true, false},
+        {QStringLiteral("manual x9"), large, false, true},
+        {QStringLiteral("manual x9, linearised"), largeLinear, false, false},
+        {QStringLiteral("manual x9 in a container"), container, true, false},
     };
     const QList<QPair<QString, qint64>> rates = {{QStringLiteral("2.5 MB/s"), 2500000}, {QStringLiteral("20 MB/s"), 20000000}};
 
@@ -376,7 +376,7 @@ int main(int argc, char** argv)
     }
     if (anySelected)
         server.stop();
-    std::printf("\ntargets (Range: manual at 2.5 MB/s < 500 ms and < 1 MB; manual x17 < 10%% of download all): %s\n",
+    std::printf("\ntargets (Range: manual at 2.5 MB/s < 500 ms and < 1 MB; manual x9 < 10%% of download all): %s\n",
                 targetsMet ? "met" : "NOT met");
     if (!large.isEmpty())
         pageObjectCost(large);

@@ -469,8 +469,9 @@ bool NetFile::captureHead(TransferList::iterator it, int status)
     m_announceHead = true;
     t.checked = true;
     // A PDF's cross-reference table and a ZIP's directory are at the end, and every reader
-    // starts there: ask for the tail at once instead of after the first miss.
-    if (m_ranges && size > t.end + TailBytes) {
+    // starts there: ask for the tail at once instead of after the first miss. A small
+    // file arrives whole in about the time of that extra request.
+    if (m_ranges && size >= 4 * TailBytes) {
         m_wanted.push_back({size - TailBytes, size});
         queueSchedule();
     }

@@ -602,6 +602,9 @@ void Folion::startDetails()
                 }
             }
         }
+        // A reflow read it meanwhile.
+        if (m_outlineLoaded)
+            return {common::SteadyRun::Succeeded, 1, false};
         CaughtError err;
         QVector<OutlineItem*> fresh;
         const bool ok = readOutline(ctx, d->document, fresh, &err);
@@ -616,7 +619,10 @@ void Folion::startDetails()
         m_outlineLoaded = true;
         return {common::SteadyRun::Succeeded, 0, false};
     };
-    auto success = [this](const common::SteadyRun::Data&) { emit outlineLoaded(); };
+    auto success = [this](const common::SteadyRun::Data& data) {
+        if (data.code == 0)
+            emit outlineLoaded();
+    };
     auto failure = [](const common::SteadyRun::Data&) { qDebug() << "failed to capturing outline: retry limit reached"; };
     DataRetry::start(m_pagesParent, DataRetry::watch(this), m_openAttempts, m_openPauseMs, attempt, success, failure);
 }

@@ -24,7 +24,7 @@ struct InternalFzData;
 // thread, retried as the missing bytes arrive); render and the text operations replay
 // that list and may run on any thread. A page keeps no engine context: each call
 // borrows one from the document's pool, so that pages cost little until used.
-// Lock order: m_renderMutex before m_dataMutex.
+// Lock order: m_renderMutex before m_dataMutex; the context pool's mutex comes last.
 class FOLION_EXPORT Page : public QObject
 {
     Q_OBJECT
