@@ -97,6 +97,21 @@ bool firstPage(QIODevice* device, const QString& mime, QString* why)
     return true;
 }
 
+// The book inside a container: device and mime become the content's.
+bool unwrap(zel_reader::ZelReader& reader, QIODevice*& device, QString& mime)
+{
+    bool parsed = false, refused = false;
+    QObject::connect(&reader, &zel_reader::ZelReader::loaded, [&] { parsed = true; });
+    QObject::connect(&reader, &zel_reader::ZelReader::loadFailed, [&] { refused = true; });
+    common::Error error;
+    reader.load(error, device, QStringLiteral("zel"));
+    if (error.code() > 0 || !waitFor([&] { return parsed || refused; }) || refused)
+        return false;
+    device = reader.extraContent();
+    mime = reader.mime();
+    return device != nullptr;
+}
+
 // The application's road: URL -> file reader -> (container) -> document -> page 0.
 Sample remoteOpen(testsupport::HttpTestServer& server, const QString& path)
 {
@@ -115,18 +130,9 @@ Sample remoteOpen(testsupport::HttpTestServer& server, const QString& path)
     QIODevice* device = reader.device();
     QString mime = reader.mime();
     zel_reader::ZelReader container;
-    if (mime == QLatin1String("zel")) {
-        bool parsed = false, refused = false;
-        QObject::connect(&container, &zel_reader::ZelReader::loaded, [&] { parsed = true; });
-        QObject::connect(&container, &zel_reader::ZelReader::loadFailed, [&] { refused = true; });
-        common::Error error;
-        container.load(error, device, mime);
-        if (error.code() > 0 || !waitFor([&] { return parsed || refused; }) || refused) {
-            s.error = QStringLiteral("the container did not open");
-            return s;
-        }
-        device = container.extraContent();
-        mime = container.mime();
+    if (mime == QLatin1String("zel") && !unwrap(container, device, mime)) {
+        s.error = QStringLiteral("the container did not open");
+        return s;
     }
     s.ok = firstPage(device, mime, &s.error);
     s.ms = double(clock.nsecsElapsed()) / 1e6;
@@ -162,18 +168,9 @@ Sample downloadThenOpen(testsupport::HttpTestServer& server, const QString& path
     QIODevice* device = &file;
     QString mime = QStringLiteral("application/pdf");
     zel_reader::ZelReader reader;
-    if (container) {
-        bool parsed = false, refused = false;
-        QObject::connect(&reader, &zel_reader::ZelReader::loaded, [&] { parsed = true; });
-        QObject::connect(&reader, &zel_reader::ZelReader::loadFailed, [&] { refused = true; });
-        common::Error error;
-        reader.load(error, device, QStringLiteral("zel"));
-        if (error.code() > 0 || !waitFor([&] { return parsed || refused; }) || refused) {
-            s.error = QStringLiteral("the container did not open");
-            return s;
-        }
-        device = reader.extraContent();
-        mime = reader.mime();
+    if (container && !unwrap(reader, device, mime)) {
+        s.error = QStringLiteral("the container did not open");
+        return s;
     }
     s.ok = firstPage(device, mime, &s.error);
     s.ms = double(clock.nsecsElapsed()) / 1e6;
