@@ -7,6 +7,11 @@
 
 namespace folion {
 
+namespace {
+// Between two looks at the missing byte (each may copy a block of the device).
+constexpr int CheckSpacingMs = 5;
+} // namespace
+
 DataRetry::Watch DataRetry::watch(Folion* doc)
 {
     QPointer<Folion> owner(doc);
@@ -38,6 +43,8 @@ DataRetry::DataRetry(QObject* context, Watch watch, int attempts, qint64 pauseMs
 {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &DataRetry::attempt);
+    m_checkTimer.setSingleShot(true);
+    connect(&m_checkTimer, &QTimer::timeout, this, &DataRetry::check);
     if (m_watch.stream)
         connect(m_watch.stream.data(), &Stream::dataIsAvailable, this, &DataRetry::onData);
 }
@@ -86,8 +93,20 @@ void DataRetry::attempt()
 void DataRetry::onData()
 {
     m_newBytes = true;
+    if (m_running || !m_job || m_checkTimer.isActive())
+        return;
+    if (m_sinceCheck.isValid() && m_sinceCheck.elapsed() < CheckSpacingMs) {
+        m_checkTimer.start(int(CheckSpacingMs - m_sinceCheck.elapsed()));
+        return;
+    }
+    check();
+}
+
+void DataRetry::check()
+{
     if (m_running || !m_job)
         return;
+    m_sinceCheck.start();
     if (m_missingAt >= 0 && m_watch.arrived && !m_watch.arrived(m_missingAt))
         return;
     const qint64 wait = m_sinceAttempt.isValid() ? qMax<qint64>(0, m_lastCostMs - m_sinceAttempt.elapsed()) : 0;
@@ -104,6 +123,7 @@ void DataRetry::finish(const Data& data, bool success)
     m_fail = nullptr;
     m_job = nullptr;
     m_timer.stop();
+    m_checkTimer.stop();
     if (m_watch.stream)
         disconnect(m_watch.stream.data(), nullptr, this, nullptr);
     deleteLater();

@@ -22,7 +22,8 @@ class Folion;
 // without progress (no new bytes announced and no further in the file than the one
 // before), so a slow but moving download never runs out of it. An attempt never follows
 // the previous one sooner than that one took, which keeps costly re-parses of a large
-// file from filling the thread while its bytes trickle in.
+// file from filling the thread while its bytes trickle in; and the missing byte is looked
+// at no more than every few milliseconds, however often the device announces bytes.
 // Lives on the context's thread as its child; deleting the context ends the run with no
 // callback. Deletes itself when the run ends.
 class DataRetry : public QObject
@@ -53,6 +54,7 @@ private:
               Callback fail);
     void attempt();
     void onData();
+    void check();
     void finish(const Data& data, bool success);
 
     Watch m_watch;
@@ -62,7 +64,9 @@ private:
     Callback m_success;
     Callback m_fail;
     QTimer m_timer; // the next attempt: fallback pause, or the rest of the spacing
+    QTimer m_checkTimer; // the next look at the missing byte
     QElapsedTimer m_sinceAttempt;
+    QElapsedTimer m_sinceCheck;
     qint64 m_lastCostMs = 0;
     qint64 m_missingAt = -1;
     int m_idle = 0;          // attempts in a row without progress

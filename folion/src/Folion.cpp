@@ -11,8 +11,6 @@
 
 #include <common/Utilities.h>
 
-#include <mupdf/pdf.h>
-
 #include <QDebug>
 #include <QIODevice>
 #include <QMimeDatabase>
@@ -166,38 +164,12 @@ bool walkOutline(fz_context* ctx, fz_document* doc, fz_outline* node, OutlineIte
     return true;
 }
 
-// 1 when the page tree is held (drop it with releasePageTree), 0 for other types, -1 on error.
-int holdPageTree(fz_context* ctx, pdf_document* pdf, CaughtError* err)
-{
-    if (!pdf)
-        return 0;
-    int held = 1;
-    fz_var(held);
-    fz_try(ctx)
-        pdf_load_page_tree(ctx, pdf);
-    fz_catch(ctx)
-    {
-        err->take(ctx);
-        held = -1;
-    }
-    return held;
-}
-
-// The whole outline with page numbers into target; false with err filled. Each entry's
-// target is resolved to a page: with the page tree held, that is a table look-up instead
-// of a walk of the tree (a book of 20,000 pages with 13,000 entries: milliseconds, not a
-// minute).
+// The whole outline with page numbers into target; false with err filled.
 bool readOutline(fz_context* ctx, fz_document* doc, QVector<OutlineItem*>& target, CaughtError* err)
 {
-    pdf_document* pdf = pdf_specifics(ctx, doc);
-    const int held = holdPageTree(ctx, pdf, err);
-    if (held < 0)
-        return false;
     fz_outline* outline = loadFzOutline(ctx, doc, err);
     const bool ok = err->code == 0 && walkOutline(ctx, doc, outline, nullptr, target, err);
     fz_drop_outline(ctx, outline);
-    if (held > 0)
-        pdf_drop_page_tree(ctx, pdf);
     return ok;
 }
 
@@ -571,8 +543,10 @@ void Folion::scheduleDetails(bool now)
 
 void Folion::pageLoadEnded()
 {
+    // A little later: the outline of a large book can take the thread for a while, and
+    // the first page's render should reach the screen first.
     if (m_detailsPending)
-        startDetails();
+        QTimer::singleShot(qMin(m_outlineDelayMs, 200), m_pagesParent, [this] { startDetails(); });
 }
 
 void Folion::startDetails()

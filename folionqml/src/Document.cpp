@@ -229,6 +229,9 @@ void Document::setTocModel(ToCModel* model)
     if (model == m_tocModel)
         return;
     m_tocModel = model;
+    // The outline may have come before the model: the new one gets it at once.
+    if (m_tocModel && m_engine && m_engine->isOutlineLoaded())
+        reloadOutline();
     emit tocModelChanged();
 }
 
