@@ -6,6 +6,7 @@
 #include "DataRetry.h"
 #include "EngineContext.h"
 #include "EngineMessages.h"
+#include "FolionData.h"
 #include "InternalFzData.h"
 #include "StreamState.h"
 
@@ -17,23 +18,10 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace folion {
-
-struct FolionData
-{
-    fz_context* context = nullptr;
-    fz_stream* stream = nullptr;          // owned
-    StreamState* streamState = nullptr;   // owned by stream; detached on unload
-    fz_document* document = nullptr;      // owned
-    fz_font* font = nullptr;              // owned
-    my_locks_context* locks = nullptr;    // owned; outlives every context
-    QMutex* mutexes = nullptr;            // owned
-    ContextPool* pool = nullptr;          // owned; lends contexts to the pages
-    std::vector<QPointer<Page>> pages;    // every page made, whatever its parent is now
-    size_t pagesAfterPurge = 0;           // size of pages when the deleted ones were last dropped
-};
 
 namespace {
 
@@ -450,7 +438,10 @@ void Folion::loadDocStream(common::Error& error, QObject* context, void* stream,
     const QByteArray magic = mime.toUtf8();
     const QByteArray secret = password.toUtf8();
 
-    auto attempt = [this, stm, magic, secret, identifier]() -> common::SteadyRun::Data {
+    // Why the last attempt failed, for the failure's message.
+    auto reason = std::make_shared<QString>();
+    d->password = secret;
+    auto attempt = [this, stm, magic, secret, identifier, reason]() -> common::SteadyRun::Data {
         qDebug() << "try to load document";
         if (identifier != QLatin1String("local")
             && !(m_device && m_device->isOpen() && m_device->isReadable()))
@@ -460,7 +451,9 @@ void Folion::loadDocStream(common::Error& error, QObject* context, void* stream,
 
         fz_context* ctx = d->context;
         CaughtError err;
+        QString why;
         fz_drop_document(ctx, d->document);
+        resetDeviceFailure(d->streamState);
         d->document = openDocument(ctx, magic.constData(), stm, &err);
         bool ok = d->document != nullptr;
         if (ok) {
@@ -469,7 +462,9 @@ void Folion::loadDocStream(common::Error& error, QObject* context, void* stream,
                 fz_drop_document(ctx, d->document);
                 d->document = nullptr;
                 setState(Failed);
-                qDebug() << "error on loading document";
+                *reason = secret.isEmpty() ? QStringLiteral("the document is protected by a password")
+                                           : QStringLiteral("the password does not open the document");
+                qDebug() << "error on loading document" << *reason;
                 return {common::SteadyRun::Failed, 1, false};
             }
             ok = auth == 1;
@@ -484,6 +479,7 @@ void Folion::loadDocStream(common::Error& error, QObject* context, void* stream,
             qDebug() << "document has no pages";
             ok = false;
             err.code = FZ_ERROR_GENERIC;
+            why = QStringLiteral("the document has no pages (the file may be cut short or damaged)");
         }
         if (ok) {
             m_pageCount = count;
@@ -498,6 +494,13 @@ void Folion::loadDocStream(common::Error& error, QObject* context, void* stream,
             if (n > 0)
                 m_title = QString::fromUtf8(buffer.constData());
         }
+        // The engine reads a failed device as the end of the file and opens what it got.
+        QString deviceMessage;
+        if (deviceFailure(d->streamState, &deviceMessage)) {
+            ok = false;
+            err.code = FZ_ERROR_GENERIC;
+            why = QStringLiteral("the file could not be read: %1").arg(deviceMessage);
+        }
         if (!ok) {
             clearOutline();
             fz_drop_document(ctx, d->document);
@@ -506,7 +509,10 @@ void Folion::loadDocStream(common::Error& error, QObject* context, void* stream,
                 qDebug() << "try later";
                 return {common::SteadyRun::Again, err.code, false};
             }
-            qDebug() << "error on loading document" << err.text();
+            if (why.isEmpty() && m_device && identifier != QLatin1String("local") && m_device->size() == 0)
+                why = QStringLiteral("the file is empty");
+            *reason = why.isEmpty() ? QStringLiteral("the engine can not read the file: %1").arg(err.text()) : why;
+            qDebug().noquote() << "error on loading document" << *reason;
             return {common::SteadyRun::Failed, err.code, false};
         }
         setState(Loaded);
@@ -521,10 +527,13 @@ void Folion::loadDocStream(common::Error& error, QObject* context, void* stream,
         if (self && run && run == m_pagesParent)
             scheduleDetails(identifier == QLatin1String("local"));
     };
-    auto failure = [this, identifier](const common::SteadyRun::Data& data) {
+    auto failure = [this, identifier, reason](const common::SteadyRun::Data& data) {
         setState(Failed);
-        const common::Error failed(3, data.limitReached ? QStringLiteral("retry limit reached")
-                                                        : QStringLiteral("unexpected error"));
+        // The code stays the one callers know; the reason rides in the message.
+        QString message = data.limitReached ? QStringLiteral("retry limit reached") : QStringLiteral("unexpected error");
+        if (!data.limitReached && !reason->isEmpty())
+            message += QStringLiteral(": ") + *reason;
+        const common::Error failed(3, message);
         qCritical().noquote() << "failed to load document" << failed.message();
         emit loadingDocumentFailed(identifier, failed);
     };
@@ -620,6 +629,8 @@ void Folion::unloadDoc()
 {
     // A retry still running would open the stream dropped below.
     replacePagesParent();
+    ++d->generation;
+    d->spoiled = false;
     clearOutline();
     m_outlineLoaded = false;
     m_detailsPending = false;
@@ -825,6 +836,8 @@ Page* Folion::createPage(common::Error& error, int n)
     data->cookie = new my_cookie{0, 0, 0, 0, 0};
     data->number = n;
     data->document = fz_keep_document(d->context, d->document);
+    data->owner = this;
+    data->openGeneration = d->generation;
     auto* page = new Page(data, this);
     page->setLoadRetry(m_pageAttempts, m_pagePauseMs);
     // Deleted pages are dropped from the list now and then, not at every new page: a book
@@ -836,6 +849,43 @@ Page* Folion::createPage(common::Error& error, int n)
     }
     d->pages.emplace_back(page);
     return page;
+}
+
+Folion::Refresh Folion::reopenSpoiled(QString* reason)
+{
+    if (!d->spoiled)
+        return Refresh::Ready;
+    if (!d->stream || !d->document) {
+        *reason = QStringLiteral("the document was unloaded");
+        return Refresh::Failed;
+    }
+    if (m_device && !(m_device->isOpen() && m_device->isReadable()))
+        return Refresh::Again;
+    fz_context* ctx = d->context;
+    CaughtError err;
+    resetDeviceFailure(d->streamState);
+    fz_document* fresh = openDocument(ctx, m_mime.toUtf8().constData(), d->stream, &err);
+    if (fresh && authenticate(ctx, fresh, d->password.constData(), &err) != 1 && !err.code)
+        err.code = FZ_ERROR_GENERIC;
+    if (fresh && !err.code && m_laidOut)
+        layout(ctx, fresh, m_layoutWidth, m_layoutHeight, m_layoutEm, &err);
+    int count = 0;
+    if (fresh && !err.code)
+        countPages(ctx, fresh, &count, &err);
+    QString deviceMessage;
+    const bool deviceFailed = deviceFailure(d->streamState, &deviceMessage);
+    if (!fresh || err.code || deviceFailed) {
+        fz_drop_document(ctx, fresh);
+        if (err.code == FZ_ERROR_TRYLATER)
+            return Refresh::Again;
+        *reason = deviceFailed ? QStringLiteral("the file could not be read: %1").arg(deviceMessage) : err.text();
+        return Refresh::Failed;
+    }
+    qDebug() << "document opened again after a read failure, pages:" << count;
+    fz_drop_document(ctx, d->document);
+    d->document = fresh;
+    d->spoiled = false;
+    return Refresh::Ready;
 }
 
 void Folion::setOpenRetry(int attempts, qint64 pauseMs)

@@ -4,8 +4,11 @@
 #include "EngineContext.h"
 
 #include <QColor>
+#include <QPointer>
 
 namespace folion {
+
+class Folion;
 
 // Engine data of one page; every access under the page's data mutex.
 struct InternalFzData
@@ -22,6 +25,10 @@ struct InternalFzData
     // Kept (fz_keep_document) until the page has loaded, so that a reload of the book
     // cannot leave the page pointing at a freed document.
     fz_document* document = nullptr;
+    // The document object and the open the page was made for: a page of that open may
+    // move to the same book opened again (after a stylesheet change or a device failure).
+    QPointer<Folion> owner;
+    quint64 openGeneration = 0;
 };
 
 } // namespace folion

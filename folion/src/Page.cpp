@@ -1,6 +1,8 @@
 #include <folion/Page.h>
+#include <folion/Folion.h>
 
 #include "DataRetry.h"
+#include "FolionData.h"
 #include "InternalFzData.h"
 
 #include <folion/Folion.h>
@@ -12,6 +14,7 @@
 #include <QSvgRenderer>
 
 #include <cstring>
+#include <memory>
 
 namespace folion {
 
@@ -21,8 +24,9 @@ namespace {
 
 const int ExtractError = 7638193;
 
-// 0 done, 2 try later, ExtractError otherwise. Caller holds the data mutex.
-int extractFzData(fz_context* ctx, InternalFzData* d)
+// 0 done, 2 try later, ExtractError otherwise (with the engine's message in *err).
+// Caller holds the data mutex.
+int extractFzData(fz_context* ctx, InternalFzData* d, CaughtError* err)
 {
     fz_page* page = nullptr;
     fz_device* dev = nullptr;
@@ -52,7 +56,8 @@ int extractFzData(fz_context* ctx, InternalFzData* d)
     }
     fz_catch(ctx)
     {
-        code = fz_caught(ctx) == FZ_ERROR_TRYLATER ? 2 : ExtractError;
+        err->take(ctx);
+        code = err->code == FZ_ERROR_TRYLATER ? 2 : ExtractError;
         fz_drop_display_list(ctx, list);
         list = nullptr;
     }
@@ -166,7 +171,6 @@ Page::Page(InternalFzData* data, QObject* parent)
     : QObject(parent)
     , m_data(data)
     , m_background(new QColor(QStringLiteral("transparent")))
-    , m_owner(qobject_cast<Folion*>(parent))
 {
     common::registerErrorMetaTypes();
     m_data->background = new QColor(*m_background);
@@ -175,10 +179,19 @@ Page::Page(InternalFzData* data, QObject* parent)
 
 Page::~Page()
 {
-    // Stops a render of this page that is still running on a worker at its next check.
-    if (m_data && m_data->cookie)
-        reinterpret_cast<volatile int&>(m_data->cookie->abort) = 1;
     {
+        // Renders that already entered finish first; later ones return at once. The abort
+        // flag stops a running one at the engine's next check.
+        QMutexLocker gate(&m_usersMutex);
+        m_closing = true;
+        if (m_data && m_data->cookie)
+            reinterpret_cast<volatile int&>(m_data->cookie->abort) = 1;
+        while (m_users > 0)
+            m_usersDone.wait(&m_usersMutex);
+    }
+    {
+        // In the documented order, so that no render still holds either mutex.
+        QMutexLocker renderLock(&m_renderMutex);
         QMutexLocker lock(&m_dataMutex);
         if (m_data->displayList || m_data->document) {
             ContextLease ctx(m_data->pool);
@@ -204,20 +217,65 @@ void Page::loadPage()
     m_loadState = Loading;
     qDebug() << "try to load page" << number();
 
-    auto attempt = [this]() -> common::SteadyRun::Data {
+    // Why the last attempt failed, for the failure's message.
+    auto reason = std::make_shared<QString>();
+    auto attempt = [this, reason]() -> common::SteadyRun::Data {
         QMutexLocker lock(&m_dataMutex);
-        if (!m_data->document)
+        if (!m_data->document) {
+            *reason = QStringLiteral("the document was unloaded");
             return {common::SteadyRun::Failed, 1, false};
-        ContextLease ctx(m_data->pool);
-        if (!ctx.get())
+        }
+        ContextLease lease(m_data->pool);
+        fz_context* ctx = lease.get();
+        if (!ctx) {
+            *reason = QStringLiteral("no engine context");
             return {common::SteadyRun::Failed, 1, false};
-        const int code = extractFzData(ctx.get(), m_data);
-        if (code == 0)
+        }
+        // Pages of the current open load from the document as it is now: the book may have
+        // been opened again since this page was made.
+        Folion* owner = m_data->owner.data();
+        const bool current = owner && owner->d->generation == m_data->openGeneration;
+        if (current) {
+            switch (owner->reopenSpoiled(reason.get())) {
+            case Folion::Refresh::Again:
+                return {common::SteadyRun::Again, 2, false};
+            case Folion::Refresh::Failed:
+                return {common::SteadyRun::Failed, 1, false};
+            case Folion::Refresh::Ready:
+                break;
+            }
+            if (owner->d->document && owner->d->document != m_data->document) {
+                fz_drop_document(ctx, m_data->document);
+                m_data->document = fz_keep_document(ctx, owner->d->document);
+            }
+        }
+        StreamState* stream = current ? owner->d->streamState : nullptr;
+        resetDeviceFailure(stream);
+        m_data->cookie->errors = 0;
+        CaughtError err;
+        const int code = extractFzData(ctx, m_data, &err);
+        // The engine takes a failed read for the end of the file and draws what it got: a
+        // page with missing ink would pass for a loaded one.
+        QString deviceMessage;
+        if (deviceFailure(stream, &deviceMessage)) {
+            owner->d->spoiled = true;
+            fz_drop_display_list(ctx, m_data->displayList);
+            m_data->displayList = nullptr;
+            *reason = QStringLiteral("the file could not be read: %1").arg(deviceMessage);
+            qDebug().noquote() << "loading page" << m_data->number << ">" << *reason
+                               << "engine errors:" << m_data->cookie->errors;
+            return {common::SteadyRun::Failed, 1, false};
+        }
+        if (code == 0) {
+            if (m_data->cookie->errors > 0)
+                qDebug() << "loading page" << m_data->number << "> engine errors:" << m_data->cookie->errors;
             return {common::SteadyRun::Succeeded, 0, false};
+        }
         if (code == 2) {
             qDebug() << "loading page" << m_data->number << "> try later";
             return {common::SteadyRun::Again, 2, false};
         }
+        *reason = err.text();
         return {common::SteadyRun::Failed, 1, false};
     };
     auto success = [this](const common::SteadyRun::Data&) {
@@ -231,18 +289,21 @@ void Page::loadPage()
         const QSize fallback = m_defaultDocumentOverallPageSize;
         if (fallback.width() <= 0 || fallback.height() <= 0)
             m_defaultDocumentOverallPageSize = defaultSize();
-        const QPointer<Folion> owner = m_owner;
+        const QPointer<Folion> owner = m_data->owner;
         const int n = number();
         emit pageLoaded();
         qDebug() << "loading page" << n << "> done";
         if (owner)
             owner->pageLoadEnded();
     };
-    auto failure = [this](const common::SteadyRun::Data& data) {
+    auto failure = [this, reason](const common::SteadyRun::Data& data) {
         m_loadState = NotLoaded;
-        const common::Error error(1, data.limitReached ? QStringLiteral("retry limit reached")
-                                                       : QStringLiteral("unexpected error occurred"));
-        const QPointer<Folion> owner = m_owner;
+        QString message = data.limitReached ? QStringLiteral("retry limit reached")
+                                            : QStringLiteral("unexpected error occurred");
+        if (!data.limitReached && !reason->isEmpty())
+            message += QStringLiteral(": ") + *reason;
+        const common::Error error(1, message);
+        const QPointer<Folion> owner = m_data->owner;
         const int n = number();
         emit loadingPageFailed(error);
         qDebug() << "loading page" << n << "> failed";
@@ -250,7 +311,7 @@ void Page::loadPage()
             owner->pageLoadEnded();
     };
     // Retried as soon as the bytes this page waits for arrive on the document's stream.
-    const DataRetry::Watch watch = m_owner ? DataRetry::watch(m_owner.data()) : DataRetry::Watch();
+    const DataRetry::Watch watch = m_data->owner ? DataRetry::watch(m_data->owner.data()) : DataRetry::Watch();
     DataRetry::start(this, watch, m_loadAttempts, m_loadPauseMs, attempt, success, failure);
 }
 
@@ -286,9 +347,32 @@ QSize Page::defaultDocumentOverallPageSize()
 
 QSharedPointer<RenderResult> Page::render(QSize size, float scale, float devicePixelRatio, OutputFormat format)
 {
+    {
+        QMutexLocker gate(&m_usersMutex);
+        if (m_closing)
+            return QSharedPointer<RenderResult>();
+        ++m_users;
+    }
+    struct Leave
+    {
+        Page* page;
+        ~Leave()
+        {
+            QMutexLocker gate(&page->m_usersMutex);
+            if (--page->m_users == 0)
+                page->m_usersDone.wakeAll();
+        }
+    } leave{this};
+    return renderLocked(size, scale, devicePixelRatio, format);
+}
+
+QSharedPointer<RenderResult> Page::renderLocked(QSize size, float scale, float devicePixelRatio, OutputFormat format)
+{
     QMutexLocker renderLock(&m_renderMutex);
     QMutexLocker dataLock(&m_dataMutex);
     InternalFzData* d = m_data;
+    if (m_closing)
+        return QSharedPointer<RenderResult>();
     if (!d || !d->displayList) {
         qCritical() << "null data! can not render page";
         return QSharedPointer<RenderResult>();
@@ -381,6 +465,12 @@ QSharedPointer<RenderResult> Page::render(QSize size, float scale, float deviceP
         }
     }
     return QSharedPointer<RenderResult>::create(image, &matrix, devicePixelRatio, scale);
+}
+
+int Page::rendersInProgress() const
+{
+    QMutexLocker gate(&m_usersMutex);
+    return m_users;
 }
 
 QColor* Page::background() const

@@ -29,8 +29,11 @@ Refill refill(StreamState* st, fz_stream* stm, size_t max, int* count)
         st->missingAt = stm->pos;
         return Refill::NotOpen;
     }
-    if (!device->isReadable())
+    if (!device->isReadable()) {
+        st->deviceFailed = true;
+        st->deviceMessage = QStringLiteral("the file is not downloadble (686800HK)");
         return Refill::NotReadable;
+    }
     if (max == 0)
         return Refill::End;
     const qint64 n = device->read(st->buffer.data(), Stream::BufferSize);
@@ -40,8 +43,11 @@ Refill refill(StreamState* st, fz_stream* stm, size_t max, int* count)
         *count = int(n);
         return Refill::Bytes;
     }
-    if (n < 0)
+    if (n < 0) {
+        st->deviceFailed = true;
+        st->deviceMessage = device->errorString();
         return Refill::Failed;
+    }
     common::Utilities::debugPrint(nullptr, false)
         << QDateTime::currentDateTime().toString() << "missing response" << "pos=" << stm->pos
         << "max=" << Stream::BufferSize;
@@ -82,7 +88,11 @@ Seek reposition(StreamState* st, fz_stream* stm, int64_t offset, int whence)
     }
     if (stm->pos < 0)
         stm->pos = 0;
-    return device->seek(stm->pos) ? Seek::Done : Seek::Failed;
+    if (device->seek(stm->pos))
+        return Seek::Done;
+    st->deviceFailed = true;
+    st->deviceMessage = device->errorString();
+    return Seek::Failed;
 }
 
 // The engine's own formatter has no 64-bit conversion, so offsets are formatted here.
@@ -162,6 +172,25 @@ fz_stream* generateStream(fz_context* ctx, Stream* stream, StreamState** state)
     if (state)
         *state = st;
     return stm;
+}
+
+void resetDeviceFailure(StreamState* state)
+{
+    if (!state)
+        return;
+    QMutexLocker lock(&state->mutex);
+    state->deviceFailed = false;
+    state->deviceMessage.clear();
+}
+
+bool deviceFailure(StreamState* state, QString* message)
+{
+    if (!state)
+        return false;
+    QMutexLocker lock(&state->mutex);
+    if (state->deviceFailed && message)
+        *message = state->deviceMessage.isEmpty() ? QStringLiteral("the file could not be read") : state->deviceMessage;
+    return state->deviceFailed;
 }
 
 void detachStream(StreamState* state)

@@ -6,6 +6,7 @@
 #include <QIODevice>
 #include <QMutex>
 #include <QPointer>
+#include <QString>
 
 namespace folion {
 
@@ -18,7 +19,16 @@ struct StreamState
     QPointer<QIODevice> device; // cleared on drop or detach; any thread reads it under mutex
     QByteArray buffer;          // the stream's read window points into it
     qint64 missingAt = -1;      // offset of the last "try later"; -1 before any
+    // The engine takes a read error for the end of the file and carries on with what it
+    // has; callers learn here that the device failed (not "try later") since the last reset.
+    bool deviceFailed = false;
+    QString deviceMessage;
 };
+
+// Forgets a recorded device failure; any thread.
+void resetDeviceFailure(StreamState* state);
+// True, with the device's message, when the device failed since the last reset.
+bool deviceFailure(StreamState* state, QString* message);
 
 // Engine stream over the Stream's device; the caller owns it (fz_drop_stream).
 // Returns it with its state recorded in *state (still owned by the engine stream).

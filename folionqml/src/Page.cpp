@@ -87,7 +87,10 @@ void Page::followEnginePage()
         takeDefaultSize();
         emit loadingContentSucceed();
     });
-    connect(m_enginePage, &folion::Page::loadingPageFailed, this, [this] { emit loadingContentFailed(); });
+    connect(m_enginePage, &folion::Page::loadingPageFailed, this, [this](const common::Error& error) {
+        qCritical().noquote() << QStringLiteral("can not load page %1 (7719300): %2").arg(m_number).arg(error.message());
+        emit loadingContentFailed();
+    });
 }
 
 void Page::takeDefaultSize()

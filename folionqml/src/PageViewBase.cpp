@@ -2,6 +2,7 @@
 
 #include "FuzzyCompare.h"
 #include "Page.h"
+#include "RenderCache.h"
 #include "RenderWatcher.h"
 
 #include <common/Utilities.h>
@@ -12,6 +13,8 @@
 #include <QSGImageNode>
 #include <QtMath>
 
+#include <cmath>
+
 namespace folionqml {
 
 namespace {
@@ -19,6 +22,19 @@ bool fuzzyEqualRects(const QRectF& a, const QRectF& b)
 {
     return fuzzyEqual(a.x(), b.x()) && fuzzyEqual(a.y(), b.y()) && fuzzyEqual(a.width(), b.width())
         && fuzzyEqual(a.height(), b.height());
+}
+
+// The largest scale at which a page of `points` at `ratio` still fits the render cache:
+// a larger image could never be kept, so every view of it would render again and again.
+// The engine rounds the image outwards, hence the pixel of margin on each side.
+double largestScale(const QSizeF& points, double ratio)
+{
+    if (points.isEmpty() || ratio <= 0)
+        return 0;
+    const double pixels = double(RenderCache::MaxCost) / 4.0;
+    const double side = std::sqrt(pixels / (points.width() * points.height())) / ratio;
+    const double margin = 2.0 / ratio / qMin(points.width(), points.height());
+    return qMax(0.0, side - margin);
 }
 } // namespace
 
@@ -112,7 +128,14 @@ void PageViewBase::setRenderScale(double scale)
 {
     if (scale < MinRenderScale || fuzzyEqual(scale, m_renderScale))
         return;
-    const double rounded = common::Utilities::round(scale, 1);
+    double rounded = common::Utilities::round(scale, 1);
+    const double ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    const double largest = std::floor(largestScale(pageSize(), ratio) * 10.0) / 10.0;
+    if (largest >= MinRenderScale && rounded > largest) {
+        qWarning().noquote() << QStringLiteral("render scale %1 clamped to %2: a page image may take at most %3 bytes (867135)")
+                                    .arg(rounded).arg(largest).arg(RenderCache::MaxCost);
+        rounded = largest;
+    }
     if (fuzzyEqual(rounded, m_renderScale))
         return;
     m_renderScale = rounded;
@@ -159,6 +182,19 @@ void PageViewBase::loadingContentFailed()
     emit pageLoadingFailed();
 }
 
+void PageViewBase::renderFailed()
+{
+    if (!m_watcher || sender() != m_watcher)
+        return;
+    // Delivered queued, so the watcher is not emitting now; a late answer reaches nobody.
+    delete m_watcher;
+    m_watcher = nullptr;
+    qCritical() << "can not render page" << (m_page ? m_page->number() : -1) << "(867137)";
+    // Failed like a page whose content did not load: the reader offers to try again.
+    setLoadState(NotLoaded);
+    emit pageLoadingFailed();
+}
+
 void PageViewBase::renderPage(double devicePixelRatio)
 {
     if (!m_page)
@@ -181,6 +217,14 @@ void PageViewBase::renderPage(double devicePixelRatio)
         size = pageSize();
         scale = float(m_renderScale);
     }
+    // The page may have loaded larger than it was when renderScale was bounded.
+    const QSize fitted = size.isValid() && !size.isEmpty() ? pageSize().scaled(size, Qt::KeepAspectRatio) : pageSize();
+    const double largest = largestScale(fitted, devicePixelRatio);
+    if (largest > 0 && scale > largest) {
+        qWarning().noquote() << QStringLiteral("render scale %1 clamped to %2 for page %3: a page image may take at most %4 bytes (867136)")
+                                    .arg(scale).arg(largest).arg(m_page->number()).arg(RenderCache::MaxCost);
+        scale = float(largest);
+    }
     m_watcher = m_page->requestRender(size, scale, float(devicePixelRatio));
     if (!m_watcher) {
         qCritical() << "can not request render (867134)";
@@ -192,6 +236,8 @@ void PageViewBase::renderPage(double devicePixelRatio)
         return;
     }
     connect(m_watcher, &RenderWatcher::finished, this, &PageViewBase::renderDone, Qt::QueuedConnection);
+    // Only a render that failed (empty, thrown) reaches a watcher that is still held.
+    connect(m_watcher, &RenderWatcher::cancelled, this, &PageViewBase::renderFailed, Qt::QueuedConnection);
 }
 
 void PageViewBase::renderDone(const folion::RenderResult& result)

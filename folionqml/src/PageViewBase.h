@@ -53,6 +53,10 @@ public slots:
     void loadingContentSucceed();
     void loadingContentFailed();
 
+private slots:
+    // The current request ended without an image.
+    void renderFailed();
+
 signals:
     void pageChanged();
     void renderScaleChanged();

@@ -9,10 +9,58 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cstring>
 #include <memory>
 
 // Shared by the engine tests: open a fixture and wait for the outcome; load a page.
 namespace enginetest {
+
+// A complete file with trouble: the byte range [holeStart, holeEnd) has not arrived yet
+// (reads there give nothing: "try later"), and from `failFrom` on reads fail for good (a
+// transfer given up, a file changed on the server), until the trouble is over.
+class TroubledDevice : public QIODevice
+{
+public:
+    explicit TroubledDevice(QByteArray bytes) : m_bytes(std::move(bytes)) {}
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return m_bytes.size(); }
+    void holdBack(qint64 start, qint64 end)
+    {
+        m_holeStart = start;
+        m_holeEnd = end;
+    }
+    void failFrom(qint64 offset) { m_failFrom = offset; }
+    void recover()
+    {
+        m_holeStart = m_holeEnd = 0;
+        m_failFrom = -1;
+    }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        const qint64 at = pos();
+        qint64 end = qMin<qint64>(at + maxSize, m_bytes.size());
+        if (m_failFrom >= 0 && at >= m_failFrom) {
+            setErrorString(QStringLiteral("the transfer was given up"));
+            return -1;
+        }
+        if (at >= m_holeStart && at < m_holeEnd)
+            return 0;
+        for (qint64 stop : {m_failFrom, m_holeStart})
+            if (stop > at && end > stop)
+                end = stop;
+        std::memcpy(data, m_bytes.constData() + at, size_t(end - at));
+        return end - at;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+    qint64 m_holeStart = 0;
+    qint64 m_holeEnd = 0;
+    qint64 m_failFrom = -1;
+};
 
 struct Opened
 {

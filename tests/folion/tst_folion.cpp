@@ -19,6 +19,7 @@ private slots:
     void retryLimit();
     void retriesWhenBytesArrive();
     void slowDownloadKeepsItsBudget();
+    void deviceFailsDuringOpen();
     void openFixtures_data();
     void openFixtures();
     void wrongPasswordSignals();
@@ -121,6 +122,23 @@ void TestFolion::slowDownloadKeepsItsBudget()
     QCOMPARE(doc.pageCount(), 6);
 }
 
+void TestFolion::deviceFailsDuringOpen()
+{
+    // The engine would take the failure for the end of the file and repair what it read.
+    QFile file(testsupport::fixturePath("latin.pdf"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    enginetest::TroubledDevice device(file.readAll());
+    device.failFrom(device.size() / 2);
+    QVERIFY(device.open(QIODevice::ReadOnly));
+    Folion doc;
+    common::Error error;
+    doc.loadDoc(error, &device, "application/pdf", "failing");
+    const Opened opened = enginetest::waitForOpen(doc);
+    QVERIFY(!opened.loaded);
+    QCOMPARE(opened.error.code(), 3);
+    QCOMPARE(opened.error.message(), QStringLiteral("unexpected error: the file could not be read: the transfer was given up"));
+}
+
 void TestFolion::openFixtures_data()
 {
     QTest::addColumn<QString>("name");
@@ -129,23 +147,24 @@ void TestFolion::openFixtures_data()
     QTest::addColumn<int>("pages");
     QTest::addColumn<QString>("title");
     QTest::addColumn<bool>("reflowable");
+    QTest::addColumn<QString>("cause"); // of a failure, in its message
 
     const QString persian = QStringLiteral("کتاب آزمایشی لوملو");
-    QTest::newRow("latin") << "latin.pdf" << "" << true << 6 << "Latin Sample" << false;
-    QTest::newRow("persian") << "persian.pdf" << "" << true << 2 << persian << false;
-    QTest::newRow("outline") << "outline.pdf" << "" << true << 8 << "" << false;
-    QTest::newRow("large") << "large.pdf" << "" << true << 320 << "Large Sample" << false;
-    QTest::newRow("password") << "password.pdf" << "secret" << true << 2 << "Password Sample" << false;
-    QTest::newRow("book2") << "book2.epub" << "" << true << -1 << "EPUB Two Sample" << true;
-    QTest::newRow("book3") << "book3.epub" << "" << true << -1 << "EPUB Three Sample" << true;
-    QTest::newRow("rtl") << "rtl.epub" << "" << true << -1 << persian << true;
-    QTest::newRow("brokenchapter") << "brokenchapter.epub" << "" << true << -1 << "Broken Chapter Sample" << true;
-    QTest::newRow("wrong password") << "password.pdf" << "guess" << false << 0 << "" << false;
-    QTest::newRow("no password") << "password.pdf" << "" << false << 0 << "" << false;
-    QTest::newRow("empty") << "empty.pdf" << "" << false << 0 << "" << false;
-    QTest::newRow("garbage") << "garbage.pdf" << "" << false << 0 << "" << false;
-    QTest::newRow("truncated") << "truncated.pdf" << "" << false << 0 << "" << false;
-    QTest::newRow("notepub") << "notepub.epub" << "" << false << 0 << "" << false;
+    QTest::newRow("latin") << "latin.pdf" << "" << true << 6 << "Latin Sample" << false << "";
+    QTest::newRow("persian") << "persian.pdf" << "" << true << 2 << persian << false << "";
+    QTest::newRow("outline") << "outline.pdf" << "" << true << 8 << "" << false << "";
+    QTest::newRow("large") << "large.pdf" << "" << true << 320 << "Large Sample" << false << "";
+    QTest::newRow("password") << "password.pdf" << "secret" << true << 2 << "Password Sample" << false << "";
+    QTest::newRow("book2") << "book2.epub" << "" << true << -1 << "EPUB Two Sample" << true << "";
+    QTest::newRow("book3") << "book3.epub" << "" << true << -1 << "EPUB Three Sample" << true << "";
+    QTest::newRow("rtl") << "rtl.epub" << "" << true << -1 << persian << true << "";
+    QTest::newRow("brokenchapter") << "brokenchapter.epub" << "" << true << -1 << "Broken Chapter Sample" << true << "";
+    QTest::newRow("wrong password") << "password.pdf" << "guess" << false << 0 << "" << false << "the password does not open the document";
+    QTest::newRow("no password") << "password.pdf" << "" << false << 0 << "" << false << "the document is protected by a password";
+    QTest::newRow("empty") << "empty.pdf" << "" << false << 0 << "" << false << "the file is empty";
+    QTest::newRow("garbage") << "garbage.pdf" << "" << false << 0 << "" << false << "the engine can not read the file: no objects found";
+    QTest::newRow("truncated") << "truncated.pdf" << "" << false << 0 << "" << false << "the document has no pages";
+    QTest::newRow("notepub") << "notepub.epub" << "" << false << 0 << "" << false << "the engine can not read the file: cannot find";
 }
 
 void TestFolion::openFixtures()
@@ -156,6 +175,7 @@ void TestFolion::openFixtures()
     QFETCH(int, pages);
     QFETCH(QString, title);
     QFETCH(bool, reflowable);
+    QFETCH(QString, cause);
 
     Folion doc;
     Opened opened;
@@ -163,7 +183,9 @@ void TestFolion::openFixtures()
     QCOMPARE(opened.loaded, loads);
     if (!loads) {
         QCOMPARE(opened.error.code(), 3);
-        QCOMPARE(opened.error.message(), QStringLiteral("unexpected error"));
+        // The code stays what callers know; the message names the cause.
+        QVERIFY2(opened.error.message().startsWith(QStringLiteral("unexpected error: ") + cause),
+                 qPrintable(opened.error.message()));
         QCOMPARE(doc.state(), Folion::Failed);
         common::Error error;
         QVERIFY(!doc.createPage(error, 0));

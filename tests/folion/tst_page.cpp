@@ -12,12 +12,22 @@
 #include <atomic>
 #include <cstring>
 
+using enginetest::TroubledDevice;
 using enginetest::Opened;
 using folion::Folion;
 using folion::Page;
 using folion::RenderResult;
 
 namespace {
+
+int inkedPixels(const QImage& image)
+{
+    int inked = 0;
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2)
+            inked += qAlpha(image.pixel(x, y)) > 200;
+    return inked;
+}
 
 // Each channel's largest difference after compositing both images over white.
 int maxDifferenceOnWhite(const QImage& a, const QImage& b)
@@ -68,6 +78,8 @@ private slots:
     void defaultSizeBeforeAnyLoad();
     void loadTwice();
     void pageRetriesUntilBytesArrive();
+    void deviceFailsDuringPageLoad();
+    void destroyDuringRender();
     void renderSize_data();
     void renderSize();
     void premultipliedOverWhite();
@@ -146,8 +158,8 @@ void TestPage::pageRetriesUntilBytesArrive()
     const qint64 start = bytes.indexOf("\n9 0 obj\n");
     const qint64 end = bytes.indexOf("\n10 0 obj\n");
     QVERIFY(start > 0 && end > start);
-    testsupport::TrickleDevice device(bytes, bytes.size());
-    device.setHole(start, end);
+    TroubledDevice device(bytes);
+    device.holdBack(start, end);
     QVERIFY(device.open(QIODevice::ReadOnly));
 
     Folion doc;
@@ -171,12 +183,87 @@ void TestPage::pageRetriesUntilBytesArrive()
     waiting->loadPage();
     QTest::qWait(20);
     QCOMPARE(waiting->loadState(), Page::Loading);
-    device.fillHole();
+    device.recover();
+    emit device.readyRead();
     QVERIFY(loaded.wait(10000));
     const auto result = waiting->render(QSize(), 1, 1);
     QVERIFY(result && result->image);
     QCOMPARE(result->image->size(), QSize(612, 792));
     QVERIFY(enginetest::loadPage(page.get()));
+}
+
+void TestPage::deviceFailsDuringPageLoad()
+{
+    QFile file(testsupport::fixturePath("latin.pdf"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    // Page 3's content stream is object 9 (the fixture writes them in order).
+    const qint64 start = bytes.indexOf("\n9 0 obj\n");
+    QVERIFY(start > 0);
+    TroubledDevice device(bytes);
+    QVERIFY(device.open(QIODevice::ReadOnly));
+
+    Folion doc;
+    doc.setPageLoadRetry(4, 1);
+    common::Error error;
+    doc.loadDoc(error, &device, "application/pdf", "failing");
+    QVERIFY(enginetest::waitForOpen(doc).loaded);
+    std::unique_ptr<Page> page(doc.createPage(error, 3));
+    std::unique_ptr<Page> other(doc.createPage(error, 4));
+
+    // The engine reads the failure as the end of the file: the page must not pass for loaded.
+    device.failFrom(start + 40);
+    common::Error failure;
+    QVERIFY(!enginetest::loadPage(page.get(), &failure));
+    QCOMPARE(failure.code(), 1);
+    QVERIFY2(failure.message().contains(QStringLiteral("the transfer was given up")), qPrintable(failure.message()));
+    QCOMPARE(page->loadState(), Page::NotLoaded);
+
+    // After recovery the retry loads both pages with their ink, not from the cut-off view.
+    device.recover();
+    QVERIFY2(enginetest::loadPage(page.get(), &failure), qPrintable(failure.message()));
+    QVERIFY(enginetest::loadPage(other.get(), &failure));
+    std::unique_ptr<Page> reference(loadedPage(m_latin, 3));
+    QVERIFY(reference);
+    const auto expected = reference->render(QSize(306, 396), 1, 1);
+    for (Page* p : {page.get(), other.get()}) {
+        const auto result = p->render(QSize(306, 396), 1, 1);
+        QVERIFY(result && result->image);
+        QVERIFY(inkedPixels(*result->image) > 200);
+    }
+    QCOMPARE(inkedPixels(*page->render(QSize(306, 396), 1, 1)->image), inkedPixels(*expected->image));
+}
+
+void TestPage::destroyDuringRender()
+{
+    // A render running and one waiting for the page while the page is destroyed: under the
+    // sanitizer build neither may touch the freed page or its mutexes.
+    Folion doc;
+    Opened opened;
+    auto file = enginetest::openFixture(doc, "large.pdf", &opened);
+    QVERIFY(opened.loaded);
+    QThreadPool::globalInstance()->setMaxThreadCount(qMax(4, QThread::idealThreadCount()));
+    int destroyedWhileBusy = 0;
+    for (int round = 0; round < 20 && destroyedWhileBusy < 3; ++round) {
+        Page* page = loadedPage(doc, round);
+        QVERIFY(page);
+        QList<QFuture<bool>> renders;
+        for (int i = 0; i < 2; ++i)
+            renders << QtConcurrent::run([page] {
+                const auto result = page->render(QSize(), 5, 1);
+                return !result || result->image;
+            });
+        QTRY_VERIFY_WITH_TIMEOUT(page->rendersInProgress() == 2 || renders[0].isFinished() || renders[1].isFinished(), 20000);
+        if (page->rendersInProgress() == 2) {
+            ++destroyedWhileBusy;
+            delete page;
+            page = nullptr;
+        }
+        for (auto& f : renders)
+            QVERIFY(f.result());
+        delete page;
+    }
+    QVERIFY(destroyedWhileBusy > 0);
 }
 
 void TestPage::renderSize_data()

@@ -126,7 +126,10 @@ private slots:
         doc.setSource(file.get());
         doc.load();
         QVERIFY(failed.wait(20000));
-        QCOMPARE(failed.first().at(1).value<common::Error>().code(), 3);
+        const common::Error error = failed.first().at(1).value<common::Error>();
+        QCOMPARE(error.code(), 3);
+        // The reader's failure text names the cause, not only the code.
+        QCOMPARE(error.message(), QStringLiteral("unexpected error: the engine can not read the file: no objects found"));
         QCOMPARE(doc.pageCount(), 0);
         QVERIFY(!doc.isLoaded());
     }

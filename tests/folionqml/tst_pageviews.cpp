@@ -172,18 +172,66 @@ private slots:
         QTest::newRow("rounded to one decimal") << 1.26 << 1.3 << 1;
         QTest::newRow("rounds back to the same") << 1.04 << 1.0 << 0;
         QTest::newRow("plain") << 0.5 << 0.5 << 1;
+        // 400 × 500 at 16.1 is the largest image the render cache can keep.
+        QTest::newRow("bounded by the cache") << 100.0 << 16.1 << 1;
     }
     void renderScale()
     {
         QFETCH(double, scale);
         QFETCH(double, stored);
         QFETCH(int, notified);
+        if (scale > 16.1)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("render scale 100 clamped to 16.1.*867135"));
         PageView view;
         QSignalSpy changed(&view, &PageViewBase::renderScaleChanged);
         view.setRenderScale(scale);
         QCOMPARE(view.renderScale(), stored);
         QCOMPARE(changed.count(), notified);
         QCOMPARE(view.implicitWidth(), 400 * stored);
+    }
+
+    // A render too large for any image ends its request without one, and out of the cache.
+    void oversizedRequestEnds()
+    {
+        Book book("latin.pdf");
+        QVERIFY(book.ok());
+        Page* page = book.doc->getPage(0);
+        QVERIFY(loadContent(page));
+        std::unique_ptr<RenderWatcher> watcher(page->requestRender(QSize(612, 792), 40.0f, 2.0f));
+        QSignalSpy cancelled(watcher.get(), &RenderWatcher::cancelled);
+        QSignalSpy finished(watcher.get(), &RenderWatcher::finished);
+        QVERIFY(cancelled.wait(20000));
+        QCOMPARE(finished.count(), 0);
+        QCOMPARE(book.doc->renderCache()->count(), 0);
+    }
+
+    // A request that ends without an image puts the view in its failed state, not Loading.
+    void failedRenderFailsView()
+    {
+        Book book("latin.pdf");
+        QVERIFY(book.ok());
+        Page* page = book.doc->getPage(4);
+        QVERIFY(loadContent(page));
+        PageView view;
+        view.setPage(page);
+        QSignalSpy failed(&view, &PageViewBase::pageLoadingFailed);
+        view.renderPage(1.0);
+        QCOMPARE(view.loadState(), PageViewBase::Loading);
+        const auto requests = page->findChildren<RenderRequest*>();
+        QCOMPARE(requests.size(), 1);
+        // The page ends a failed or empty render like this (the engine threw, say).
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("can not render page 4 \\(867137\\)"));
+        emit requests.first()->cancelled();
+        QVERIFY(failed.wait(20000));
+        QCOMPARE(view.loadState(), PageViewBase::NotLoaded);
+        QTRY_VERIFY(page->isIdle());
+        QCOMPARE(view.loadState(), PageViewBase::NotLoaded);
+
+        // Retry renders again.
+        QSignalSpy rendered(&view, &PageViewBase::pageRendered);
+        view.renderPage(1.0);
+        QVERIFY(rendered.count() > 0 || rendered.wait(20000));
+        QVERIFY(view.currentResult() && view.currentResult()->image);
     }
 
     // A page that is not loaded loads first; the render follows and reaches the screen.

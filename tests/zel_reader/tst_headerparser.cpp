@@ -10,6 +10,8 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <sys/resource.h>
+
 #include <cstring>
 #include <limits>
 
@@ -66,6 +68,17 @@ void patch(QByteArray& bytes, qint64 at, T value)
 qint64 entryAt(const ContainerLayout& layout, int section)
 {
     return layout.tableAt + 4 + 12 * (section - 1);
+}
+
+// Offsets are 32-bit from the content on: the largest file a container can be.
+const qint64 LargestContainer = qint64(std::numeric_limits<uint>::max());
+
+// The process's peak resident size in bytes.
+qint64 peakResidentBytes()
+{
+    rusage usage = {};
+    getrusage(RUSAGE_SELF, &usage);
+    return qint64(usage.ru_maxrss) * 1024;
 }
 
 // A file of several GiB without the memory: the given head, then zeros.
@@ -309,12 +322,52 @@ private slots:
             patch<qint32>(bytes, layout.tableAt - 4 - 30, huge);
         else
             patch<qint32>(bytes, layout.sectionAt[3] + 4, huge);
-        HugeDevice device(bytes, qint64(5) << 30);
+        HugeDevice device(bytes, LargestContainer);
         QVERIFY(device.open(QIODevice::ReadOnly));
         ContainerHeader h;
         common::Error e;
         HeaderParser::parse(&device, h, e);
         QCOMPARE(outcomeOf(e), Outcome::Failed);
+    }
+
+    // A header may take 64 MiB in all: fields that fit in a file of several GiB, alone or
+    // together, are refused before the reader holds them.
+    void hugeHeader_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<qint64>("size");
+        QTest::newRow("title of 1.7 GB") << "title" << qint64(3760000000);
+        QTest::newRow("title of 40 MiB, twice") << "title40" << (qint64(200) << 20);
+        QTest::newRow("block 3 of 1 GiB") << "block3" << (qint64(3) << 30);
+        QTest::newRow("section 1 of 1 GiB") << "entry1" << (qint64(3) << 30);
+        QTest::newRow("item of 1 GiB") << "item3" << (qint64(3) << 30);
+        QTest::newRow("larger than a container") << "size" << LargestContainer + 1;
+    }
+    void hugeHeader()
+    {
+        QFETCH(QString, field);
+        QFETCH(qint64, size);
+        ContainerLayout layout;
+        QByteArray bytes = ContainerWriter::container(fullContents(), "x", &layout);
+        const qint32 gib = qint32(1) << 30;
+        if (field == "title")
+            patch<qint32>(bytes, layout.titleLengthAt, qint32(1700000000));
+        else if (field == "title40")
+            patch<qint32>(bytes, layout.titleLengthAt, qint32(40) << 20);
+        else if (field == "block3")
+            patch<qint32>(bytes, layout.fillerSizeAt, gib);
+        else if (field == "entry1")
+            patch<qint32>(bytes, entryAt(layout, 1) + 8, gib);
+        else if (field == "item3")
+            patch<qint32>(bytes, layout.sectionAt[3] + 8 + 8, gib);
+        HugeDevice device(bytes, size);
+        QVERIFY(device.open(QIODevice::ReadOnly));
+        const qint64 peakBefore = peakResidentBytes();
+        ContainerHeader h;
+        common::Error e;
+        HeaderParser::parse(&device, h, e);
+        QCOMPARE(outcomeOf(e), Outcome::Failed);
+        QVERIFY2(peakResidentBytes() - peakBefore < (qint64(64) << 20), qPrintable(e.message()));
     }
 
     void trickle_data()

@@ -141,6 +141,23 @@ private slots:
         QCOMPARE(zelpack({"--info", m_temp.filePath("missing.zel")}).err.left(4), QByteArray("978 "));
     }
 
+    // A crafted container of several GB whose title takes most of it: refused at once, and
+    // the packer neither holds the title nor crashes on it.
+    void hugeTitle()
+    {
+        QByteArray head("ZELABOOK5companio");
+        head.append(QByteArray(4, '\0'));
+        const qint32 length = 1800000000;
+        head.append(reinterpret_cast<const char*>(&length), 4); // little-endian machine
+        const QString path = m_temp.write(QStringLiteral("huge.zel"), head);
+        QFile file(path);
+        QVERIFY(file.resize(3760000000)); // sparse: no disk space taken
+        const Run run = zelpack({"--info", path});
+        file.remove();
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.startsWith("980 "), run.err.constData());
+    }
+
     void refusesBadArguments_data()
     {
         QTest::addColumn<QStringList>("args");

@@ -18,6 +18,7 @@
 namespace {
 
 bool s_verbose = false;
+const int MaxTitleLength = 1 << 20;
 
 // The reader's own log lines would mix with the one error line callers parse.
 void quietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
@@ -138,6 +139,9 @@ int pack(const QCommandLineParser& args, const QString& inPath, const QString& o
     contents.abn = qint32(abn);
     contents.title = args.isSet(QStringLiteral("title")) ? args.value(QStringLiteral("title"))
                                                      : QFileInfo(inPath).completeBaseName();
+    // The title is written twice and again in two sections; readers refuse headers past 64 MiB.
+    if (contents.title.size() > MaxTitleLength)
+        return fail(QStringLiteral("the title is longer than %1 characters").arg(MaxTitleLength));
 
     for (const QString& property : args.values(QStringLiteral("property"))) {
         const int eq = property.indexOf(QLatin1Char('='));

@@ -37,6 +37,11 @@ bool FieldReader::fits(qint64 length)
         fail(ReadErrorCode, QStringLiteral("negative length %1 at %2").arg(length).arg(pos()));
         return false;
     }
+    if (length > m_budget) {
+        fail(ReadErrorCode, QStringLiteral("the header would take more than %1 bytes: %2 more asked at %3")
+                                .arg(MaxHeaderBytes).arg(length).arg(pos()));
+        return false;
+    }
     if (length > remaining()) {
         fail(EndOfFileCode, QStringLiteral("reached to the end of file unexpectedly: %1 bytes at %2, %3 left")
                                 .arg(length).arg(pos()).arg(remaining()));
@@ -66,8 +71,10 @@ bool FieldReader::readExact(char* data, qint64 length)
             break;
         done += got;
     }
-    if (done == length)
+    if (done == length) {
+        m_budget -= length;
         return true;
+    }
     if (done == 0 && m_source->atEnd())
         fail(EndOfFileCode, QStringLiteral("reached to the end of file unexpectedly"));
     else
@@ -108,10 +115,6 @@ QByteArray FieldReader::bytes(qint64 length)
 {
     if (!fits(length))
         return {};
-    if (length > MaxFieldBytes) {
-        fail(ReadErrorCode, QStringLiteral("a field of %1 bytes is too large to keep").arg(length));
-        return {};
-    }
     QByteArray out(int(length), Qt::Uninitialized);
     if (!readExact(out.data(), length))
         return {};
@@ -125,12 +128,19 @@ QString FieldReader::utf8(qint64 length)
 
 QString FieldReader::utf16(qint64 length)
 {
-    const QByteArray raw = bytes(length);
+    if (!fits(length))
+        return {};
+    // Read straight into the text's own code units: no second copy of a large field.
+    QString text(int(length / 2), Qt::Uninitialized);
+    if (!readExact(reinterpret_cast<char*>(text.data()), 2 * qint64(text.size())))
+        return {};
     // An odd length leaves half a code unit, which is dropped.
-    QString text(raw.size() / 2, Qt::Uninitialized);
-    const uchar* in = reinterpret_cast<const uchar*>(raw.constData());
+    char half = 0;
+    if ((length & 1) && !readExact(&half, 1))
+        return {};
+    ushort* units = reinterpret_cast<ushort*>(text.data());
     for (int i = 0; i < text.size(); ++i)
-        text[i] = QChar(qFromLittleEndian<quint16>(in + 2 * i));
+        units[i] = qFromLittleEndian(units[i]);
     return text;
 }
 

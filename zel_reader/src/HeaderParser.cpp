@@ -28,7 +28,7 @@ bool keepable(FieldReader& in, qint64 count, qint64 elementBytes)
 {
     if (!in.ok())
         return false;
-    if (count > FieldReader::MaxFieldBytes / elementBytes) {
+    if (count > FieldReader::MaxHeaderBytes / elementBytes) {
         in.fail(FieldReader::ReadErrorCode, QStringLiteral("%1 entries are too many to keep").arg(count));
         return false;
     }
@@ -203,6 +203,14 @@ void readFields(FieldReader& in, ContainerHeader& h)
     h.unknown1 = in.int32();
     h.contentBase = in.int64();
     h.contentExtra = quint32(in.int32());
+    // Where the content starts is known now: a header that claims more than the file holds
+    // is refused before any of its blocks is read.
+    const qint64 size = in.pos() + in.remaining();
+    if (in.ok() && (h.contentBase < 0 || h.contentBase > size || h.contentBase + qint64(h.contentExtra) > size)) {
+        in.fail(FieldReader::EndOfFileCode, QStringLiteral("content based at %1 + %2 does not lie in the file of %3 bytes")
+                                                .arg(h.contentBase).arg(h.contentExtra).arg(size));
+        return;
+    }
     readPassOver(in, h.passOver);
     if (!in.ok())
         return;
@@ -235,6 +243,12 @@ void HeaderParser::parse(QIODevice* source, ContainerHeader& header, common::Err
         error.set(FieldReader::ReadErrorCode, QStringLiteral("can not seek to the start: %1").arg(source->errorString()));
         return;
     }
+    // Offsets inside the reader are 32-bit from the content on: a larger file is no container.
+    if (source->size() > qint64(std::numeric_limits<uint>::max())) {
+        error.set(FieldReader::ReadErrorCode, QStringLiteral("a file of %1 bytes is larger than a container can be")
+                                                  .arg(source->size()));
+        return;
+    }
     FieldReader in(source, error);
 
     source->startTransaction();
@@ -246,6 +260,7 @@ void HeaderParser::parse(QIODevice* source, ContainerHeader& header, common::Err
     if (!in.ok())
         return;
 
+    in.setBudget(FieldReader::MaxHeaderBytes);
     source->startTransaction();
     readFields(in, header);
     if (in.ok()) {

@@ -103,6 +103,11 @@ signals:
 private:
     friend class Page;
     friend class DataRetry;
+    enum class Refresh { Ready, Again, Failed };
+    // Page thread: when a device failure spoiled what the engine parsed, opens the book
+    // again from its stream before a page of this open loads. Failed carries the reason.
+    Refresh reopenSpoiled(QString* reason);
+
     void replacePagesParent();
     void setState(State state);
     void loadDocStream(common::Error& error, QObject* context, void* stream, QString mime,

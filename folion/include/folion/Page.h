@@ -14,6 +14,9 @@
 #include <QRectF>
 #include <QSharedPointer>
 #include <QSize>
+#include <QWaitCondition>
+
+#include <atomic>
 
 namespace folion {
 
@@ -24,7 +27,8 @@ struct InternalFzData;
 // thread, retried as the missing bytes arrive); render and the text operations replay
 // that list and may run on any thread. A page keeps no engine context: each call
 // borrows one from the document's pool, so that pages cost little until used.
-// Lock order: m_renderMutex before m_dataMutex; the context pool's mutex comes last.
+// Lock order: m_renderMutex before m_dataMutex, the context pool's mutex last
+// (m_usersMutex is never held with them).
 class FOLION_EXPORT Page : public QObject
 {
     Q_OBJECT
@@ -56,6 +60,10 @@ public:
     QSharedPointer<RenderResult> render(QSize size, float scale, float devicePixelRatio,
                                         OutputFormat format = Raster);
 
+    // Any thread: renders inside render() at this moment. Destroying the page waits for
+    // them and turns later calls away; a call that has not entered must not be made.
+    int rendersInProgress() const;
+
     QColor* background() const;
     // Copies the colour; the caller keeps its object.
     void setBackground(QColor* color);
@@ -82,14 +90,20 @@ signals:
 private:
     friend class Folion;
     Page(InternalFzData* data, QObject* parent);
+    QSharedPointer<RenderResult> renderLocked(QSize size, float scale, float devicePixelRatio, OutputFormat format);
 
     InternalFzData* m_data;               // owned; guarded by m_dataMutex
     mutable QMutex m_dataMutex;           // guards m_data and every engine call on the page context
     QMutex m_renderMutex;                 // one render at a time
+    // Renders inside render() and whether the page is being destroyed, under m_usersMutex:
+    // the destructor waits for the renders that entered and turns later ones away.
+    mutable QMutex m_usersMutex;
+    QWaitCondition m_usersDone;
+    int m_users = 0;
+    std::atomic<bool> m_closing{false};
     QColor* m_background;                 // owned; page thread
     bool m_transparency = true;           // page thread
     PageLoadState m_loadState = NotLoaded; // page thread
-    QPointer<Folion> m_owner;             // the document that made the page
     int m_loadAttempts = DefaultLoadAttempts;
     qint64 m_loadPauseMs = DefaultLoadPauseMs;
 
