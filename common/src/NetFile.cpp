@@ -21,6 +21,10 @@ namespace {
 constexpr qint64 FillerReachBlocks = 2;
 // Smallest on-demand request, in blocks: scattered small reads cost one round trip each.
 constexpr qint64 DemandSpanBlocks = 4;
+// Largest on-demand request, reached by misses that follow each other.
+constexpr qint64 MaxDemandBytes = 4 * 1024 * 1024;
+// Asked for as soon as the size is known.
+constexpr qint64 TailBytes = 256 * 1024;
 constexpr int MaxRetryPauseMs = 8000;
 
 bool retryableStatus(int status)
@@ -118,6 +122,8 @@ bool NetFile::open(OpenMode mode)
     m_announceHead = m_announceCaptureFailed = m_finishedSent = false;
     m_failMessage.clear();
     m_fillerNext = 0;
+    m_lastDemandEnd = -1;
+    m_demandSpan = 0;
     if (!m_manager) {
         m_ownManager = new QNetworkAccessManager(this);
         m_manager = m_ownManager;
@@ -198,19 +204,24 @@ qint64 NetFile::readData(char* data, qint64 maxSize)
                                            [&](const auto& w) { return w.first <= from && w.second >= to; });
             if (!known)
                 m_wanted.push_back({from, to});
-            // Many small reads come in one go: ask once from the event loop.
-            if (!m_scheduleQueued) {
-                m_scheduleQueued = true;
-                const quint64 session = m_session;
-                QTimer::singleShot(0, this, [this, session] {
-                    m_scheduleQueued = false;
-                    if (session == m_session)
-                        schedule();
-                });
-            }
+            queueSchedule();
         }
     }
     return n;
+}
+
+void NetFile::queueSchedule()
+{
+    // Many small reads come in one go: ask once from the event loop.
+    if (m_scheduleQueued)
+        return;
+    m_scheduleQueued = true;
+    const quint64 session = m_session;
+    QTimer::singleShot(0, this, [this, session] {
+        m_scheduleQueued = false;
+        if (session == m_session)
+            schedule();
+    });
 }
 
 qint64 NetFile::writeData(const char*, qint64)
@@ -457,6 +468,13 @@ bool NetFile::captureHead(TransferList::iterator it, int status)
     m_headCaptured = true;
     m_announceHead = true;
     t.checked = true;
+    // A PDF's cross-reference table and a ZIP's directory are at the end, and every reader
+    // starts there: ask for the tail at once instead of after the first miss. A small
+    // file arrives whole in about the time of that extra request.
+    if (m_ranges && size >= 4 * TailBytes) {
+        m_wanted.push_back({size - TailBytes, size});
+        queueSchedule();
+    }
     return true;
 }
 
@@ -689,7 +707,12 @@ void NetFile::schedule()
             continue;
         m_wanted.erase(w);
         const qint64 start = gapStart;
-        qint64 end = qMax(want.second, start + DemandSpanBlocks * m_blockSize);
+        // A miss where the last demand ended is a reader going through a long run of
+        // bytes (a large cross-reference table, say): each one doubles the window.
+        const qint64 base = DemandSpanBlocks * m_blockSize;
+        const bool follows = m_lastDemandEnd >= 0 && qAbs(start - m_lastDemandEnd) <= m_blockSize;
+        m_demandSpan = follows ? qMin(MaxDemandBytes, qMax(base, m_demandSpan) * 2) : base;
+        qint64 end = qMax(want.second, start + m_demandSpan);
         end = ((end + m_blockSize - 1) / m_blockSize) * m_blockSize;
         end = qMin(qMin(end, gapEnd), m_size);
         // Stop where another transfer is already heading.
@@ -700,6 +723,7 @@ void NetFile::schedule()
         Transfer t;
         t.pos = start;
         t.end = end;
+        m_lastDemandEnd = end;
         startTransfer(t);
         ++demands;
     }

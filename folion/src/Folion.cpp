@@ -2,6 +2,8 @@
 #include <folion/Page.h>
 #include <folion/Stream.h>
 
+#include "ContextPool.h"
+#include "DataRetry.h"
 #include "EngineContext.h"
 #include "EngineMessages.h"
 #include "FolionData.h"
@@ -13,8 +15,11 @@
 #include <QDebug>
 #include <QIODevice>
 #include <QMimeDatabase>
+#include <QTimer>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace folion {
 
@@ -145,6 +150,15 @@ bool walkOutline(fz_context* ctx, fz_document* doc, fz_outline* node, OutlineIte
             return false;
     }
     return true;
+}
+
+// The whole outline with page numbers into target; false with err filled.
+bool readOutline(fz_context* ctx, fz_document* doc, QVector<OutlineItem*>& target, CaughtError* err)
+{
+    fz_outline* outline = loadFzOutline(ctx, doc, err);
+    const bool ok = err->code == 0 && walkOutline(ctx, doc, outline, nullptr, target, err);
+    fz_drop_outline(ctx, outline);
+    return ok;
 }
 
 enum class LocationOp { Clamp, MakeBookmark, LookupBookmark, ResolveUri };
@@ -315,14 +329,17 @@ Folion::Folion(QObject* parent)
         d = nullptr;
         throw common::Error(1, QStringLiteral("can not create context"));
     }
+    d->pool = new ContextPool(d->context);
 }
 
 Folion::~Folion()
 {
     // Pages hold cloned contexts that must go before the lock set, wherever they live now.
-    for (const QPointer<Page>& page : qAsConst(d->pages))
+    for (const QPointer<Page>& page : d->pages)
         delete page.data();
     d->pages.clear();
+    delete d->pool;
+    d->pool = nullptr;
     fz_drop_font(d->context, d->font);
     d->font = nullptr;
     delete m_pagesParent;
@@ -466,22 +483,15 @@ void Folion::loadDocStream(common::Error& error, QObject* context, void* stream,
         }
         if (ok) {
             m_pageCount = count;
+            // The outline comes after the open: it would wait for bytes all over the file.
             clearOutline();
-            fz_outline* outline = loadFzOutline(ctx, d->document, &err);
-            if (err.code == 0)
-                ok = walkOutline(ctx, d->document, outline, nullptr, m_outline, &err);
-            else
-                ok = false;
-            fz_drop_outline(ctx, outline);
-            if (!ok)
-                qDebug() << "failed to capturing outline";
-        }
-        if (ok) {
+            m_outlineLoaded = false;
+            // The title is one object away; when it has not arrived it follows later.
+            CaughtError titleErr;
             QByteArray buffer(2048, '\0');
-            const int n = lookupTitle(ctx, d->document, buffer.data(), buffer.size(), &err);
-            if (n == -2)
-                ok = false;
-            else if (n > 0)
+            const int n = lookupTitle(ctx, d->document, buffer.data(), buffer.size(), &titleErr);
+            m_titleKnown = n != -2 || titleErr.code != FZ_ERROR_TRYLATER;
+            if (n > 0)
                 m_title = QString::fromUtf8(buffer.constData());
         }
         // The engine reads a failed device as the end of the file and opens what it got.
@@ -510,7 +520,12 @@ void Folion::loadDocStream(common::Error& error, QObject* context, void* stream,
     };
     auto success = [this, identifier](const common::SteadyRun::Data&) {
         qDebug() << "document loaded";
+        QPointer<Folion> self(this);
+        QPointer<QObject> run(m_pagesParent);
         emit documentLoaded(identifier);
+        // Unless a receiver unloaded or replaced the book meanwhile.
+        if (self && run && run == m_pagesParent)
+            scheduleDetails(identifier == QLatin1String("local"));
     };
     auto failure = [this, identifier, reason](const common::SteadyRun::Data& data) {
         setState(Failed);
@@ -522,7 +537,92 @@ void Folion::loadDocStream(common::Error& error, QObject* context, void* stream,
         qCritical().noquote() << "failed to load document" << failed.message();
         emit loadingDocumentFailed(identifier, failed);
     };
-    common::Utilities::steadyRun(context, m_openAttempts, m_openPauseMs, attempt, success, failure);
+    DataRetry::start(context, DataRetry::watch(this), m_openAttempts, m_openPauseMs, attempt, success, failure);
+}
+
+void Folion::scheduleDetails(bool now)
+{
+    m_detailsPending = true;
+    if (now) {
+        startDetails();
+        return;
+    }
+    QTimer::singleShot(m_outlineDelayMs, m_pagesParent, [this] { startDetails(); });
+}
+
+void Folion::pageLoadEnded()
+{
+    // A little later: the outline of a large book can take the thread for a while, and
+    // the first page's render should reach the screen first.
+    if (m_detailsPending)
+        QTimer::singleShot(qMin(m_outlineDelayMs, 200), m_pagesParent, [this] { startDetails(); });
+}
+
+void Folion::startDetails()
+{
+    if (!m_detailsPending || !d->document)
+        return;
+    m_detailsPending = false;
+    auto attempt = [this]() -> common::SteadyRun::Data {
+        if (!d->document)
+            return {common::SteadyRun::Failed, 1, false};
+        fz_context* ctx = d->context;
+        if (!m_titleKnown) {
+            CaughtError err;
+            QByteArray buffer(2048, '\0');
+            const int n = lookupTitle(ctx, d->document, buffer.data(), buffer.size(), &err);
+            if (n == -2 && err.code == FZ_ERROR_TRYLATER)
+                return {common::SteadyRun::Again, err.code, false};
+            m_titleKnown = true;
+            if (n > 0) {
+                const QString title = QString::fromUtf8(buffer.constData());
+                if (title != m_title) {
+                    m_title = title;
+                    QPointer<Folion> self(this);
+                    emit titleLoaded();
+                    if (!self || !d->document)
+                        return {common::SteadyRun::Failed, 1, false};
+                }
+            }
+        }
+        // A reflow read it meanwhile.
+        if (m_outlineLoaded)
+            return {common::SteadyRun::Succeeded, 1, false};
+        CaughtError err;
+        QVector<OutlineItem*> fresh;
+        const bool ok = readOutline(ctx, d->document, fresh, &err);
+        if (!ok) {
+            qDeleteAll(fresh);
+            if (err.code == FZ_ERROR_TRYLATER)
+                return {common::SteadyRun::Again, err.code, false};
+            qDebug() << "failed to capturing outline" << err.text();
+        }
+        clearOutline();
+        m_outline = fresh;
+        m_outlineLoaded = true;
+        return {common::SteadyRun::Succeeded, 0, false};
+    };
+    auto success = [this](const common::SteadyRun::Data& data) {
+        if (data.code == 0)
+            emit outlineLoaded();
+    };
+    auto failure = [](const common::SteadyRun::Data&) { qDebug() << "failed to capturing outline: retry limit reached"; };
+    DataRetry::start(m_pagesParent, DataRetry::watch(this), m_openAttempts, m_openPauseMs, attempt, success, failure);
+}
+
+Stream* Folion::streamObject() const
+{
+    return m_streamObject.data();
+}
+
+qint64 Folion::missingOffset() const
+{
+    return folion::missingOffset(d->streamState);
+}
+
+bool Folion::byteArrived(qint64 offset) const
+{
+    return folion::byteArrived(d->streamState, offset);
 }
 
 void Folion::unloadDoc()
@@ -532,6 +632,8 @@ void Folion::unloadDoc()
     ++d->generation;
     d->spoiled = false;
     clearOutline();
+    m_outlineLoaded = false;
+    m_detailsPending = false;
     dropDocument();
     if (m_streamObject)
         m_streamObject->deleteLater();
@@ -578,16 +680,26 @@ QVector<OutlineItem*>& Folion::outline()
 void Folion::loadOutline()
 {
     clearOutline();
+    m_outlineLoaded = false;
     if (!d->document)
         return;
     CaughtError err;
-    fz_outline* outline = loadFzOutline(d->context, d->document, &err);
-    bool ok = err.code == 0 && walkOutline(d->context, d->document, outline, nullptr, m_outline, &err);
-    fz_drop_outline(d->context, outline);
-    if (!ok) {
+    if (!readOutline(d->context, d->document, m_outline, &err)) {
         qDebug() << "failed to capturing outline" << err.text();
         clearOutline();
+        if (err.code == FZ_ERROR_TRYLATER && !m_detailsPending) {
+            m_detailsPending = true;
+            startDetails();
+        }
+        return;
     }
+    m_outlineLoaded = true;
+    emit outlineLoaded();
+}
+
+bool Folion::isOutlineLoaded() const
+{
+    return m_outlineLoaded;
 }
 
 int Folion::clampPage(int n)
@@ -661,6 +773,9 @@ void Folion::layoutDoc(common::Error& error, float width, float height, float em
     m_layoutHeight = height;
     m_layoutEm = em;
     countingPages();
+    // Page numbers of a reflowed book move: its outline is read again.
+    if (reflowable(d->context, d->document))
+        loadOutline();
 }
 
 void Folion::setStylesheet(common::Error& error, QString& css)
@@ -715,14 +830,9 @@ Page* Folion::createPage(common::Error& error, int n)
         error.set(7129879, QStringLiteral("page number out of range"));
         return nullptr;
     }
-    fz_context* clone = fz_clone_context(d->context);
-    if (!clone) {
-        error.set(7129880, QStringLiteral("can not clone context"));
-        return nullptr;
-    }
-    routeEngineMessages(clone);
+    // No context of its own: the page borrows one from the pool while it works.
     auto* data = new InternalFzData;
-    data->context = clone;
+    data->pool = d->pool;
     data->cookie = new my_cookie{0, 0, 0, 0, 0};
     data->number = n;
     data->document = fz_keep_document(d->context, d->document);
@@ -730,8 +840,14 @@ Page* Folion::createPage(common::Error& error, int n)
     data->openGeneration = d->generation;
     auto* page = new Page(data, this);
     page->setLoadRetry(m_pageAttempts, m_pagePauseMs);
-    d->pages.removeAll(QPointer<Page>());
-    d->pages.append(page);
+    // Deleted pages are dropped from the list now and then, not at every new page: a book
+    // of 20,000 pages would otherwise cost a scan of the list per page.
+    if (d->pages.size() >= 2 * d->pagesAfterPurge + 64) {
+        d->pages.erase(std::remove_if(d->pages.begin(), d->pages.end(), [](const QPointer<Page>& p) { return p.isNull(); }),
+                       d->pages.end());
+        d->pagesAfterPurge = d->pages.size();
+    }
+    d->pages.emplace_back(page);
     return page;
 }
 
@@ -782,6 +898,16 @@ void Folion::setPageLoadRetry(int attempts, qint64 pauseMs)
 {
     m_pageAttempts = attempts;
     m_pagePauseMs = pauseMs;
+}
+
+void Folion::setOutlineDelay(int ms)
+{
+    m_outlineDelayMs = qMax(0, ms);
+}
+
+int Folion::pageContextsMade() const
+{
+    return d->pool ? d->pool->made() : 0;
 }
 
 } // namespace folion

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "ContextPool.h"
 #include "EngineContext.h"
 #include "StreamState.h"
 
-#include <QList>
 #include <QPointer>
+
+#include <vector>
 
 namespace folion {
 
@@ -20,7 +22,9 @@ struct FolionData
     fz_font* font = nullptr;              // owned
     my_locks_context* locks = nullptr;    // owned; outlives every context
     QMutex* mutexes = nullptr;            // owned
-    QList<QPointer<Page>> pages;          // every page made, whatever its parent is now
+    ContextPool* pool = nullptr;          // owned; lends contexts to the pages
+    std::vector<QPointer<Page>> pages;    // every page made, whatever its parent is now
+    size_t pagesAfterPurge = 0;           // size of pages when the deleted ones were last dropped
     quint64 generation = 0;               // grows with every load and unload
     // The device failed while the engine read the book: what it parsed may come from a
     // cut-off view (a repaired cross-reference table, say) and is dropped on the next use.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ContextPool.h"
 #include "EngineContext.h"
 
 #include <QColor>
@@ -12,7 +13,7 @@ class Folion;
 // Engine data of one page; every access under the page's data mutex.
 struct InternalFzData
 {
-    fz_context* context = nullptr;        // clone of the document context; owned
+    ContextPool* pool = nullptr;          // the document's; lends a context per call
     my_cookie* cookie = nullptr;          // owned
     QColor* background = nullptr;         // copy of the page's colour; owned
     bool alpha = true;

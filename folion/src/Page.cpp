@@ -1,8 +1,11 @@
 #include <folion/Page.h>
 #include <folion/Folion.h>
 
+#include "DataRetry.h"
 #include "FolionData.h"
 #include "InternalFzData.h"
+
+#include <folion/Folion.h>
 
 #include <common/Utilities.h>
 
@@ -23,9 +26,8 @@ const int ExtractError = 7638193;
 
 // 0 done, 2 try later, ExtractError otherwise (with the engine's message in *err).
 // Caller holds the data mutex.
-int extractFzData(InternalFzData* d, CaughtError* err)
+int extractFzData(fz_context* ctx, InternalFzData* d, CaughtError* err)
 {
-    fz_context* ctx = d->context;
     fz_page* page = nullptr;
     fz_device* dev = nullptr;
     fz_display_list* list = nullptr;
@@ -99,10 +101,9 @@ void fillPixmap(fz_pixmap* pix, const unsigned char rgba[4])
 }
 
 // Draws into samples (w * n bytes per row, owned by the caller).
-fz_pixmap* rasterize(InternalFzData* d, fz_matrix ctm, fz_rect area, fz_irect box,
+fz_pixmap* rasterize(fz_context* ctx, InternalFzData* d, fz_matrix ctm, fz_rect area, fz_irect box,
                      const unsigned char rgba[4], unsigned char* samples, CaughtError* err)
 {
-    fz_context* ctx = d->context;
     fz_pixmap* pix = nullptr;
     fz_device* dev = nullptr;
     fz_var(pix);
@@ -127,9 +128,9 @@ fz_pixmap* rasterize(InternalFzData* d, fz_matrix ctm, fz_rect area, fz_irect bo
 }
 
 // The finished SVG document in *buf (the caller drops it), or null with err filled.
-fz_buffer* writeSvg(InternalFzData* d, fz_matrix ctm, fz_rect area, float width, float height, CaughtError* err)
+fz_buffer* writeSvg(fz_context* ctx, InternalFzData* d, fz_matrix ctm, fz_rect area, float width, float height,
+                    CaughtError* err)
 {
-    fz_context* ctx = d->context;
     fz_buffer* buf = nullptr;
     fz_output* out = nullptr;
     fz_device* dev = nullptr;
@@ -192,12 +193,13 @@ Page::~Page()
         // In the documented order, so that no render still holds either mutex.
         QMutexLocker renderLock(&m_renderMutex);
         QMutexLocker lock(&m_dataMutex);
-        fz_context* ctx = m_data->context;
-        fz_drop_display_list(ctx, m_data->displayList);
-        fz_drop_document(ctx, m_data->document);
+        if (m_data->displayList || m_data->document) {
+            ContextLease ctx(m_data->pool);
+            fz_drop_display_list(ctx.get(), m_data->displayList);
+            fz_drop_document(ctx.get(), m_data->document);
+        }
         delete m_data->cookie;
         delete m_data->background;
-        fz_drop_context(ctx);
         delete m_data;
         m_data = nullptr;
     }
@@ -223,6 +225,12 @@ void Page::loadPage()
             *reason = QStringLiteral("the document was unloaded");
             return {common::SteadyRun::Failed, 1, false};
         }
+        ContextLease lease(m_data->pool);
+        fz_context* ctx = lease.get();
+        if (!ctx) {
+            *reason = QStringLiteral("no engine context");
+            return {common::SteadyRun::Failed, 1, false};
+        }
         // Pages of the current open load from the document as it is now: the book may have
         // been opened again since this page was made.
         Folion* owner = m_data->owner.data();
@@ -237,21 +245,21 @@ void Page::loadPage()
                 break;
             }
             if (owner->d->document && owner->d->document != m_data->document) {
-                fz_drop_document(m_data->context, m_data->document);
-                m_data->document = fz_keep_document(m_data->context, owner->d->document);
+                fz_drop_document(ctx, m_data->document);
+                m_data->document = fz_keep_document(ctx, owner->d->document);
             }
         }
         StreamState* stream = current ? owner->d->streamState : nullptr;
         resetDeviceFailure(stream);
         m_data->cookie->errors = 0;
         CaughtError err;
-        const int code = extractFzData(m_data, &err);
+        const int code = extractFzData(ctx, m_data, &err);
         // The engine takes a failed read for the end of the file and draws what it got: a
         // page with missing ink would pass for a loaded one.
         QString deviceMessage;
         if (deviceFailure(stream, &deviceMessage)) {
             owner->d->spoiled = true;
-            fz_drop_display_list(m_data->context, m_data->displayList);
+            fz_drop_display_list(ctx, m_data->displayList);
             m_data->displayList = nullptr;
             *reason = QStringLiteral("the file could not be read: %1").arg(deviceMessage);
             qDebug().noquote() << "loading page" << m_data->number << ">" << *reason
@@ -273,15 +281,20 @@ void Page::loadPage()
     auto success = [this](const common::SteadyRun::Data&) {
         {
             QMutexLocker lock(&m_dataMutex);
-            fz_drop_document(m_data->context, m_data->document);
+            ContextLease ctx(m_data->pool);
+            fz_drop_document(ctx.get(), m_data->document);
             m_data->document = nullptr;
         }
         m_loadState = PageLoaded;
         const QSize fallback = m_defaultDocumentOverallPageSize;
         if (fallback.width() <= 0 || fallback.height() <= 0)
             m_defaultDocumentOverallPageSize = defaultSize();
+        const QPointer<Folion> owner = m_data->owner;
+        const int n = number();
         emit pageLoaded();
-        qDebug() << "loading page" << number() << "> done";
+        qDebug() << "loading page" << n << "> done";
+        if (owner)
+            owner->pageLoadEnded();
     };
     auto failure = [this, reason](const common::SteadyRun::Data& data) {
         m_loadState = NotLoaded;
@@ -290,10 +303,16 @@ void Page::loadPage()
         if (!data.limitReached && !reason->isEmpty())
             message += QStringLiteral(": ") + *reason;
         const common::Error error(1, message);
+        const QPointer<Folion> owner = m_data->owner;
+        const int n = number();
         emit loadingPageFailed(error);
-        qDebug() << "loading page" << number() << "> failed";
+        qDebug() << "loading page" << n << "> failed";
+        if (owner)
+            owner->pageLoadEnded();
     };
-    common::Utilities::steadyRun(this, m_loadAttempts, m_loadPauseMs, attempt, success, failure);
+    // Retried as soon as the bytes this page waits for arrive on the document's stream.
+    const DataRetry::Watch watch = m_data->owner ? DataRetry::watch(m_data->owner.data()) : DataRetry::Watch();
+    DataRetry::start(this, watch, m_loadAttempts, m_loadPauseMs, attempt, success, failure);
 }
 
 bool Page::isLoaded() const
@@ -358,6 +377,13 @@ QSharedPointer<RenderResult> Page::renderLocked(QSize size, float scale, float d
         qCritical() << "null data! can not render page";
         return QSharedPointer<RenderResult>();
     }
+    // This thread's for the time of the render.
+    ContextLease lease(d->pool);
+    fz_context* ctx = lease.get();
+    if (!ctx) {
+        qCritical() << "no engine context for the render (8946802765)";
+        return QSharedPointer<RenderResult>();
+    }
 
     const float boundsWidth = d->bounds.x1 - d->bounds.x0;
     const QSize pageSize(int(boundsWidth), int(d->bounds.y1 - d->bounds.y0));
@@ -390,7 +416,7 @@ QSharedPointer<RenderResult> Page::renderLocked(QSize size, float scale, float d
             return QSharedPointer<RenderResult>();
         }
         auto* samples = new unsigned char[size_t(width * height * components)];
-        fz_pixmap* pix = rasterize(d, ctm, area, box, rgba, samples, &err);
+        fz_pixmap* pix = rasterize(ctx, d, ctm, area, box, rgba, samples, &err);
         if (err.code) {
             delete[] samples;
             qDebug() << "exception 8756718";
@@ -401,24 +427,24 @@ QSharedPointer<RenderResult> Page::renderLocked(QSize size, float scale, float d
             qDebug() << "unexpected situation 8946802764";
             return QSharedPointer<RenderResult>();
         }
-        const int stride = int(fz_pixmap_stride(d->context, pix));
+        const int stride = int(fz_pixmap_stride(ctx, pix));
         // The engine's samples with alpha are premultiplied; labelling them straight would
         // darken every anti-aliased edge over the page's white background.
         const QImage::Format fmt = pix->n == 4 ? QImage::Format_RGBA8888_Premultiplied : QImage::Format_RGB888;
         image = new QImage(samples, pix->w, pix->h, stride, fmt, freeSamples, samples);
         image->setDevicePixelRatio(devicePixelRatio);
-        fz_drop_pixmap(d->context, pix);
+        fz_drop_pixmap(ctx, pix);
     } else if (format == Svg) {
         const QSize pixels(box.x1 - box.x0, box.y1 - box.y0);
-        fz_buffer* buf = writeSvg(d, ctm, area, float(pixels.width()), float(pixels.height()), &err);
+        fz_buffer* buf = writeSvg(ctx, d, ctm, area, float(pixels.width()), float(pixels.height()), &err);
         if (err.code) {
             qDebug() << "exception 897576972480";
             throw common::Error(err.code, err.text());
         }
         unsigned char* bytes = nullptr;
-        const size_t length = buf ? fz_buffer_storage(d->context, buf, &bytes) : 0;
+        const size_t length = buf ? fz_buffer_storage(ctx, buf, &bytes) : 0;
         const QByteArray svg(reinterpret_cast<const char*>(bytes), int(length));
-        fz_drop_buffer(d->context, buf);
+        fz_drop_buffer(ctx, buf);
         if (svg.isEmpty()) {
             qDebug() << "exception 897576972480";
             throw common::Error(12, QStringLiteral("unexpected result"));

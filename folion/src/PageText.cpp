@@ -115,15 +115,18 @@ Found find(InternalFzData* d, const QString& text, Page::SearchMode mode)
     Found found;
     if (!d->displayList || text.isEmpty())
         return found;
+    ContextLease ctx(d->pool);
+    if (!ctx.get())
+        return found;
     CaughtError err;
     if (mode == Page::Exact) {
         const QByteArray needle = text.toUtf8();
-        found.count = exactSearch(d->context, d->displayList, needle.constData(), found.quads.data(),
+        found.count = exactSearch(ctx.get(), d->displayList, needle.constData(), found.quads.data(),
                                   found.marks.data(), &err);
     } else {
         const std::u32string needle = FoldedText::foldQuery(text);
         if (!needle.empty())
-            found.count = foldedSearch(d->context, d->displayList, needle, found.quads.data(),
+            found.count = foldedSearch(ctx.get(), d->displayList, needle, found.quads.data(),
                                        found.marks.data(), &err);
     }
     if (err.code) {
@@ -219,11 +222,14 @@ QString Page::extractSelection(QPointF a, QPointF b, RenderResult* result)
     if (!m_data->displayList)
         return QString();
     const Mapping m = mappingOf(result);
+    ContextLease ctx(m_data->pool);
+    if (!ctx.get())
+        return QString();
     char* text = nullptr;
     CaughtError err;
-    selection(m_data->context, m_data->displayList, toPage(m, a), toPage(m, b), nullptr, &text, &err);
+    selection(ctx.get(), m_data->displayList, toPage(m, a), toPage(m, b), nullptr, &text, &err);
     const QString selected = QString::fromUtf8(text ? text : "");
-    fz_free(m_data->context, text);
+    fz_free(ctx.get(), text);
     if (err.code) {
         qCritical().noquote() << "selection failed (7638195)" << err.text();
         return QString();
@@ -237,9 +243,12 @@ QList<QRectF*>* Page::textHighlight(QPointF a, QPointF b, RenderResult* result)
     if (!m_data->displayList)
         return new QList<QRectF*>;
     const Mapping m = mappingOf(result);
+    ContextLease ctx(m_data->pool);
+    if (!ctx.get())
+        return new QList<QRectF*>;
     std::vector<fz_quad> quads(MaxQuads);
     CaughtError err;
-    const int count = selection(m_data->context, m_data->displayList, toPage(m, a), toPage(m, b),
+    const int count = selection(ctx.get(), m_data->displayList, toPage(m, a), toPage(m, b),
                                 quads.data(), nullptr, &err);
     if (err.code) {
         qCritical().noquote() << "highlight failed (7638196)" << err.text();
@@ -255,8 +264,11 @@ void Page::textExtraction(void* flag)
     QMutexLocker lock(&m_dataMutex);
     if (!m_data->displayList)
         return;
+    ContextLease ctx(m_data->pool);
+    if (!ctx.get())
+        return;
     CaughtError err;
-    printJson(m_data->context, m_data->displayList, m_data->bounds, asFz(m_data->cookie), &err);
+    printJson(ctx.get(), m_data->displayList, m_data->bounds, asFz(m_data->cookie), &err);
     if (err.code)
         qCritical().noquote() << "text extraction failed (7638197)" << err.text();
 }

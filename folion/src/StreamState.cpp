@@ -25,8 +25,10 @@ Refill refill(StreamState* st, fz_stream* stm, size_t max, int* count)
     QIODevice* device = st->device.data();
     if (!device)
         return Refill::Detached;
-    if (!device->isOpen())
+    if (!device->isOpen()) {
+        st->missingAt = stm->pos;
         return Refill::NotOpen;
+    }
     if (!device->isReadable()) {
         st->deviceFailed = true;
         st->deviceMessage = QStringLiteral("the file is not downloadble (686800HK)");
@@ -54,6 +56,7 @@ Refill refill(StreamState* st, fz_stream* stm, size_t max, int* count)
         return Refill::End;
     }
     qDebug() << "data is not available now... try later";
+    st->missingAt = stm->pos;
     return Refill::Missing;
 }
 
@@ -67,8 +70,10 @@ Seek reposition(StreamState* st, fz_stream* stm, int64_t offset, int whence)
     if (!device)
         return Seek::Detached;
     if (whence == 2) {
-        if (!device->isOpen())
+        if (!device->isOpen()) {
+            st->missingAt = stm->pos;
             return Seek::NotOpen;
+        }
         if (!device->isReadable())
             return Seek::NotReadable;
         const qint64 size = device->size();
@@ -194,6 +199,31 @@ void detachStream(StreamState* state)
         return;
     QMutexLocker lock(&state->mutex);
     state->device.clear();
+}
+
+qint64 missingOffset(StreamState* state)
+{
+    if (!state)
+        return -1;
+    QMutexLocker lock(&state->mutex);
+    return state->missingAt;
+}
+
+bool byteArrived(StreamState* state, qint64 offset)
+{
+    if (!state)
+        return true;
+    QMutexLocker lock(&state->mutex);
+    QIODevice* device = state->device.data();
+    // A device that cannot answer lets the next attempt find out why.
+    if (!device || !device->isOpen() || offset < 0 || offset >= device->size())
+        return true;
+    const qint64 saved = device->pos();
+    char byte = 0;
+    const bool seeked = device->seek(offset);
+    const qint64 n = seeked ? device->read(&byte, 1) : -1;
+    device->seek(saved);
+    return n != 0;
 }
 
 } // namespace folion

@@ -67,6 +67,9 @@ Document::Document(QObject* parent)
             }, Qt::QueuedConnection);
         });
         connect(m_engine, &folion::Folion::loadingDocumentFailed, this, &Document::loadingFailed);
+        // Contents and title of a downloading book come after it opened.
+        connect(m_engine, &folion::Folion::outlineLoaded, this, &Document::reloadOutline);
+        connect(m_engine, &folion::Folion::titleLoaded, this, &Document::takeTitle);
     }
 }
 
@@ -226,6 +229,9 @@ void Document::setTocModel(ToCModel* model)
     if (model == m_tocModel)
         return;
     m_tocModel = model;
+    // The outline may have come before the model: the new one gets it at once.
+    if (m_tocModel && m_engine && m_engine->isOutlineLoaded())
+        reloadOutline();
     emit tocModelChanged();
 }
 
@@ -274,7 +280,8 @@ void Document::relayout()
         qCritical().noquote() << QStringLiteral("can not layout file: %1").arg(error.message());
         return;
     }
-    reloadOutline();
+    // A reflowed book's outline is read again by the engine, which reports it with
+    // outlineLoaded; a fixed layout keeps the outline it has.
     if (hasBookmark)
         setCurrentPageNo(m_engine->resolvePageNo(bookmark));
 }
@@ -342,7 +349,7 @@ OutlineItem Document::getCurrentOutline() const
     return found ? OutlineItem(*found) : OutlineItem();
 }
 
-void Document::onEngineLoaded(const QString& identifier)
+void Document::takeTitle()
 {
     const QString title = m_engine->title();
     if (title != m_title) {
@@ -350,6 +357,11 @@ void Document::onEngineLoaded(const QString& identifier)
         emit titleChanged();
         emit directionChanged();
     }
+}
+
+void Document::onEngineLoaded(const QString& identifier)
+{
+    takeTitle();
     emit documentLoaded(identifier);
     relayout();
     deletePages();
@@ -359,7 +371,8 @@ void Document::onEngineLoaded(const QString& identifier)
 
 void Document::reloadOutline()
 {
-    m_engine->loadOutline();
+    // The engine reads the outline after the open and again after a reflow; until then
+    // the model stays empty.
     QVector<OutlineItem*> entries;
     copyOutline(m_engine->outline(), nullptr, entries);
     if (m_tocModel)

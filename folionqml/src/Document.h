@@ -120,6 +120,7 @@ signals:
 
 private:
     void onEngineLoaded(const QString& identifier);
+    void takeTitle();
     void applyCss(const QString& css);
     void reloadOutline();
     void createPages(int from, int to);

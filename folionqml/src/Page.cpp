@@ -44,14 +44,6 @@ Page::Page(folion::Page* enginePage, RenderCache* cache, QObject* parent)
     if (m_enginePage) {
         m_number = m_enginePage->number();
         takeDefaultSize();
-        connect(m_enginePage, &folion::Page::pageLoaded, this, [this] {
-            takeDefaultSize();
-            emit loadingContentSucceed();
-        });
-        connect(m_enginePage, &folion::Page::loadingPageFailed, this, [this](const common::Error& error) {
-            qCritical().noquote() << QStringLiteral("can not load page %1 (7719300): %2").arg(m_number).arg(error.message());
-            emit loadingContentFailed();
-        });
     }
     emit numberChanged();
 }
@@ -59,13 +51,14 @@ Page::Page(folion::Page* enginePage, RenderCache* cache, QObject* parent)
 Page::~Page()
 {
     if (m_watcher) {
+        // A task still waiting in the pool will not run; one that runs is waited for.
+        QFuture<Result> future = m_watcher->future();
         m_watcher->disconnect(this);
         delete m_watcher;
         m_watcher = nullptr;
+        future.cancel();
+        future.waitForFinished();
     }
-    // A task still waiting in the pool will not run; one that runs is waited for.
-    m_future.cancel();
-    m_future.waitForFinished();
     QMutexLocker lock(&m_mutex);
     delete m_enginePage;
     m_enginePage = nullptr;
@@ -78,8 +71,26 @@ bool Page::isContentLoaded() const
 
 void Page::loadContent()
 {
-    if (m_enginePage)
-        m_enginePage->loadPage();
+    if (!m_enginePage)
+        return;
+    followEnginePage();
+    m_enginePage->loadPage();
+}
+
+void Page::followEnginePage()
+{
+    // Only pages that are used pay for the connections: a book has thousands that never are.
+    if (m_following)
+        return;
+    m_following = true;
+    connect(m_enginePage, &folion::Page::pageLoaded, this, [this] {
+        takeDefaultSize();
+        emit loadingContentSucceed();
+    });
+    connect(m_enginePage, &folion::Page::loadingPageFailed, this, [this](const common::Error& error) {
+        qCritical().noquote() << QStringLiteral("can not load page %1 (7719300): %2").arg(m_number).arg(error.message());
+        emit loadingContentFailed();
+    });
 }
 
 void Page::takeDefaultSize()
@@ -122,11 +133,10 @@ void Page::startFirst()
     const RenderKey key = request->key();
     m_idle = false;
     ++m_tasksStarted;
-    m_future = QtConcurrent::run(QThreadPool::globalInstance(), renderOnPool, m_enginePage, key.size, key.scale,
-                                 key.devicePixelRatio);
     m_watcher = new QFutureWatcher<Result>(this);
     connect(m_watcher, &QFutureWatcher<Result>::finished, this, &Page::renderFinished);
-    m_watcher->setFuture(m_future);
+    m_watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), renderOnPool, m_enginePage, key.size,
+                                           key.scale, key.devicePixelRatio));
     emit request->started();
 }
 
@@ -135,14 +145,14 @@ void Page::renderFinished()
     m_idle = true;
     auto* watcher = m_watcher;
     m_watcher = nullptr;
+    const QFuture<Result> future = watcher ? watcher->future() : QFuture<Result>();
     if (watcher)
         watcher->deleteLater();
     if (m_queue.isEmpty())
         return;
     RenderRequest* request = m_queue.takeFirst();
     // A cancelled task has no result; an empty or failed one ends as cancelled too.
-    const Result result = m_future.isCanceled() ? Result() : m_future.result();
-    m_future = QFuture<Result>();
+    const Result result = !watcher || future.isCanceled() ? Result() : future.result();
     if (hasImage(result)) {
         m_cache->insert(request->key(), result);
         emit request->finished(*result);
@@ -163,8 +173,8 @@ void Page::cancel(int id)
             m_queue.removeAt(i);
             emit request->cancelled();
             delete request;
-        } else {
-            m_future.cancel();
+        } else if (m_watcher) {
+            m_watcher->future().cancel();
         }
         return;
     }

@@ -83,12 +83,14 @@ private slots:
 
 private:
     void takeDefaultSize();
+    void followEnginePage();
 
     folion::Page* m_enginePage; // owned; guarded by m_mutex while being deleted
     QMutex m_mutex;
     RenderCache* m_cache;
     bool m_idle = true;
-    QFuture<QSharedPointer<folion::RenderResult>> m_future;
+    bool m_following = false; // connected to the engine page's signals
+    // The running render and its future; none between renders, so an idle page costs little.
     QFutureWatcher<QSharedPointer<folion::RenderResult>>* m_watcher = nullptr;
     QList<RenderRequest*> m_queue; // owned (children); the first one is running when !m_idle
     int m_number = -1;

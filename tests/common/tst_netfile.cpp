@@ -93,6 +93,8 @@ private slots:
     void randomReadsWhileDownloading_data();
     void randomReadsWhileDownloading();
     void tailArrivesBeforeTheRest();
+    void tailAskedOnceTheSizeIsKnown();
+    void followingMissesGrowTheWindow();
     void resumesAfterDrop_data();
     void resumesAfterDrop();
     void givesUpWithoutProgress_data();
@@ -215,7 +217,62 @@ void TestNetFile::tailArrivesBeforeTheRest()
     QVERIFY(got == bytes.right(int(tail)));
     QVERIFY(!file.isComplete());
     QVERIFY(file.receivedBytes() < file.size() / 2);
-    QVERIFY(hasRangeFrom(m_server.requests(QStringLiteral("/tail.bin")), file.size() - tail));
+    // Asked for as soon as the size was known, or when the read missed it.
+    const auto requests = m_server.requests(QStringLiteral("/tail.bin"));
+    QVERIFY(hasRangeFrom(requests, file.size() - 256 * 1024) || hasRangeFrom(requests, file.size() - tail));
+}
+
+// Readers of PDF and ZIP start at the end: it is asked for before anyone reads.
+void TestNetFile::tailAskedOnceTheSizeIsKnown()
+{
+    const QByteArray bytes = testsupport::randomBytes(4 * 1024 * 1024, 4);
+    HttpTestServer::FileOptions options;
+    options.bytesPerSecond = 512 * 1024;
+    m_server.serveBytes(QStringLiteral("/tail-first.bin"), bytes, options);
+
+    NetFile file(m_server.url(QStringLiteral("/tail-first.bin")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(waitForHead(file));
+    QTRY_VERIFY_WITH_TIMEOUT(hasRangeFrom(m_server.requests(QStringLiteral("/tail-first.bin")), file.size() - 256 * 1024),
+                             WaitMs);
+    QByteArray got;
+    QVERIFY(readAt(file, file.size() - 1024, 1024, got));
+    QVERIFY(got == bytes.right(1024));
+}
+
+// A reader going through a long run of bytes away from the in-order download: each miss
+// that follows the last demand doubles the window, so a few requests cover megabytes.
+void TestNetFile::followingMissesGrowTheWindow()
+{
+    const QByteArray bytes = testsupport::randomBytes(16 * 1024 * 1024, 5);
+    HttpTestServer::FileOptions options;
+    options.bytesPerSecond = 8 * 1024 * 1024;
+    m_server.serveBytes(QStringLiteral("/run.bin"), bytes, options);
+
+    NetFile file(m_server.url(QStringLiteral("/run.bin")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(waitForHead(file));
+    const qint64 from = 8 * 1024 * 1024, length = 4 * 1024 * 1024;
+    QByteArray got;
+    for (qint64 at = from; at < from + length; at += 64 * 1024) {
+        QByteArray chunk;
+        QVERIFY(readAt(file, at, 64 * 1024, chunk));
+        got += chunk;
+    }
+    QVERIFY(got == bytes.mid(int(from), int(length)));
+    qint64 widest = 0;
+    int inRun = 0;
+    for (const auto& r : m_server.requests(QStringLiteral("/run.bin"))) {
+        const QByteArray range = r.header("Range").mid(6);
+        const qint64 first = range.left(range.indexOf('-')).toLongLong();
+        const qint64 last = range.mid(range.indexOf('-') + 1).toLongLong();
+        if (first >= from && first < from + length) {
+            ++inRun;
+            widest = qMax(widest, last + 1 - first);
+        }
+    }
+    QVERIFY2(widest >= 1024 * 1024, qPrintable(QString::number(widest)));
+    QVERIFY2(inRun <= 6, qPrintable(QString::number(inRun)));
 }
 
 void TestNetFile::resumesAfterDrop_data()

@@ -17,6 +17,8 @@ class TestFolion : public QObject
 private slots:
     void opensWhileBytesArrive();
     void retryLimit();
+    void retriesWhenBytesArrive();
+    void slowDownloadKeepsItsBudget();
     void deviceFailsDuringOpen();
     void openFixtures_data();
     void openFixtures();
@@ -77,6 +79,47 @@ void TestFolion::retryLimit()
     QCOMPARE(opened.error.code(), 3);
     QCOMPARE(opened.error.message(), QStringLiteral("retry limit reached"));
     QCOMPARE(doc.state(), Folion::Failed);
+}
+
+// The pause is only a fallback: new bytes start the next attempt at once.
+void TestFolion::retriesWhenBytesArrive()
+{
+    QFile file(testsupport::fixturePath("latin.pdf"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    testsupport::TrickleDevice device(file.readAll(), 0);
+    QVERIFY(device.open(QIODevice::ReadOnly));
+    Folion doc;
+    doc.setOpenRetry(400, 10 * 60 * 1000);
+    common::Error error;
+    doc.loadDoc(error, &device, "application/pdf", "trickle");
+    QVERIFY(!error.isError());
+    QTest::qWait(20);
+    device.fillAll();
+    const Opened opened = enginetest::waitForOpen(doc);
+    QVERIFY2(opened.loaded, qPrintable(opened.error.message()));
+    QCOMPARE(doc.pageCount(), 6);
+}
+
+// Attempts that see new bytes do not use up the budget: a slow download never fails,
+// though it takes many more attempts than the budget holds.
+void TestFolion::slowDownloadKeepsItsBudget()
+{
+    QFile file(testsupport::fixturePath("latin.pdf"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    testsupport::TrickleDevice device(file.readAll(), 0);
+    QVERIFY(device.open(QIODevice::ReadOnly));
+    Folion doc;
+    doc.setOpenRetry(2, 5);
+    QTimer feeder;
+    connect(&feeder, &QTimer::timeout, [&] { device.grow(64); });
+    common::Error error;
+    doc.loadDoc(error, &device, "application/pdf", "slow");
+    QVERIFY(!error.isError());
+    feeder.start(1);
+    const Opened opened = enginetest::waitForOpen(doc);
+    feeder.stop();
+    QVERIFY2(opened.loaded, qPrintable(opened.error.message()));
+    QCOMPARE(doc.pageCount(), 6);
 }
 
 void TestFolion::deviceFailsDuringOpen()
@@ -252,8 +295,15 @@ void TestFolion::outlineTree()
 {
     Folion doc;
     Opened opened;
+    QSignalSpy outlined(&doc, &Folion::outlineLoaded);
+    // Read after the open, not inside it.
+    int entriesAtOpen = -1;
+    connect(&doc, &Folion::documentLoaded, this, [&] { entriesAtOpen = doc.isOutlineLoaded() ? doc.outline().size() : 0; });
     auto file = enginetest::openFixture(doc, "outline.pdf", &opened);
     QVERIFY(opened.loaded);
+    QCOMPARE(entriesAtOpen, 0);
+    QVERIFY(outlined.count() == 1 || outlined.wait(10000));
+    QVERIFY(doc.isOutlineLoaded());
 
     const QVector<folion::OutlineItem*>& top = doc.outline();
     QCOMPARE(top.size(), 3);
@@ -294,8 +344,11 @@ void TestFolion::epubOutline()
 {
     Folion doc;
     Opened opened;
+    doc.setOutlineDelay(0);
+    QSignalSpy outlined(&doc, &Folion::outlineLoaded);
     auto file = enginetest::openFixture(doc, "book2.epub", &opened);
     QVERIFY(opened.loaded);
+    QVERIFY(outlined.count() == 1 || outlined.wait(10000));
     const QVector<folion::OutlineItem*>& top = doc.outline();
     QCOMPARE(top.size(), 4);
     for (int i = 0; i < top.size(); ++i) {

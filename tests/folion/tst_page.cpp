@@ -2,6 +2,8 @@
 // renders on the thread pool while the main thread creates and destroys pages.
 #include "EngineTest.h"
 
+#include <testsupport/TrickleDevice.h>
+
 #include <folion/RenderResult.h>
 
 #include <QPainter>
@@ -166,6 +168,7 @@ void TestPage::pageRetriesUntilBytesArrive()
     doc.loadDoc(error, &device, "application/pdf", "holes");
     QVERIFY(enginetest::waitForOpen(doc).loaded);
 
+    // Nothing new arrives: the budget runs out.
     std::unique_ptr<Page> page(doc.createPage(error, 3));
     common::Error failure;
     QVERIFY(!enginetest::loadPage(page.get(), &failure));
@@ -173,11 +176,20 @@ void TestPage::pageRetriesUntilBytesArrive()
     QCOMPARE(failure.message(), QStringLiteral("retry limit reached"));
     QCOMPARE(page->loadState(), Page::NotLoaded);
 
+    // The pause is only a fallback: the missing bytes arriving start the next attempt.
+    doc.setPageLoadRetry(4, 10 * 60 * 1000);
+    std::unique_ptr<Page> waiting(doc.createPage(error, 3));
+    QSignalSpy loaded(waiting.get(), &Page::pageLoaded);
+    waiting->loadPage();
+    QTest::qWait(20);
+    QCOMPARE(waiting->loadState(), Page::Loading);
     device.recover();
-    QVERIFY(enginetest::loadPage(page.get()));
-    const auto result = page->render(QSize(), 1, 1);
+    emit device.readyRead();
+    QVERIFY(loaded.wait(10000));
+    const auto result = waiting->render(QSize(), 1, 1);
     QVERIFY(result && result->image);
     QCOMPARE(result->image->size(), QSize(612, 792));
+    QVERIFY(enginetest::loadPage(page.get()));
 }
 
 void TestPage::deviceFailsDuringPageLoad()
@@ -406,6 +418,14 @@ void TestPage::rendersInParallelWhilePagesChange()
     Opened opened;
     auto file = enginetest::openFixture(doc, "large.pdf", &opened);
     QVERIFY(opened.loaded);
+    // Pages hold no engine context of their own; work borrows one per thread.
+    {
+        std::vector<std::unique_ptr<Page>> all;
+        common::Error error;
+        for (int n = 0; n < doc.pageCount(); ++n)
+            all.emplace_back(doc.createPage(error, n));
+        QCOMPARE(doc.pageContextsMade(), 0);
+    }
     const int count = 48;
     std::vector<std::unique_ptr<Page>> pages;
     for (int n = 0; n < count; ++n) {
@@ -439,6 +459,7 @@ void TestPage::rendersInParallelWhilePagesChange()
         f.waitForFinished();
     QCOMPARE(good.load(), 2 * count);
     QCOMPARE(churned, 40);
+    QVERIFY(doc.pageContextsMade() <= QThreadPool::globalInstance()->maxThreadCount() + 1);
 }
 
 void TestPage::renderWithoutData()

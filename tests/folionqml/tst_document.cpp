@@ -5,6 +5,7 @@
 
 #include <folion/Folion.h>
 #include <testsupport/TempFiles.h>
+#include <testsupport/TrickleDevice.h>
 
 #include <QFile>
 #include <QtTest>
@@ -35,6 +36,8 @@ QString mimeOf(const QString& name)
 bool openBook(Document& doc, QFile& file, const QString& name)
 {
     QSignalSpy pages(&doc, &Document::pagesChanged);
+    // The outline would otherwise wait for a first page load that these tests never start.
+    doc.engine()->setOutlineDelay(0);
     doc.setMime(mimeOf(name));
     doc.setSource(&file);
     doc.load();
@@ -279,7 +282,7 @@ private slots:
         Document doc;
         QVERIFY(openBook(doc, *file, "outline.pdf"));
         ToCModel* model = doc.tocModel();
-        QCOMPARE(model->rowCount(), 3);
+        QTRY_COMPARE(model->rowCount(), 3);
         QCOMPARE(model->index(0, 0).data(ToCModel::TitleRole).toString(), QString("Part One"));
         QCOMPARE(model->rowCount(model->index(0, 0)), 2);
         QCOMPARE(model->index(2, 0).data(ToCModel::IsExternalRole), QVariant(true));
@@ -287,6 +290,37 @@ private slots:
         const folionqml::OutlineItem found = doc.getCurrentOutline();
         QCOMPARE(found.title, title);
         QCOMPARE(found.globalPage <= page, true);
+    }
+
+    // The book opens while its outline's bytes are missing; the model fills once they arrive.
+    void contentsFollowTheOpen()
+    {
+        auto file = openFixture("outline.pdf");
+        QVERIFY(file);
+        const QByteArray bytes = file->readAll();
+        const qint64 start = bytes.indexOf("\n22 0 obj");
+        // Up to object 28: the open reads the last 1024 bytes, which must be there.
+        const qint64 end = bytes.indexOf("\n28 0 obj");
+        QVERIFY(start > 0 && end > start);
+        testsupport::TrickleDevice device(bytes, bytes.size());
+        device.setHole(start, end);
+        QVERIFY(device.open(QIODevice::ReadOnly));
+        Document doc;
+        doc.engine()->setOutlineDelay(0);
+        doc.engine()->setOpenRetry(400, 10 * 60 * 1000);
+        QSignalSpy pages(&doc, &Document::pagesChanged);
+        doc.setMime("application/pdf");
+        doc.setSource(&device);
+        doc.load();
+        QVERIFY(pages.wait(20000));
+        QCOMPARE(doc.pageCount(), 8);
+        QTest::qWait(20);
+        QCOMPARE(doc.tocModel()->rowCount(), 0);
+        QVERIFY(!doc.engine()->isOutlineLoaded());
+        device.fillHole();
+        QTRY_COMPARE_WITH_TIMEOUT(doc.tocModel()->rowCount(), 3, 10000);
+        doc.setCurrentPageNo(4);
+        QCOMPARE(doc.getCurrentOutline().title, QStringLiteral("Section 2.1"));
     }
 
     void noOutline()

@@ -114,6 +114,28 @@ private slots:
         QCOMPARE(readAll(reader.extraContent()), m_content);
     }
 
+    // New bytes start the next attempt at once and keep the budget whole: with a pause
+    // far beyond the test's time and a budget of two, the header still loads as it trickles in.
+    void newBytesStartTheNextAttempt()
+    {
+        const QByteArray bytes = ContainerWriter::container(contentsWith(QStringLiteral("application/pdf")), m_content);
+        testsupport::TrickleDevice device(bytes, 0);
+        QVERIFY(device.open(QIODevice::ReadOnly));
+        ZelReader reader;
+        reader.setRetryPolicy(2, 10 * 60 * 1000);
+        Spies spies(&reader);
+        common::Error error;
+        reader.load(error, &device, QStringLiteral("zel"));
+        QCOMPARE(error.code(), 0);
+        QTimer feeder;
+        connect(&feeder, &QTimer::timeout, &device, [&] { device.grow(20000); });
+        feeder.start(1);
+        QTRY_COMPARE_WITH_TIMEOUT(spies.total(), 1, 20000);
+        feeder.stop();
+        QCOMPARE(spies.loaded.count(), 1);
+        QCOMPARE(reader.title(), QStringLiteral("Trickled Book"));
+    }
+
     void shortFileHitsTheRetryLimit()
     {
         const QByteArray bytes = ContainerWriter::container(contentsWith("application/pdf"), QByteArray()).left(200832);

@@ -47,6 +47,8 @@ void ZelReaderPrivate::dropContent()
 
 void ZelReaderPrivate::release()
 {
+    ++run;
+    dataQueued = false;
     delete retryContext;
     retryContext = nullptr;
     dropContent();
@@ -55,13 +57,23 @@ void ZelReaderPrivate::release()
 
 void ZelReaderPrivate::parseHeader()
 {
-    // Only ever called with no run pending, so the old context can go at once.
+    // Never called from inside an attempt, so the old run can go at once.
+    ++run;
+    dataQueued = false;
     delete retryContext;
     retryContext = new QObject(this);
+    // New bytes start the next attempt at once, with a fresh budget: the pause is only a
+    // fallback, and the budget counts attempts in a row that saw nothing new.
+    if (source)
+        connect(source.data(), &QIODevice::readyRead, retryContext, [this] { onSourceData(); });
     common::Utilities::steadyRun(
         retryContext, attempts, pauseMs, [this] { return attempt(); },
-        [this](const common::SteadyRun::Data&) { emit zelHeaderParsed(); },
+        [this](const common::SteadyRun::Data&) {
+            stopWatching();
+            emit zelHeaderParsed();
+        },
         [this](const common::SteadyRun::Data& data) {
+            stopWatching();
             const common::Error& err = data.limitReached ? ZelReader::FileNotReachableErr
                                                          : ZelReader::ProblemOnReadingFileErr;
             busy = false;
@@ -69,6 +81,27 @@ void ZelReaderPrivate::parseHeader()
                                          .arg(err.code()).arg(err.message());
             emit q->loadFailed(err);
         });
+}
+
+void ZelReaderPrivate::stopWatching()
+{
+    ++run;
+    dataQueued = false;
+    if (source && retryContext)
+        disconnect(source.data(), nullptr, retryContext, nullptr);
+}
+
+void ZelReaderPrivate::onSourceData()
+{
+    // Many announcements come in one go: one restart from the event loop.
+    if (dataQueued)
+        return;
+    dataQueued = true;
+    const quint64 current = run;
+    QMetaObject::invokeMethod(this, [this, current] {
+        if (current == run && dataQueued && retryContext)
+            parseHeader();
+    }, Qt::QueuedConnection);
 }
 
 common::SteadyRun::Data ZelReaderPrivate::attempt()

@@ -41,6 +41,8 @@ public:
     bool busy = false;
     int attempts;
     int pauseMs;
+    quint64 run = 0;          // grows with every parse run and release
+    bool dataQueued = false;  // a restart on new bytes is on its way
 
 signals:
     void zelHeaderParsed();
@@ -52,6 +54,8 @@ private:
     friend class ZelReader;
 
     common::SteadyRun::Data attempt();
+    void onSourceData();
+    void stopWatching();
     void openContent(common::Error& e, const ContainerHeader& parsed);
     void dropContent();
 };

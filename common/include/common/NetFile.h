@@ -25,7 +25,9 @@ namespace common {
 // size (headCaptured(), then readyRead); from then on size() is the file's size and
 // any position can be read. A read of bytes that have not arrived returns what is
 // there (0 if nothing) and asks the server for the missing blocks first, nearest to
-// the reader first; the rest of the file is filled in order in the background.
+// the reader first; the rest of the file is filled in order in the background. Misses
+// that follow each other double the on-demand window (up to 4 MiB), and the tail of the
+// file, where readers of PDF and ZIP start, is asked for as soon as the size is known.
 // Received bytes go to a private temporary file, not into memory.
 //
 // A server that ignores Range is read in one sequential download. Dropped, stalled
@@ -141,6 +143,7 @@ private:
     // may read, close or delete this device.
     void announce(bool newBytes);
     void schedule();
+    void queueSchedule();
     void startFiller(qint64 from);
     void checkComplete();
 
@@ -182,6 +185,8 @@ private:
     bool m_announceCaptureFailed = false;
     bool m_finishedSent = false;
     bool m_scheduleQueued = false;
+    qint64 m_lastDemandEnd = -1; // end of the last on-demand request
+    qint64 m_demandSpan = 0;     // its window; doubles while misses follow each other
     qint64 m_fillerNext = 0; // where the next in-order download starts
     uint m_captureError = 0;
     uint m_captureStatus = 0;

@@ -20,9 +20,12 @@ class Stream;
 struct FolionData;
 
 // One open book on one engine context. Opens from a device that may still be receiving
-// bytes, retrying until the engine has what it needs, and reports through signals.
+// bytes, retrying as the bytes the engine asked for arrive, and reports through signals.
+// The book counts as loaded once it can count its pages; its title (when the open could
+// not read it yet) and its outline follow later (titleLoaded, outlineLoaded), because
+// resolving an outline touches pages all over the file.
 // Every function runs on the thread of the object (the QML item's thread); only pages
-// render elsewhere, on their own cloned contexts.
+// render elsewhere, on contexts lent to them for the time of the call.
 class FOLION_EXPORT Folion : public QObject
 {
     Q_OBJECT
@@ -54,8 +57,11 @@ public:
     bool isReflowable() const;
 
     QVector<OutlineItem*>& outline();
-    // Rebuilds the outline; on an engine error it ends empty.
+    // Rebuilds the outline now; on an engine error it ends empty. When bytes are still
+    // missing it ends empty too and loads in the background (outlineLoaded).
     void loadOutline();
+    // The outline of the open book has been read (it may have no entries).
+    bool isOutlineLoaded() const;
 
     int clampPage(int n);
     // A number that designates the same place after a new layout. The engine's bookmarks
@@ -76,17 +82,27 @@ public:
     // A new page (child of this object) or null with the error set.
     Page* createPage(common::Error& error, int n);
 
-    // Retry budgets of the open and of the page loads; tests shorten them.
+    // Retry budgets of the open and of the page loads (attempts in a row without new
+    // bytes, and the pause when the device announces none); tests shorten them.
     void setOpenRetry(int attempts, qint64 pauseMs);
     void setPageLoadRetry(int attempts, qint64 pauseMs);
+    // The outline waits for the first page load to end, or this long after the open,
+    // so that it does not compete with the first page for bytes.
+    void setOutlineDelay(int ms);
+    // Engine contexts made for the pages so far (they are shared, not one a page).
+    int pageContextsMade() const;
 
 signals:
     void documentLoaded(const QString& identifier);
     void loadingDocumentFailed(const QString& identifier, common::Error error);
     void stateChanged(folion::Folion::State state);
+    // After documentLoaded: the outline (title) could be read.
+    void outlineLoaded();
+    void titleLoaded();
 
 private:
     friend class Page;
+    friend class DataRetry;
     enum class Refresh { Ready, Again, Failed };
     // Page thread: when a device failure spoiled what the engine parsed, opens the book
     // again from its stream before a page of this open loads. Failed carries the reason.
@@ -98,6 +114,13 @@ private:
                        QString password, QString identifier);
     void clearOutline();
     void dropDocument();
+    // Title and outline, after the open.
+    void scheduleDetails(bool now);
+    void startDetails();
+    void pageLoadEnded();
+    Stream* streamObject() const;
+    qint64 missingOffset() const;
+    bool byteArrived(qint64 offset) const;
 
     FolionData* d;                 // engine handles; owned
     QPointer<Stream> m_streamObject; // child of this object
@@ -116,6 +139,10 @@ private:
     float m_layoutEm = 0;
     int m_pageAttempts = 40;
     qint64 m_pagePauseMs = 250;
+    int m_outlineDelayMs = 1500;
+    bool m_titleKnown = false;     // the open read the title, or there is none
+    bool m_outlineLoaded = false;
+    bool m_detailsPending = false; // waiting for the first page or the delay
 };
 
 } // namespace folion

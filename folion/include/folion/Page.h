@@ -10,6 +10,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QPointF>
+#include <QPointer>
 #include <QRectF>
 #include <QSharedPointer>
 #include <QSize>
@@ -20,12 +21,15 @@
 
 namespace folion {
 
+class Folion;
 struct InternalFzData;
 
 // One page of a Folion document. Loading interprets it once into a display list (GUI
-// thread, retried while bytes are missing); render and the text operations replay that
-// list on the page's own cloned context and may run on any thread.
-// Lock order: m_renderMutex before m_dataMutex (m_usersMutex is never held with them).
+// thread, retried as the missing bytes arrive); render and the text operations replay
+// that list and may run on any thread. A page keeps no engine context: each call
+// borrows one from the document's pool, so that pages cost little until used.
+// Lock order: m_renderMutex before m_dataMutex, the context pool's mutex last
+// (m_usersMutex is never held with them).
 class FOLION_EXPORT Page : public QObject
 {
     Q_OBJECT

@@ -82,7 +82,8 @@ Item {
 
         function test_outlineFromQml() {
             tryCompare(outlineDoc.pages, "length", 8, 20000)
-            compare(outlineDoc.tocModel.rowCount(), 3)
+            // The contents follow the open: the model fills once the outline is read.
+            tryVerify(function() { return outlineDoc.tocModel.rowCount() === 3 }, 5000)
             outlineDoc.currentPageNo = 4
             var entry = outlineDoc.getCurrentOutline()
             compare(entry.title, "Section 2.1")

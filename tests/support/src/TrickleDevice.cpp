@@ -26,6 +26,19 @@ void TrickleDevice::setAvailable(qint64 available)
         emit readyRead();
 }
 
+void TrickleDevice::setHole(qint64 from, qint64 to)
+{
+    m_holeFrom = from;
+    m_holeTo = to;
+}
+
+void TrickleDevice::fillHole()
+{
+    m_holeFrom = m_holeTo = -1;
+    if (isOpen())
+        emit readyRead();
+}
+
 void TrickleDevice::fail(const QString& message)
 {
     m_failed = true;
@@ -37,7 +50,10 @@ qint64 TrickleDevice::readData(char* data, qint64 maxSize)
     ++m_readCalls;
     if (m_failed)
         return -1;
-    const qint64 n = qBound<qint64>(0, qMin(maxSize, m_available - pos()), maxSize);
+    qint64 limit = m_available;
+    if (m_holeFrom >= 0 && pos() < m_holeTo)
+        limit = qMin(limit, pos() >= m_holeFrom ? pos() : m_holeFrom);
+    const qint64 n = qBound<qint64>(0, qMin(maxSize, limit - pos()), maxSize);
     if (n > 0)
         std::memcpy(data, m_bytes.constData() + pos(), size_t(n));
     return n;

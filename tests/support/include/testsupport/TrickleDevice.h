@@ -8,7 +8,8 @@ namespace testsupport {
 // A random-access device over fixed bytes of which only the first `available()` can be
 // read yet, the way a download fills a file: size() is the full size from the start,
 // reads past the available range are short (0 bytes if none), and grow() announces new
-// bytes with readyRead. fail() makes every later read return -1.
+// bytes with readyRead. A hole keeps a range unreadable while the bytes after it are
+// there, as a download with ranges fills a file. fail() makes every later read return -1.
 class TrickleDevice : public QIODevice
 {
     Q_OBJECT
@@ -24,6 +25,9 @@ public:
     void setAvailable(qint64 available);
     void grow(qint64 bytes) { setAvailable(m_available + bytes); }
     void fillAll() { setAvailable(m_bytes.size()); }
+    // Bytes [from, to) cannot be read until fillHole(), which announces them.
+    void setHole(qint64 from, qint64 to);
+    void fillHole();
     void fail(const QString& message);
 
     const QByteArray& bytes() const { return m_bytes; }
@@ -36,6 +40,8 @@ protected:
 private:
     QByteArray m_bytes;
     qint64 m_available;
+    qint64 m_holeFrom = -1;
+    qint64 m_holeTo = -1;
     bool m_failed = false;
     int m_readCalls = 0;
 };

@@ -1,0 +1,381 @@
+// bench_open: how soon the first page of a remote book is on screen. Each case goes from
+// "open this URL" to page 0 rendered 1224 px wide: file reader, NetFile, container
+// reader when there is one, the document item, the page load and the render. Beside it,
+// in the same run, the same file downloaded whole at the same rate and then opened.
+// Also what page objects cost for a book of about 20,000 pages.
+#include "filereader/FileReader.h"
+
+#include "ContainerWriter.h"
+#include "Document.h"
+#include "Page.h"
+#include "RenderWatcher.h"
+
+#include <common/NetFile.h>
+#include <folion/Folion.h>
+#include <httpserver/HttpTestServer.h>
+#include <zel_reader/ZelReader.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QTemporaryFile>
+
+#include <cstdio>
+#include <functional>
+#include <malloc.h>
+
+namespace {
+
+constexpr int GiveUpMs = 180000;
+constexpr int RenderWidth = 1224;
+const char* const Manual = "/usr/share/R/doc/manual/fullrefman.pdf";
+
+struct Sample
+{
+    bool ok = false;
+    double ms = 0;
+    int requests = 0;
+    qint64 bytes = 0;
+    QString error;
+};
+
+bool waitFor(const std::function<bool()>& done, int timeoutMs = GiveUpMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    }
+    return true;
+}
+
+// Page 0 of a device, through the document item, rendered; false with why on failure.
+bool firstPage(QIODevice* device, const QString& mime, QString* why)
+{
+    folionqml::Document doc;
+    bool failed = false;
+    QObject::connect(&doc, &folionqml::Document::loadingFailed, [&](const QString&, const common::Error& e) {
+        failed = true;
+        *why = e.message();
+    });
+    doc.setMime(mime);
+    doc.setSource(device);
+    doc.load();
+    if (!waitFor([&] { return failed || doc.pageCount() > 0; }) || failed) {
+        if (why->isEmpty())
+            *why = QStringLiteral("no pages");
+        return false;
+    }
+    folionqml::Page* page = doc.getPage(0);
+    bool pageFailed = false;
+    QObject::connect(page, &folionqml::Page::loadingContentFailed, [&] { pageFailed = true; });
+    page->loadContent();
+    if (!waitFor([&] { return pageFailed || page->isContentLoaded(); }) || pageFailed) {
+        *why = QStringLiteral("page 0 did not load");
+        return false;
+    }
+    std::unique_ptr<folionqml::RenderWatcher> watcher(page->requestRender(QSize(RenderWidth, RenderWidth * 8), 1, 1));
+    bool rendered = watcher && watcher->cachedResult();
+    bool cancelled = false;
+    if (watcher) {
+        QObject::connect(watcher.get(), &folionqml::RenderWatcher::finished, [&] { rendered = true; });
+        QObject::connect(watcher.get(), &folionqml::RenderWatcher::cancelled, [&] { cancelled = true; });
+    }
+    if (!waitFor([&] { return rendered || cancelled; }) || !rendered) {
+        *why = QStringLiteral("page 0 did not render");
+        return false;
+    }
+    return true;
+}
+
+// The book inside a container: device and mime become the content's.
+bool unwrap(zel_reader::ZelReader& reader, QIODevice*& device, QString& mime)
+{
+    bool parsed = false, refused = false;
+    QObject::connect(&reader, &zel_reader::ZelReader::loaded, [&] { parsed = true; });
+    QObject::connect(&reader, &zel_reader::ZelReader::loadFailed, [&] { refused = true; });
+    common::Error error;
+    reader.load(error, device, QStringLiteral("zel"));
+    if (error.code() > 0 || !waitFor([&] { return parsed || refused; }) || refused)
+        return false;
+    device = reader.extraContent();
+    mime = reader.mime();
+    return device != nullptr;
+}
+
+// The application's road: URL -> file reader -> (container) -> document -> page 0.
+Sample remoteOpen(testsupport::HttpTestServer& server, const QString& path)
+{
+    Sample s;
+    server.clearRequests();
+    QElapsedTimer clock;
+    clock.start();
+    FileReader reader;
+    bool failed = false;
+    QObject::connect(&reader, &FileReader::loadFailed, [&] { failed = true; });
+    reader.setUrl(server.url(path));
+    if (!waitFor([&] { return failed || reader.state() == FileReader::Loaded; }) || failed) {
+        s.error = QStringLiteral("the file reader failed");
+        return s;
+    }
+    QIODevice* device = reader.device();
+    QString mime = reader.mime();
+    zel_reader::ZelReader container;
+    if (mime == QLatin1String("zel") && !unwrap(container, device, mime)) {
+        s.error = QStringLiteral("the container did not open");
+        return s;
+    }
+    s.ok = firstPage(device, mime, &s.error);
+    s.ms = double(clock.nsecsElapsed()) / 1e6;
+    s.requests = server.requestCount(path);
+    const auto* net = reader.findChild<common::NetFile*>();
+    s.bytes = net ? net->receivedBytes() : -1;
+    return s;
+}
+
+// The whole file at the same rate in one request, then a local open of it.
+Sample downloadThenOpen(testsupport::HttpTestServer& server, const QString& path, bool container)
+{
+    Sample s;
+    QElapsedTimer clock;
+    clock.start();
+    QNetworkAccessManager manager;
+    QTemporaryFile file(QDir::temp().filePath(QStringLiteral("bench-open-XXXXXX")));
+    if (!file.open()) {
+        s.error = QStringLiteral("no temporary file");
+        return s;
+    }
+    QNetworkReply* reply = manager.get(QNetworkRequest(server.url(path)));
+    QObject::connect(reply, &QNetworkReply::readyRead, [&] { file.write(reply->readAll()); });
+    if (!waitFor([&] { return reply->isFinished(); }) || reply->error() != QNetworkReply::NoError) {
+        s.error = reply->errorString();
+        return s;
+    }
+    file.write(reply->readAll());
+    s.bytes = file.size();
+    reply->deleteLater();
+    file.flush();
+    file.seek(0);
+    QIODevice* device = &file;
+    QString mime = QStringLiteral("application/pdf");
+    zel_reader::ZelReader reader;
+    if (container && !unwrap(reader, device, mime)) {
+        s.error = QStringLiteral("the container did not open");
+        return s;
+    }
+    s.ok = firstPage(device, mime, &s.error);
+    s.ms = double(clock.nsecsElapsed()) / 1e6;
+    s.requests = 1;
+    return s;
+}
+
+bool run(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(program, args);
+    return p.waitForFinished(600000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+bool makeContainer(const QString& inner, const QString& out)
+{
+    QFile in(inner), zel(out);
+    if (!in.open(QIODevice::ReadOnly) || !zel.open(QIODevice::WriteOnly))
+        return false;
+    zelpack::ContainerContents contents;
+    contents.title = QStringLiteral("Benchmark");
+    contents.properties = {{QStringLiteral("view-type"), QStringLiteral("application/pdf")}};
+    zel.write(zelpack::ContainerWriter::header(contents, in.size()));
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(4 << 20);
+        if (zel.write(chunk) != chunk.size())
+            return false;
+    }
+    return true;
+}
+
+// Made once into the build tree and kept for later runs.
+QString dataFile(const QString& name, const std::function<bool(const QString&)>& make)
+{
+    const QString path = QDir::current().absoluteFilePath(QStringLiteral("bench-data/") + name);
+    if (QFileInfo::exists(path))
+        return path;
+    QDir().mkpath(QFileInfo(path).path());
+    const QString partial = path + QStringLiteral(".part");
+    std::printf("  (making %s)\n", qPrintable(name));
+    std::fflush(stdout);
+    if (!make(partial) || !QFile::rename(partial, path)) {
+        QFile::remove(partial);
+        return QString();
+    }
+    return path;
+}
+
+QString megabytes(qint64 bytes)
+{
+    return QString::number(double(bytes) / 1e6, 'f', 2);
+}
+
+// Heap bytes in use now.
+qint64 heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks) + qint64(info.hblkhd);
+}
+
+void pageObjectCost(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    folionqml::Document doc;
+    qint64 before = 0, after = 0;
+    int pages = 0;
+    QObject::connect(&doc, &folionqml::Document::documentLoaded, [&] {
+        malloc_trim(0);
+        before = heapInUse();
+    });
+    doc.setMime(QStringLiteral("application/pdf"));
+    doc.setSource(&file);
+    doc.load();
+    if (!waitFor([&] { return doc.pageCount() > 0; }))
+        return;
+    after = heapInUse();
+    pages = doc.pageCount();
+    QElapsedTimer clock;
+    clock.start();
+    QFile again(path);
+    QString why;
+    if (again.open(QIODevice::ReadOnly) && firstPage(&again, QStringLiteral("application/pdf"), &why))
+        std::printf("\nlocal open of that file to page 0 rendered: %.0f ms\n", double(clock.nsecsElapsed()) / 1e6);
+    const double perPage = double(after - before) / pages;
+    std::printf("\npage objects: %d pages cost %.1f MB (%.0f bytes a page; 20,000 pages: %.1f MB, target < 20 MB)"
+                " with %d engine context(s) made for them\n",
+                pages, double(after - before) / 1e6, perPage, perPage * 20000 / 1e6, doc.engine()->pageContextsMade());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.warning=false"));
+    if (!QFileInfo::exists(QString::fromLatin1(Manual))) {
+        std::fprintf(stderr, "bench_open: %s is missing (Debian package r-doc-pdf)\n", Manual);
+        return 2;
+    }
+    const QString manual = QString::fromLatin1(Manual);
+    const QString linear = dataFile(QStringLiteral("manual-linear.pdf"), [&](const QString& out) {
+        return run(QStringLiteral("mutool"), {QStringLiteral("clean"), QStringLiteral("-l"), manual, out});
+    });
+    const QString large = dataFile(QStringLiteral("manual-x9.pdf"), [&](const QString& out) {
+        QStringList args{QStringLiteral("merge"), QStringLiteral("-o"), out};
+        for (int i = 0; i < 9; ++i)
+            args << manual;
+        return run(QStringLiteral("mutool"), args);
+    });
+    const QString largeLinear = dataFile(QStringLiteral("manual-x9-linear.pdf"), [&](const QString& out) {
+        return !large.isEmpty() && run(QStringLiteral("mutool"), {QStringLiteral("clean"), QStringLiteral("-l"), large, out});
+    });
+    const QString container = dataFile(QStringLiteral("manual-x9.zel"), [&](const QString& out) {
+        return !large.isEmpty() && makeContainer(large, out);
+    });
+
+    struct Book
+    {
+        QString name;
+        QString path;
+        bool container;
+        bool withoutRanges; // also measured against a server without Range
+    };
+    const QList<Book> books = {
+        {QStringLiteral("manual 6.5 MB"), manual, false, true},
+        {QStringLiteral("manual, linearised"), linear, false, false},
+        {QStringLiteral("manual x9"), large, false, true},
+        {QStringLiteral("manual x9, linearised"), largeLinear, false, false},
+        {QStringLiteral("manual x9 in a container"), container, true, false},
+    };
+    const QList<QPair<QString, qint64>> rates = {{QStringLiteral("2.5 MB/s"), 2500000}, {QStringLiteral("20 MB/s"), 20000000}};
+
+    // BENCH_OPEN_ONLY=text measures only the books whose name holds it.
+    const QString only = qEnvironmentVariable("BENCH_OPEN_ONLY");
+    testsupport::HttpTestServer server;
+    int index = 0;
+    for (const auto& rate : rates) {
+        for (const Book& book : books) {
+            if (book.path.isEmpty())
+                continue;
+            for (bool ranges : {true, false}) {
+                if (!ranges && !book.withoutRanges)
+                    continue;
+                testsupport::HttpFileOptions options;
+                options.bytesPerSecond = rate.second;
+                options.ranges = ranges;
+                const QString suffix = book.container ? QStringLiteral(".zel") : QStringLiteral(".pdf");
+                server.serveFile(QStringLiteral("/%1/book%2").arg(index++).arg(suffix), book.path, options);
+            }
+        }
+    }
+    bool anySelected = only.isEmpty();
+    for (const Book& book : books)
+        anySelected = anySelected || book.name.contains(only);
+    if (anySelected && !server.start()) {
+        std::fprintf(stderr, "bench_open: can not start the server\n");
+        return 2;
+    }
+
+    std::printf("first page of a remote book (1224 px), per connection rate; 'all' = download all, then open\n\n");
+    std::printf("%-26s %-9s %-6s %9s %5s %9s %9s %7s\n", "book", "rate", "range", "ours ms", "reqs", "MB before",
+                "all ms", "ratio");
+    index = 0;
+    bool targetsMet = true;
+    for (const auto& rate : rates) {
+        for (const Book& book : books) {
+            if (book.path.isEmpty())
+                continue;
+            const QString suffix = book.container ? QStringLiteral(".zel") : QStringLiteral(".pdf");
+            const bool skip = !only.isEmpty() && !book.name.contains(only);
+            Sample all;
+            for (bool ranges : {true, false}) {
+                if (!ranges && !book.withoutRanges)
+                    continue;
+                const QString path = QStringLiteral("/%1/book%2").arg(index++).arg(suffix);
+                if (skip)
+                    continue;
+                const Sample ours = remoteOpen(server, path);
+                if (ranges)
+                    all = downloadThenOpen(server, path, book.container);
+                if (!ours.ok || !all.ok) {
+                    std::printf("%-26s %-9s %-6s failed: %s\n", qPrintable(book.name), qPrintable(rate.first),
+                                ranges ? "yes" : "no", qPrintable(ours.ok ? all.error : ours.error));
+                    targetsMet = false;
+                    continue;
+                }
+                std::printf("%-26s %-9s %-6s %9.0f %5d %9s %9.0f %6.1f%%\n", qPrintable(book.name),
+                            qPrintable(rate.first), ranges ? "yes" : "no", ours.ms, ours.requests,
+                            qPrintable(megabytes(ours.bytes)), all.ms, 100.0 * ours.ms / all.ms);
+                std::fflush(stdout);
+                if (ranges && book.path == manual && rate.second == 2500000)
+                    targetsMet = targetsMet && ours.ms < 500 && ours.bytes < 1000000;
+                if (ranges && book.path == large)
+                    targetsMet = targetsMet && ours.ms < 0.1 * all.ms;
+            }
+        }
+    }
+    if (anySelected)
+        server.stop();
+    std::printf("\ntargets (Range: manual at 2.5 MB/s < 500 ms and < 1 MB; manual x9 < 10%% of download all): %s\n",
+                targetsMet ? "met" : "NOT met");
+    if (!large.isEmpty())
+        pageObjectCost(large);
+    return 0;
+}
