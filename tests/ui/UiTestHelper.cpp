@@ -13,6 +13,7 @@
 #include <QQuickWindow>
 #include <QRawFont>
 #include <QSettings>
+#include <QStandardItemModel>
 #include <QTest>
 #include <QVector>
 
@@ -45,6 +46,16 @@ DevStore::Fault faultFrom(const QVariantMap& options)
     fault.hasBody = options.contains(QStringLiteral("body"));
     fault.body = options.value(QStringLiteral("body")).toString().toUtf8();
     return fault;
+}
+
+void appendNodes(QStandardItem* parent, const QVariantList& nodes)
+{
+    for (const QVariant& node : nodes) {
+        const QVariantMap map = node.toMap();
+        auto* item = new QStandardItem(map.value(QStringLiteral("title")).toString());
+        appendNodes(item, map.value(QStringLiteral("children")).toList());
+        parent->appendRow(item);
+    }
 }
 
 bool hasFault(const DevStore::Fault& fault)
@@ -180,6 +191,14 @@ void UiTestHelper::clearSettings() const
     QSettings settings;
     settings.clear();
     settings.sync();
+}
+
+QObject* UiTestHelper::treeModel(const QVariantList& nodes)
+{
+    auto* model = new QStandardItemModel(this);
+    model->setItemRoleNames({{Qt::DisplayRole, "title"}});
+    appendNodes(model->invisibleRootItem(), nodes);
+    return model;
 }
 
 bool UiTestHelper::fontHasGlyph(const QString& family, const QString& styleName, const QString& text) const
