@@ -16,7 +16,7 @@
     <name>WelcomeAnimation</name>
     <message>
         <source>Welcome</source>
-        <translation>خوش‌آمدید</translation>
+        <translation>خوشآمدید</translation>
     </message>
     <message>
         <source>to</source>
