@@ -5,6 +5,8 @@
 include(${CMAKE_CURRENT_LIST_DIR}/../fonts/fonts.cmake)
 
 set(LUMELO_QML_MODULES Styles QmlComponents QmlComponents/Composed QmlInternalPages JsUtilities UiEffects)
+# The intro page's parts and the frameless window's controls.
+list(APPEND LUMELO_QML_MODULES QmlInternalPages/IntroPage QmlInternalPages/WindowFrame)
 set(_qrc_files ${CMAKE_CURRENT_LIST_DIR}/qml.qrc ${LUMELO_FONTS_QRC})
 foreach(module ${LUMELO_QML_MODULES})
     get_filename_component(_name ${module} NAME)
