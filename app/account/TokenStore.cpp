@@ -8,7 +8,6 @@
 #include <QDBusReply>
 #include <QDebug>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -51,34 +50,80 @@ QString TokenStore::filePath()
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/token");
 }
 
-QString TokenStore::load()
+TokenStore::~TokenStore() = default;
+
+void TokenStore::probe()
 {
     if (m_useKeychain && !m_probed) {
         m_probed = true;
         if (!keychainReachable())
             fallBackToFile(QStringLiteral("no keychain service on the session bus"));
     }
+}
+
+QString TokenStore::load()
+{
+    probe();
     if (!m_useKeychain)
         return readFile();
-    if (m_cacheValid)
-        return m_cache;
+    return m_cacheValid ? m_cache : QString();
+}
 
-    bool ok = false;
-    QString token = readKeychain(ok);
-    if (!ok)
-        return readFile();
-    if (token.isEmpty()) {
-        // A token kept in the file while no keychain answered moves into the keychain.
-        const QString fromFile = readFile();
-        if (!fromFile.isEmpty()) {
-            writeKeychain(fromFile);
-            removeFile();
-            token = fromFile;
-        }
+void TokenStore::loadAsync(std::function<void(const QString& token)> done)
+{
+    probe();
+    if (!m_useKeychain || m_cacheValid) {
+        done(load());
+        return;
     }
-    m_cache = token;
-    m_cacheValid = true;
-    return token;
+    m_waiting.push_back(std::move(done));
+    if (m_reading)
+        return;
+    m_reading = true;
+    const int readId = ++m_readId;
+    if (!m_guard)
+        m_guard = std::make_unique<QObject>();
+    // The job deletes itself when it ends; after a time-out it may end later, and its answer
+    // is then ignored.
+    auto* job = new QKeychain::ReadPasswordJob(serviceName());
+    job->setKey(QLatin1String(kKey));
+    QObject::connect(job, &QKeychain::Job::finished, m_guard.get(), [this, readId](QKeychain::Job* finished) {
+        finishRead(readId, true, finished->error(), finished->errorString(),
+                   static_cast<QKeychain::ReadPasswordJob*>(finished)->textData());
+    });
+    QTimer::singleShot(kReadTimeoutMs, m_guard.get(),
+                       [this, readId] { finishRead(readId, false, QKeychain::NoError, QString(), QString()); });
+    job->start();
+}
+
+void TokenStore::finishRead(int readId, bool answered, int error, const QString& errorString, const QString& token)
+{
+    if (!m_reading || readId != m_readId)
+        return;
+    m_reading = false;
+    if (!answered) {
+        fallBackToFile(QStringLiteral("the keychain did not answer"));
+    } else if (error != QKeychain::NoError && error != QKeychain::EntryNotFound) {
+        fallBackToFile(errorString);
+    } else if (m_useKeychain && !m_cacheValid) {
+        QString stored = error == QKeychain::NoError ? token : QString();
+        if (stored.isEmpty()) {
+            // A token kept in the file while no keychain answered moves into the keychain.
+            const QString fromFile = readFile();
+            if (!fromFile.isEmpty()) {
+                writeKeychain(fromFile);
+                removeFile();
+                stored = fromFile;
+            }
+        }
+        m_cache = stored;
+        m_cacheValid = true;
+    }
+    const QString result = load();
+    const auto waiting = std::move(m_waiting);
+    m_waiting.clear();
+    for (const auto& done : waiting)
+        done(result);
 }
 
 void TokenStore::save(const QString& token)
@@ -87,8 +132,7 @@ void TokenStore::save(const QString& token)
         remove();
         return;
     }
-    if (m_useKeychain && !m_probed)
-        load();
+    probe();
     if (!m_useKeychain) {
         if (!writeFile(token))
             qWarning().noquote() << "can't keep the sign-in token [52815TKN]:" << filePath();
@@ -104,8 +148,7 @@ void TokenStore::save(const QString& token)
 void TokenStore::remove()
 {
     removeFile();
-    if (m_useKeychain && !m_probed)
-        load();
+    probe();
     if (!m_useKeychain)
         return;
     if (m_cacheValid && m_cache.isEmpty())
@@ -156,46 +199,6 @@ void TokenStore::fallBackToFile(const QString& reason)
     qWarning().noquote() << "the system keychain is not available, the sign-in token is kept in a private file "
                             "[52814TKN]:"
                          << reason;
-}
-
-QString TokenStore::readKeychain(bool& ok)
-{
-    // The job deletes itself when it ends; after a time-out it may end later, so it only
-    // talks to this call through the loop, whose connection dies with it.
-    auto* job = new QKeychain::ReadPasswordJob(serviceName());
-    job->setKey(QLatin1String(kKey));
-    QEventLoop loop;
-    bool finished = false;
-    QKeychain::Error error = QKeychain::NoError;
-    QString errorString;
-    QString token;
-    QObject::connect(job, &QKeychain::Job::finished, &loop, [&](QKeychain::Job* done) {
-        finished = true;
-        error = done->error();
-        errorString = done->errorString();
-        token = static_cast<QKeychain::ReadPasswordJob*>(done)->textData();
-        loop.quit();
-    });
-    QTimer::singleShot(kReadTimeoutMs, &loop, &QEventLoop::quit);
-    job->start();
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-
-    ok = false;
-    if (!finished) {
-        fallBackToFile(QStringLiteral("the keychain did not answer"));
-        return QString();
-    }
-    switch (error) {
-    case QKeychain::NoError:
-        ok = true;
-        return token;
-    case QKeychain::EntryNotFound:
-        ok = true;
-        return QString();
-    default:
-        fallBackToFile(errorString);
-        return QString();
-    }
 }
 
 void TokenStore::writeKeychain(const QString& token)

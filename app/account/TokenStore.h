@@ -1,6 +1,11 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
 
 // Keeps the sign-in token out of the plain settings store: in the system keychain
 // (Secret Service) when one answers, otherwise in a file of the data directory that only
@@ -13,14 +18,21 @@ public:
     enum class Backend { Automatic, File };
 
     explicit TokenStore(Backend backend = backendFromEnvironment());
+    ~TokenStore();
 
     static Backend backendFromEnvironment();
     // "token" in the data directory.
     static QString filePath();
 
-    // The stored token, empty when there is none. The first keychain read waits for the
-    // keychain (a few seconds at most); later reads answer from what this object wrote.
+    // The stored token as far as it is known now, empty when there is none: the file's, or
+    // the keychain's once loadAsync has answered (empty before). Never waits.
     QString load();
+    // Reads the stored token without entering an event loop: done runs at once with the
+    // file backend or a known keychain entry, otherwise when the keychain answers (after
+    // 5 s without an answer the file is used instead). Pending calls are dropped with the
+    // store. A save or remove meanwhile wins over what the keychain read.
+    void loadAsync(std::function<void(const QString& token)> done);
+    bool isLoading() const { return m_reading; }
     // An empty token removes the stored one.
     void save(const QString& token);
     // Removes the token from the keychain and from the file.
@@ -30,8 +42,9 @@ public:
 
 private:
     bool keychainReachable() const;
+    void probe();
     void fallBackToFile(const QString& reason);
-    QString readKeychain(bool& ok);
+    void finishRead(int readId, bool answered, int error, const QString& errorString, const QString& token);
     void writeKeychain(const QString& token);
     void deleteKeychain();
     static QString readFile();
@@ -42,4 +55,8 @@ private:
     bool m_probed = false;      // whether the keychain's availability was checked
     bool m_cacheValid = false;  // m_cache mirrors the keychain entry
     QString m_cache;
+    bool m_reading = false; // a keychain read is under way
+    int m_readId = 0;       // tells the current read's answer and time-out from older ones
+    std::vector<std::function<void(const QString&)>> m_waiting;
+    std::unique_ptr<QObject> m_guard; // receiver of the keychain's answers
 };

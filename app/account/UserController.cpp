@@ -10,7 +10,19 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <utility>
+
 namespace {
+
+// The account as the settings store keeps it (the token itself lives in TokenStore).
+const QStringList AccountKeys{
+    QStringLiteral("device_id"),    QStringLiteral("avatar_url"),     QStringLiteral("name"),
+    QStringLiteral("first_name"),   QStringLiteral("last_name"),      QStringLiteral("username"),
+    QStringLiteral("user_id"),      QStringLiteral("description"),    QStringLiteral("gender"),
+    QStringLiteral("create_date"),  QStringLiteral("credit_card_no"), QStringLiteral("email"),
+    QStringLiteral("email_validated"), QStringLiteral("mobile"),      QStringLiteral("mobile_validated"),
+    QStringLiteral("admin_id"),     QStringLiteral("iban_no"),
+};
 
 UserData* userDataOf(const Response& resp)
 {
@@ -22,9 +34,12 @@ UserData* userDataOf(const Response& resp)
 UserController::UserController(QObject* parent)
     : QObject(parent)
 {
-    // Filled before anyone can connect, so no change signal reaches a listener.
+    // Filled before anyone can connect, so no change signal reaches a listener. The token
+    // comes without waiting: at once from its file, later from the keychain; a check asked
+    // for meanwhile waits for it.
     m_userData = new UserData(this);
     loadFromStore(m_userData);
+    m_tokens.loadAsync([this](const QString& stored) { onTokenRead(stored); });
 }
 
 UserController::~UserController()
@@ -121,14 +136,30 @@ void UserController::requestProfile(ProfileRequest kind)
 {
     const bool check = kind == ProfileRequest::CheckToken;
     QPointer<QObject>& slot = check ? m_checkTokenContext : m_userDataContext;
-    QObject* context = replaceContext(slot);
+    replaceContext(slot);
     if (check)
         emit checkingToken();
     else
         emit gettingUserData();
+    // An empty ticket sent before the stored one is known would be answered 401 and end a
+    // valid session.
+    if (m_tokens.isLoading()) {
+        (check ? m_checkWaitsForToken : m_userDataWaitsForToken) = true;
+        return;
+    }
+    sendProfileRequest(kind);
+}
 
+void UserController::sendProfileRequest(ProfileRequest kind)
+{
+    const bool check = kind == ProfileRequest::CheckToken;
+    QPointer<QObject>& slot = check ? m_checkTokenContext : m_userDataContext;
+    QObject* context = slot.data();
+    if (!context)
+        return;
+    const QString ticket = m_userData->token();
     const bool issued = m_net.checkToken(
-        context, m_userData->token(),
+        context, ticket,
         [this, context, check, &slot](const Response& resp) {
             if (context != slot)
                 return;
@@ -140,22 +171,77 @@ void UserController::requestProfile(ProfileRequest kind)
                 emit getUserDataSucceed();
             emit userDataChanged();
         },
-        [this, context, check, &slot](int code, const Response&) {
+        [this, context, check, &slot, ticket](int code, const Response&) {
             if (context != slot)
                 return;
             dropContext(slot);
-            // The session is over for the next start; the screens still see this one.
-            clearStore();
+            // Only the server's "this ticket is not valid" ends the session; offline or a
+            // failing server keeps it for the retry and the next start.
+            const bool rejected = isTicketRejection(code);
+            if (rejected)
+                clearSignIn();
             if (check) {
                 emit isTokenExistChanged();
                 emit checkTokenFailed(code);
+                emit userDataChanged();
             } else {
                 emit getUserDataFailed(code);
+                emit userDataChanged();
+                // The profile is refreshed while signed in: back to the sign-in screens.
+                if (rejected)
+                    ticketRejected(ticket);
             }
-            emit userDataChanged();
         });
     if (!issued)
         qCritical() << "can not verify token";
+}
+
+bool UserController::isTicketRejection(int code)
+{
+    return code == 401 || code == 403;
+}
+
+void UserController::ticketRejected(const QString& ticket)
+{
+    if (ticket.isEmpty() || ticket != m_userData->token())
+        return;
+    qWarning() << "the store no longer accepts the sign-in, signing out [52818USR]";
+    logOut();
+}
+
+void UserController::onTokenRead(const QString& token)
+{
+    QString stored = token;
+    // Earlier builds kept the token among the plain settings: move it to the token store.
+    QString legacy;
+    QSettings settings;
+    if (settings.contains(QStringLiteral("token"))) {
+        legacy = settings.value(QStringLiteral("token")).toString();
+        if (!legacy.isEmpty() && stored.isEmpty()) {
+            m_tokens.save(legacy);
+            stored = m_tokens.load();
+        }
+        // Removed only once the store holds a token: a store that cannot write must not
+        // sign the user out.
+        if (legacy.isEmpty() || !stored.isEmpty()) {
+            settings.remove(QStringLiteral("token"));
+            settings.sync();
+            restrictToOwner(settings);
+            legacy.clear();
+        }
+    }
+    const bool had = isTokenExist();
+    const QString previous = m_userData->token();
+    m_userData->setToken(stored.isEmpty() ? legacy : stored);
+    if (m_userData->token() != previous) {
+        if (had != isTokenExist())
+            emit isTokenExistChanged();
+        emit userDataChanged();
+    }
+    if (std::exchange(m_checkWaitsForToken, false))
+        sendProfileRequest(ProfileRequest::CheckToken);
+    if (std::exchange(m_userDataWaitsForToken, false))
+        sendProfileRequest(ProfileRequest::GetUserData);
 }
 
 void UserController::installUserData(const Response& resp)
@@ -185,7 +271,7 @@ void UserController::loadUserData()
 void UserController::logOut()
 {
     const bool hadToken = isTokenExist();
-    clearStore();
+    clearSignIn();
     loadFromStore(m_userData);
     // Bindings on isTokenExist must see the session end.
     if (hadToken)
@@ -211,27 +297,11 @@ void UserController::dropContext(QPointer<QObject>& slot)
 void UserController::loadFromStore(UserData* user)
 {
     QSettings settings;
-    // Earlier builds kept the token among the plain settings: move it to the token store.
-    QString legacy;
-    QString stored = m_tokens.load();
-    if (settings.contains(QStringLiteral("token"))) {
-        legacy = settings.value(QStringLiteral("token")).toString();
-        if (!legacy.isEmpty() && stored.isEmpty()) {
-            m_tokens.save(legacy);
-            stored = m_tokens.load();
-        }
-        // Removed only once the store holds a token: a store that cannot write must not
-        // sign the user out.
-        if (legacy.isEmpty() || !stored.isEmpty()) {
-            settings.remove(QStringLiteral("token"));
-            settings.sync();
-            restrictToOwner(settings);
-            legacy.clear();
-        }
-    }
-
     user->setDeviceId(settings.value(QStringLiteral("device_id")).toString());
-    user->setToken(stored.isEmpty() ? legacy : stored);
+    // Until the first read has answered, the token is not known yet (onTokenRead sets it).
+    if (!m_tokens.isLoading())
+        user->setToken(m_tokens.load().isEmpty() ? settings.value(QStringLiteral("token")).toString()
+                                                 : m_tokens.load());
     user->setAvatarUrl(QUrl(settings.value(QStringLiteral("avatar_url")).toString(), QUrl::TolerantMode));
     user->setName(settings.value(QStringLiteral("name")).toString());
     user->setFirstName(settings.value(QStringLiteral("first_name")).toString());
@@ -276,10 +346,13 @@ void UserController::saveToStore()
     restrictToOwner(settings);
 }
 
-void UserController::clearStore()
+void UserController::clearSignIn()
 {
+    // The account and nothing else: the language and the first-run flag stay.
     QSettings settings;
-    settings.clear();
+    for (const QString& key : AccountKeys)
+        settings.remove(key);
+    settings.remove(QStringLiteral("token"));
     settings.sync();
     restrictToOwner(settings);
     m_tokens.remove();

@@ -40,6 +40,13 @@ public:
     Q_INVOKABLE void loadUserData();
     Q_INVOKABLE void logOut();
 
+    // A store request sent with ticket was answered 401: the session is over. When ticket is
+    // still the current token, the sign-in is cleared (other settings stay) and loggedOut
+    // follows, as after logOut(). The book controller reports its 401s here.
+    void ticketRejected(const QString& ticket);
+    // 401 and 403: the server's answers for a ticket it does not accept.
+    static bool isTicketRejection(int code);
+
     // The identifier sent at sign-in: the machine id in lower-case hex, or a new braced UUID.
     static QString deviceIdFor(const QByteArray& machineUniqueId);
     // Development and tests point the controller at another store server.
@@ -72,10 +79,13 @@ private:
     QObject* replaceContext(QPointer<QObject>& slot);
     static void dropContext(QPointer<QObject>& slot);
     void requestProfile(ProfileRequest kind);
+    void sendProfileRequest(ProfileRequest kind);
+    void onTokenRead(const QString& token);
     void installUserData(const Response& resp);
     void loadFromStore(UserData* user);
     void saveToStore();
-    void clearStore();
+    // Removes the stored account and token; the other settings stay.
+    void clearSignIn();
     static void restrictToOwner(QSettings& settings);
 
     NetController m_net;
@@ -86,4 +96,7 @@ private:
     QPointer<QObject> m_userDataContext;
     UserData* m_userData = nullptr; // child of this object
     int m_verifyCodeLength = 0;
+    // A check was asked for while the stored token was still being read.
+    bool m_checkWaitsForToken = false;
+    bool m_userDataWaitsForToken = false;
 };

@@ -73,11 +73,12 @@ void BookController::requestFirstPage()
             emit bookListChanged();
             emit getBookListSucceed();
         },
-        [this, context](int code, const Response&) {
+        [this, context, ticket = currentTicket()](int code, const Response&) {
             if (context != m_listContext)
                 return;
             dropContext(m_listContext);
             emit getBookListFailed(code);
+            reportRejection(code, ticket);
         });
 }
 
@@ -96,20 +97,32 @@ void BookController::handleFetchMoreRequest()
             m_books += adoptBooks(resp);
             m_model->appendMoreData(m_books);
         },
-        [this, context](int, const Response&) {
+        [this, context, ticket = currentTicket()](int code, const Response&) {
             if (context != m_listContext)
                 return;
             dropContext(m_listContext);
             // Ends the view's fetch without touching the rows.
             m_model->appendMoreData({});
+            reportRejection(code, ticket);
         });
 }
 
 void BookController::issueListRequest(QObject* context, int skip, NetController::SuccessCallback success,
                                       NetController::FailureCallback failure)
 {
-    m_net.getBookList(context, m_userController->userData()->token(), m_searchText, skip, PageSize,
-                      std::move(success), std::move(failure));
+    m_net.getBookList(context, currentTicket(), m_searchText, skip, PageSize, std::move(success), std::move(failure));
+}
+
+QString BookController::currentTicket() const
+{
+    return m_userController ? m_userController->userData()->token() : QString();
+}
+
+void BookController::reportRejection(int code, const QString& ticket)
+{
+    // An expired session reads as 401 on any request with the ticket.
+    if (code == 401 && m_userController)
+        m_userController->ticketRejected(ticket);
 }
 
 void BookController::searchBook(QString text)
@@ -144,35 +157,37 @@ void BookController::getBookExtraData(BookData* book)
     emit gettingBookExtraData();
     const QPointer<BookData> target(book);
     m_net.getBook(
-        context, m_userController->userData()->token(), book->bookId(),
+        context, currentTicket(), book->bookId(),
         [this, context, target](const Response& resp) {
             if (context != m_detailsContext)
                 return;
             dropContext(m_detailsContext);
             // The list may have been refreshed meanwhile: a book on its way out is not touched.
             if (!target || !m_books.contains(target.data())) {
-                emit getBookExtraDataFailed(0);
+                // Not 0: that is a cancel, and the opening dialog would wait for ever.
+                emit getBookExtraDataFailed(BookGoneCode);
                 return;
             }
             auto* extra = resp.data.canConvert<QObject*>() ? qobject_cast<BookExtraData*>(resp.data.value<QObject*>())
                                                             : nullptr;
             if (!extra) {
-                // A success status without details: there is nothing to offer.
+                // The store client passes only answers with details; kept for safety.
                 replaceExtraData(target, nullptr);
-                emit getBookExtraDataFailed(-1);
+                emit getBookExtraDataFailed(Response::malformedAnswerCode);
                 return;
             }
             extra->setParent(target);
             replaceExtraData(target, extra);
             emit getBookExtraDataSucceed();
         },
-        [this, context, target](int code, const Response&) {
+        [this, context, target, ticket = currentTicket()](int code, const Response&) {
             if (context != m_detailsContext)
                 return;
             dropContext(m_detailsContext);
             if (target && m_books.contains(target.data()))
                 replaceExtraData(target, nullptr);
             emit getBookExtraDataFailed(code);
+            reportRejection(code, ticket);
         });
 }
 

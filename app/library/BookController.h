@@ -24,9 +24,14 @@ class BookController : public QObject
     Q_PROPERTY(QQmlListProperty<BookData> bookList READ bookList NOTIFY bookListChanged)
     Q_PROPERTY(BookModel* bookModel READ bookModel NOTIFY bookModelChanged)
     Q_PROPERTY(QSortFilterProxyModel* bookFilteredModel READ bookFilteredModel NOTIFY bookFilteredModelChanged)
+    // errCode of the failure signals: 0 cancelled, 1-99 network (ServerSettings::timeoutErrorCode
+    // after a stall), an HTTP status, Response::malformedAnswerCode or BookGoneCode.
 
 public:
     static constexpr int PageSize = 10;
+    // getBookExtraDataFailed code when the book left the list (a refresh) before its details
+    // arrived. Outside 1-99 and the HTTP statuses.
+    static constexpr int BookGoneCode = 1002;
 
     explicit BookController(QObject* parent = nullptr);
     ~BookController() override;
@@ -70,6 +75,9 @@ private:
     void requestFirstPage();
     void issueListRequest(QObject* context, int skip, NetController::SuccessCallback success,
                           NetController::FailureCallback failure);
+    QString currentTicket() const;
+    // A 401 ends the session through the user controller.
+    void reportRejection(int code, const QString& ticket);
     QVector<BookData*> adoptBooks(const Response& resp);
     void clearBooks();
     void replaceExtraData(BookData* book, BookExtraData* extraData);

@@ -28,6 +28,19 @@ QString OfflineLogger::s_folder;
 qint64 OfflineLogger::s_maxFileSize = 1048576;
 int OfflineLogger::s_fileCount = 5;
 QFile* OfflineLogger::s_file = nullptr;
+
+namespace {
+
+// Logs name the account: the user's alone, whatever the umask.
+bool openPrivate(QFile* file)
+{
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+        return false;
+    file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return true;
+}
+
+} // namespace
 QtMessageHandler OfflineLogger::s_previous = nullptr;
 QtMessageHandler OfflineLogger::s_reportEntry = nullptr;
 
@@ -44,6 +57,7 @@ void OfflineLogger::init(const QString& folder, qint64 maxFileSize, int fileCoun
     }
     if (!QDir().mkpath(folder))
         qFatal("the log folder is not exists & can't create it: %s", folder.toUtf8().constData());
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     QMutexLocker lock(&writerMutex);
     s_folder = folder;
@@ -55,7 +69,7 @@ void OfflineLogger::init(const QString& folder, qint64 maxFileSize, int fileCoun
     s_fileCount = fileCount;
 
     auto* file = new QFile(filePath(QStringLiteral("log.log")));
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+    if (!openPrivate(file))
         qFatal("can't create the log file");
     s_file = file;
     lock.unlock();
@@ -108,7 +122,7 @@ bool OfflineLogger::rotateLocked(QStringList& problems)
     if (archives.size() > s_fileCount && !QFile::remove(filePath(archives.first())))
         problems << QStringLiteral("w:can't remove old archive");
 
-    if (!s_file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
+    if (!openPrivate(s_file)) {
         problems << QStringLiteral("c:can't create the log file");
         return false;
     }
@@ -126,7 +140,7 @@ void OfflineLogger::write(QtMsgType type, const QMessageLogContext& context, con
             rotateLocked(problems);
         // A failed reopen leaves the file closed; try again with every line rather than go silent.
         if (!s_file->isOpen())
-            s_file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
+            openPrivate(s_file);
         if (s_file->isOpen()) {
             s_file->write(msg.toUtf8().append('\n'));
             s_file->flush();

@@ -14,13 +14,15 @@
 #include "ui/CachedNetFactory.h"
 #include "ui/Clipboard.h"
 #include "ui/HorizontalShelfList.h"
+#include "shell/ShellSettings.h"
+#include "shell/Startup.h"
 #include "ui/UiUtilities.h"
 #include "updates/UpdateController.h"
 
 #include <QGuiApplication>
 #include <QLocale>
-#include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QQmlEngine>
 
 namespace lumelo {
 
@@ -51,7 +53,7 @@ void QmlTypes::registerAll()
     qmlRegisterType<UpdateController>(Controllers, 1, 0, "UpdateController");
 }
 
-void QmlTypes::setUpEngine(QGuiApplication* app, QQmlApplicationEngine* engine)
+void QmlTypes::setUpEngine(QGuiApplication* app, QQmlEngine* engine)
 {
     engine->rootContext()->setContextProperty(QStringLiteral("clipboard"), new Clipboard(engine));
     engine->rootContext()->setContextProperty(QStringLiteral("UiUtilities"), new UiUtilities(engine));
@@ -59,6 +61,13 @@ void QmlTypes::setUpEngine(QGuiApplication* app, QQmlApplicationEngine* engine)
     // The engine does not own its factory; this one lives until the process ends.
     static CachedNetFactory* const factory = new CachedNetFactory;
     engine->setNetworkAccessManagerFactory(factory);
+}
+
+void QmlTypes::addImportPaths(QQmlEngine* engine)
+{
+    engine->addImportPath(QStringLiteral("qrc:/"));
+    for (const QString& path : Startup::splitImportList(QStringLiteral(LUMELO_EXTRA_QML_IMPORTS)))
+        engine->addImportPath(path);
 }
 
 } // namespace lumelo

@@ -24,7 +24,6 @@
 #ifdef Q_OS_WIN
 #include <windows.h>
 #else
-#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -101,11 +100,6 @@ int Startup::run(int argc, char** argv)
 {
     if (answerInformationOptions(argc, argv))
         return 0;
-#ifndef Q_OS_WIN
-    // Settings, logs and reports hold account data: the user's eyes only.
-    ::umask(077);
-#endif
-
     const QString executable = executablePath();
     if (executable.isEmpty()) {
         std::fputs("Failed to get the executable path.\n", stderr);
@@ -137,8 +131,17 @@ int Startup::run(int argc, char** argv)
     const QString dataDir = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
     if (dataDir.isEmpty())
         qFatal("can't find writable location [71847]");
-    QDir().mkpath(dataDir);
-    QFile::setPermissions(dataDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // Settings, logs, reports and the cache hold account data: their folders are the user's
+    // alone. No process-wide umask: the maintenance tool and the browser we start must
+    // create their files as the user's umask says.
+    const QString settingsDir = QFileInfo(QSettings().fileName()).absolutePath();
+    for (const QString& dir :
+         {dataDir, settingsDir, QStandardPaths::writableLocation(QStandardPaths::CacheLocation)}) {
+        if (dir.isEmpty())
+            continue;
+        QDir().mkpath(dir);
+        QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
 
     Logger::init(dataDir, 4);
     qInfo().noquote() << QStringLiteral("the logger initialized [%1]").arg(dataDir);
@@ -148,6 +151,7 @@ int Startup::run(int argc, char** argv)
         const QString configPath = dataDir + QStringLiteral("/config.ini");
         QSettings config(configPath, QSettings::IniFormat);
         GraphicsConfig::writeDefaultsIfMissing(config, configPath);
+        QFile::setPermissions(configPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         GraphicsConfig::apply(GraphicsConfig::plan(config));
 
         QGuiApplication app(argc, argv);
@@ -156,10 +160,7 @@ int Startup::run(int argc, char** argv)
         auto engine = std::make_unique<QQmlApplicationEngine>();
         QmlTypes::registerAll();
         QmlTypes::setUpEngine(&app, engine.get());
-
-        engine->addImportPath(QStringLiteral("qrc:/"));
-        for (const QString& path : splitImportList(QStringLiteral(LUMELO_EXTRA_QML_IMPORTS)))
-            engine->addImportPath(path);
+        QmlTypes::addImportPaths(engine.get());
 
         const QUrl root(rootUrl());
         QObject::connect(

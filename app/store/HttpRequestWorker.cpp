@@ -1,5 +1,7 @@
 #include "store/HttpRequestWorker.h"
 
+#include "store/ServerSettings.h"
+
 #include <QBuffer>
 #include <QDateTime>
 #include <QFile>
@@ -202,6 +204,8 @@ void HttpRequestWorker::execute(const HttpRequestParams& params)
     }
 
     QNetworkRequest request(QUrl(url, QUrl::TolerantMode));
+    // A server that accepts and never answers must not keep a screen waiting for ever.
+    request.setTransferTimeout(ServerSettings::transferTimeoutMs());
     request.setHeader(QNetworkRequest::UserAgentHeader, m_userAgent);
     for (auto it = params.headers.cbegin(); it != params.headers.cend(); ++it)
         request.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
@@ -252,11 +256,17 @@ void HttpRequestWorker::handle_reply(QNetworkReply* reply)
     if (!reply)
         return;
     m_errorType = reply->error();
+    // The worker disconnects before it aborts a reply of its own, so a cancel that still
+    // arrives here is the transfer timeout, which Qt reports as a cancel.
+    if (m_errorType == QNetworkReply::OperationCanceledError)
+        m_errorType = ServerSettings::timeoutErrorCode;
     if (reply->isOpen()) {
         m_response = reply->readAll();
         m_httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     }
-    if (m_errorType != QNetworkReply::NoError)
+    if (m_errorType == ServerSettings::timeoutErrorCode && reply->error() == QNetworkReply::OperationCanceledError)
+        m_errorString = tr("The server did not answer in time");
+    else if (m_errorType != QNetworkReply::NoError)
         m_errorString = reply->errorString();
 
     reply->disconnect(this);

@@ -33,6 +33,8 @@ public:
     // An empty variant when no HTTP answer arrived; -1 before any reply finished.
     QVariant httpStatus() const { return m_httpStatus; }
     // QNetworkReply::NetworkError of the finished reply (0: none; HTTP 4xx/5xx are errors too).
+    // A transfer without progress for ServerSettings::transferTimeoutMs() ends with
+    // ServerSettings::timeoutErrorCode, never with OperationCanceledError.
     int errorType() const { return m_errorType; }
     QString errorString() const { return m_errorString; }
     QString userAgent() const { return m_userAgent; }

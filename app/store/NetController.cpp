@@ -16,6 +16,11 @@ const QString ContentPath = QStringLiteral("1/my_content");
 // Printed books (format 8) cannot be read here.
 const QString LibraryFilter = QStringLiteral("product_format||not_in||8");
 
+bool isObject(const QJsonValue& data)
+{
+    return data.isObject();
+}
+
 } // namespace
 
 NetController::NetController(QObject* parent)
@@ -57,6 +62,7 @@ bool NetController::login(QObject* context, const QString& username, LoginMethod
     op.parser = [loginMethod](int code, const QJsonDocument& document) {
         return StoreParsers::login(loginMethod, code, document);
     };
+    op.accepts = isObject;
     op.succeed = &NetController::loginSucceed;
     op.failed = &NetController::loginFailed;
     return issue(context, params, op, std::move(success), std::move(failure));
@@ -73,6 +79,10 @@ bool NetController::loginVerify(QObject* context, const QString& deviceId, const
 
     Operation op;
     op.parser = &StoreParsers::verify;
+    // A sign-in without a ticket would be a session that cannot be used.
+    op.accepts = [](const QJsonValue& data) {
+        return data.isObject() && !data.toObject().value(QStringLiteral("ticket")).toString().isEmpty();
+    };
     op.succeed = &NetController::loginVerifySucceed;
     op.failed = &NetController::loginVerifyFailed;
     return issue(context, params, op, std::move(success), std::move(failure));
@@ -86,6 +96,7 @@ bool NetController::checkToken(QObject* context, const QString& ticket, SuccessC
 
     Operation op;
     op.parser = [this](int code, const QJsonDocument& document) { return StoreParsers::user(this, code, document); };
+    op.accepts = isObject;
     op.succeed = &NetController::checkTokenSucceed;
     op.failed = &NetController::checkTokenFailed;
     return issue(context, params, op, std::move(success), std::move(failure));
@@ -107,6 +118,8 @@ bool NetController::getBookList(QObject* context, const QString& ticket, const Q
     op.parser = [this](int code, const QJsonDocument& document) {
         return StoreParsers::bookList(this, code, document);
     };
+    // An object in place of the list reads as an empty page, as it always did.
+    op.accepts = [](const QJsonValue& data) { return data.isArray() || data.isObject(); };
     op.succeed = &NetController::getBookListSucceed;
     op.failed = &NetController::getBookListFailed;
     return issue(context, params, op, std::move(success), std::move(failure));
@@ -122,6 +135,7 @@ bool NetController::getBook(QObject* context, const QString& ticket, qint64 book
 
     Operation op;
     op.parser = [this](int code, const QJsonDocument& document) { return StoreParsers::book(this, code, document); };
+    op.accepts = isObject;
     op.succeed = &NetController::getBookSucceed;
     op.failed = &NetController::getBookFailed;
     op.logBody = true;
@@ -149,24 +163,40 @@ void NetController::complete(HttpRequestWorker* worker, const Operation& operati
 {
     worker->deleteLater();
     const QJsonDocument document = QJsonDocument::fromJson(worker->response());
+    const int status = worker->httpStatus().toInt();
     if (worker->errorType() != QNetworkReply::NoError) {
-        int code = worker->httpStatus().toInt();
         // No HTTP answer: the network error tells what happened instead.
-        if (code <= 0)
-            code = worker->errorType();
-        const Response resp = operation.parser(code, document);
-        if (failure)
-            failure(code, resp);
-        emit(this->*operation.failed)(code, resp);
+        const int code = status > 0 ? status : worker->errorType();
+        fail(operation, failure, code, operation.parser(code, document));
         return;
     }
     if (operation.logBody)
         qDebug().noquote() << worker->response();
-    const int code = worker->httpStatus().toInt();
-    const Response resp = operation.parser(code, document);
+    // Only a 2xx with the envelope the operation expects is a success: a redirect, an empty
+    // body or a proxy's HTML page must not pass for an empty library or a valid session.
+    if (status < 200 || status > 299) {
+        const int code = status > 0 ? status : Response::malformedAnswerCode;
+        qWarning() << "store answer without a success status [6219NC]:" << status;
+        fail(operation, failure, code, operation.parser(code, document));
+        return;
+    }
+    if (!document.isObject() || !operation.accepts(document.object().value(QStringLiteral("data")))) {
+        qWarning() << "store answer is not the expected envelope [6220NC]:" << status << worker->response().left(200);
+        fail(operation, failure, Response::malformedAnswerCode,
+             operation.parser(Response::malformedAnswerCode, document));
+        return;
+    }
+    const Response resp = operation.parser(status, document);
     if (success)
         success(resp);
     emit(this->*operation.succeed)(resp);
+}
+
+void NetController::fail(const Operation& operation, const FailureCallback& failure, int code, const Response& resp)
+{
+    if (failure)
+        failure(code, resp);
+    emit(this->*operation.failed)(code, resp);
 }
 
 bool NetController::requestJson(const QString& baseUrl, const QString& path, const QMap<QString, QString>& parameters,
@@ -185,7 +215,10 @@ bool NetController::requestJson(const QString& baseUrl, const QString& path, con
             [success, failure](HttpRequestWorker* finished) {
                 const int errorType = finished->errorType();
                 if (errorType == QNetworkReply::AuthenticationRequiredError) {
+                    // Still a failure: the caller must learn that its request ended.
                     qWarning() << "authentication required [8617873RI]";
+                    if (failure)
+                        failure(QJsonObject());
                     return;
                 }
                 if (errorType == QNetworkReply::OperationCanceledError)

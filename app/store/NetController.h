@@ -18,8 +18,11 @@ class HttpRequestWorker;
 // request. Each operation takes a caller-owned context object: the request's worker is a
 // child of it, so deleting the context cancels the request and no callback or signal
 // follows. Outcomes arrive through the two callbacks, then through the operation's signal.
-// Failure code: the HTTP status when the server answered, otherwise the network error
-// (QNetworkReply::NetworkError, 1..99 and above).
+// Success: a 2xx status with a JSON object whose "data" has the operation's shape.
+// Failure code: the HTTP status when the server answered with another status, the network
+// error (QNetworkReply::NetworkError, 1..99 and above) when it did not, among them
+// ServerSettings::timeoutErrorCode after ServerSettings::transferTimeoutMs() without
+// progress, and Response::malformedAnswerCode for a 2xx whose body is not that envelope.
 // GUI thread only.
 class NetController : public QObject
 {
@@ -54,8 +57,8 @@ public:
 
     // GET baseUrl + path with the parameters as query, for services that answer with a
     // {"success", "data", "errors"} envelope. success gets "data"; failure gets the first
-    // error object, or an empty object. An authentication failure (401) or a cancelled
-    // reply calls neither. The worker stays a child of context until the caller deletes it.
+    // error object, or an empty object (network errors, time-outs and 401 included). Only a
+    // cancelled reply calls neither. The worker stays a child of context until the caller deletes it.
     static bool requestJson(const QString& baseUrl, const QString& path, const QMap<QString, QString>& parameters,
                             QObject* context, JsonCallback success, JsonCallback failure);
 
@@ -89,6 +92,8 @@ private:
     struct Operation
     {
         Parser parser;
+        // Whether the envelope's "data" is what the operation needs to succeed.
+        std::function<bool(const QJsonValue& data)> accepts;
         SucceedSignal succeed = nullptr;
         FailedSignal failed = nullptr;
         bool logBody = false;
@@ -98,6 +103,7 @@ private:
                FailureCallback failure);
     void complete(HttpRequestWorker* worker, const Operation& operation, const SuccessCallback& success,
                   const FailureCallback& failure);
+    void fail(const Operation& operation, const FailureCallback& failure, int code, const Response& resp);
 
     const int m_viewerId = 2;
     QString m_baseUrl;

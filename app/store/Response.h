@@ -8,7 +8,7 @@
 // data holds, by operation: LoginSMSData or LoginSMSFallbackData (login), LoginVerifyData
 // (loginVerify), UserData* (checkToken), QList<BookData*> (getBookList), BookExtraData*
 // (getBook). Objects are children of the NetController that parsed them until the receiver
-// re-parents them. data is invalid unless the code was 200.
+// re-parents them. data is invalid unless the code was 2xx.
 class Response
 {
 public:

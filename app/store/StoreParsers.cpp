@@ -24,7 +24,7 @@ Response StoreParsers::frame(int code, const QJsonDocument& document,
     Response resp;
     resp.msg = V::text(object.value(QStringLiteral("msg")));
     resp.paging = V::text(object.value(QStringLiteral("paging")));
-    if (code != 200)
+    if (code < 200 || code > 299)
         return resp;
     resp.data = payload(object.value(QStringLiteral("data")));
     return resp;
@@ -62,7 +62,7 @@ Response StoreParsers::verify(int code, const QJsonDocument& document)
         verify.avatar_url = data.value(QStringLiteral("avatar_url")).toString();
         verify.ticket = data.value(QStringLiteral("ticket")).toString();
         verify.type = data.value(QStringLiteral("type")).toInt();
-        verify.user_id = static_cast<qint64>(data.value(QStringLiteral("user_id")).toInt());
+        verify.user_id = V::int64(data.value(QStringLiteral("user_id")));
         verify.username = data.value(QStringLiteral("username")).toString();
         return QVariant::fromValue(verify);
     });

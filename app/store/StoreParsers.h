@@ -10,12 +10,12 @@ class BookData;
 class BookExtraData;
 class UserData;
 
-// The parsers of the store's answers. Each reads "msg" and "paging" and, only for code 200,
-// the payload under "data". Objects they build are children of parent (the NetController).
+// The parsers of the store's answers. Each reads "msg" and "paging" and, only for a 2xx
+// code, the payload under "data". Objects they build are children of parent (the NetController).
 class StoreParsers
 {
 public:
-    // The common frame: payload(dataValue) fills data when code is 200.
+    // The common frame: payload(dataValue) fills data when code is 2xx.
     static Response frame(int code, const QJsonDocument& document,
                           const std::function<QVariant(const QJsonValue& data)>& payload);
 

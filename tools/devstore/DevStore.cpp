@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -79,6 +80,16 @@ void dropConnection(int remotePort, int localPort)
     }
 }
 
+// Codes and tickets are secrets of the sessions: readable by the user only.
+void writePrivate(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    file.write(bytes);
+}
+
 QString sizeText(qint64 bytes)
 {
     if (bytes >= 1024 * 1024)
@@ -114,6 +125,10 @@ public:
     QJsonObject bookEntry(const QJsonObject& book) const;
     QJsonObject userEntry(const QJsonObject& user) const;
     QString fileLink(const QString& relative) const;
+    QString ticketsPath() const { return dataDir + QStringLiteral("/tickets.json"); }
+    // Caller holds the mutex.
+    void saveTickets() const;
+    void loadTickets();
 
     const QString dataDir;
     httplib::Server server;
@@ -131,7 +146,13 @@ public:
     QString lastCode;
     QMap<QString, QString> pendingCodes; // username -> code
     QMap<QString, int> codesSent;        // username -> count, for the limit
-    QMap<QString, qint64> tickets;       // ticket -> user id
+    struct Ticket
+    {
+        qint64 userId = 0;
+        qint64 issuedMs = 0; // since the epoch
+    };
+    QMap<QString, Ticket> tickets; // the sessions given out, kept in tickets.json
+    qint64 ticketLifetimeMs = 0;
     Fault fault;
     QList<Received> received;
 };
@@ -163,7 +184,31 @@ bool DevStore::Impl::load(QString* error)
     users = doc.object().value(QStringLiteral("users")).toArray();
     books = doc.object().value(QStringLiteral("books")).toArray();
     versions = feedObject;
+    loadTickets();
     return true;
+}
+
+void DevStore::Impl::loadTickets()
+{
+    tickets.clear();
+    QFile file(ticketsPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QJsonObject object = QJsonDocument::fromJson(file.readAll()).object();
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+        const QJsonObject entry = it.value().toObject();
+        tickets.insert(it.key(), Ticket{entry.value(QStringLiteral("user_id")).toVariant().toLongLong(),
+                                        entry.value(QStringLiteral("issued_ms")).toVariant().toLongLong()});
+    }
+}
+
+void DevStore::Impl::saveTickets() const
+{
+    QJsonObject object;
+    for (auto it = tickets.constBegin(); it != tickets.constEnd(); ++it)
+        object.insert(it.key(), QJsonObject{{QStringLiteral("user_id"), QString::number(it->userId)},
+                                            {QStringLiteral("issued_ms"), QString::number(it->issuedMs)}});
+    writePrivate(ticketsPath(), QJsonDocument(object).toJson());
 }
 
 void DevStore::Impl::say(const QString& line)
@@ -198,7 +243,8 @@ bool DevStore::Impl::preRoute(const httplib::Request& req, httplib::Response& re
         f = fault;
     }
     const bool api = req.path.rfind(ApiPrefix, 0) == 0 || req.path == FeedPath;
-    if (!api || (f.status == 0 && f.delayMs == 0 && !f.drop) || !r.path.contains(f.pathPart))
+    // The target keeps the query, so a fault can hit the details ("my_content?id=") alone.
+    if (!api || (f.status == 0 && f.delayMs == 0 && !f.drop && !f.hasBody) || !r.target.contains(f.pathPart))
         return false;
 
     if (f.delayMs > 0) {
@@ -208,6 +254,11 @@ bool DevStore::Impl::preRoute(const httplib::Request& req, httplib::Response& re
     if (f.drop) {
         dropConnection(req.remote_port, req.local_port);
         res.status = 500;
+        return true;
+    }
+    if (f.hasBody) {
+        res.status = f.status != 0 ? f.status : 200;
+        res.set_content(f.body.toStdString(), f.contentType.toStdString());
         return true;
     }
     if (f.status != 0) {
@@ -262,9 +313,7 @@ void DevStore::Impl::login(const httplib::Request& req, httplib::Response& res)
         pendingCodes.insert(username.toLower(), code);
         lastCode = code;
     }
-    QFile codeFile(dataDir + QStringLiteral("/last-code.txt"));
-    if (codeFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        codeFile.write(code.toUtf8() + '\n');
+    writePrivate(dataDir + QStringLiteral("/last-code.txt"), code.toUtf8() + '\n');
 
     if (fallback) {
         say(QStringLiteral("code for %1 (the user texts it to 3000): %2").arg(username, code));
@@ -304,7 +353,8 @@ void DevStore::Impl::verify(const httplib::Request& req, httplib::Response& res)
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(raw.data()), 4);
     const QString ticket = QString::fromLatin1(raw.toHex());
     const qint64 userId = user.value(QStringLiteral("id")).toVariant().toLongLong();
-    tickets.insert(ticket, userId);
+    tickets.insert(ticket, Ticket{userId, QDateTime::currentMSecsSinceEpoch()});
+    saveTickets();
     answer(res, 200, QStringLiteral("success"),
            QJsonObject{{QStringLiteral("avatar_url"), fileLink(user.value(QStringLiteral("logo_url")).toString())},
                        {QStringLiteral("ticket"), ticket},
@@ -321,9 +371,13 @@ QJsonObject DevStore::Impl::ticketUser(const httplib::Request& req, httplib::Res
         answer(res, 401, QStringLiteral("invalid ticket"));
         return QJsonObject();
     }
+    if (ticketLifetimeMs > 0 && QDateTime::currentMSecsSinceEpoch() - it->issuedMs > ticketLifetimeMs) {
+        answer(res, 401, QStringLiteral("ticket expired"));
+        return QJsonObject();
+    }
     for (const QJsonValue& u : qAsConst(users)) {
         const QJsonObject o = u.toObject();
-        if (o.value(QStringLiteral("id")).toVariant().toLongLong() == it.value())
+        if (o.value(QStringLiteral("id")).toVariant().toLongLong() == it->userId)
             return o;
     }
     answer(res, 401, QStringLiteral("invalid ticket"));
@@ -576,6 +630,30 @@ void DevStore::setFault(const Fault& fault)
 void DevStore::clearFault()
 {
     setFault(Fault());
+}
+
+void DevStore::forgetTickets()
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->tickets.clear();
+    d->saveTickets();
+}
+
+void DevStore::setTicketLifetimeMs(qint64 lifetimeMs)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->ticketLifetimeMs = lifetimeMs;
+}
+
+int DevStore::ticketCount() const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->tickets.size();
+}
+
+QString DevStore::defaultDataDir()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/lumelo-devstore");
 }
 
 QList<DevStore::Received> DevStore::received() const

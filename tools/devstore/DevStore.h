@@ -11,21 +11,26 @@
 // A local store server on 127.0.0.1 that speaks the store's API (sign-in, verify, user,
 // library, details), serves the book files and covers with Range support and the release
 // feed. Its data is a folder: store.json (users and books), versions.json (release feed)
-// and files/ (what the links point at). The README describes it.
+// and files/ (what the links point at); the tickets it gave out are kept in tickets.json
+// there, so a restarted server still knows its sessions. The README describes it.
 // The server answers on its own threads; every public function may be called from any
 // thread (the state is guarded by one mutex inside).
 class DevStore
 {
 public:
-    // A failure the server plays on API and feed requests whose path contains pathPart
-    // (every such request when empty): wait delayMs, then drop the connection, or answer
-    // status (when not 0).
+    // A failure the server plays on API and feed requests whose target (path with its
+    // query, as sent) contains pathPart (every such request when empty): wait delayMs, then
+    // drop the connection, or answer status (when not 0), or answer the raw body when
+    // hasBody (status 200 unless status is set), for broken answers.
     struct Fault
     {
         int status = 0;
         int delayMs = 0;
         bool drop = false;
         QString pathPart;
+        bool hasBody = false;
+        QByteArray body;
+        QByteArray contentType = "text/html";
     };
 
     // One request as the server saw it; header names in lower case.
@@ -64,6 +69,15 @@ public:
 
     void setFault(const Fault& fault);
     void clearFault();
+
+    // Every ticket given out so far stops being valid (401), as when sessions expire.
+    void forgetTickets();
+    // Tickets older than this are answered 401 (0: they never expire).
+    void setTicketLifetimeMs(qint64 lifetimeMs);
+    int ticketCount() const;
+
+    // Without --data: "lumelo-devstore" in the user's cache folder.
+    static QString defaultDataDir();
 
     QList<Received> received() const;
     void clearReceived();

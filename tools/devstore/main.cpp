@@ -38,7 +38,7 @@ int main(int argc, char* argv[])
     const QCommandLineOption demo(QStringLiteral("demo"),
                                   QStringLiteral("Rebuild the library, adding books made from the fixture documents."));
     const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("Data folder (store.json, versions.json, files/)."),
-                                  QStringLiteral("DIR"), QDir::tempPath() + QStringLiteral("/lumelo-devstore"));
+                                  QStringLiteral("DIR"), DevStore::defaultDataDir());
     const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port (0: any free one)."), QStringLiteral("N"),
                                   QStringLiteral("0"));
     const QCommandLineOption code(QStringLiteral("code"), QStringLiteral("Fixed one-time code."), QStringLiteral("CODE"));
@@ -47,10 +47,20 @@ int main(int argc, char* argv[])
     const QCommandLineOption delay(QStringLiteral("delay"), QStringLiteral("Wait this long before every API answer."),
                                    QStringLiteral("MS"));
     const QCommandLineOption drop(QStringLiteral("drop"), QStringLiteral("Drop the connection of every API request."));
-    const QCommandLineOption faultPath(QStringLiteral("fault-path"),
-                                       QStringLiteral("Play the fault only on paths containing this text."),
-                                       QStringLiteral("TEXT"));
-    parser.addOptions({demo, data, port, code, failStatus, delay, drop, faultPath});
+    const QCommandLineOption faultPath(
+        QStringLiteral("fault-path"),
+        QStringLiteral("Play the fault only on requests whose path with its query contains this text."),
+        QStringLiteral("TEXT"));
+    const QCommandLineOption failBody(QStringLiteral("fail-body"),
+                                      QStringLiteral("Answer with this raw body (status 200 unless --fail-status)."),
+                                      QStringLiteral("TEXT"));
+    const QCommandLineOption ticketLifetime(QStringLiteral("ticket-lifetime"),
+                                            QStringLiteral("Tickets expire (401) this long after sign-in (0: never)."),
+                                            QStringLiteral("MS"), QStringLiteral("0"));
+    const QCommandLineOption forgetTickets(QStringLiteral("forget-tickets"),
+                                           QStringLiteral("Start without the tickets given out before (all 401)."));
+    parser.addOptions(
+        {demo, data, port, code, failStatus, delay, drop, faultPath, failBody, ticketLifetime, forgetTickets});
     parser.process(app);
 
     bool portOk = false;
@@ -85,13 +95,18 @@ int main(int argc, char* argv[])
     fault.delayMs = parser.value(delay).toInt();
     fault.drop = parser.isSet(drop);
     fault.pathPart = parser.value(faultPath);
+    fault.hasBody = parser.isSet(failBody);
+    fault.body = parser.value(failBody).toUtf8();
     store.setFault(fault);
+    store.setTicketLifetimeMs(parser.value(ticketLifetime).toLongLong());
 
     QString error;
     if (!store.start(quint16(portNumber), &error)) {
         std::cerr << "devstore: " << error.toStdString() << std::endl;
         return 1;
     }
+    if (parser.isSet(forgetTickets))
+        store.forgetTickets();
     std::cout << "base: " << store.baseUrl().toStdString() << "\n";
     std::cout << "sign in with the mobile number " << DemoLibrary::defaultMobile().toStdString() << " or the e-mail "
               << DemoLibrary::defaultEmail().toStdString() << "\n";

@@ -1,6 +1,7 @@
 #include "shell/quickdownload/QuickDownload.h"
 
 #include "shell/quickdownload/QuickDownloadMaster.h"
+#include "store/ServerSettings.h"
 
 #include <QFileInfo>
 #include <QNetworkReply>
@@ -119,6 +120,8 @@ void QuickDownload::start()
     }
 
     QNetworkRequest request(m_url);
+    // A server that accepts and never answers must not keep the sign-in screen waiting.
+    request.setTransferTimeout(ServerSettings::transferTimeoutMs());
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          m_followRedirects ? QNetworkRequest::NoLessSafeRedirectPolicy
                                            : QNetworkRequest::ManualRedirectPolicy);
@@ -168,10 +171,14 @@ void QuickDownload::onFinished()
     if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300) {
         m_file->cancelWriting();
         m_file.reset();
-        const int code = reply->error() != QNetworkReply::NoError ? int(reply->error()) : status;
-        const QString text = reply->error() != QNetworkReply::NoError
-                                 ? reply->errorString()
-                                 : tr("The server answered %1").arg(status);
+        int code = reply->error() != QNetworkReply::NoError ? int(reply->error()) : status;
+        QString text = reply->error() != QNetworkReply::NoError ? reply->errorString()
+                                                                 : tr("The server answered %1").arg(status);
+        // stop() disconnects before it aborts, so a cancel seen here is the transfer timeout.
+        if (reply->error() == QNetworkReply::OperationCanceledError) {
+            code = ServerSettings::timeoutErrorCode;
+            text = tr("The server did not answer in time");
+        }
         fail(code, text);
         return;
     }

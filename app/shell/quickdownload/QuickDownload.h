@@ -13,7 +13,9 @@ namespace lumelo {
 
 // The QML element Download: fetches url with HTTP GET and writes the body to destination (a
 // local file or file URL). The file is replaced only when the whole body arrived; a failure
-// leaves an existing file as it was. Thread: GUI thread.
+// leaves an existing file as it was. A transfer without progress for
+// ServerSettings::transferTimeoutMs() fails with ServerSettings::timeoutErrorCode.
+// Thread: GUI thread.
 class QuickDownload : public QObject
 {
     Q_OBJECT

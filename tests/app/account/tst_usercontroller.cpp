@@ -94,9 +94,10 @@ private slots:
     void codeLengthChangesOnce();
     void verifyDropsPendingLogin();
     void verifyFailureKeepsDeviceId();
-    void logOutClearsEverything();
-    void failedProfileClearsStore_data();
-    void failedProfileClearsStore();
+    void logOutClearsTheAccountOnly();
+    void failedProfile_data();
+    void failedProfile();
+    void largeUserIdSurvives();
     void storedTokenLoads();
     void checkTokenInstallsNewUserData();
     void plainTokenMovesOutOfSettings();
@@ -129,10 +130,16 @@ void TestUserController::initTestCase()
         return HttpTestServer::Reply::json(json({{"data", QJsonObject{{"avatar_url", "http://127.0.0.1/a b.jpg"},
                                                                       {"ticket", "TICKET-1"},
                                                                       {"type", 1},
-                                                                      {"user_id", 42},
+                                                                      {"user_id", r.queryItem("username") == "09129999999"
+                                                                                      ? 3000000000.0
+                                                                                      : 42.0},
                                                                       {"username", r.queryItem("username")}}}}));
     });
     m_server.route("GET", kUser, [](const HttpTestServer::Request& r) {
+        if (r.header("ticket") == "DOWN")
+            return HttpTestServer::Reply::json(json({{"msg", "general server error"}}), 500);
+        if (r.header("ticket") == "BLOCKED")
+            return HttpTestServer::Reply::json(json({{"msg", "forbidden"}}), 403);
         if (r.header("ticket") != "TICKET-1")
             return HttpTestServer::Reply::json(json({{"msg", "unauthorized"}}), 401);
         return HttpTestServer::Reply::json(json({{"data", QJsonObject{{"id", 42},
@@ -232,7 +239,7 @@ void TestUserController::verifyFailureKeepsDeviceId()
              UserController::deviceIdFor(QSysInfo::machineUniqueId()));
 }
 
-void TestUserController::logOutClearsEverything()
+void TestUserController::logOutClearsTheAccountOnly()
 {
     UserController controller;
     signIn(controller);
@@ -251,35 +258,46 @@ void TestUserController::logOutClearsEverything()
     QCOMPARE(user->gender(), 0);
     QCOMPARE(user->userId(), qint64(0));
     QCOMPARE(user->adminId(), qint64(0));
-    QVERIFY(QSettings().allKeys().isEmpty());
+    QCOMPARE(QSettings().allKeys(), QStringList{QStringLiteral("language")});
     QVERIFY(!QFile::exists(TokenStore::filePath()));
 }
 
-void TestUserController::failedProfileClearsStore_data()
+void TestUserController::failedProfile_data()
 {
     QTest::addColumn<bool>("check");
     QTest::addColumn<QString>("baseUrl");
+    QTest::addColumn<QString>("ticket"); // sent instead of the valid one; empty: the valid one
     QTest::addColumn<int>("code");
+    QTest::addColumn<bool>("rejected");
 
     const QString api = m_server.url(QStringLiteral("/fa_IR/")).toString();
-    QTest::newRow("check token, host not found") << true << "http://lumelo-test.invalid:7070/fa_IR/" << 3;
-    QTest::newRow("check token, refused") << true << HttpTestServer::closedPortUrl("/fa_IR/").toString() << 1;
-    QTest::newRow("check token, unauthorized") << true << api << 401;
-    QTest::newRow("user data, host not found") << false << "http://lumelo-test.invalid:7070/fa_IR/" << 3;
+    const QString noHost = QStringLiteral("http://lumelo-test.invalid:7070/fa_IR/");
+    // Offline or a failing server keeps the session for Retry and the next start.
+    QTest::newRow("check token, host not found") << true << noHost << "" << 3 << false;
+    QTest::newRow("check token, refused") << true << HttpTestServer::closedPortUrl("/fa_IR/").toString() << "" << 1
+                                          << false;
+    QTest::newRow("check token, 500") << true << api << "DOWN" << 500 << false;
+    QTest::newRow("user data, host not found") << false << noHost << "" << 3 << false;
+    // Only the server's rejection ends it, and only the sign-in goes.
+    QTest::newRow("check token, 401") << true << api << "EXPIRED" << 401 << true;
+    QTest::newRow("check token, 403") << true << api << "BLOCKED" << 403 << true;
+    QTest::newRow("user data, 401") << false << api << "EXPIRED" << 401 << true;
 }
 
-void TestUserController::failedProfileClearsStore()
+void TestUserController::failedProfile()
 {
     QFETCH(bool, check);
     QFETCH(QString, baseUrl);
+    QFETCH(QString, ticket);
     QFETCH(int, code);
+    QFETCH(bool, rejected);
 
     UserController controller;
     signIn(controller);
-    if (code == 401) {
-        // A token the server no longer knows.
-        controller.userData()->setToken(QStringLiteral("EXPIRED"));
-    }
+    QSettings().setValue(QStringLiteral("language"), QStringLiteral("fa"));
+    QSettings().setValue(QStringLiteral("first_time"), QStringLiteral("8"));
+    if (!ticket.isEmpty())
+        controller.userData()->setToken(ticket);
     const QString tokenBefore = controller.userData()->token();
     controller.netController().setBaseUrl(baseUrl);
     SignalLog log(&controller);
@@ -291,14 +309,34 @@ void TestUserController::failedProfileClearsStore()
     QCOMPARE(log.count(check ? "checkingToken" : "gettingUserData"), 1);
     QVERIFY(failed.wait(20000));
     QCOMPARE(failed.at(0).at(0).toInt(), code);
-    QCOMPARE(log.count("isTokenExistChanged"), check ? 1 : 0);
-    QCOMPARE(log.count("userDataChanged"), 1);
 
-    // The next start finds nothing, this run still holds its token.
-    QVERIFY(QSettings().allKeys().isEmpty());
-    QVERIFY(!QFile::exists(TokenStore::filePath()));
-    QCOMPARE(controller.userData()->token(), tokenBefore);
-    QVERIFY(controller.isTokenExist());
+    QSettings settings;
+    QCOMPARE(settings.value(QStringLiteral("language")).toString(), QStringLiteral("fa"));
+    QCOMPARE(settings.value(QStringLiteral("first_time")).toString(), QStringLiteral("8"));
+    QCOMPARE(settings.contains(QStringLiteral("username")), !rejected);
+    QCOMPARE(QFile::exists(TokenStore::filePath()), !rejected);
+    if (check) {
+        // The intro page shows the sign-in itself; this run still holds its token.
+        QCOMPARE(log.count("isTokenExistChanged"), 1);
+        QCOMPARE(log.count("userDataChanged"), 1);
+        QCOMPARE(log.count("loggedOut"), 0);
+        QCOMPARE(controller.userData()->token(), tokenBefore);
+    } else {
+        // Signed in on the home page: back to the sign-in screens.
+        QCOMPARE(log.count("loggedOut"), rejected ? 1 : 0);
+        QCOMPARE(controller.isTokenExist(), !rejected);
+    }
+}
+
+void TestUserController::largeUserIdSurvives()
+{
+    UserController controller;
+    QSignalSpy succeed(&controller, &UserController::verifySucceed);
+    controller.verify(QStringLiteral("09129999999"), QStringLiteral("123456"));
+    QVERIFY(succeed.wait(20000));
+    QCOMPARE(controller.userData()->userId(), qint64(3000000000));
+    UserController nextStart;
+    QCOMPARE(nextStart.userData()->userId(), qint64(3000000000));
 }
 
 void TestUserController::storedTokenLoads()

@@ -311,6 +311,8 @@ void TestBookController::detailsForDeletedBook()
     QVERIFY(loadFirstPage(controller));
     QTRY_VERIFY_WITH_TIMEOUT(old.isNull(), 5000);
     QTRY_COMPARE_WITH_TIMEOUT(detailsFailed.count(), 1, 20000);
+    // Not 0, the code of a cancel: the opening dialog must learn that it failed.
+    QCOMPARE(detailsFailed.at(0).at(0).toInt(), int(BookController::BookGoneCode));
     QCOMPARE(detailsSucceed.count(), 0);
     for (BookData* book : controller.books())
         QVERIFY(!book->extraDataPresent());

@@ -6,7 +6,12 @@
 #include <DevStore.h>
 #include <testsupport/TempFiles.h>
 
+#include "account/TokenStore.h"
+#include "store/ServerSettings.h"
+
 #include <QFile>
+#include <QFileInfo>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -16,13 +21,106 @@ class TestStoreFlow : public QObject
 
 private slots:
     void initTestCase();
+    void init();
     void signInReadLibraryAndSignOut();
     void updateCheckAgainstFeed();
+    void tokenCheckFaults_data();
+    void tokenCheckFaults();
+    void libraryFaults_data();
+    void libraryFaults();
+    void detailsFaults_data();
+    void detailsFaults();
+    void feedFaults_data();
+    void feedFaults();
+    void restartKeepsTickets();
 
 private:
+    bool signIn(UserController& user);
+    UpdateController::Options updateOptions() const;
+
     testsupport::TempFiles m_home;
     DevStore* m_store = nullptr;
 };
+
+namespace {
+
+// How the store misbehaves in a row of the tables below.
+enum class Misbehaviour { None, Status, Drop, Stall, Body, ForgetTickets, Offline };
+
+struct FaultRow
+{
+    Misbehaviour kind = Misbehaviour::None;
+    int status = 0;
+    QByteArray body;
+};
+
+const int kTimeoutMs = 1000;
+const int kMalformed = Response::malformedAnswerCode;
+
+void apply(DevStore& store, const FaultRow& row, const QString& pathPart)
+{
+    DevStore::Fault fault;
+    fault.pathPart = pathPart;
+    switch (row.kind) {
+    case Misbehaviour::Status:
+        fault.status = row.status;
+        break;
+    case Misbehaviour::Drop:
+        fault.drop = true;
+        break;
+    case Misbehaviour::Stall:
+        // Well past the client's transfer timeout.
+        fault.delayMs = 8000;
+        break;
+    case Misbehaviour::Body:
+        fault.hasBody = true;
+        fault.status = row.status;
+        fault.body = row.body;
+        break;
+    case Misbehaviour::ForgetTickets:
+        store.forgetTickets();
+        break;
+    case Misbehaviour::None:
+    case Misbehaviour::Offline:
+        break;
+    }
+    store.setFault(fault);
+}
+
+// What every request kind must survive.
+void addBrokenRows()
+{
+    auto row = [](const char* name, FaultRow fault, int code) {
+        QTest::newRow(name) << int(fault.kind) << fault.status << fault.body << code;
+    };
+    row("stall", {Misbehaviour::Stall, 0, {}}, ServerSettings::timeoutErrorCode);
+    row("proxy page", {Misbehaviour::Body, 0, "<html><body>502 Bad Gateway</body></html>"}, kMalformed);
+    row("empty 200", {Misbehaviour::Body, 0, ""}, kMalformed);
+    row("204", {Misbehaviour::Body, 204, ""}, kMalformed);
+    row("truncated", {Misbehaviour::Body, 0, R"({"msg":"success","data":{)"}, kMalformed);
+    row("no data", {Misbehaviour::Body, 0, R"({"msg":"success"})"}, kMalformed);
+    row("302", {Misbehaviour::Status, 302, {}}, 302);
+    row("500", {Misbehaviour::Status, 500, {}}, 500);
+}
+
+void addColumns()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("code");
+}
+
+FaultRow fetchRow()
+{
+    QFETCH(int, kind);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    return FaultRow{static_cast<Misbehaviour>(kind), status, body};
+}
+
+} // namespace
+
 
 void TestStoreFlow::initTestCase()
 {
@@ -36,6 +134,203 @@ void TestStoreFlow::initTestCase()
     QString error;
     QVERIFY2(m_store->start(0, &error), qPrintable(error));
     qputenv("LUMELO_API_URL", m_store->baseUrl().toLocal8Bit());
+    // Stalls end quickly here; a healthy answer of the local store comes far sooner.
+    qputenv("LUMELO_NETWORK_TIMEOUT_MS", QByteArray::number(kTimeoutMs));
+}
+
+void TestStoreFlow::init()
+{
+    m_store->clearFault();
+    QSettings().clear();
+    QSettings().setValue(QStringLiteral("language"), QStringLiteral("fa"));
+    QSettings().sync();
+    QFile::remove(TokenStore::filePath());
+}
+
+bool TestStoreFlow::signIn(UserController& user)
+{
+    user.netController().setBaseUrl(m_store->baseUrl());
+    QSignalSpy loginSucceed(&user, &UserController::loginSucceed);
+    user.login(DemoLibrary::defaultMobile(), UserController::LoginMethod::SMS);
+    if (!loginSucceed.wait(20000))
+        return false;
+    QSignalSpy verifySucceed(&user, &UserController::verifySucceed);
+    user.verify(DemoLibrary::defaultMobile(), QStringLiteral("123456"));
+    if (!verifySucceed.wait(20000))
+        return false;
+    QSignalSpy checkSucceed(&user, &UserController::checkTokenSucceed);
+    user.checkToken();
+    return checkSucceed.wait(20000) && user.userData()->firstName() == QLatin1String("Sara");
+}
+
+UpdateController::Options TestStoreFlow::updateOptions() const
+{
+    UpdateController::Options options;
+    options.toolPath = QStringLiteral(MAINTENANCE_TOOL);
+    options.executableName = QStringLiteral("lumelo");
+    options.scriptDirectory = m_home.filePath(QStringLiteral("updater"));
+    options.feedBaseUrl = m_store->updateUrl();
+    return options;
+}
+
+void TestStoreFlow::tokenCheckFaults_data()
+{
+    addColumns();
+    QTest::addColumn<bool>("signedOut");
+    auto row = [](const char* name, FaultRow fault, int code, bool signedOut) {
+        QTest::newRow(name) << int(fault.kind) << fault.status << fault.body << code << signedOut;
+    };
+    // Offline or a failing server: the session stays for Retry and the next start.
+    row("offline", {Misbehaviour::Offline, 0, {}}, 1, false);
+    row("500", {Misbehaviour::Status, 500, {}}, 500, false);
+    row("drop", {Misbehaviour::Drop, 0, {}}, 2, false);
+    row("stall", {Misbehaviour::Stall, 0, {}}, ServerSettings::timeoutErrorCode, false);
+    row("proxy page", {Misbehaviour::Body, 0, "<html>proxy</html>"}, kMalformed, false);
+    row("204", {Misbehaviour::Body, 204, ""}, kMalformed, false);
+    row("no data", {Misbehaviour::Body, 0, R"({"msg":"success"})"}, kMalformed, false);
+    // The server rejects the ticket: only the sign-in goes.
+    row("ticket forgotten", {Misbehaviour::ForgetTickets, 0, {}}, 401, true);
+    row("403", {Misbehaviour::Status, 403, {}}, 403, true);
+}
+
+void TestStoreFlow::tokenCheckFaults()
+{
+    const FaultRow fault = fetchRow();
+    QFETCH(int, code);
+    QFETCH(bool, signedOut);
+    UserController user;
+    QVERIFY(signIn(user));
+    const QString token = user.userData()->token();
+    apply(*m_store, fault, QStringLiteral("3/user"));
+    if (fault.kind == Misbehaviour::Offline)
+        user.netController().setBaseUrl(QStringLiteral("http://127.0.0.1:1/fa_IR/"));
+
+    QSignalSpy failed(&user, &UserController::checkTokenFailed);
+    QSignalSpy loggedOut(&user, &UserController::loggedOut);
+    user.checkToken();
+    QVERIFY(failed.wait(20000));
+    QCOMPARE(failed.at(0).at(0).toInt(), code);
+    // This run keeps what it showed; the next start finds the session unless it was rejected.
+    QCOMPARE(user.userData()->token(), token);
+    QCOMPARE(user.userData()->firstName(), QStringLiteral("Sara"));
+    QCOMPARE(loggedOut.count(), 0);
+    QCOMPARE(QFile::exists(TokenStore::filePath()), !signedOut);
+    QCOMPARE(QSettings().contains(QStringLiteral("username")), !signedOut);
+    QCOMPARE(QSettings().value(QStringLiteral("language")).toString(), QStringLiteral("fa"));
+    UserController nextStart;
+    QCOMPARE(nextStart.isTokenExist(), !signedOut);
+}
+
+void TestStoreFlow::libraryFaults_data()
+{
+    addColumns();
+    addBrokenRows();
+    QTest::newRow("session expired") << int(Misbehaviour::ForgetTickets) << 0 << QByteArray() << 401;
+}
+
+void TestStoreFlow::libraryFaults()
+{
+    const FaultRow fault = fetchRow();
+    QFETCH(int, code);
+    UserController user;
+    QVERIFY(signIn(user));
+    BookController books;
+    books.setUserController(&user);
+    QSignalSpy listSucceed(&books, &BookController::getBookListSucceed);
+    books.getBookList();
+    QVERIFY(listSucceed.wait(20000));
+    const QVector<BookData*> shelves = books.books();
+    QVERIFY(!shelves.isEmpty());
+
+    apply(*m_store, fault, QStringLiteral("my_content"));
+    QSignalSpy failed(&books, &BookController::getBookListFailed);
+    QSignalSpy loggedOut(&user, &UserController::loggedOut);
+    books.getBookList();
+    QVERIFY(failed.wait(20000));
+    QCOMPARE(failed.at(0).at(0).toInt(), code);
+    QCOMPARE(listSucceed.count(), 1);
+    QCOMPARE(books.books(), shelves);
+    QCOMPARE(books.bookModel()->rowCount(), shelves.size());
+    const bool expired = code == 401;
+    // An expired session leads back to the sign-in; the language stays.
+    QCOMPARE(loggedOut.count(), expired ? 1 : 0);
+    QCOMPARE(user.isTokenExist(), !expired);
+    QCOMPARE(QFile::exists(TokenStore::filePath()), !expired);
+    QCOMPARE(QSettings().value(QStringLiteral("language")).toString(), QStringLiteral("fa"));
+}
+
+void TestStoreFlow::detailsFaults_data()
+{
+    addColumns();
+    addBrokenRows();
+}
+
+void TestStoreFlow::detailsFaults()
+{
+    const FaultRow fault = fetchRow();
+    QFETCH(int, code);
+    UserController user;
+    QVERIFY(signIn(user));
+    BookController books;
+    books.setUserController(&user);
+    QSignalSpy listSucceed(&books, &BookController::getBookListSucceed);
+    books.getBookList();
+    QVERIFY(listSucceed.wait(20000));
+
+    // Only the details: the path with its query tells them from the list.
+    apply(*m_store, fault, QStringLiteral("my_content?id="));
+    QSignalSpy failed(&books, &BookController::getBookExtraDataFailed);
+    books.getBookExtraData(books.books().first());
+    QVERIFY(failed.wait(20000));
+    QCOMPARE(failed.at(0).at(0).toInt(), code);
+    QVERIFY(!books.books().first()->extraDataPresent());
+    books.getBookList();
+    QVERIFY(listSucceed.wait(20000));
+}
+
+void TestStoreFlow::feedFaults_data()
+{
+    addColumns();
+    addBrokenRows();
+    QTest::newRow("401") << int(Misbehaviour::Status) << 401 << QByteArray() << 401;
+}
+
+void TestStoreFlow::feedFaults()
+{
+    const FaultRow fault = fetchRow();
+    apply(*m_store, fault, QStringLiteral("versions"));
+    if (fault.status == 401)
+        QTest::ignoreMessage(QtWarningMsg, "authentication required [8617873RI]");
+    UpdateController controller(updateOptions());
+    QSignalSpy failed(&controller, &UpdateController::updateCheckFailed);
+    QSignalSpy done(&controller, &UpdateController::updateCheckDone);
+    controller.checkForUpdate();
+    QVERIFY(failed.wait(20000));
+    QCOMPARE(failed.at(0).at(0).toInt(), int(UpdateController::FeedFailed));
+    QCOMPARE(done.count(), 0);
+}
+
+void TestStoreFlow::restartKeepsTickets()
+{
+    m_store->forgetTickets();
+    UserController user;
+    QVERIFY(signIn(user));
+    const QString dir = m_store->dataDir();
+    delete m_store;
+    m_store = new DevStore(dir);
+    m_store->setQuiet(true);
+    m_store->setFixedCode(QStringLiteral("123456"));
+    QVERIFY(m_store->start());
+    QCOMPARE(m_store->ticketCount(), 1);
+    qputenv("LUMELO_API_URL", m_store->baseUrl().toLocal8Bit());
+    user.netController().setBaseUrl(m_store->baseUrl());
+    QSignalSpy checkSucceed(&user, &UserController::checkTokenSucceed);
+    user.checkToken();
+    QVERIFY(checkSucceed.wait(20000));
+#ifdef Q_OS_UNIX
+    for (const char* name : {"/tickets.json", "/last-code.txt"})
+        QCOMPARE(QFileInfo(dir + name).permissions() & 0x0077, QFileDevice::Permissions());
+#endif
 }
 
 void TestStoreFlow::signInReadLibraryAndSignOut()
@@ -89,12 +384,7 @@ void TestStoreFlow::updateCheckAgainstFeed()
 {
     const QString record = m_home.filePath(QStringLiteral("calls.jsonl"));
     qputenv("LUMELO_MT_RECORD", record.toLocal8Bit());
-    UpdateController::Options options;
-    options.toolPath = QStringLiteral(MAINTENANCE_TOOL);
-    options.executableName = QStringLiteral("lumelo");
-    options.scriptDirectory = m_home.filePath(QStringLiteral("updater"));
-    options.feedBaseUrl = m_store->updateUrl();
-    UpdateController controller(options);
+    UpdateController controller(updateOptions());
     QSignalSpy done(&controller, &UpdateController::updateCheckDone);
     controller.checkForUpdate();
     QVERIFY(done.wait(20000));

@@ -11,6 +11,10 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include "store/ServerSettings.h"
+
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 using lumelo::QuickDownload;
@@ -29,11 +33,22 @@ public:
             response.set_redirect("/avatar.jpg");
         });
         m_server.Get("/missing", [](const httplib::Request&, httplib::Response& response) { response.status = 404; });
+        // Accepts and never answers, until the server goes.
+        m_server.Get("/stall", [this](const httplib::Request&, httplib::Response& response) {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_wake.wait_for(lock, std::chrono::seconds(30), [this] { return m_stopping; });
+            response.status = 204;
+        });
         m_port = m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
     }
     ~FileServer()
     {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_all();
         m_server.stop();
         m_thread.join();
     }
@@ -41,6 +56,9 @@ public:
 
 private:
     httplib::Server m_server;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stopping = false; // guarded by m_mutex
     std::thread m_thread;
     int m_port = 0;
 };
@@ -61,6 +79,7 @@ private slots:
     void initTestCase();
     void download_data();
     void download();
+    void stalledServerTimesOut();
     void existingFileWithoutOverwrite();
     void fromQml();
 
@@ -119,6 +138,23 @@ void TestQuickDownload::download()
         QCOMPARE(readAll(destination), QByteArray("old picture"));
     }
     QCOMPARE(QDir(temp.path()).entryList(QDir::Files), QStringList{"avatar.jpg"});
+}
+
+void TestQuickDownload::stalledServerTimesOut()
+{
+    qputenv("LUMELO_NETWORK_TIMEOUT_MS", "1000");
+    testsupport::TempFiles temp;
+    QuickDownload download;
+    download.setUrl(m_server.url("/stall"));
+    download.setDestination(QUrl::fromLocalFile(temp.filePath("a.jpg")));
+    QSignalSpy failed(&download, &QuickDownload::error);
+    download.start();
+    QVERIFY(failed.wait(20000));
+    qunsetenv("LUMELO_NETWORK_TIMEOUT_MS");
+    // The network code the screens show with Retry, not a silent cancel.
+    QCOMPARE(failed.first().at(0).toInt(), ServerSettings::timeoutErrorCode);
+    QVERIFY(!download.running());
+    QVERIFY(!QFile::exists(temp.filePath("a.jpg")));
 }
 
 void TestQuickDownload::existingFileWithoutOverwrite()

@@ -4,6 +4,7 @@
 #include "store/LoginSMSData.h"
 #include "store/LoginSMSFallbackData.h"
 #include "store/NetController.h"
+#include "store/ServerSettings.h"
 
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -79,6 +80,10 @@ private slots:
     void noContext();
     void requestJson_data();
     void requestJson();
+    void brokenAnswer_data();
+    void brokenAnswer();
+    void timeout_data();
+    void timeout();
 
 private:
     RecordingServer* m_server = nullptr;
@@ -105,8 +110,10 @@ void TestNetController::operations()
 {
     QFETCH(int, index);
     const OperationCase& c = operationCases()[size_t(index)];
-    if (QByteArray(c.name) == "login unknown method")
+    if (QByteArray(c.name) == "login unknown method") {
+        m_server->setReply("/fa_IR/2/login", {200, R"({"data":{}})"});
         QTest::ignoreMessage(QtCriticalMsg, "this login type is not implemented");
+    }
     NetController net;
     net.setBaseUrl(m_server->url("/fa_IR/"));
     QObject context;
@@ -252,7 +259,8 @@ void TestNetController::requestJson_data()
     QTest::newRow("empty errors") << 200 << QByteArray(R"({"errors":[]})") << "failure" << "{}";
     QTest::newRow("not json") << 200 << QByteArray("<html>") << "failure" << "{}";
     QTest::newRow("server error") << 500 << QByteArray(R"({"errors":[{"code":1}]})") << "failure" << "{}";
-    QTest::newRow("401 calls nothing") << 401 << QByteArray(R"({"errors":[{"code":1}]})") << "none" << "";
+    // The caller must learn that the check ended.
+    QTest::newRow("401") << 401 << QByteArray(R"({"errors":[{"code":1}]})") << "failure" << "{}";
 }
 
 void TestNetController::requestJson()
@@ -278,6 +286,80 @@ void TestNetController::requestJson()
     QCOMPARE(m_server->requests.at(0).target, QByteArray("/repo/versions?a=x%20y&b=2"));
     if (outcome != "none")
         QCOMPARE(QString::fromUtf8(QJsonDocument(received).toJson(QJsonDocument::Compact)), object);
+}
+
+void TestNetController::brokenAnswer_data()
+{
+    QTest::addColumn<int>("index"); // into operationCases()
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("code"); // 0: success
+    const int login = 0, verify = 4, user = 5, list = 6, details = 8;
+    const int malformed = Response::malformedAnswerCode;
+    QTest::newRow("list, empty body") << list << 200 << QByteArray() << malformed;
+    QTest::newRow("list, 204") << list << 204 << QByteArray() << malformed;
+    QTest::newRow("list, 302") << list << 302 << QByteArray() << 302;
+    QTest::newRow("list, truncated") << list << 200 << QByteArray(R"({"data":[{"id":1})") << malformed;
+    QTest::newRow("list, proxy page") << list << 200 << QByteArray("<html><body>Bad gateway</body></html>")
+                                      << malformed;
+    QTest::newRow("list, no data") << list << 200 << QByteArray(R"({"msg":"success"})") << malformed;
+    QTest::newRow("list, 201 with data") << list << 201 << QByteArray(R"({"data":[{"id":1}]})") << 0;
+    QTest::newRow("user, data not an object") << user << 200 << QByteArray(R"({"data":[1]})") << malformed;
+    QTest::newRow("user, empty body") << user << 200 << QByteArray() << malformed;
+    QTest::newRow("verify, no ticket") << verify << 200 << QByteArray(R"({"data":{"user_id":1}})") << malformed;
+    QTest::newRow("login, no data") << login << 200 << QByteArray(R"({"msg":"sent"})") << malformed;
+    QTest::newRow("details, not json") << details << 200 << QByteArray("OK") << malformed;
+}
+
+void TestNetController::brokenAnswer()
+{
+    QFETCH(int, index);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(int, code);
+    const OperationCase& c = operationCases()[size_t(index)];
+    m_server->setReply("/fa_IR/" + c.target.split('?').value(0), {status, body});
+    NetController net;
+    net.setBaseUrl(m_server->url("/fa_IR/"));
+    QObject context;
+    int got = -1;
+    if (code != 0)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("\\[62(19|20)NC\\]"));
+    QVERIFY(c.issue(net, &context, [&](const Response& r) { got = r.data.isValid() ? 0 : -2; },
+                    [&](int failure, const Response& r) { got = r.data.isValid() ? -3 : failure; }));
+    QTRY_VERIFY_WITH_TIMEOUT(got != -1, 10000);
+    QCOMPARE(got, code);
+}
+
+void TestNetController::timeout_data()
+{
+    QTest::addColumn<int>("index");
+    for (int i : {0, 4, 5, 6, 8})
+        QTest::newRow(operationCases()[size_t(i)].name) << i;
+    QTest::newRow("requestJson") << -1;
+}
+
+void TestNetController::timeout()
+{
+    QFETCH(int, index);
+    // Accepted, never answered.
+    for (const char* path : {"/fa_IR/2/login", "/fa_IR/3/user", "/fa_IR/1/my_content", "/repo/versions"})
+        m_server->setReply(path, {200, "{}", true});
+    qputenv("LUMELO_NETWORK_TIMEOUT_MS", "1000");
+    NetController net;
+    net.setBaseUrl(m_server->url("/fa_IR/"));
+    QObject context;
+    int got = -1;
+    if (index < 0) {
+        NetController::requestJson(m_server->url("/repo/"), "versions", {}, &context, [&](const QJsonObject&) { got = 0; },
+                                   [&](const QJsonObject&) { got = ServerSettings::timeoutErrorCode; });
+    } else {
+        operationCases()[size_t(index)].issue(net, &context, [&](const Response&) { got = 0; },
+                                              [&](int code, const Response&) { got = code; });
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(got != -1, 20000);
+    qunsetenv("LUMELO_NETWORK_TIMEOUT_MS");
+    QCOMPARE(got, ServerSettings::timeoutErrorCode);
 }
 
 QTEST_GUILESS_MAIN(TestNetController)

@@ -113,10 +113,10 @@ void TestStorePayloads::frame()
     QCOMPARE(r.paging, QStringLiteral("p"));
     QVERIFY(!r.data.isValid());
     QVERIFY(owner.children().isEmpty());
-    // Success other than 200 has no payload either; non-string msg reads empty.
-    r = StoreParsers::bookList(&owner, 204, doc(R"({"msg":5,"data":[{"id":1}]})"));
+    // Any 2xx carries its payload (the client has checked the envelope); non-string msg reads empty.
+    r = StoreParsers::bookList(&owner, 201, doc(R"({"msg":5,"data":[{"id":1}]})"));
     QVERIFY(r.msg.isEmpty());
-    QVERIFY(!r.data.isValid());
+    QCOMPARE(r.data.value<QList<BookData*>>().size(), 1);
     // Not JSON at all: an empty document, still a valid (empty) payload for 200.
     r = StoreParsers::bookList(&owner, 200, QJsonDocument::fromJson("<html>"));
     QVERIFY(r.data.isValid());
@@ -146,6 +146,9 @@ void TestStorePayloads::loginAndVerify()
     QCOMPARE(verify.user_id, qint64(0));
     QCOMPARE(verify.username, QStringLiteral("u"));
     QCOMPARE(LoginVerifyData().user_id, qint64(-1));
+    // Ids beyond 32 bits stay whole.
+    r = StoreParsers::verify(200, doc(R"({"data":{"ticket":"t","user_id":3000000000}})"));
+    QCOMPARE(r.data.value<LoginVerifyData>().user_id, qint64(3000000000));
 }
 
 void TestStorePayloads::user()
