@@ -8,6 +8,7 @@ TestCase {
     id: testCase
     name: "Harness"
     when: windowShown
+    visible: true
     width: 400
     height: 200
 
