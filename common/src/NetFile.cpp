@@ -9,19 +9,24 @@
 #include <QTemporaryFile>
 #include <QTimer>
 
+#include <algorithm>
 #include <iterator>
+#include <vector>
 
 namespace common {
 
 namespace {
 
-// A transfer that stalls this long without a byte is retried.
-constexpr int TransferTimeoutMs = 30000;
 // The in-order download waits for nothing closer than this: it will get there itself.
 constexpr qint64 FillerReachBlocks = 2;
 // Smallest on-demand request, in blocks: scattered small reads cost one round trip each.
 constexpr qint64 DemandSpanBlocks = 4;
 constexpr int MaxRetryPauseMs = 8000;
+
+bool retryableStatus(int status)
+{
+    return status >= 500 || status == 408 || status == 429;
+}
 
 // "bytes FIRST-LAST/TOTAL"; total is -1 for "*".
 bool parseContentRange(const QByteArray& header, qint64& first, qint64& last, qint64& total)
@@ -55,6 +60,10 @@ NetFile::NetFile(const QUrl& url, QNetworkAccessManager* manager, QObject* paren
     , m_requestedUrl(url)
     , m_manager(manager)
 {
+    m_clock.start();
+    m_wakeTimer = new QTimer(this);
+    m_wakeTimer->setSingleShot(true);
+    connect(m_wakeTimer, &QTimer::timeout, this, [this] { wake(); });
 }
 
 NetFile::~NetFile()
@@ -80,6 +89,12 @@ void NetFile::setRetryPolicy(int attempts, int firstPauseMs)
     m_retryPauseMs = qMax(0, firstPauseMs);
 }
 
+void NetFile::setTransferTimeout(int ms)
+{
+    if (ms > 0)
+        m_transferTimeoutMs = ms;
+}
+
 bool NetFile::open(OpenMode mode)
 {
     if (mode & (WriteOnly | Append | Truncate)) {
@@ -92,27 +107,33 @@ bool NetFile::open(OpenMode mode)
     m_url = m_requestedUrl;
     m_present.clear();
     m_wanted.clear();
+    m_budgets.clear();
     m_size = 0;
     m_received = 0;
     m_lastRead = 0;
     m_etag.clear();
     m_lastModified.clear();
+    m_contentType.clear();
     m_headCaptured = m_ranges = m_complete = m_failed = false;
     m_announceHead = m_announceCaptureFailed = m_finishedSent = false;
     m_failMessage.clear();
     m_fillerNext = 0;
-    m_fillerWaiting = false;
     if (!m_manager) {
         m_ownManager = new QNetworkAccessManager(this);
         m_manager = m_ownManager;
     }
     if (!QIODevice::open(ReadOnly | Unbuffered))
         return false;
+    startFirst();
+    return true;
+}
+
+void NetFile::startFirst()
+{
     // The first answer tells the size and whether ranges work, and is the in-order download.
     Transfer first;
     first.filler = true;
     startTransfer(first);
-    return true;
 }
 
 void NetFile::close()
@@ -121,9 +142,11 @@ void NetFile::close()
         return;
     ++m_session;
     dropAll();
+    m_wakeTimer->stop();
     m_store.reset();
     m_present.clear();
     m_wanted.clear();
+    m_budgets.clear();
     m_size = 0;
     m_received = 0;
     m_headCaptured = m_complete = false;
@@ -169,7 +192,12 @@ qint64 NetFile::readData(char* data, qint64 maxSize)
         if (m_failed)
             return n > 0 ? n : -1;
         if (m_ranges) {
-            m_wanted.push_back({at + n, at + want});
+            // Readers ask again and again while they wait: one entry is enough.
+            const qint64 from = at + n, to = at + want;
+            const bool known = std::any_of(m_wanted.begin(), m_wanted.end(),
+                                           [&](const auto& w) { return w.first <= from && w.second >= to; });
+            if (!known)
+                m_wanted.push_back({from, to});
             // Many small reads come in one go: ask once from the event loop.
             if (!m_scheduleQueued) {
                 m_scheduleQueued = true;
@@ -198,21 +226,25 @@ void NetFile::startTransfer(Transfer t)
         if (t.end >= 0)
             range += QByteArray::number(t.end - 1);
         request.setRawHeader("Range", range);
+        // A server that holds another version answers with all of it instead of a range
+        // of bytes that do not fit the ones we have. Weak tags are not allowed there.
+        if (!m_etag.isEmpty() && !m_etag.startsWith("W/"))
+            request.setRawHeader("If-Range", m_etag);
+        else if (!m_lastModified.isEmpty())
+            request.setRawHeader("If-Range", m_lastModified);
     }
     // Compressed answers would break byte offsets.
     request.setRawHeader("Accept-Encoding", "identity");
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setTransferTimeout(TransferTimeoutMs);
+    request.setTransferTimeout(m_transferTimeoutMs);
 
     t.start = t.pos;
-    t.attemptStart = t.pos;
     t.checked = false;
+    t.gained = false;
     t.reply = m_manager->get(request);
     QNetworkReply* reply = t.reply;
-    if (t.filler)
-        m_fillerWaiting = false;
     m_transfers.push_back(t);
     connect(reply, &QNetworkReply::readyRead, this, [this, reply] { onReadyRead(reply); });
     connect(reply, &QNetworkReply::finished, this, [this, reply] { onFinished(reply); });
@@ -258,20 +290,22 @@ void NetFile::onFinished(QNetworkReply* reply)
         return;
     const QNetworkReply::NetworkError error = reply->error();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    // Our own aborts are disconnected first: a cancel seen here is Qt's transfer timeout.
+    const bool timedOut = error == QNetworkReply::OperationCanceledError;
+    const uint networkError = timedOut ? uint(QNetworkReply::TimeoutError) : uint(error);
+    const QString why = timedOut ? QStringLiteral("nothing arrived for %1 ms").arg(m_transferTimeoutMs) : reply->errorString();
     if (!it->checked) {
         if (!status.isValid() && error != QNetworkReply::NoError) {
             // No answer at all.
-            if (!m_headCaptured) {
-                failCapture(uint(error), 0, reply->errorString());
-            } else {
-                const Transfer t = *it;
-                drop(it);
-                retry(t, reply->errorString());
-            }
+            const Transfer t = *it;
+            drop(it);
+            retry(t, why, networkError, 0);
+            schedule();
             announce(false);
             return;
         }
         if (!checkAnswer(it)) {
+            schedule();
             announce(false);
             return;
         }
@@ -287,10 +321,9 @@ void NetFile::onFinished(QNetworkReply* reply)
     if (done) {
         if (t.filler)
             m_fillerNext = t.pos;
-    } else if (!m_headCaptured) {
-        failCapture(uint(error), status.toUInt(), reply->errorString());
     } else {
-        retry(t, error != QNetworkReply::NoError ? reply->errorString() : QStringLiteral("the answer ended early"));
+        retry(t, error != QNetworkReply::NoError ? why : QStringLiteral("the answer ended early"), networkError,
+              status.toUInt());
     }
     checkComplete();
     schedule();
@@ -305,14 +338,22 @@ bool NetFile::checkAnswer(TransferList::iterator it)
     // Schemes without statuses (file:, data:) answer like a plain 200.
     if (status == 0 && reply->error() == QNetworkReply::NoError)
         status = 200;
+    if (retryableStatus(status)) {
+        const Transfer copy = t;
+        drop(it);
+        retry(copy, QStringLiteral("HTTP status %1").arg(status), uint(reply->error()), uint(status));
+        return false;
+    }
     if (!m_headCaptured)
         return captureHead(it, status);
 
+    const QString changed = QStringLiteral("the file changed on the server while it was downloading (%1)").arg(m_url.toDisplayString());
+    // A validator that went missing proves nothing the same: bytes of another version
+    // would fit in unnoticed.
     const QByteArray etag = reply->rawHeader("ETag");
     const QByteArray modified = reply->rawHeader("Last-Modified");
-    if ((!m_etag.isEmpty() && !etag.isEmpty() && etag != m_etag)
-        || (!m_lastModified.isEmpty() && !modified.isEmpty() && modified != m_lastModified)) {
-        fail(QStringLiteral("the file changed on the server while it was downloading (%1)").arg(m_url.toDisplayString()));
+    if ((!m_etag.isEmpty() && etag != m_etag) || (!m_lastModified.isEmpty() && modified != m_lastModified)) {
+        fail(changed);
         return false;
     }
     if (status == 206) {
@@ -337,35 +378,21 @@ bool NetFile::checkAnswer(TransferList::iterator it)
         return true;
     }
     if (status == 200) {
+        // The whole file for a range request is what If-Range gives when the file changed.
+        if (t.ranged) {
+            fail(changed);
+            return false;
+        }
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid() && length.toLongLong() != m_size) {
             fail(QStringLiteral("the file changed on the server while it was downloading: its size went from %1 to %2 (%3)")
                      .arg(m_size).arg(length.toLongLong()).arg(m_url.toDisplayString()));
             return false;
         }
-        // The server stopped honouring ranges: from now on one download from the start.
-        m_ranges = false;
-        m_wanted.clear();
-        if (t.filler) {
-            t.start = t.pos = 0;
-            t.end = m_size;
-            t.ranged = false;
-            t.checked = true;
-            return true;
-        }
-        drop(it);
-        bool fillerRunning = false;
-        for (const Transfer& o : m_transfers)
-            fillerRunning = fillerRunning || o.filler;
-        if (!fillerRunning && !m_fillerWaiting)
-            startFiller(0);
-        return false;
-    }
-    if (status >= 500 || status == 408 || status == 429) {
-        const Transfer copy = t;
-        drop(it);
-        retry(copy, QStringLiteral("HTTP status %1").arg(status));
-        return false;
+        t.start = t.pos = 0;
+        t.end = m_size;
+        t.checked = true;
+        return true;
     }
     fail(QStringLiteral("the server answered HTTP status %1 for %2").arg(status).arg(m_url.toDisplayString()));
     return false;
@@ -414,9 +441,12 @@ bool NetFile::captureHead(TransferList::iterator it, int status)
     }
     m_etag = reply->rawHeader("ETag");
     m_lastModified = reply->rawHeader("Last-Modified");
+    m_contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString().section(QLatin1Char(';'), 0, 0).trimmed().toLower();
     // Later requests skip the redirects.
     if (reply->url().isValid())
         m_url = reply->url();
+    // What the first request cost was not spent on the file's blocks.
+    m_budgets.clear();
     m_size = size;
     m_headCaptured = true;
     m_announceHead = true;
@@ -430,54 +460,94 @@ bool NetFile::store(Transfer& t, QByteArray bytes)
         return false;
     if (t.end >= 0 && bytes.size() > t.end - t.pos)
         bytes.truncate(int(t.end - t.pos));
-    if (bytes.isEmpty())
+    // Bytes we hold already stay as they are (a download without ranges starts over at 0).
+    const qint64 known = qMin<qint64>(bytes.size(), receivedEnd(t.pos) - t.pos);
+    t.pos += known;
+    if (known == bytes.size())
         return false;
-    if (!m_store->seek(t.pos) || m_store->write(bytes) != bytes.size()) {
+    const char* data = bytes.constData() + known;
+    const qint64 length = bytes.size() - known;
+    if (!m_store->seek(t.pos) || m_store->write(data, length) != length) {
         fail(QStringLiteral("can not write the temporary file: %1").arg(m_store->errorString()));
         return false;
     }
-    addReceived(t.pos, t.pos + bytes.size());
-    t.pos += bytes.size();
+    const qint64 before = m_received;
+    addReceived(t.pos, t.pos + length);
+    t.pos += length;
+    t.gained = t.gained || m_received > before;
     return true;
 }
 
-void NetFile::retry(Transfer t, const QString& why)
+NetFile::Budget* NetFile::budgetAt(qint64 pos)
+{
+    for (Budget& b : m_budgets) {
+        if (pos >= b.start && pos < b.end)
+            return &b;
+    }
+    return nullptr;
+}
+
+void NetFile::retry(const Transfer& t, const QString& why, uint networkError, uint httpStatus)
 {
     if (m_failed)
         return;
-    t.failures = t.pos > t.attemptStart ? 1 : t.failures + 1;
-    if (t.failures > m_retryAttempts) {
-        fail(QStringLiteral("the download of %1 stopped: %2").arg(m_url.toDisplayString(), why));
+    // The blocks this attempt was about to fetch; the first request has no end yet.
+    qint64 end = t.pos + DemandSpanBlocks * m_blockSize;
+    end = t.end >= 0 ? qMin(end, t.end) : end;
+    end = qMax(end, t.pos + 1);
+    Budget* budget = budgetAt(t.pos);
+    if (!budget) {
+        m_budgets.push_back(Budget{t.pos, end, 0, 0});
+        budget = &m_budgets.back();
+    }
+    budget->end = qMax(budget->end, end);
+    // Only bytes beyond what was there count: a download without ranges always passes
+    // again through the bytes it already had.
+    budget->failures = t.gained ? 1 : budget->failures + 1;
+    if (budget->failures > m_retryAttempts) {
+        if (!m_headCaptured)
+            failCapture(networkError, httpStatus, why);
+        else
+            fail(QStringLiteral("the download of %1 stopped: %2").arg(m_url.toDisplayString(), why));
         return;
     }
-    const int pause = qMin(MaxRetryPauseMs, m_retryPauseMs << qMin(t.failures - 1, 16));
+    const int pause = qMin(MaxRetryPauseMs, m_retryPauseMs << qMin(budget->failures - 1, 16));
+    budget->readyAt = m_clock.elapsed() + pause;
     qDebug().noquote() << QStringLiteral("netfile: %1 at byte %2, trying again in %3 ms [40NF22]")
                               .arg(why).arg(t.pos).arg(pause);
     if (t.filler)
-        m_fillerWaiting = true;
-    const quint64 session = m_session;
-    QTimer::singleShot(pause, this, [this, t, session]() mutable {
-        if (session != m_session || m_failed || m_complete)
-            return;
-        if (!t.ranged) {
-            // Without ranges the only way back is from the start.
-            t.pos = 0;
-            startTransfer(t);
-            return;
-        }
-        qint64 gapStart = 0, gapEnd = 0;
-        if (!nextGap(t.pos, gapStart, gapEnd) || (!t.filler && gapStart >= t.end)) {
-            if (t.filler) {
-                m_fillerWaiting = false;
-                m_fillerNext = t.pos;
-            }
-            schedule();
-            return;
-        }
-        t.pos = gapStart;
-        t.end = t.filler ? gapEnd : qMin(t.end, gapEnd);
-        startTransfer(t);
-    });
+        m_fillerNext = t.pos;
+    else
+        m_wanted.push_back({t.pos, t.end});
+    wakeAt(budget->readyAt);
+}
+
+bool NetFile::backingOff(qint64 pos)
+{
+    const Budget* budget = budgetAt(pos);
+    if (!budget || budget->readyAt <= m_clock.elapsed())
+        return false;
+    wakeAt(budget->readyAt);
+    return true;
+}
+
+void NetFile::wakeAt(qint64 clockMs)
+{
+    const qint64 in = qMax<qint64>(0, clockMs - m_clock.elapsed());
+    if (!m_wakeTimer->isActive() || m_wakeTimer->remainingTime() > in)
+        m_wakeTimer->start(int(qMin<qint64>(in, MaxRetryPauseMs)));
+}
+
+void NetFile::wake()
+{
+    if (!isOpen() || m_failed || m_complete)
+        return;
+    if (!m_headCaptured) {
+        if (m_transfers.empty() && !backingOff(0))
+            startFirst();
+        return;
+    }
+    schedule();
 }
 
 void NetFile::drop(TransferList::iterator it)
@@ -486,8 +556,12 @@ void NetFile::drop(TransferList::iterator it)
     m_transfers.erase(it);
     if (reply) {
         reply->disconnect(this);
-        // Not at once: this may run inside one of the reply's own signals.
-        QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+        // Not at once: this may run inside one of the reply's own signals. A reply that
+        // finished or failed ends by itself, and aborting it makes Qt complain.
+        QMetaObject::invokeMethod(reply, [reply] {
+            if (!reply->isFinished() && reply->error() == QNetworkReply::NoError)
+                reply->abort();
+        }, Qt::QueuedConnection);
         reply->deleteLater();
     }
 }
@@ -569,13 +643,13 @@ void NetFile::schedule()
         fillerRunning = fillerRunning || t.filler;
         demands += t.filler ? 0 : 1;
     }
-    if (!fillerRunning && !m_fillerWaiting)
+    if (!fillerRunning)
         startFiller(m_fillerNext);
     if (!m_ranges) {
         m_wanted.clear();
         return;
     }
-    // Forget what arrived or is on its way.
+    // Forget what arrived or is on its way, and the budgets of blocks that arrived.
     for (auto w = m_wanted.begin(); w != m_wanted.end();) {
         const qint64 from = receivedEnd(w->first);
         if (from >= w->second || coveredByTransfer(from))
@@ -583,18 +657,26 @@ void NetFile::schedule()
         else
             ++w;
     }
-    while (demands < m_maxDemand && !m_wanted.empty()) {
-        // Nearest to where the reader is now.
-        auto best = m_wanted.begin();
-        for (auto w = m_wanted.begin(); w != m_wanted.end(); ++w) {
-            if (qAbs(w->first - m_lastRead) < qAbs(best->first - m_lastRead))
-                best = w;
-        }
-        const auto want = *best;
-        m_wanted.erase(best);
+    m_budgets.remove_if([this](const Budget& b) { return receivedEnd(b.start) >= b.end; });
+    // Nearest to where the reader is now; those backing off wait in the list.
+    std::vector<std::list<std::pair<qint64, qint64>>::iterator> order;
+    for (auto w = m_wanted.begin(); w != m_wanted.end(); ++w)
+        order.push_back(w);
+    std::stable_sort(order.begin(), order.end(), [this](const auto& a, const auto& b) {
+        return qAbs(a->first - m_lastRead) < qAbs(b->first - m_lastRead);
+    });
+    for (const auto& w : order) {
+        if (demands >= m_maxDemand)
+            break;
+        const auto want = *w;
         qint64 gapStart = 0, gapEnd = 0;
-        if (!nextGap(want.first, gapStart, gapEnd) || gapStart >= want.second || coveredByTransfer(gapStart))
+        if (!nextGap(want.first, gapStart, gapEnd) || gapStart >= want.second || coveredByTransfer(gapStart)) {
+            m_wanted.erase(w);
             continue;
+        }
+        if (backingOff(gapStart))
+            continue;
+        m_wanted.erase(w);
         const qint64 start = gapStart;
         qint64 end = qMax(want.second, start + DemandSpanBlocks * m_blockSize);
         end = ((end + m_blockSize - 1) / m_blockSize) * m_blockSize;
@@ -619,6 +701,10 @@ void NetFile::startFiller(qint64 from)
     Transfer t;
     t.filler = true;
     if (!m_ranges) {
+        // Without ranges the only way back is from the start; the wait is that of the
+        // place where the last answer stopped.
+        if (backingOff(from))
+            return;
         t.ranged = false;
         t.pos = 0;
         t.end = m_size;
@@ -628,6 +714,10 @@ void NetFile::startFiller(qint64 from)
     qint64 gapStart = 0, gapEnd = 0;
     if (!nextGap(from, gapStart, gapEnd) && !nextGap(0, gapStart, gapEnd))
         return;
+    if (backingOff(gapStart)) {
+        m_fillerNext = gapStart;
+        return;
+    }
     t.pos = gapStart;
     t.end = gapEnd;
     startTransfer(t);

@@ -41,8 +41,16 @@ int main(int argc, char** argv)
     const QCommandLineOption wrongRange(QStringLiteral("wrong-range"), QStringLiteral("Answer ranges with a wrong Content-Range."));
     const QCommandLineOption delay(QStringLiteral("delay"), QStringLiteral("Milliseconds before the headers."), QStringLiteral("ms"), QStringLiteral("0"));
     const QCommandLineOption changeAfter(QStringLiteral("change-after"), QStringLiteral("The files change after that many requests."), QStringLiteral("count"), QStringLiteral("0"));
+    const QCommandLineOption noValidators(QStringLiteral("no-validators"), QStringLiteral("Send no ETag nor Last-Modified."));
+    const QCommandLineOption changeDropsValidators(QStringLiteral("change-drops-validators"), QStringLiteral("The changed files come without ETag and Last-Modified."));
+    const QCommandLineOption ignoreIfRange(QStringLiteral("ignore-if-range"), QStringLiteral("Serve ranges whatever If-Range says."));
+    const QCommandLineOption status(QStringLiteral("status"), QStringLiteral("Answer with this HTTP status instead of the file."), QStringLiteral("code"), QStringLiteral("0"));
+    const QCommandLineOption statusAfter(QStringLiteral("status-after"), QStringLiteral("Requests served normally before --status applies."), QStringLiteral("count"), QStringLiteral("0"));
+    const QCommandLineOption statusCount(QStringLiteral("status-count"), QStringLiteral("How many requests get --status (-1: all)."), QStringLiteral("count"), QStringLiteral("-1"));
+    const QCommandLineOption stallAt(QStringLiteral("stall-at"), QStringLiteral("Stop sending at this byte of the file and keep the connection open."), QStringLiteral("offset"));
     const QCommandLineOption quiet({QStringLiteral("q"), QStringLiteral("quiet")}, QStringLiteral("Do not print requests."));
-    parser.addOptions({port, throttle, noRanges, dropAfter, drops, wrongRange, delay, changeAfter, quiet});
+    parser.addOptions({port, throttle, noRanges, dropAfter, drops, wrongRange, delay, changeAfter, noValidators,
+                       changeDropsValidators, ignoreIfRange, status, statusAfter, statusCount, stallAt, quiet});
     parser.process(app);
 
     testsupport::HttpTestServer::FileOptions options;
@@ -53,6 +61,13 @@ int main(int argc, char** argv)
     options.wrongContentRange = parser.isSet(wrongRange);
     options.headerDelayMs = parser.value(delay).toInt();
     options.changeAfterRequests = parser.value(changeAfter).toInt();
+    options.validators = !parser.isSet(noValidators);
+    options.changeDropsValidators = parser.isSet(changeDropsValidators);
+    options.ifRange = !parser.isSet(ignoreIfRange);
+    options.faultStatus = parser.value(status).toInt();
+    options.faultAfterRequests = parser.value(statusAfter).toInt();
+    options.faultRequests = parser.value(statusCount).toInt();
+    options.stallAtByte = parser.isSet(stallAt) ? parser.value(stallAt).toLongLong() : -1;
 
     testsupport::HttpTestServer server;
     QTextStream out(stdout);

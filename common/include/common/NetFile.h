@@ -3,6 +3,7 @@
 #include <common/CommonExport.h>
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QIODevice>
 #include <QPointer>
 #include <QUrl>
@@ -14,6 +15,7 @@
 class QNetworkAccessManager;
 class QNetworkReply;
 class QTemporaryFile;
+class QTimer;
 
 namespace common {
 
@@ -26,11 +28,16 @@ namespace common {
 // the reader first; the rest of the file is filled in order in the background.
 // Received bytes go to a private temporary file, not into memory.
 //
-// A server that ignores Range is read in one sequential download. Dropped connections
-// resume where they stopped (bounded retries with back-off). A file that changes
-// between answers (size, ETag or Last-Modified) fails the transfer. Failure before the
-// size is known emits _captureFailed(); after it, reads of bytes that can no longer
-// arrive return -1 with errorString() set.
+// A server that ignores Range is read in one sequential download. Dropped, stalled
+// (no byte for the transfer timeout) and refused requests and answers 408, 429 and 5xx
+// are tried again with back-off, the first request included. Each range of blocks has
+// one budget of attempts, shared by every request for it; an attempt that brings no byte
+// beyond those already received uses it up, and when it is gone the transfer fails.
+// Range requests carry If-Range with the first answer's validator; a file that changes
+// between answers (size, ETag or Last-Modified different or gone, or the whole file sent
+// for a range) fails the transfer. Failure before the size is known emits
+// _captureFailed(); after it, failed(), and reads of bytes that can no longer arrive
+// return -1 with errorString() set.
 //
 // Everything runs on the thread that owns the device; the network manager must live
 // on that thread too.
@@ -59,12 +66,17 @@ public:
     bool hasFailed() const { return m_failed; }
     bool rangesSupported() const { return m_ranges; }
     qint64 receivedBytes() const { return m_received; }
+    // The media type the first answer named ("application/pdf"), lower case, without
+    // parameters; empty when none.
+    QString contentType() const { return m_contentType; }
 
     // Tuning, before open(): the unit of on-demand requests and how many run at once.
     void setBlockSize(qint64 bytes);
     void setMaxDemandRequests(int count);
-    // Attempts per transfer without progress before it gives up, and the first pause.
+    // Attempts per range of blocks without progress before it gives up, and the first pause.
     void setRetryPolicy(int attempts, int firstPauseMs);
+    // A request that gets no byte for this long is given up and tried again (30 s by default).
+    void setTransferTimeout(int ms);
 
 signals:
     void headCaptured();
@@ -85,13 +97,20 @@ private:
         qint64 start = 0; // first byte asked for
         qint64 end = -1; // one past the last byte asked for; -1 until the size is known
         qint64 pos = 0; // where the next body byte goes
-        qint64 attemptStart = 0; // pos when this attempt began
         bool filler = false; // the in-order background download
         bool checked = false; // the answer's headers were accepted
         bool ranged = true; // a Range header was sent
-        int failures = 0; // consecutive attempts without progress
+        bool gained = false; // this attempt brought bytes that were not there before
     };
     using TransferList = std::list<Transfer>;
+    // Attempts without progress on the blocks [start, end), shared by every request there.
+    struct Budget
+    {
+        qint64 start = 0;
+        qint64 end = 0;
+        int failures = 0;
+        qint64 readyAt = 0; // m_clock time before which no request starts there
+    };
 
     void startTransfer(Transfer t);
     void onReadyRead(QNetworkReply* reply);
@@ -103,7 +122,15 @@ private:
     bool captureHead(TransferList::iterator it, int status);
     // Writes body bytes at the transfer's position; true when some were stored.
     bool store(Transfer& t, QByteArray bytes);
-    void retry(Transfer t, const QString& why);
+    // Charges the failed attempt to its budget and asks again after the pause, or fails
+    // when the budget is used up (before the size is known: _captureFailed with the numbers).
+    void retry(const Transfer& t, const QString& why, uint networkError, uint httpStatus);
+    Budget* budgetAt(qint64 pos);
+    // True when a request at pos must wait for its back-off; the wake-up is armed then.
+    bool backingOff(qint64 pos);
+    void wakeAt(qint64 clockMs);
+    void wake();
+    void startFirst();
     void drop(TransferList::iterator it);
     void dropAll();
     void fail(const QString& message);
@@ -130,6 +157,9 @@ private:
     TransferList m_transfers;
     std::map<qint64, qint64> m_present;
     std::list<std::pair<qint64, qint64>> m_wanted; // ranges readers asked for and did not get
+    std::list<Budget> m_budgets;
+    QElapsedTimer m_clock;
+    QTimer* m_wakeTimer = nullptr; // starts requests whose back-off is over
     qint64 m_size = 0;
     qint64 m_received = 0;
     qint64 m_lastRead = 0;
@@ -137,9 +167,11 @@ private:
     int m_maxDemand = 3;
     int m_retryAttempts = 5;
     int m_retryPauseMs = 250;
+    int m_transferTimeoutMs = 30000;
     quint64 m_session = 0; // bumped by close(): pending retries of an old session are dropped
     QByteArray m_etag;
     QByteArray m_lastModified;
+    QString m_contentType;
     bool m_headCaptured = false;
     bool m_ranges = false;
     bool m_complete = false;
@@ -148,7 +180,6 @@ private:
     bool m_announceCaptureFailed = false;
     bool m_finishedSent = false;
     bool m_scheduleQueued = false;
-    bool m_fillerWaiting = false; // the in-order download waits for a retry
     qint64 m_fillerNext = 0; // where the next in-order download starts
     uint m_captureError = 0;
     uint m_captureStatus = 0;

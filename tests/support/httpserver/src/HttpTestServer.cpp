@@ -55,7 +55,9 @@ struct FileSnapshot
     HttpTestServer::FileOptions options;
     QByteArray etag;
     QByteArray lastModified;
+    bool validators = true;
     bool drop = false;
+    int fault = 0; // status to answer instead of the file
 };
 
 QByteArray toQt(const std::string& s)
@@ -219,6 +221,10 @@ void HttpTestServer::Private::serveFile(const Request& request, const std::share
         const QDateTime modified = QDateTime(QDate(2023, 5, 1), QTime(12, 0), Qt::UTC).addSecs(version);
         snap->lastModified = QLocale::c().toString(modified, QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'")).toLatin1();
         const FileOptions& o = entry->options;
+        snap->validators = o.validators && !(snap->flipped && o.changeDropsValidators);
+        if (o.faultStatus > 0 && number > o.faultAfterRequests
+            && (o.faultRequests < 0 || number <= o.faultAfterRequests + o.faultRequests))
+            snap->fault = o.faultStatus;
         if (request.method == "GET" && o.dropAfterBytes >= 0 && (o.dropResponses < 0 || entry->dropped < o.dropResponses)) {
             snap->drop = true;
             ++entry->dropped;
@@ -228,7 +234,12 @@ void HttpTestServer::Private::serveFile(const Request& request, const std::share
     if (o.headerDelayMs > 0 && !pause(std::chrono::milliseconds(o.headerDelayMs)))
         return;
 
-    if (o.validators) {
+    if (snap->fault > 0) {
+        res.status = snap->fault;
+        res.set_content("fault", "text/plain");
+        return;
+    }
+    if (snap->validators) {
         res.set_header("ETag", toStd(snap->etag));
         res.set_header("Last-Modified", toStd(snap->lastModified));
     }
@@ -238,9 +249,13 @@ void HttpTestServer::Private::serveFile(const Request& request, const std::share
     qint64 length = snap->size;
     res.status = 200;
     const QByteArray range = request.header("Range");
+    // A range of another version than the client holds is no use to it: the whole file instead.
+    const QByteArray ifRange = request.header("If-Range");
+    const bool sameVersion = ifRange.isEmpty() || !o.ifRange
+        || (snap->validators && (ifRange == snap->etag || ifRange == snap->lastModified));
     qint64 a = 0, b = 0;
     bool unsatisfiable = false;
-    if (o.ranges && !range.isEmpty() && parseRange(range, snap->size, a, b, unsatisfiable)) {
+    if (o.ranges && sameVersion && !range.isEmpty() && parseRange(range, snap->size, a, b, unsatisfiable)) {
         if (unsatisfiable) {
             res.status = 416;
             res.set_header("Content-Range", "bytes */" + std::to_string(snap->size));
@@ -263,8 +278,9 @@ void HttpTestServer::Private::serveFile(const Request& request, const std::share
     auto sent = std::make_shared<qint64>(0);
     const auto started = std::make_shared<std::chrono::steady_clock::time_point>();
     const std::atomic<bool>* stopping = &this->stopping;
+    const Private* self = this;
     res.set_content_provider(size_t(length), toStd(o.contentType),
-        [snap, file, sent, started, stopping, first](size_t offset, size_t remaining, httplib::DataSink& sink) {
+        [snap, file, sent, started, stopping, first, self](size_t offset, size_t remaining, httplib::DataSink& sink) {
             const FileOptions& o = snap->options;
             if (*stopping)
                 return false;
@@ -279,6 +295,14 @@ void HttpTestServer::Private::serveFile(const Request& request, const std::share
                 chunk = qMin(chunk, o.dropAfterBytes - *sent);
             }
             const qint64 at = first + qint64(offset);
+            if (o.stallAtByte >= 0) {
+                if (at >= o.stallAtByte) {
+                    // Silence with the connection open; a bound, so a worker thread comes back.
+                    self->pause(std::chrono::seconds(20));
+                    return false;
+                }
+                chunk = qMin(chunk, o.stallAtByte - at);
+            }
             QByteArray data;
             if (snap->localFile.isEmpty()) {
                 data = snap->bytes.mid(int(at), int(chunk));

@@ -52,6 +52,12 @@ struct HttpFileOptions
     int headerDelayMs = 0; // before the headers of every response
     int changeAfterRequests = 0; // after that many requests the file changes (new bytes, ETag, Last-Modified); 0: never
     bool validators = true; // send ETag and Last-Modified
+    bool changeDropsValidators = false; // the changed version comes without ETag and Last-Modified
+    bool ifRange = true; // false: If-Range is ignored (a range of the changed file is served)
+    int faultStatus = 0; // answer GET and HEAD with this status (no body) ...
+    int faultAfterRequests = 0; // ... once that many requests were served normally ...
+    int faultRequests = -1; // ... for that many requests (-1: all)
+    qint64 stallAtByte = -1; // no response sends this byte: it stops there, connection open (20 s at most)
     QByteArray contentType = "application/octet-stream";
 };
 
