@@ -14,7 +14,17 @@ class NetFile;
 // Turns the URL of a book file into an open, readable, seekable device and a MIME type.
 // Local files are read from disk, anything else through common::NetFile; both behind a
 // block cache, so that readers can seek while a remote file is still arriving. A remote
-// device is published as soon as the file's size is known.
+// device is published as soon as the file's size is known (and its first bytes, when the
+// server's Content-Type does not name a book type).
+//
+// MIME type: a name ending in "zel" gives "zel", else the MIME database's answer for the
+// URL; for a remote file the server's Content-Type comes first when it names a type the
+// readers open ("application/pdf", "application/epub+zip", "application/x-zel"), then the
+// first bytes (PDF header, EPUB's zip with its "mimetype" entry, the container's magic).
+//
+// A remote file that fails after it was published (the transfer can no longer complete)
+// turns the state back to NotLoaded and emits loadFailed(); the device stays until the
+// next URL, since consumers may still hold it (its missing bytes now read as errors).
 //
 // The reader owns the device: consumers stop using `device` before they set a new URL
 // or destroy the reader. GUI thread.
@@ -34,6 +44,8 @@ public:
     static constexpr uint LocalCacheBytes = 2 * 1024 * 1024;
     static constexpr uint RemoteCacheBytes = 10 * 1024 * 1024;
     static constexpr uint CacheBlockBytes = 64 * 1024;
+    // How much of a remote file's start its type is judged by.
+    static constexpr qint64 SniffBytes = 1024;
 
     explicit FileReader(QObject* parent = nullptr);
     ~FileReader() override;
@@ -63,7 +75,10 @@ private:
     void openLocal();
     void openRemote();
     void onHeadCaptured();
+    // Publishes the remote device once its type is known; waits for the first bytes if needed.
+    void publishRemote();
     void onCaptureFailed();
+    void onRemoteFailed(const QString& message);
     // Closes and schedules for deletion the cache and the source; device becomes null silently.
     void release();
     void setState(State state);

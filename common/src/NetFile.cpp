@@ -296,10 +296,15 @@ void NetFile::onFinished(QNetworkReply* reply)
     const QString why = timedOut ? QStringLiteral("nothing arrived for %1 ms").arg(m_transferTimeoutMs) : reply->errorString();
     if (!it->checked) {
         if (!status.isValid() && error != QNetworkReply::NoError) {
-            // No answer at all.
+            // No answer at all; asking again helps unless the address itself is wrong.
             const Transfer t = *it;
             drop(it);
-            retry(t, why, networkError, 0);
+            if (!m_url.isValid() || error == QNetworkReply::ProtocolUnknownError
+                || error == QNetworkReply::ProtocolInvalidOperationError) {
+                giveUp(why, networkError, 0);
+            } else {
+                retry(t, why, networkError, 0);
+            }
             schedule();
             announce(false);
             return;
@@ -310,7 +315,8 @@ void NetFile::onFinished(QNetworkReply* reply)
             return;
         }
     }
-    const bool stored = store(*it, reply->readAll());
+    // A reply that timed out was closed by Qt.
+    const bool stored = reply->isOpen() && store(*it, reply->readAll());
     if (m_failed) {
         announce(true);
         return;
@@ -478,6 +484,14 @@ bool NetFile::store(Transfer& t, QByteArray bytes)
     return true;
 }
 
+void NetFile::giveUp(const QString& why, uint networkError, uint httpStatus)
+{
+    if (!m_headCaptured)
+        failCapture(networkError, httpStatus, why);
+    else
+        fail(QStringLiteral("the download of %1 stopped: %2").arg(m_url.toDisplayString(), why));
+}
+
 NetFile::Budget* NetFile::budgetAt(qint64 pos)
 {
     for (Budget& b : m_budgets) {
@@ -505,10 +519,7 @@ void NetFile::retry(const Transfer& t, const QString& why, uint networkError, ui
     // again through the bytes it already had.
     budget->failures = t.gained ? 1 : budget->failures + 1;
     if (budget->failures > m_retryAttempts) {
-        if (!m_headCaptured)
-            failCapture(networkError, httpStatus, why);
-        else
-            fail(QStringLiteral("the download of %1 stopped: %2").arg(m_url.toDisplayString(), why));
+        giveUp(why, networkError, httpStatus);
         return;
     }
     const int pause = qMin(MaxRetryPauseMs, m_retryPauseMs << qMin(budget->failures - 1, 16));

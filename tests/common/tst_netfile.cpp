@@ -63,6 +63,25 @@ bool hasRangeFrom(const QList<testsupport::HttpRequest>& requests, qint64 start)
     return false;
 }
 
+// Counts Qt's warnings while it lives (they still reach the test log).
+class WarningCounter
+{
+public:
+    WarningCounter() { s_previous = qInstallMessageHandler(&WarningCounter::handle); }
+    ~WarningCounter() { qInstallMessageHandler(s_previous); }
+    int count() const { return s_count; }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        if (type == QtWarningMsg)
+            ++s_count;
+        s_previous(type, context, message);
+    }
+    static inline QtMessageHandler s_previous = nullptr;
+    static inline int s_count = 0;
+};
+
 } // namespace
 
 class TestNetFile : public QObject
@@ -76,6 +95,8 @@ private slots:
     void tailArrivesBeforeTheRest();
     void resumesAfterDrop_data();
     void resumesAfterDrop();
+    void givesUpWithoutProgress_data();
+    void givesUpWithoutProgress();
     void changedFileFails_data();
     void changedFileFails();
     void captureFailure_data();
@@ -201,20 +222,25 @@ void TestNetFile::resumesAfterDrop_data()
 {
     QTest::addColumn<bool>("ranges");
     QTest::addColumn<int>("drops");
-    QTest::newRow("ranges, dropped twice") << true << 2;
-    QTest::newRow("Range ignored, dropped once") << false << 1;
+    QTest::addColumn<int>("faultStatus");
+    QTest::newRow("ranges, dropped twice") << true << 2 << 0;
+    QTest::newRow("Range ignored, dropped once") << false << 1 << 0;
+    QTest::newRow("503 to the first request") << true << 0 << 503;
 }
 
 void TestNetFile::resumesAfterDrop()
 {
     QFETCH(bool, ranges);
     QFETCH(int, drops);
+    QFETCH(int, faultStatus);
     const QByteArray bytes = testsupport::randomBytes(600000, 5);
     HttpTestServer::FileOptions options;
     options.ranges = ranges;
-    options.dropAfterBytes = 100000;
+    options.dropAfterBytes = drops > 0 ? 100000 : -1;
     options.dropResponses = drops;
-    const QString path = QStringLiteral("/drop-%1.bin").arg(ranges);
+    options.faultStatus = faultStatus;
+    options.faultRequests = 1;
+    const QString path = QStringLiteral("/drop-%1-%2.bin").arg(ranges).arg(faultStatus);
     m_server.serveBytes(path, bytes, options);
     m_server.clearRequests();
 
@@ -231,7 +257,7 @@ void TestNetFile::resumesAfterDrop()
     // check that every request starts at 0 or where an answer stopped.
     const auto requests = m_server.requests(path);
     QVERIFY(requests.size() >= drops + 1);
-    if (ranges) {
+    if (ranges && drops > 0) {
         QVERIFY(hasRangeFrom(requests, 100000)); // where the first answer stopped
         for (const auto& request : requests) {
             const QByteArray range = request.header("Range");
@@ -241,23 +267,94 @@ void TestNetFile::resumesAfterDrop()
     }
 }
 
+void TestNetFile::givesUpWithoutProgress_data()
+{
+    QTest::addColumn<bool>("ranges");
+    QTest::addColumn<qint64>("dropAfter");
+    QTest::addColumn<qint64>("stallAt");
+    QTest::addColumn<int>("faultStatus");
+    QTest::addColumn<QString>("why");
+
+    QTest::newRow("Range ignored, every answer dropped") << false << qint64(300000) << qint64(-1) << 0 << "";
+    QTest::newRow("ranges, stalled") << true << qint64(-1) << qint64(300000) << 0 << "nothing arrived";
+    QTest::newRow("Range ignored, stalled") << false << qint64(-1) << qint64(300000) << 0 << "nothing arrived";
+    QTest::newRow("ranges, 503 to every range") << true << qint64(-1) << qint64(-1) << 503 << "HTTP status 503";
+}
+
+void TestNetFile::givesUpWithoutProgress()
+{
+    QFETCH(bool, ranges);
+    QFETCH(qint64, dropAfter);
+    QFETCH(qint64, stallAt);
+    QFETCH(int, faultStatus);
+    QFETCH(QString, why);
+    constexpr int Attempts = 2;
+    const QByteArray bytes = testsupport::randomBytes(2 * 1024 * 1024, 13);
+    HttpTestServer::FileOptions options;
+    options.ranges = ranges;
+    options.dropAfterBytes = dropAfter;
+    options.dropResponses = -1;
+    options.stallAtByte = stallAt;
+    options.faultStatus = faultStatus;
+    options.faultAfterRequests = 1; // the first answer goes on, slowly
+    if (faultStatus > 0)
+        options.bytesPerSecond = 256 * 1024;
+    const QString path = QStringLiteral("/gives-up-%1.bin").arg(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'));
+    m_server.serveBytes(path, bytes, options);
+    m_server.clearRequests();
+
+    const WarningCounter warnings;
+    const int warningsBefore = warnings.count();
+    NetFile file(m_server.url(path));
+    file.setRetryPolicy(Attempts, 100); // long enough for a reader to ask many times meanwhile
+    file.setTransferTimeout(300);
+    QSignalSpy failed(&file, &NetFile::failed);
+    QSignalSpy finished(&file, &NetFile::finished);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(waitForHead(file));
+    // A reader that keeps asking for the end, as a document engine does.
+    QByteArray got;
+    QVERIFY(!readAt(file, file.size() - 1000, 1000, got));
+    QVERIFY(QTest::qWaitFor([&] { return failed.count() > 0; }, WaitMs));
+    QCOMPARE(finished.count(), 0);
+    QVERIFY2(file.errorString().contains(why), qPrintable(file.errorString()));
+    // The in-order download and the reader's request each have their blocks' budget:
+    // the attempts, and the one that used it up.
+    const int requests = m_server.requestCount(path);
+    QVERIFY2(requests <= 2 * (Attempts + 1), qPrintable(QString::number(requests)));
+    QTest::qWait(200);
+    QCOMPARE(m_server.requestCount(path), requests);
+    // Replies that ended by themselves are not aborted again, nor read once Qt closed them.
+    QCOMPARE(warnings.count(), warningsBefore);
+}
+
 void TestNetFile::changedFileFails_data()
 {
     QTest::addColumn<bool>("sameSize");
-    QTest::newRow("new ETag") << true;
-    QTest::newRow("new size") << false;
+    QTest::addColumn<bool>("validatorsVanish");
+    QTest::addColumn<bool>("ifRange");
+    QTest::newRow("new ETag") << true << false << true;
+    QTest::newRow("new ETag, If-Range ignored") << true << false << false;
+    QTest::newRow("validators vanish") << true << true << true;
+    QTest::newRow("validators vanish, If-Range ignored") << true << true << false;
+    QTest::newRow("new size") << false << false << true;
 }
 
 void TestNetFile::changedFileFails()
 {
     QFETCH(bool, sameSize);
+    QFETCH(bool, validatorsVanish);
+    QFETCH(bool, ifRange);
     const QByteArray bytes = testsupport::randomBytes(2 * 1024 * 1024, 9);
     HttpTestServer::FileOptions options;
     options.bytesPerSecond = 256 * 1024;
-    const QString path = QStringLiteral("/changing-%1.bin").arg(sameSize);
+    options.changeDropsValidators = validatorsVanish;
+    options.ifRange = ifRange;
+    const QString path = QStringLiteral("/changing-%1.bin").arg(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'));
     if (sameSize)
         options.changeAfterRequests = 1; // every answer after the first is the new version
     m_server.serveBytes(path, bytes, options);
+    m_server.clearRequests();
 
     NetFile file(m_server.url(path));
     QSignalSpy failed(&file, &NetFile::failed);
@@ -279,6 +376,18 @@ void TestNetFile::changedFileFails()
     QCOMPARE(file.read(1), bytes.left(1));
     QVERIFY(file.seek(bytes.size() - 1000));
     QCOMPARE(file.read(got.data(), 1), qint64(-1));
+    // Not one byte of the new version was taken.
+    for (qint64 at = 0; at < bytes.size(); at += 4096) {
+        QVERIFY(file.seek(at));
+        const QByteArray held = file.read(file.bytesAvailable());
+        QVERIFY2(held == bytes.mid(int(at), held.size()), qPrintable(QStringLiteral("bytes at %1").arg(at)));
+    }
+    // Range requests name the version they belong to.
+    const auto requests = m_server.requests(path);
+    QVERIFY(requests.size() > 1);
+    QVERIFY(!requests.first().hasHeader("If-Range"));
+    for (int i = 1; i < requests.size(); ++i)
+        QVERIFY(!requests.at(i).header("If-Range").isEmpty());
 }
 
 void TestNetFile::captureFailure_data()
@@ -286,11 +395,13 @@ void TestNetFile::captureFailure_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<bool>("closedPort");
     QTest::addColumn<uint>("httpStatus");
+    QTest::addColumn<int>("requests"); // -1: not counted
 
-    QTest::newRow("unreachable") << QString() << true << 0u;
-    QTest::newRow("404") << QStringLiteral("/missing.bin") << false << 404u;
-    QTest::newRow("500") << QStringLiteral("/broken") << false << 500u;
-    QTest::newRow("wrong Content-Range") << QStringLiteral("/wrong-range.bin") << false << 206u;
+    // Failures that may pass are tried again, the others not.
+    QTest::newRow("unreachable") << QString() << true << 0u << -1;
+    QTest::newRow("404") << QStringLiteral("/missing.bin") << false << 404u << 1;
+    QTest::newRow("500") << QStringLiteral("/broken") << false << 500u << 3;
+    QTest::newRow("wrong Content-Range") << QStringLiteral("/wrong-range.bin") << false << 206u << 1;
 }
 
 void TestNetFile::captureFailure()
@@ -298,6 +409,8 @@ void TestNetFile::captureFailure()
     QFETCH(QString, path);
     QFETCH(bool, closedPort);
     QFETCH(uint, httpStatus);
+    QFETCH(int, requests);
+    m_server.clearRequests();
 
     m_server.serveStatus(QStringLiteral("/broken"), 500, "oops");
     HttpTestServer::FileOptions wrong;
@@ -306,10 +419,13 @@ void TestNetFile::captureFailure()
 
     const QUrl url = closedPort ? HttpTestServer::closedPortUrl(QStringLiteral("/book.pdf")) : m_server.url(path);
     NetFile file(url);
+    file.setRetryPolicy(2, 10);
     QSignalSpy captureFailed(&file, &NetFile::_captureFailed);
     QSignalSpy head(&file, &NetFile::headCaptured);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(captureFailed.wait(WaitMs));
+    if (requests >= 0)
+        QCOMPARE(m_server.requestCount(path), requests);
     QCOMPARE(captureFailed.count(), 1);
     QCOMPARE(captureFailed.at(0).at(0).toUrl(), url);
     QCOMPARE(captureFailed.at(0).at(2).toUInt(), httpStatus);

@@ -122,9 +122,11 @@ private:
     bool captureHead(TransferList::iterator it, int status);
     // Writes body bytes at the transfer's position; true when some were stored.
     bool store(Transfer& t, QByteArray bytes);
-    // Charges the failed attempt to its budget and asks again after the pause, or fails
-    // when the budget is used up (before the size is known: _captureFailed with the numbers).
+    // Charges the failed attempt to its budget and asks again after the pause, or gives
+    // up when the budget is used up.
     void retry(const Transfer& t, const QString& why, uint networkError, uint httpStatus);
+    // Before the size is known: _captureFailed with the numbers; after it: failed().
+    void giveUp(const QString& why, uint networkError, uint httpStatus);
     Budget* budgetAt(qint64 pos);
     // True when a request at pos must wait for its back-off; the wake-up is armed then.
     bool backingOff(qint64 pos);

@@ -61,6 +61,9 @@ private slots:
     void local();
     void localMissing();
     void remote();
+    void remoteMime_data();
+    void remoteMime();
+    void remoteFailureIsPassedOn();
     void sameUrlOpensOnce();
     void emptyUrlKeepsDevice();
     void headerFailure_data();
@@ -156,6 +159,80 @@ void TestFileReader::remote()
     // Published once the size is known, long before the whole file is there.
     QCOMPARE(device->size(), qint64(m_bytes.size()));
     QVERIFY(readWhole(device) == m_bytes);
+}
+
+void TestFileReader::remoteMime_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<qint64>("dropAfter"); // the first answer stops there, the rest comes later
+    QTest::addColumn<QString>("mime");
+
+    QFile epubFile(testsupport::fixturePath(QStringLiteral("book3.epub")));
+    QVERIFY(epubFile.open(QIODevice::ReadOnly));
+    const QByteArray epub = epubFile.readAll();
+    const QByteArray pdf = "%PDF-1.7\n" + testsupport::randomBytes(300000, 31);
+    const QByteArray zel = "ZELABOOK5" + testsupport::randomBytes(300000, 32);
+    const QByteArray other = testsupport::randomBytes(300000, 33);
+    const QByteArray octets = "application/octet-stream";
+
+    QTest::newRow("PDF by Content-Type") << "/get/1" << QByteArray("application/pdf") << other << qint64(-1) << "application/pdf";
+    QTest::newRow("PDF by an alias with parameters") << "/get/2" << QByteArray("application/x-pdf; charset=binary") << other << qint64(-1) << "application/pdf";
+    QTest::newRow("EPUB by Content-Type") << "/get/3" << QByteArray("application/epub+zip") << other << qint64(-1) << "application/epub+zip";
+    QTest::newRow("container by Content-Type") << "/get/4" << QByteArray("application/x-zel") << other << qint64(-1) << "zel";
+    QTest::newRow("PDF by first bytes") << "/get/5" << octets << pdf << qint64(-1) << "application/pdf";
+    QTest::newRow("EPUB by first bytes") << "/get/6" << octets << epub << qint64(-1) << "application/epub+zip";
+    QTest::newRow("EPUB by first bytes, late") << "/get/7" << octets << epub << qint64(20) << "application/epub+zip";
+    QTest::newRow("container by first bytes") << "/get/8" << QByteArray("text/plain") << zel << qint64(-1) << "zel";
+    QTest::newRow("neither: by the name") << "/get/book.epub" << octets << other << qint64(-1) << "application/epub+zip";
+}
+
+void TestFileReader::remoteMime()
+{
+    QFETCH(QString, path);
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, bytes);
+    QFETCH(qint64, dropAfter);
+    QFETCH(QString, mime);
+    HttpTestServer::FileOptions options;
+    options.contentType = contentType;
+    options.dropAfterBytes = dropAfter;
+    m_server.serveBytes(path, bytes, options);
+
+    FileReader reader;
+    QSignalSpy loaded(&reader, &FileReader::loaded);
+    QSignalSpy failed(&reader, &FileReader::loadFailed);
+    reader.setUrl(m_server.url(path));
+    QVERIFY(loaded.wait(WaitMs));
+    QCOMPARE(failed.count(), 0);
+    QCOMPARE(reader.mime(), mime);
+    QVERIFY(readWhole(reader.device()) == bytes);
+}
+
+void TestFileReader::remoteFailureIsPassedOn()
+{
+    // The server stops sending after a while and keeps the connection open.
+    HttpTestServer::FileOptions options;
+    options.stallAtByte = 200000;
+    m_server.serveBytes(QStringLiteral("/stalls.pdf"), m_bytes, options);
+    qputenv("LUMELO_NETWORK_TIMEOUT_MS", "200");
+    FileReader reader;
+    Recorder recorder(&reader);
+    QSignalSpy loaded(&reader, &FileReader::loaded);
+    QSignalSpy failed(&reader, &FileReader::loadFailed);
+    reader.setUrl(m_server.url(QStringLiteral("/stalls.pdf")));
+    qunsetenv("LUMELO_NETWORK_TIMEOUT_MS");
+    QVERIFY(loaded.wait(WaitMs));
+    QIODevice* device = reader.device();
+    // Every attempt of the budget times out: 6 × 0.2 s and pauses of 7.75 s in all.
+    QVERIFY(failed.wait(60000));
+    QCOMPARE(reader.state(), FileReader::NotLoaded);
+    QCOMPARE(recorder.events.mid(LoadedInOrder.size()), (QStringList{"state", "loadFailed"}));
+    // Whoever still holds the device learns of it from its reads.
+    QCOMPARE(reader.device(), device);
+    QVERIFY(device->seek(device->size() - 10));
+    QCOMPARE(device->read(10), QByteArray());
 }
 
 void TestFileReader::sameUrlOpensOnce()
