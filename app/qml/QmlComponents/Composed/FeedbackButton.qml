@@ -40,6 +40,8 @@ Item {
             anchors.centerIn: parent
             spacing: 8
             layoutDirection: feedback.rtl ? Qt.RightToLeft : Qt.LeftToRight
+            // rtl alone decides, whatever mirroring the page inherits.
+            LayoutMirroring.enabled: false
             BodyText {
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.min(implicitWidth, 260)

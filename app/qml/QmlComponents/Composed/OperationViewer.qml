@@ -93,6 +93,8 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             spacing: 20
             layoutDirection: viewer.rtl ? Qt.RightToLeft : Qt.LeftToRight
+            // rtl alone decides, whatever mirroring the page inherits.
+            LayoutMirroring.enabled: false
 
             PrimaryButton {
                 id: retryButton

@@ -23,6 +23,8 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         spacing: 8
         layoutDirection: view.rtl ? Qt.RightToLeft : Qt.LeftToRight
+        // rtl alone decides, whatever mirroring the page inherits.
+        LayoutMirroring.enabled: false
 
         BodyText {
             id: versionText

@@ -10,6 +10,8 @@ Row {
 
     spacing: 8
     layoutDirection: rtl ? Qt.RightToLeft : Qt.LeftToRight
+    // rtl alone decides, whatever mirroring the page inherits.
+    LayoutMirroring.enabled: false
 
     Basic.BodyText {
         anchors.verticalCenter: parent.verticalCenter
