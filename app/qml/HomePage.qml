@@ -13,9 +13,6 @@ PageBase {
     property var updateController
     readonly property bool rtl: appController ? appController.isRtl : false
 
-    LayoutMirroring.enabled: rtl
-    LayoutMirroring.childrenInherit: true
-
     Column {
         anchors.centerIn: parent
         spacing: 20

@@ -70,8 +70,6 @@ PageBase {
         tokenViewer.operationState = Composed.OperationViewer.Success
     }
 
-    LayoutMirroring.enabled: rtl
-    LayoutMirroring.childrenInherit: true
     state: introFinished ? visualStateOf(sm.currentState) : introStarted ? "introAnim_1" : "introAnim_0"
 
     onAvatarPathChanged: UiUtilities.mkPath(UiUtilities.getAppDataLocationPath()[0])
@@ -169,15 +167,16 @@ PageBase {
         height: parent.height * 0.15
         y: parent.height
         opacity: 0
-        backgroundColor: page.color
     }
 
     SmallText {
         id: versionText
 
         objectName: "versionText"
+        // Bottom left, or bottom right in a right-to-left interface.
         anchors {
-            left: parent.left
+            left: page.rtl ? undefined : parent.left
+            right: page.rtl ? parent.right : undefined
             bottom: parent.bottom
             margins: 10
         }
