@@ -27,6 +27,8 @@ ClickableRectangle {
         anchors.centerIn: parent
         spacing: 3
         layoutDirection: button.rtl ? Qt.RightToLeft : Qt.LeftToRight
+        // rtl alone decides, whatever mirroring the page inherits.
+        LayoutMirroring.enabled: false
 
         Icon {
             id: iconItem

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import QtQuick.Window 2.15
 import Styles 1.0
 import UiEffects 1.16
 

@@ -11,6 +11,9 @@ Controls.ScrollView {
     property alias textArea: area
     property bool rtl: false
 
+    // rtl alone decides, whatever mirroring the page inherits.
+    LayoutMirroring.enabled: false
+
     clip: true
     background: Rectangle {
         implicitWidth: 200

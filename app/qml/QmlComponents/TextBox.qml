@@ -13,6 +13,9 @@ Controls.TextField {
     property real endSpace: 0
     readonly property real iconSpace: icon !== "" ? iconSize + 8 : 0
 
+    // rtl alone decides, whatever mirroring the page inherits.
+    LayoutMirroring.enabled: false
+
     leftPadding: 13 + (rtl ? endSpace : iconSpace)
     rightPadding: 13 + (rtl ? iconSpace : endSpace)
     topPadding: 10
