@@ -48,8 +48,9 @@ FocusScope {
     function handleKey(event) {
         const digit = latinDigitOf(event.text)
         if (digit >= 0) {
-            event.accepted = true
+            // The nested key event reuses this event object: accept it afterwards.
             UiUtilities.keyPress(input, Qt.Key_0 + digit)
+            event.accepted = true
             return
         }
         switch (event.key) {

@@ -43,8 +43,9 @@ FocusScope {
         const digit = Digits.latinDigitOf(event.text)
         if (digit < 0)
             return
-        event.accepted = true
+        // The nested key event reuses this event object: accept it afterwards.
         UiUtilities.keyPress(box, Qt.Key_0 + digit)
+        event.accepted = true
     }
 
     implicitWidth: 350

@@ -11,8 +11,8 @@ Item {
     property var window: frame.Window.window
     // Mirrors the caption buttons into the top left corner.
     property bool rtl: false
-    property int stripHeight: 8
-    property int edgeSize: 5
+    property int stripHeight: 10
+    property int edgeSize: 4
     readonly property bool maximized: window !== null && window !== undefined
                                       && window.visibility === Window.Maximized
     property color buttonTextColor: "#727272"
