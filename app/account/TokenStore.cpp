@@ -40,6 +40,13 @@ TokenStore::TokenStore(Backend backend)
 {
 }
 
+TokenStore::TokenStore(KeychainRead read)
+    : m_useKeychain(true)
+    , m_probed(true)
+    , m_read(std::move(read))
+{
+}
+
 TokenStore::Backend TokenStore::backendFromEnvironment()
 {
     return qgetenv("LUMELO_TOKEN_STORE") == "file" ? Backend::File : Backend::Automatic;
@@ -83,16 +90,22 @@ void TokenStore::loadAsync(std::function<void(const QString& token)> done)
     const int readId = ++m_readId;
     if (!m_guard)
         m_guard = std::make_unique<QObject>();
+    QTimer::singleShot(kReadTimeoutMs, m_guard.get(),
+                       [this, readId] { finishRead(readId, false, QKeychain::NoError, QString(), QString()); });
+    auto answer = [this, readId](int error, const QString& errorString, const QString& token) {
+        finishRead(readId, true, error, errorString, token);
+    };
+    if (m_read) {
+        m_read(m_guard.get(), answer);
+        return;
+    }
     // The job deletes itself when it ends; after a time-out it may end later, and its answer
     // is then ignored.
     auto* job = new QKeychain::ReadPasswordJob(serviceName());
     job->setKey(QLatin1String(kKey));
-    QObject::connect(job, &QKeychain::Job::finished, m_guard.get(), [this, readId](QKeychain::Job* finished) {
-        finishRead(readId, true, finished->error(), finished->errorString(),
-                   static_cast<QKeychain::ReadPasswordJob*>(finished)->textData());
+    QObject::connect(job, &QKeychain::Job::finished, m_guard.get(), [answer](QKeychain::Job* finished) {
+        answer(finished->error(), finished->errorString(), static_cast<QKeychain::ReadPasswordJob*>(finished)->textData());
     });
-    QTimer::singleShot(kReadTimeoutMs, m_guard.get(),
-                       [this, readId] { finishRead(readId, false, QKeychain::NoError, QString(), QString()); });
     job->start();
 }
 

@@ -17,8 +17,18 @@ class TokenStore
 public:
     enum class Backend { Automatic, File };
 
+    // Starts a read of the keychain entry; done gets the keychain's error code, its text and
+    // the token. Tests stand in for the keychain with their own.
+    using KeychainRead = std::function<void(QObject* receiver,
+                                            std::function<void(int error, const QString& errorString,
+                                                               const QString& token)> done)>;
+
     explicit TokenStore(Backend backend = backendFromEnvironment());
+    // The keychain backend with read in place of the system keychain's read.
+    explicit TokenStore(KeychainRead read);
     ~TokenStore();
+    // Only before the first read: pending answers hold on to the store they came from.
+    TokenStore(TokenStore&&) = default;
 
     static Backend backendFromEnvironment();
     // "token" in the data directory.
@@ -59,4 +69,5 @@ private:
     int m_readId = 0;       // tells the current read's answer and time-out from older ones
     std::vector<std::function<void(const QString&)>> m_waiting;
     std::unique_ptr<QObject> m_guard; // receiver of the keychain's answers
+    KeychainRead m_read;
 };

@@ -32,7 +32,13 @@ UserData* userDataOf(const Response& resp)
 } // namespace
 
 UserController::UserController(QObject* parent)
+    : UserController(TokenStore(), parent)
+{
+}
+
+UserController::UserController(TokenStore&& tokens, QObject* parent)
     : QObject(parent)
+    , m_tokens(std::move(tokens))
 {
     // Filled before anyone can connect, so no change signal reaches a listener. The token
     // comes without waiting: at once from its file, later from the keychain; a check asked
@@ -299,9 +305,10 @@ void UserController::loadFromStore(UserData* user)
     QSettings settings;
     user->setDeviceId(settings.value(QStringLiteral("device_id")).toString());
     // Until the first read has answered, the token is not known yet (onTokenRead sets it).
-    if (!m_tokens.isLoading())
-        user->setToken(m_tokens.load().isEmpty() ? settings.value(QStringLiteral("token")).toString()
-                                                 : m_tokens.load());
+    if (!m_tokens.isLoading()) {
+        const QString stored = m_tokens.load();
+        user->setToken(stored.isEmpty() ? settings.value(QStringLiteral("token")).toString() : stored);
+    }
     user->setAvatarUrl(QUrl(settings.value(QStringLiteral("avatar_url")).toString(), QUrl::TolerantMode));
     user->setName(settings.value(QStringLiteral("name")).toString());
     user->setFirstName(settings.value(QStringLiteral("first_name")).toString());

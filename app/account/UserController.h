@@ -26,6 +26,8 @@ public:
     Q_ENUM(LoginMethod)
 
     explicit UserController(QObject* parent = nullptr);
+    // With a token store of the caller's (tests stand in for the keychain).
+    UserController(TokenStore&& tokens, QObject* parent = nullptr);
     ~UserController() override;
 
     Q_INVOKABLE bool isTokenExist() const;

@@ -100,6 +100,7 @@ private slots:
     void largeUserIdSurvives();
     void storedTokenLoads();
     void checkTokenInstallsNewUserData();
+    void checkTokenWaitsForTheStoredToken();
     void plainTokenMovesOutOfSettings();
     void plainTokenStaysWhenTheStoreCannotWrite();
     void deviceId();
@@ -391,6 +392,28 @@ void TestUserController::checkTokenInstallsNewUserData()
     QCOMPARE(settings.value(QStringLiteral("first_name")).toString(), QStringLiteral("Sara"));
     QCOMPARE(settings.value(QStringLiteral("gender")).toInt(), 1);
     QCOMPARE(readAll(TokenStore::filePath()), QByteArray("TICKET-1"));
+}
+
+void TestUserController::checkTokenWaitsForTheStoredToken()
+{
+    // A keychain that answers a while after the controller was made, as at start-up.
+    TokenStore slowKeychain([](QObject* receiver, auto done) {
+        QTimer::singleShot(300, receiver, [done] { done(0 /* no error */, QString(), QStringLiteral("TICKET-1")); });
+    });
+    UserController controller(std::move(slowKeychain));
+    QVERIFY(!controller.isTokenExist());
+    SignalLog log(&controller);
+    QSignalSpy succeed(&controller, &UserController::checkTokenSucceed);
+    controller.checkToken();
+    QCOMPARE(log.count("checkingToken"), 1);
+    QCOMPARE(m_server.requestCount(kUser), 0);
+    // Sent once the token is known: an empty ticket would have ended the session.
+    QVERIFY(succeed.wait(20000));
+    QCOMPARE(m_server.requests(kUser).size(), 1);
+    QCOMPARE(m_server.requests(kUser).first().header("ticket"), QByteArray("TICKET-1"));
+    QVERIFY(controller.isTokenExist());
+    QCOMPARE(log.count("isTokenExistChanged"), 1);
+    QCOMPARE(log.count("checkTokenFailed"), 0);
 }
 
 void TestUserController::plainTokenMovesOutOfSettings()

@@ -28,8 +28,6 @@ private slots:
     void tokenCheckFaults();
     void libraryFaults_data();
     void libraryFaults();
-    void detailsFaults_data();
-    void detailsFaults();
     void feedFaults_data();
     void feedFaults();
     void restartKeepsTickets();
@@ -87,11 +85,12 @@ void apply(DevStore& store, const FaultRow& row, const QString& pathPart)
     store.setFault(fault);
 }
 
-// What every request kind must survive.
-void addBrokenRows()
+// What every request kind must survive; pathPart picks the requests that meet it.
+void addBrokenRows(const QString& prefix, const QString& pathPart)
 {
-    auto row = [](const char* name, FaultRow fault, int code) {
-        QTest::newRow(name) << int(fault.kind) << fault.status << fault.body << code;
+    auto row = [&](const char* name, FaultRow fault, int code) {
+        QTest::newRow(qPrintable(prefix + QLatin1String(name)))
+            << int(fault.kind) << fault.status << fault.body << code << pathPart;
     };
     row("stall", {Misbehaviour::Stall, 0, {}}, ServerSettings::timeoutErrorCode);
     row("proxy page", {Misbehaviour::Body, 0, "<html><body>502 Bad Gateway</body></html>"}, kMalformed);
@@ -109,6 +108,7 @@ void addColumns()
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("pathPart");
 }
 
 FaultRow fetchRow()
@@ -178,7 +178,8 @@ void TestStoreFlow::tokenCheckFaults_data()
     addColumns();
     QTest::addColumn<bool>("signedOut");
     auto row = [](const char* name, FaultRow fault, int code, bool signedOut) {
-        QTest::newRow(name) << int(fault.kind) << fault.status << fault.body << code << signedOut;
+        QTest::newRow(name) << int(fault.kind) << fault.status << fault.body << code << QStringLiteral("3/user")
+                            << signedOut;
     };
     // Offline or a failing server: the session stays for Retry and the next start.
     row("offline", {Misbehaviour::Offline, 0, {}}, 1, false);
@@ -201,7 +202,8 @@ void TestStoreFlow::tokenCheckFaults()
     UserController user;
     QVERIFY(signIn(user));
     const QString token = user.userData()->token();
-    apply(*m_store, fault, QStringLiteral("3/user"));
+    QFETCH(QString, pathPart);
+    apply(*m_store, fault, pathPart);
     if (fault.kind == Misbehaviour::Offline)
         user.netController().setBaseUrl(QStringLiteral("http://127.0.0.1:1/fa_IR/"));
 
@@ -224,14 +226,19 @@ void TestStoreFlow::tokenCheckFaults()
 void TestStoreFlow::libraryFaults_data()
 {
     addColumns();
-    addBrokenRows();
-    QTest::newRow("session expired") << int(Misbehaviour::ForgetTickets) << 0 << QByteArray() << 401;
+    addBrokenRows(QStringLiteral("list, "), QStringLiteral("my_content"));
+    QTest::newRow("list, session expired") << int(Misbehaviour::ForgetTickets) << 0 << QByteArray() << 401
+                                           << QStringLiteral("my_content");
+    // Only the details: the path with its query tells them from the list.
+    addBrokenRows(QStringLiteral("details, "), QStringLiteral("my_content?id="));
 }
 
 void TestStoreFlow::libraryFaults()
 {
     const FaultRow fault = fetchRow();
     QFETCH(int, code);
+    QFETCH(QString, pathPart);
+    const bool details = pathPart.contains(QLatin1String("id="));
     UserController user;
     QVERIFY(signIn(user));
     BookController books;
@@ -242,63 +249,45 @@ void TestStoreFlow::libraryFaults()
     const QVector<BookData*> shelves = books.books();
     QVERIFY(!shelves.isEmpty());
 
-    apply(*m_store, fault, QStringLiteral("my_content"));
-    QSignalSpy failed(&books, &BookController::getBookListFailed);
+    apply(*m_store, fault, pathPart);
+    QSignalSpy listFailed(&books, &BookController::getBookListFailed);
+    QSignalSpy detailsFailed(&books, &BookController::getBookExtraDataFailed);
     QSignalSpy loggedOut(&user, &UserController::loggedOut);
-    books.getBookList();
+    if (details)
+        books.getBookExtraData(shelves.first());
+    else
+        books.getBookList();
+    QSignalSpy& failed = details ? detailsFailed : listFailed;
     QVERIFY(failed.wait(20000));
     QCOMPARE(failed.at(0).at(0).toInt(), code);
     QCOMPARE(listSucceed.count(), 1);
     QCOMPARE(books.books(), shelves);
     QCOMPARE(books.bookModel()->rowCount(), shelves.size());
+    QVERIFY(!shelves.first()->extraDataPresent());
     const bool expired = code == 401;
     // An expired session leads back to the sign-in; the language stays.
     QCOMPARE(loggedOut.count(), expired ? 1 : 0);
     QCOMPARE(user.isTokenExist(), !expired);
     QCOMPARE(QFile::exists(TokenStore::filePath()), !expired);
     QCOMPARE(QSettings().value(QStringLiteral("language")).toString(), QStringLiteral("fa"));
-}
-
-void TestStoreFlow::detailsFaults_data()
-{
-    addColumns();
-    addBrokenRows();
-}
-
-void TestStoreFlow::detailsFaults()
-{
-    const FaultRow fault = fetchRow();
-    QFETCH(int, code);
-    UserController user;
-    QVERIFY(signIn(user));
-    BookController books;
-    books.setUserController(&user);
-    QSignalSpy listSucceed(&books, &BookController::getBookListSucceed);
-    books.getBookList();
-    QVERIFY(listSucceed.wait(20000));
-
-    // Only the details: the path with its query tells them from the list.
-    apply(*m_store, fault, QStringLiteral("my_content?id="));
-    QSignalSpy failed(&books, &BookController::getBookExtraDataFailed);
-    books.getBookExtraData(books.books().first());
-    QVERIFY(failed.wait(20000));
-    QCOMPARE(failed.at(0).at(0).toInt(), code);
-    QVERIFY(!books.books().first()->extraDataPresent());
-    books.getBookList();
-    QVERIFY(listSucceed.wait(20000));
+    if (details) {
+        books.getBookList();
+        QVERIFY(listSucceed.wait(20000));
+    }
 }
 
 void TestStoreFlow::feedFaults_data()
 {
     addColumns();
-    addBrokenRows();
-    QTest::newRow("401") << int(Misbehaviour::Status) << 401 << QByteArray() << 401;
+    addBrokenRows(QString(), QStringLiteral("versions"));
+    QTest::newRow("401") << int(Misbehaviour::Status) << 401 << QByteArray() << 401 << QStringLiteral("versions");
 }
 
 void TestStoreFlow::feedFaults()
 {
     const FaultRow fault = fetchRow();
-    apply(*m_store, fault, QStringLiteral("versions"));
+    QFETCH(QString, pathPart);
+    apply(*m_store, fault, pathPart);
     if (fault.status == 401)
         QTest::ignoreMessage(QtWarningMsg, "authentication required [8617873RI]");
     UpdateController controller(updateOptions());

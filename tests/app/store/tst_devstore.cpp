@@ -215,6 +215,20 @@ void TestDevStore::ticketRequired()
         });
         QCOMPARE(list.code, 401);
     }
+    // Sessions end when the server forgets or expires them.
+    auto userCode = [this](const QString& ticket) {
+        return call([&](NetController& n, QObject* c, auto s, auto f) { return n.checkToken(c, ticket, s, f); }).code;
+    };
+    QString ticket = signIn(DemoLibrary::defaultMobile(), NetController::LoginMethod::SMS);
+    QCOMPARE(userCode(ticket), 200);
+    m_store->forgetTickets();
+    QCOMPARE(m_store->ticketCount(), 0);
+    QCOMPARE(userCode(ticket), 401);
+    ticket = signIn(DemoLibrary::defaultMobile(), NetController::LoginMethod::SMS);
+    m_store->setTicketLifetimeMs(1);
+    QTRY_COMPARE_WITH_TIMEOUT(userCode(ticket), 401, 10000);
+    m_store->setTicketLifetimeMs(0);
+    QCOMPARE(userCode(ticket), 200);
 }
 
 void TestDevStore::faults_data()
