@@ -7,6 +7,8 @@ include(${CMAKE_CURRENT_LIST_DIR}/../fonts/fonts.cmake)
 set(LUMELO_QML_MODULES Styles QmlComponents QmlComponents/Composed QmlInternalPages JsUtilities UiEffects)
 # The intro page's parts and the frameless window's controls.
 list(APPEND LUMELO_QML_MODULES QmlInternalPages/IntroPage QmlInternalPages/WindowFrame)
+# The home page's parts: shelves, covers, dialogs, drawer.
+list(APPEND LUMELO_QML_MODULES QmlInternalPages/HomePage)
 set(_qrc_files ${CMAKE_CURRENT_LIST_DIR}/qml.qrc ${LUMELO_FONTS_QRC})
 foreach(module ${LUMELO_QML_MODULES})
     get_filename_component(_name ${module} NAME)
