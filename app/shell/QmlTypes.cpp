@@ -14,13 +14,16 @@
 #include "ui/CachedNetFactory.h"
 #include "ui/Clipboard.h"
 #include "ui/HorizontalShelfList.h"
+#include "ui/StoreSite.h"
+#include "shell/ShellSettings.h"
+#include "shell/Startup.h"
 #include "ui/UiUtilities.h"
 #include "updates/UpdateController.h"
 
 #include <QGuiApplication>
 #include <QLocale>
-#include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QQmlEngine>
 
 namespace lumelo {
 
@@ -36,6 +39,8 @@ void QmlTypes::registerAll()
 {
     qmlRegisterType<FileReader>("lumelo.controllers.FileReader", 1, 0, "FileReader");
     qmlRegisterType<HorizontalShelfList>(Ui, 1, 0, "HorizontalShelfList");
+    qmlRegisterSingletonType<StoreSite>(Ui, 1, 0, "StoreSite",
+                                        [](QQmlEngine*, QJSEngine*) -> QObject* { return new StoreSite; });
     qmlRegisterType<UserController>(Controllers, 1, 0, "UserController");
     qmlRegisterType<UserData>(Models, 1, 0, "UserData");
     qmlRegisterType<BookController>(Controllers, 1, 0, "BookController");
@@ -51,7 +56,7 @@ void QmlTypes::registerAll()
     qmlRegisterType<UpdateController>(Controllers, 1, 0, "UpdateController");
 }
 
-void QmlTypes::setUpEngine(QGuiApplication* app, QQmlApplicationEngine* engine)
+void QmlTypes::setUpEngine(QGuiApplication* app, QQmlEngine* engine)
 {
     engine->rootContext()->setContextProperty(QStringLiteral("clipboard"), new Clipboard(engine));
     engine->rootContext()->setContextProperty(QStringLiteral("UiUtilities"), new UiUtilities(engine));
@@ -59,6 +64,13 @@ void QmlTypes::setUpEngine(QGuiApplication* app, QQmlApplicationEngine* engine)
     // The engine does not own its factory; this one lives until the process ends.
     static CachedNetFactory* const factory = new CachedNetFactory;
     engine->setNetworkAccessManagerFactory(factory);
+}
+
+void QmlTypes::addImportPaths(QQmlEngine* engine)
+{
+    engine->addImportPath(QStringLiteral("qrc:/"));
+    for (const QString& path : Startup::splitImportList(QStringLiteral(LUMELO_EXTRA_QML_IMPORTS)))
+        engine->addImportPath(path);
 }
 
 } // namespace lumelo

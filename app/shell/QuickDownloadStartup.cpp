@@ -11,5 +11,5 @@ void registerQuickDownload()
 
 } // namespace
 
-// Part of the executable itself: a static initializer in lumelo_core would be dropped by the linker.
+// Linked as an object into every QML host: a static initializer in lumelo_core would be dropped by the linker.
 Q_COREAPP_STARTUP_FUNCTION(registerQuickDownload)

@@ -160,10 +160,7 @@ int Startup::run(int argc, char** argv)
         auto engine = std::make_unique<QQmlApplicationEngine>();
         QmlTypes::registerAll();
         QmlTypes::setUpEngine(&app, engine.get());
-
-        engine->addImportPath(QStringLiteral("qrc:/"));
-        for (const QString& path : splitImportList(QStringLiteral(LUMELO_EXTRA_QML_IMPORTS)))
-            engine->addImportPath(path);
+        QmlTypes::addImportPaths(engine.get());
 
         const QUrl root(rootUrl());
         QObject::connect(

@@ -1,11 +1,6 @@
-# The executable: the entry, the download element's start-up registration and the resources.
-include(${CMAKE_CURRENT_LIST_DIR}/../fonts/fonts.cmake)
-
+# The executable: the entry; the resources and the download element's registration come with lumelo_qml.
 add_executable(lumelo
     ${CMAKE_CURRENT_LIST_DIR}/main.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/QuickDownloadStartup.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/../qml/qml.qrc
-    ${LUMELO_FONTS_QRC}
 )
-target_link_libraries(lumelo PRIVATE lumelo_core)
+target_link_libraries(lumelo PRIVATE lumelo_core lumelo_qml)
 lumelo_warnings(lumelo)

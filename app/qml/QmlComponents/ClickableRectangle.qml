@@ -1,0 +1,115 @@
+import QtQuick 2.15
+import Styles 1.0
+
+// A rectangle that reacts to the pointer by state colours and, when a press ends, flashes
+// before it emits lazyClicked: actions that should follow the feedback listen to lazyClicked.
+Item {
+    id: control
+
+    // When set, the colours come from it.
+    property ButtonPalette buttonPalette: null
+    property color normalColor: buttonPalette ? buttonPalette.normalBg : "#ffffff"
+    property color hoverColor: buttonPalette ? buttonPalette.hoverBg : "#f7f7f7"
+    property color pressColor: buttonPalette ? buttonPalette.pressBg : "#e2e2e2"
+    property color flashColor: buttonPalette ? buttonPalette.flashBg : "#e2e2e2"
+    property color checkedNormalColor: buttonPalette ? buttonPalette.checkedNormalBg : normalColor
+    property color checkedHoverColor: buttonPalette ? buttonPalette.checkedHoverBg : hoverColor
+    property color checkedPressColor: buttonPalette ? buttonPalette.checkedPressBg : pressColor
+    property color checkedFlashColor: buttonPalette ? buttonPalette.checkedFlashBg : flashColor
+    property alias radius: background.radius
+    property bool togglable: false
+    property bool checked: false
+    readonly property alias hovered: area.containsMouse
+    readonly property alias pressed: area.pressed
+
+    signal clicked()
+    signal lazyClicked()
+
+    // Plays a click without a pointer: press, then one timer tick later release.
+    function simulateClick() {
+        d.phase = "press"
+        simulateRelease.restart()
+    }
+
+    activeFocusOnTab: enabled
+    state: d.phase + (checked ? "_checked" : "")
+    Keys.onSpacePressed: simulateClick()
+    Keys.onReturnPressed: simulateClick()
+    Keys.onEnterPressed: simulateClick()
+
+    QtObject {
+        id: d
+        property string phase: "normal"
+
+        function release() {
+            phase = area.containsMouse ? "hover" : "normal"
+            flashAnimation.restart()
+        }
+    }
+
+    Rectangle {
+        id: background
+        anchors.fill: parent
+        color: control.normalColor
+    }
+
+    // The flash fades into whatever colour the new state has.
+    Rectangle {
+        id: flash
+        anchors.fill: parent
+        radius: background.radius
+        opacity: 0
+        color: control.checked ? control.checkedFlashColor : control.flashColor
+    }
+
+    NumberAnimation {
+        id: flashAnimation
+        target: flash
+        property: "opacity"
+        from: 1
+        to: 0
+        duration: 300
+        onFinished: control.lazyClicked()
+    }
+
+    Timer {
+        id: simulateRelease
+        interval: 1
+        onTriggered: {
+            d.phase = "hover"
+            d.release()
+        }
+    }
+
+    MouseArea {
+        id: area
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
+        onEntered: if (!pressed) d.phase = "hover"
+        onExited: if (!pressed) d.phase = "normal"
+        onPressed: d.phase = "press"
+        onReleased: d.release()
+        // Taken by a flickable: no click, no flash.
+        onCanceled: d.phase = "normal"
+        onClicked: {
+            if (control.togglable)
+                control.checked = !control.checked
+            control.clicked()
+        }
+    }
+
+    states: [
+        State { name: "normal"; PropertyChanges { target: background; color: control.normalColor } },
+        State { name: "hover"; PropertyChanges { target: background; color: control.hoverColor } },
+        State { name: "press"; PropertyChanges { target: background; color: control.pressColor } },
+        State { name: "normal_checked"; PropertyChanges { target: background; color: control.checkedNormalColor } },
+        State { name: "hover_checked"; PropertyChanges { target: background; color: control.checkedHoverColor } },
+        State { name: "press_checked"; PropertyChanges { target: background; color: control.checkedPressColor } }
+    ]
+    transitions: Transition {
+        from: "normal,hover,normal_checked,hover_checked"
+        to: "normal,hover,normal_checked,hover_checked"
+        ColorAnimation { duration: 300 }
+    }
+}

@@ -1,0 +1,49 @@
+import QtQuick 2.15
+import Styles 1.0
+
+// A text box that searches by itself a moment after the typing stops, at once on Enter,
+// and cancels on Escape.
+TextBox {
+    id: box
+
+    property int autoSearchInterval: 500
+
+    signal doSearch()
+    signal cancel()
+
+    function searchNow() {
+        autoSearch.stop()
+        doSearch()
+    }
+
+    endSpace: searchButton.width
+    onTextChanged: autoSearch.restart()
+    Keys.onReturnPressed: searchNow()
+    Keys.onEnterPressed: searchNow()
+    Keys.onEscapePressed: {
+        autoSearch.stop()
+        cancel()
+    }
+
+    Timer {
+        id: autoSearch
+        interval: box.autoSearchInterval
+        onTriggered: box.doSearch()
+    }
+
+    IconButton {
+        id: searchButton
+        objectName: "searchButton"
+        anchors {
+            verticalCenter: parent.verticalCenter
+            right: box.rtl ? undefined : parent.right
+            left: box.rtl ? parent.left : undefined
+            margins: 4
+        }
+        icon: "\uf002"
+        radius: height / 2
+        normalColor: "transparent"
+        hoverColor: Qt.darker(Style.activePalette.textBox.bg, 1.05)
+        onLazyClicked: box.searchNow()
+    }
+}

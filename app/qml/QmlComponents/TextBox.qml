@@ -1,0 +1,85 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15 as Controls
+import Styles 1.0
+
+// A fully rounded text field with an icon inside, at the start of the reading direction.
+Controls.TextField {
+    id: field
+
+    property string icon: "\uf5db"
+    property int iconSize: 16
+    property bool rtl: false
+    // Room kept free at the end (for a button placed there).
+    property real endSpace: 0
+    readonly property real iconSpace: icon !== "" ? iconSize + 8 : 0
+
+    // rtl alone decides, whatever mirroring the page inherits.
+    LayoutMirroring.enabled: false
+
+    leftPadding: 13 + (rtl ? endSpace : iconSpace)
+    rightPadding: 13 + (rtl ? iconSpace : endSpace)
+    topPadding: 10
+    bottomPadding: 10
+    horizontalAlignment: rtl ? Text.AlignRight : Text.AlignLeft
+    color: Style.activePalette.bodyText
+    placeholderTextColor: Style.activePalette.textBox.placeholder
+    selectionColor: Style.activePalette.textBox.activeBorder
+    selectedTextColor: Style.activePalette.bodyText
+    selectByMouse: true
+    font {
+        family: Style.appFont
+        pixelSize: Style.bodyTextSize
+    }
+    scale: activeFocus ? 1.01 : 1
+
+    Behavior on scale { NumberAnimation { duration: 150 } }
+
+    background: Rectangle {
+        implicitWidth: 200
+        radius: height / 2
+        color: Style.activePalette.textBox.bg
+        border {
+            width: field.activeFocus ? 2 : 1
+            color: field.activeFocus ? Style.activePalette.textBox.activeBorder : Style.activePalette.textBox.border
+        }
+    }
+
+    cursorDelegate: Rectangle {
+        id: cursor
+        width: 2
+        color: Style.activePalette.primary
+
+        // Glides to its new place; blinks only after it has been still for a second.
+        Behavior on x { NumberAnimation { duration: 150 } }
+        onXChanged: {
+            blink.stop()
+            opacity = 1
+            stillTimer.restart()
+        }
+        onVisibleChanged: if (visible) stillTimer.restart()
+
+        Timer {
+            id: stillTimer
+            interval: 1000
+            running: true
+            onTriggered: blink.start()
+        }
+        SequentialAnimation {
+            id: blink
+            loops: Animation.Infinite
+            NumberAnimation { target: cursor; property: "opacity"; to: 0; duration: 64 }
+            PauseAnimation { duration: 500 }
+            NumberAnimation { target: cursor; property: "opacity"; to: 1; duration: 64 }
+            PauseAnimation { duration: 500 }
+        }
+    }
+
+    Icon {
+        anchors.verticalCenter: parent.verticalCenter
+        x: field.rtl ? field.width - 13 - width : 13
+        width: field.iconSize
+        icon: field.icon
+        visible: icon !== ""
+        font.pixelSize: field.iconSize
+    }
+}
