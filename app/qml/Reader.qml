@@ -189,6 +189,7 @@ PageBase {
     FileReader {
         id: fileReader
 
+        objectName: "fileReader"
         onLoaded: {
             console.debug("the MIME is %1".arg(mime))
             if (mime === "zel") {

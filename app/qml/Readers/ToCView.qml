@@ -15,6 +15,9 @@ Rectangle {
 
     width: 600
     height: parent ? parent.height : 0
+    // The panel follows the book's direction (rtl), not the interface's.
+    LayoutMirroring.enabled: false
+    LayoutMirroring.childrenInherit: true
     color: Style.activePalette.tocPalette.normalBg
 
     Text {

@@ -34,6 +34,14 @@ ReaderTestCase {
         compare(byName("pageCountText").text, "/8")
     }
 
+    // The reader reads through the file reader's device: nothing waits for the whole file.
+    function test_firstPageWhileDownloading() {
+        openReader(files.serve("/throttled.pdf", files.fixture("large.pdf"), { bytesPerSecond: 16000 }))
+        waitForPage(0)
+        verify(!files.downloadComplete(byName("fileReader")), "the download is still running")
+        compare(byName("pageCountText").text, "/320")
+    }
+
     function test_failures_data() {
         return [
             { tag: "not found", serve: "outline.pdf", options: { faultStatus: 404 }, text: "not found on the server" },

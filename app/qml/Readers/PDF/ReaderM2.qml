@@ -84,6 +84,8 @@ ReaderBase {
         navigationAcceleration = 600
     }
 
+    onUiRtlChanged: split.placeThumbnails()
+
     Connections {
         target: reader.doc
         function onSourceChanged() { reader.doc.currentPageNo = 0 }
@@ -96,9 +98,16 @@ ReaderBase {
     SplitView {
         id: split
 
+        // The thumbnails lie on the side where lines begin.
+        function placeThumbnails() {
+            if ((itemAt(0) === thumbnailColumn) === reader.uiRtl)
+                moveItem(0, 1)
+        }
+
         objectName: "pdfSplit"
         anchors.fill: parent
         orientation: Qt.Horizontal
+        Component.onCompleted: placeThumbnails()
         handle: Rectangle {
             implicitWidth: 3
             color: Style.activePalette.black
@@ -108,6 +117,8 @@ ReaderBase {
         }
 
         Rectangle {
+            id: thumbnailColumn
+
             SplitView.preferredWidth: 200
             SplitView.minimumWidth: 120
             color: Qt.darker(Style.activePalette.patternOnBack, 1.07)
