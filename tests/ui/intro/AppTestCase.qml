@@ -110,12 +110,30 @@ TestCase {
         return null
     }
 
+    // The texts on screen, for the failure messages.
+    function visibleTexts(root) {
+        let texts = []
+        const children = root ? root.children || [] : []
+        for (let i = 0; i < children.length; ++i) {
+            const child = children[i]
+            if (typeof child.text === "string" && child.text !== "" && seen(child))
+                texts.push(child.text)
+            texts = texts.concat(visibleTexts(child))
+        }
+        return texts
+    }
+
     function waitForText(text, partial, timeout) {
         let found = null
-        tryVerify(function () {
-            found = findText(app.contentItem, text, partial)
-            return found !== null
-        }, timeout || patience, "text on screen: " + text)
+        try {
+            tryVerify(function () {
+                found = findText(app.contentItem, text, partial)
+                return found !== null
+            }, timeout || patience, "text on screen: " + text)
+        } catch (e) {
+            console.warn("on screen:", JSON.stringify(visibleTexts(app.contentItem)), "page state:", page() ? page().state : "")
+            throw e
+        }
         return found
     }
 
@@ -152,9 +170,25 @@ TestCase {
         return box
     }
 
-    function shot(name) {
+    // Saves the window as build/screenshots/<name>-<language>.png (when the test program runs by
+    // its full path, as CTest starts it); the states shown in the documentation (docs) also go
+    // where scripts/screenshots collects them.
+    function shot(name, docs) {
         // The state's animations settle first, so the picture shows what stays on screen.
         wait(900)
-        verify(TestHelper.saveScreenshot(app.contentItem, name + "-" + language))
+        const file = name + "-" + language
+        const program = Qt.application.arguments[0]
+        if (program.startsWith("/")) {
+            const path = program.substring(0, program.lastIndexOf("/bin/")) + "/screenshots/"
+            UiUtilities.mkPath(path)
+            let saved = false
+            // The window's root item: its content item alone cannot be grabbed.
+            verify(app.contentItem.parent.grabToImage(function (result) {
+                saved = result.saveToFile(path + file + ".png")
+            }))
+            tryVerify(function () { return saved }, 10000, "screenshot " + file)
+        }
+        if (docs)
+            verify(TestHelper.saveScreenshot(app.contentItem, file))
     }
 }
