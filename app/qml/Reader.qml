@@ -6,6 +6,7 @@ import Styles 1.0
 import lumelo.controllers.FileReader 1.0
 import orvane.zelreader 1.0
 import Readers.PDF 1.0 as PDF
+import Readers.Epub 1.0 as Epub
 
 // The reader screen: fetches the book through the file reader, unwraps a container, and
 // shows the reader for the book's type. Until a reader is on screen, and whenever the file
@@ -89,7 +90,7 @@ PageBase {
             if (type === "application/pdf") {
                 host.state = "pdf"
             } else if (type === "application/epub+zip") {
-                d.fail(qsTr("EPUB books can't be shown in this version yet."))
+                host.state = "epub"
             } else {
                 if (fromContainer)
                     console.error("unknown mime (767713AKIR): %1".arg(type))
@@ -169,6 +170,22 @@ PageBase {
         }
     }
 
+    Component {
+        id: epubReader
+
+        Epub.Reader {
+            objectName: "epubReader"
+            doc.autoLoad: false
+            doc.source: d.readDevice
+            doc.mime: d.mime
+            doc.direction: host.bookDirection
+            title: host.title
+            uiRtl: host.isUiRtl
+            onExit: host.exit()
+            Component.onCompleted: doc.load()
+        }
+    }
+
     ZelReader {
         id: zelReader
 
@@ -244,6 +261,10 @@ PageBase {
         State {
             name: "pdf"
             PropertyChanges { target: readerLoader; sourceComponent: pdfReader }
+        },
+        State {
+            name: "epub"
+            PropertyChanges { target: readerLoader; sourceComponent: epubReader }
         }
     ]
 }

@@ -11,6 +11,8 @@ list(APPEND LUMELO_QML_MODULES QmlInternalPages/IntroPage QmlInternalPages/Windo
 list(APPEND LUMELO_QML_MODULES QmlInternalPages/HomePage)
 # The reader screens.
 list(APPEND LUMELO_QML_MODULES Readers Readers/PDF)
+# The EPUB reader.
+list(APPEND LUMELO_QML_MODULES Readers/Epub)
 set(_qrc_files ${CMAKE_CURRENT_LIST_DIR}/qml.qrc ${LUMELO_FONTS_QRC})
 foreach(module ${LUMELO_QML_MODULES})
     get_filename_component(_name ${module} NAME)
@@ -22,3 +24,5 @@ target_link_libraries(lumelo_qml PRIVATE lumelo_core)
 lumelo_warnings(lumelo_qml)
 # The readers read the reason of a failed book as text.
 target_sources(lumelo_qml PRIVATE ${CMAKE_CURRENT_LIST_DIR}/Readers/ReaderErrorText.cpp)
+# The font files the EPUB reader's engine reads from disk.
+target_sources(lumelo_qml PRIVATE ${CMAKE_CURRENT_LIST_DIR}/Readers/Epub/EpubFontFiles.cpp)
