@@ -66,7 +66,7 @@ ReaderTestCase {
     function openEpubUrl(url, properties) {
         openReader(url, properties)
         const epub = waitSeen("epubReader")
-        tryVerify(function () { return !epub.loadingShown }, patience, "book open")
+        tryVerify(function () { return !epub.loadingShown && !seen(byName("loadingPanel")) }, patience, "book open")
         relayoutSpy.clear()
         relayoutSpy.target = epub
         return epub
@@ -88,6 +88,8 @@ ReaderTestCase {
             return entry !== null && seen(entry)
         }, patience, "entry " + title)
         mouseClick(entry, 10, entry.height / 2)
+        // The panel closes on a choice; the reader takes clicks again once it is gone.
+        tryVerify(function () { return !seen(toc) && !seen(byName("readerDimming")) }, patience, "contents closed")
     }
 
     function test_spreadArithmetic_data() {
@@ -212,14 +214,14 @@ ReaderTestCase {
         waitSpread(3, 4)
     }
 
-    // The marker word of the first paragraph that begins on the left page (long.epub).
-    function firstMarkerOnLeft(doc) {
+    // The first word of the left page (every word of long.epub is its own marker).
+    function firstWordOnLeft(doc) {
         const view = shownHalf("leftHalf").view
-        for (let i = 0; i < 400; ++i) {
-            const marker = "q" + String(i).padStart(5, "0") + "z"
-            doc.searchText = marker
+        for (let i = 0; i < 3000; ++i) {
+            const word = "w" + String(i).padStart(6, "0")
+            doc.searchText = word
             if (view.searchGeometry && view.searchGeometry.count > 0)
-                return marker
+                return word
         }
         return ""
     }
@@ -240,8 +242,8 @@ ReaderTestCase {
         waitSpread(1, 2)
         press("rightArrow", 3, 4)
         press("rightArrow", 5, 6)
-        const marker = firstMarkerOnLeft(epub.doc)
-        verify(marker !== "", "a paragraph begins on page 5")
+        const marker = firstWordOnLeft(epub.doc)
+        verify(marker !== "", "the first word of page 5")
         epub.doc.searchText = ""
         const before = epub.pageCount
 
@@ -256,7 +258,7 @@ ReaderTestCase {
         tryVerify(function () { return !epub.relayouting && shown() !== null && !pageLoader().loading }, patience,
                   "the new spread drawn")
         compare(relayoutSpy.count, 1)
-        verify(epub.pageCount > before, "larger type, more pages")
+        verify(epub.pageCount > before, "larger type, more pages: " + before + " -> " + epub.pageCount + " at " + epub.doc.fontSize)
         const s = shown()
         waitSpread(s.left, s.right)
         verify(spreadShows(epub.doc, marker), marker + " on the new spread " + JSON.stringify(s))
@@ -302,6 +304,7 @@ ReaderTestCase {
         verify(TestHelper.saveScreenshot(reader, "epub-latin-" + data.tag))
         mouseClick(byName("fontSettingsButton"))
         tryCompare(byName("fontSettingBar"), "height", 52)
+        tryCompare(byName("bottomMenu").anchors, "bottomMargin", 0)
         verify(TestHelper.saveScreenshot(reader, "epub-fonts-" + data.tag))
         closeReader()
 

@@ -79,7 +79,7 @@ ReaderBase {
     // The stylesheet for the current settings and the book's direction.
     function cssText() {
         return Scripts.loadCssTemplate(UiUtilities.readFile, PrototypeController.cssSource,
-                                       PrototypeController.bodyTextSize, Style.activePalette.black,
+                                       d.cssTextSize, Style.activePalette.black,
                                        Scripts.bookFamilies(PrototypeController.fontFamily, bookRtl),
                                        bookRtl, EpubFontFiles.folder)
     }
@@ -122,6 +122,11 @@ ReaderBase {
         id: d
 
         property bool relayouting: false
+        // The size written into the stylesheet (only into its comments): taken once, so
+        // that a new size lays the book out through fontSize instead of reopening it.
+        property int cssTextSize: 14
+
+        Component.onCompleted: cssTextSize = PrototypeController.bodyTextSize
 
         function forward() { return reader.bookRtl ? PageLoader.ToLeft : PageLoader.ToRight }
         function backward() { return reader.bookRtl ? PageLoader.ToRight : PageLoader.ToLeft }
@@ -294,10 +299,13 @@ ReaderBase {
         objectName: "bottomMenu"
         x: parent.width / 2 + reader.sideTextMargin
         width: parent.width / 2 - 2 * reader.sideTextMargin
-        y: parent.height - height - (fontToggle.checked ? 0 : reader.sideTextMargin)
+        anchors {
+            bottom: parent.bottom
+            bottomMargin: fontToggle.checked ? 0 : reader.sideTextMargin
+        }
         z: 6
 
-        Behavior on y { NumberAnimation { duration: 1000; easing.type: Easing.OutQuint } }
+        Behavior on anchors.bottomMargin { NumberAnimation { duration: 1000; easing.type: Easing.OutQuint } }
 
         Item {
             width: parent.width
