@@ -551,14 +551,13 @@ PageBase {
     Component {
         id: readerComponent
 
-        ReaderPlaceholder {
+        Reader {
             objectName: "reader"
             color: "black"
             source: page.readerSource
             isUiRtl: page.rtl
             bookDirection: page.selectedBook && page.selectedBook.isRtl ? Qt.RightToLeft : Qt.LeftToRight
             title: page.selectedBook ? page.selectedBook.name : ""
-            formatTitle: page.selectedFormatTitle
             LayoutMirroring.enabled: false
             Component.onCompleted: load()
             onExit: readerArea.state = "hide"

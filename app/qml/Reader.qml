@@ -5,6 +5,7 @@ import QmlInternalPages 1.0
 import Styles 1.0
 import lumelo.controllers.FileReader 1.0
 import orvane.zelreader 1.0
+import Readers 1.0
 import Readers.PDF 1.0 as PDF
 
 // The reader screen: fetches the book through the file reader, unwraps a container, and
@@ -221,10 +222,10 @@ PageBase {
 
         Behavior on opacity { NumberAnimation { duration: 500 } }
 
-        Composed.OperationViewer {
+        LoadingViewer {
             id: loadingViewer
 
-            objectName: "loadingViewer"
+            viewerName: "loadingViewer"
             anchors.fill: parent
             anchors.margins: 20
             title: qsTr("Loading...")
