@@ -121,6 +121,22 @@
 <context>
     <name>HomePage</name>
     <message>
+        <source>Welcome</source>
+        <translation>خوش‌آمدید</translation>
+    </message>
+    <message>
+        <source>to</source>
+        <translation>به</translation>
+    </message>
+    <message>
+        <source>کتاب دیجیتال PDF (نسخه دوم)</source>
+        <translation>کتاب دیجیتال PDF (نسخه دوم)</translation>
+    </message>
+    <message>
+        <source>کتاب دیجیتال EPUB (نسخه دوم)</source>
+        <translation>کتاب دیجیتال EPUB (نسخه دوم)</translation>
+    </message>
+    <message>
         <source>Search in your library...</source>
         <translation>جستجو در کتابخانه شما...</translation>
     </message>
