@@ -117,6 +117,14 @@
         <source>Problem on opening book [%1]</source>
         <translation>مشکل در باز کردن کتاب [%1]</translation>
     </message>
+    <message>
+        <source>Retry</source>
+        <translation>تلاش دوباره</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>انصراف</translation>
+    </message>
 </context>
 <context>
     <name>HomePage</name>
@@ -226,6 +234,26 @@ Contact us with following bridges</source>
         <source>Tel:</source>
         <translation>تلفن:</translation>
     </message>
+    <message>
+        <source>Social Media:</source>
+        <translation>شبکه‌های اجتماعی:</translation>
+    </message>
+    <message>
+        <source>Eitaa</source>
+        <translation>ایتا</translation>
+    </message>
+    <message>
+        <source>Bale</source>
+        <translation>بله</translation>
+    </message>
+    <message>
+        <source>Telegram</source>
+        <translation>تلگرام</translation>
+    </message>
+    <message>
+        <source>WhatsApp</source>
+        <translation>واتس‌اپ</translation>
+    </message>
 </context>
 <context>
     <name>FeedbackButton</name>
@@ -240,6 +268,30 @@ Contact us with following bridges</source>
     <message>
         <source>Submit</source>
         <translation>ارسال</translation>
+    </message>
+    <message>
+        <source>What is it about?</source>
+        <translation>دربارهٔ چیست؟</translation>
+    </message>
+    <message>
+        <source>Reading books</source>
+        <translation>خواندن کتاب</translation>
+    </message>
+    <message>
+        <source>My library</source>
+        <translation>کتابخانهٔ من</translation>
+    </message>
+    <message>
+        <source>Signing in</source>
+        <translation>ورود به حساب</translation>
+    </message>
+    <message>
+        <source>Something else</source>
+        <translation>چیز دیگر</translation>
+    </message>
+    <message>
+        <source>Your feedback</source>
+        <translation>بازخورد شما</translation>
     </message>
 </context>
 <context>

@@ -13,6 +13,7 @@
 #include <QQuickWindow>
 #include <QRawFont>
 #include <QSettings>
+#include <QStandardItemModel>
 #include <QTest>
 #include <QVector>
 
@@ -43,6 +44,16 @@ DevStore::Fault faultFrom(const QVariantMap& options)
     fault.drop = options.value(QStringLiteral("drop")).toBool();
     fault.pathPart = options.value(QStringLiteral("faultPath")).toString();
     return fault;
+}
+
+void appendNodes(QStandardItem* parent, const QVariantList& nodes)
+{
+    for (const QVariant& node : nodes) {
+        const QVariantMap map = node.toMap();
+        auto* item = new QStandardItem(map.value(QStringLiteral("title")).toString());
+        appendNodes(item, map.value(QStringLiteral("children")).toList());
+        parent->appendRow(item);
+    }
 }
 
 bool hasFault(const DevStore::Fault& fault)
@@ -178,6 +189,14 @@ void UiTestHelper::clearSettings() const
     QSettings settings;
     settings.clear();
     settings.sync();
+}
+
+QObject* UiTestHelper::treeModel(const QVariantList& nodes)
+{
+    auto* model = new QStandardItemModel(this);
+    model->setItemRoleNames({{Qt::DisplayRole, "title"}});
+    appendNodes(model->invisibleRootItem(), nodes);
+    return model;
 }
 
 bool UiTestHelper::fontHasGlyph(const QString& family, const QString& styleName, const QString& text) const

@@ -50,6 +50,10 @@ public:
     // Empties the native settings store of the program (language, first run, account).
     Q_INVOKABLE void clearSettings() const;
 
+    // A tree item model (role "title") from nested lists: [{title, children: [...]}, ...].
+    // The helper owns it.
+    Q_INVOKABLE QObject* treeModel(const QVariantList& nodes);
+
     // True when every character of text is drawn by the font of that family and style itself,
     // not by a fallback font.
     Q_INVOKABLE bool fontHasGlyph(const QString& family, const QString& styleName, const QString& text) const;

@@ -228,7 +228,7 @@ Window {
             }
 
             GalleryCell {
-                title: "DangleDialog (corner 1) / Wizard"
+                title: "DangleDialog (corner 1)"
                 Item {
                     id: dangleHost
                     width: 380

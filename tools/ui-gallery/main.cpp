@@ -10,6 +10,7 @@
 #include <QQuickWindow>
 #include <QStandardItemModel>
 #include <QTimer>
+#include <QTranslator>
 
 #include <iostream>
 
@@ -55,6 +56,10 @@ int main(int argc, char** argv)
     QQmlApplicationEngine engine;
     lumelo::QmlTypes::setUpEngine(&app, &engine);
     lumelo::QmlTypes::addImportPaths(&engine);
+    // The kit's own texts in Persian (the resources are registered by setUpEngine).
+    QTranslator persian;
+    if (parser.isSet(rtl) && persian.load(QStringLiteral(":/i18n/lumelo_fa_IR.qm")))
+        QCoreApplication::installTranslator(&persian);
     engine.rootContext()->setContextProperty(QStringLiteral("galleryRtl"), parser.isSet(rtl));
     engine.rootContext()->setContextProperty(QStringLiteral("galleryContents"), contentsModel(parser.isSet(rtl), &engine));
     engine.load(QUrl(QStringLiteral("qrc:/gallery/Gallery.qml")));

@@ -192,7 +192,7 @@ Item {
         active: root.active
         asynchronous: root.async
         onLoaded: d.onEnterLoaded(first)
-        onStatusChanged: if (status === Loader.Error) console.warn("AdvancedLoader > the page could not be loaded:", source)
+        onStatusChanged: if (status === Loader.Error) console.warn("AdvancedLoader > the page could not be loaded [4417AL]:", source)
     }
     Loader {
         id: second
@@ -201,7 +201,7 @@ Item {
         asynchronous: root.async
         visible: false
         onLoaded: d.onEnterLoaded(second)
-        onStatusChanged: if (status === Loader.Error) console.warn("AdvancedLoader > the page could not be loaded:", source)
+        onStatusChanged: if (status === Loader.Error) console.warn("AdvancedLoader > the page could not be loaded [4417AL]:", source)
     }
 
     // The state holders whose 0 -> 1 change plays the selected transitions.

@@ -11,19 +11,6 @@ Item {
     // The easing family of the arcs: "Quad", "Circ", "Cubic"...
     property string easingType: "Quad"
 
-    implicitWidth: 30
-    implicitHeight: 20
-
-    Rectangle {
-        id: dot
-        width: indicator.dotSize
-        height: indicator.dotSize
-        radius: width / 2
-        x: indicator.travel < 1 ? indicator.leg * indicator.span : (1 - indicator.leg) * indicator.span
-        y: indicator.height - height - indicator.rise
-        color: indicator.color
-    }
-
     // The dot's place across the area: 0 to 1 one way, 1 to 2 back; the arc follows it.
     property real travel: 0
     readonly property real leg: travel < 1 ? travel : travel - 1
@@ -38,6 +25,19 @@ Item {
         case "Cubic": return 1 - u * u * u
         default: return 1 - u * u
         }
+    }
+
+    implicitWidth: 30
+    implicitHeight: 20
+
+    Rectangle {
+        id: dot
+        width: indicator.dotSize
+        height: indicator.dotSize
+        radius: width / 2
+        x: indicator.travel < 1 ? indicator.leg * indicator.span : (1 - indicator.leg) * indicator.span
+        y: indicator.height - height - indicator.rise
+        color: indicator.color
     }
 
     SequentialAnimation {

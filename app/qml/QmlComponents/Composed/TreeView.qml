@@ -44,11 +44,14 @@ Flickable {
             property var nodeModel: model
             property int nodeIndex: index
             property bool expanded: false
+            // Children stay loaded once shown, so that collapsing can animate them away.
+            property bool childrenLoaded: false
             property real appear: 0
             readonly property var delegateModel: DelegateModel.model
 
             width: parent ? parent.width : 0
             opacity: appear
+            onExpandedChanged: if (expanded) childrenLoaded = true
             transform: Translate { x: (1 - nodeItem.appear) * (tree.rtl ? -10 : 10) }
             Component.onCompleted: appearing.start()
 
@@ -59,7 +62,8 @@ Flickable {
                 NumberAnimation { target: nodeItem; property: "appear"; to: 1; duration: 250 }
             }
 
-            // The delegate finds these through the loader, its context object.
+            // The delegate finds these through the loader, its context object. The loader
+            // takes the delegate's height and hands it the row's width.
             Loader {
                 property var model: nodeItem.nodeModel
                 property int index: nodeItem.nodeIndex
@@ -67,8 +71,8 @@ Flickable {
                 function expand() { nodeItem.expanded = true }
                 function collapse() { nodeItem.expanded = false }
 
-                width: parent.width
                 sourceComponent: tree.delegate
+                onLoaded: item.width = Qt.binding(function () { return nodeItem.width })
             }
             Item {
                 id: childArea
@@ -84,7 +88,7 @@ Flickable {
                     x: tree.rtl ? 0 : tree.indent
                     width: parent.width - tree.indent
                     Repeater {
-                        model: nodeItem.expanded ? childModel : null
+                        model: nodeItem.childrenLoaded ? childModel : null
                     }
                 }
                 DelegateModel {
