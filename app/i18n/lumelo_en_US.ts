@@ -261,4 +261,11 @@ Contact us with following bridges</translation>
         <translation>The server answered %1</translation>
     </message>
 </context>
+<context>
+    <name>CreatorText</name>
+    <message>
+        <source>Lumelo team</source>
+        <translation>Lumelo team</translation>
+    </message>
+</context>
 </TS>

@@ -313,4 +313,11 @@ Contact us with following bridges</source>
         <translation>پاسخ سرور: %1</translation>
     </message>
 </context>
+<context>
+    <name>CreatorText</name>
+    <message>
+        <source>Lumelo team</source>
+        <translation>تیم لوملو</translation>
+    </message>
+</context>
 </TS>

@@ -20,6 +20,7 @@ PageBase {
                                  UiUtilities.appendPath(UiUtilities.getAppDataLocationPath()[0], "avatar.jpg"))
     property bool introStarted: false
     property bool introFinished: false
+    readonly property var tokenViewer: tokenViewerLoader.item
 
     enum LoginMethod {
         SMS = 0,
@@ -70,13 +71,12 @@ PageBase {
         tokenViewer.operationState = Composed.OperationViewer.Success
     }
 
-    LayoutMirroring.enabled: rtl
-    LayoutMirroring.childrenInherit: true
     state: introFinished ? visualStateOf(sm.currentState) : introStarted ? "introAnim_1" : "introAnim_0"
 
     onAvatarPathChanged: UiUtilities.mkPath(UiUtilities.getAppDataLocationPath()[0])
     onIntroAnimDone: {
         introFinished = true
+        tokenViewerLoader.active = true
         sm.running = true
     }
     onInitialOperationDone: sm.initialOperationDone()
@@ -169,15 +169,16 @@ PageBase {
         height: parent.height * 0.15
         y: parent.height
         opacity: 0
-        backgroundColor: page.color
     }
 
     SmallText {
         id: versionText
 
         objectName: "versionText"
+        // Bottom left, or bottom right in a right-to-left interface.
         anchors {
-            left: parent.left
+            left: page.rtl ? undefined : parent.left
+            right: page.rtl ? parent.right : undefined
             bottom: parent.bottom
             margins: 10
         }
@@ -210,10 +211,11 @@ PageBase {
         rtl: page.rtl
     }
 
-    Composed.OperationViewer {
-        id: tokenViewer
+    // The token check viewer is created when the page is on screen: a viewer created hidden
+    // (the page loader keeps a loading page hidden) would never show its failure text.
+    Loader {
+        id: tokenViewerLoader
 
-        objectName: "tokenViewer"
         width: Math.min(400, page.width * 0.8)
         height: 120
         anchors {
@@ -221,14 +223,20 @@ PageBase {
             topMargin: 10
             horizontalCenter: parent.horizontalCenter
         }
-        visible: false
-        title: qsTr("Just a moment")
-        cancellable: false
-        rtl: page.rtl
-        operation: function () {
-            page.controller.checkToken()
+        active: false
+        opacity: 0
+        enabled: opacity === 1
+
+        sourceComponent: Composed.OperationViewer {
+            objectName: "tokenViewer"
+            title: qsTr("Just a moment")
+            cancellable: false
+            rtl: page.rtl
+            operation: function () {
+                page.controller.checkToken()
+            }
+            onSucceed: page.initialOperationDone()
         }
-        onSucceed: page.initialOperationDone()
     }
 
     Item {
@@ -329,7 +337,7 @@ PageBase {
         State {
             name: "checkToken"
             extend: "introAnim_1"
-            PropertyChanges { target: tokenViewer; visible: true }
+            PropertyChanges { target: tokenViewerLoader; opacity: 1 }
         },
         State {
             name: "loggedOut"

@@ -43,6 +43,8 @@ DevStore::Fault faultFrom(const QVariantMap& options)
     fault.delayMs = options.value(QStringLiteral("delayMs")).toInt();
     fault.drop = options.value(QStringLiteral("drop")).toBool();
     fault.pathPart = options.value(QStringLiteral("faultPath")).toString();
+    fault.hasBody = options.contains(QStringLiteral("body"));
+    fault.body = options.value(QStringLiteral("body")).toString().toUtf8();
     return fault;
 }
 
@@ -58,7 +60,7 @@ void appendNodes(QStandardItem* parent, const QVariantList& nodes)
 
 bool hasFault(const DevStore::Fault& fault)
 {
-    return fault.status != 0 || fault.delayMs != 0 || fault.drop;
+    return fault.status != 0 || fault.delayMs != 0 || fault.drop || fault.hasBody;
 }
 
 } // namespace

@@ -32,7 +32,7 @@ public:
 
     // Starts a devstore on a free port of 127.0.0.1 and points the controllers created from now
     // on at it. Options: "code" (fixed one-time code, default "123456"), "demo" (true: add the
-    // fixture books), "failStatus", "delayMs", "drop", "faultPath" (a fault played on API
+    // fixture books), "failStatus", "delayMs", "drop", "faultPath", "body" (a fault played on API
     // requests), "port" (listen on this one, default any free one), "timeoutMs" (the transfer
     // timeout of the requests started from now on). Returns the API base URL, empty (and a warning) on failure. A running store
     // is stopped first.

@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import Styles 1.0
+import UiEffects 1.16
 
 // Icon glyphs drifting along an arc at the foot of the intro page. The arc is a part of an
 // ellipse whose chord is the item's bottom edge and whose ends rise at 60 degrees.
@@ -7,7 +8,6 @@ Item {
     id: stream
 
     property color color: Style.activePalette.contentOnBg
-    property color backgroundColor: Style.activePalette.mainBg
     property int glyphSize: 26
     property int duration: 30000
     // Glyphs of the free regular icon face: reading, writing and the things around them.
@@ -18,15 +18,17 @@ Item {
     readonly property int glyphCount: Math.min(glyphs.length,
                                               Math.floor(0.64 * width / Math.max(1, metrics.width)))
 
-    // The ellipse through both bottom corners with a 60 degree slope there and the top of
-    // the item as its highest point: c is the cosine of the corners' angle from the top.
+    // The ellipse through both bottom corners with a 60 degree slope there, its highest point
+    // half a glyph below the top so the glyphs there stay whole: c is the cosine of the
+    // corners' angle from the top.
     readonly property real tanEnd: Math.sqrt(3)
+    readonly property real arcHeight: Math.max(1, height - metrics.height / 2)
     readonly property real cosCorner: {
-        const c = 2 * height / (tanEnd * width - 2 * height)
+        const c = 2 * arcHeight / (tanEnd * width - 2 * arcHeight)
         return c > 0 && c < 1 ? c : 0.5
     }
     readonly property real radiusX: width / (2 * Math.sqrt(1 - cosCorner * cosCorner))
-    readonly property real radiusY: height / (1 - cosCorner)
+    readonly property real radiusY: arcHeight / (1 - cosCorner)
 
     TextMetrics {
         id: metrics
@@ -44,6 +46,10 @@ Item {
 
         anchors.fill: parent
         interactive: false
+        layer.enabled: true
+        layer.effect: OpacityMask {
+            maskSource: fadeMask
+        }
         model: stream.glyphCount
         pathItemCount: stream.glyphCount
 
@@ -63,6 +69,7 @@ Item {
             text: stream.glyphs[index % stream.glyphs.length]
             color: stream.color
             font: metrics.font
+            renderType: Text.NativeRendering
         }
 
         NumberAnimation on offset {
@@ -82,17 +89,21 @@ Item {
             drift.restart()
     }
 
-    // Fades both ends of the stream into the page.
+    // Fades both ends of the stream into the page: the page's colour covers them, opaque up
+    // to 15 % and from 85 % of the width, clear in the middle. Applied as a mask of the glyphs
+    // rather than drawn over them, so the page's colour is not blended with itself.
     Rectangle {
+        id: fadeMask
+
         anchors.fill: parent
+        visible: false
         gradient: Gradient {
             orientation: Gradient.Horizontal
-            GradientStop { position: 0.0; color: stream.backgroundColor }
-            GradientStop { position: 0.15; color: stream.backgroundColor }
-            GradientStop { position: 0.5; color: Qt.rgba(stream.backgroundColor.r, stream.backgroundColor.g,
-                                                         stream.backgroundColor.b, 0) }
-            GradientStop { position: 0.85; color: stream.backgroundColor }
-            GradientStop { position: 1.0; color: stream.backgroundColor }
+            GradientStop { position: 0.0; color: "transparent" }
+            GradientStop { position: 0.15; color: "transparent" }
+            GradientStop { position: 0.5; color: "black" }
+            GradientStop { position: 0.85; color: "transparent" }
+            GradientStop { position: 1.0; color: "transparent" }
         }
     }
 }

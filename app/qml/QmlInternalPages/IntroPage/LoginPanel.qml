@@ -80,6 +80,8 @@ FocusScope {
             objectName: "loginTabs"
             anchors.horizontalCenter: parent.horizontalCenter
             currentIndex: 0
+            // The first tab on the right in a right-to-left interface.
+            LayoutMirroring.enabled: panel.rtl
 
             Tab {
                 objectName: "mobileTab"

@@ -72,6 +72,7 @@ FocusScope {
         Row {
             anchors.horizontalCenter: parent.horizontalCenter
             spacing: 20
+            layoutDirection: panel.rtl ? Qt.RightToLeft : Qt.LeftToRight
 
             SecondaryButton {
                 objectName: "verifyBack"
