@@ -121,6 +121,22 @@
 <context>
     <name>HomePage</name>
     <message>
+        <source>Welcome</source>
+        <translation>Welcome</translation>
+    </message>
+    <message>
+        <source>to</source>
+        <translation>to</translation>
+    </message>
+    <message>
+        <source>کتاب دیجیتال PDF (نسخه دوم)</source>
+        <translation>PDF Digital Book (second variant)</translation>
+    </message>
+    <message>
+        <source>کتاب دیجیتال EPUB (نسخه دوم)</source>
+        <translation>EPUB Digital Book (second variant)</translation>
+    </message>
+    <message>
         <source>Search in your library...</source>
         <translation>Search in your library...</translation>
     </message>
@@ -243,6 +259,13 @@ Contact us with following bridges</translation>
     <message>
         <source>The server answered %1</source>
         <translation>The server answered %1</translation>
+    </message>
+</context>
+<context>
+    <name>CreatorText</name>
+    <message>
+        <source>Lumelo team</source>
+        <translation>Lumelo team</translation>
     </message>
 </context>
 <context>

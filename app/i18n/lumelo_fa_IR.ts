@@ -129,6 +129,22 @@
 <context>
     <name>HomePage</name>
     <message>
+        <source>Welcome</source>
+        <translation>خوش‌آمدید</translation>
+    </message>
+    <message>
+        <source>to</source>
+        <translation>به</translation>
+    </message>
+    <message>
+        <source>کتاب دیجیتال PDF (نسخه دوم)</source>
+        <translation>کتاب دیجیتال PDF (نسخه دوم)</translation>
+    </message>
+    <message>
+        <source>کتاب دیجیتال EPUB (نسخه دوم)</source>
+        <translation>کتاب دیجیتال EPUB (نسخه دوم)</translation>
+    </message>
+    <message>
         <source>Search in your library...</source>
         <translation>جستجو در کتابخانه شما...</translation>
     </message>
@@ -295,6 +311,13 @@ Contact us with following bridges</source>
     <message>
         <source>The server answered %1</source>
         <translation>پاسخ سرور: %1</translation>
+    </message>
+</context>
+<context>
+    <name>CreatorText</name>
+    <message>
+        <source>Lumelo team</source>
+        <translation>تیم لوملو</translation>
     </message>
 </context>
 <context>

@@ -33,7 +33,9 @@ PageBase {
     // Our support line and account, shown by the help button.
     readonly property string supportPhone: "+98 21 9100 5840"
     readonly property string supportAccount: "lumelo_support"
-    // Shown once the arrival animation has brought the content in.
+    // The book list's loading, as its viewer shows it; the shelves show once it succeeded.
+    property int listState: Composed.OperationViewer.Processing
+    property int listErrorCode: 0
     property bool listShown: false
 
     function openBook(bookId) {
@@ -46,7 +48,7 @@ PageBase {
 
     function refresh() {
         appController.clearCache()
-        listViewer.run()
+        bookController.getBookList()
     }
 
     // The point of the quadratic curve from a to b, through c, at t.
@@ -54,13 +56,14 @@ PageBase {
         return (1 - t) * (1 - t) * a + 2 * (1 - t) * t * c + t * t * b
     }
 
+    objectName: "homePage"
     onSelectedBookChanged: {
         selectedBookFormat = null
         selectedFormatTitle = ""
     }
     Component.onCompleted: {
-        listViewer.run()
         arrival.start()
+        bookController.getBookList()
     }
 
     LayoutMirroring.enabled: rtl
@@ -141,6 +144,7 @@ PageBase {
             width: parent.width / 2
             rtl: page.rtl
             LayoutMirroring.enabled: false
+            LayoutMirroring.childrenInherit: true
             placeholderText: qsTr("Search in your library...")
             onDoSearch: page.bookController.searchBook(text)
             onCancel: text = ""
@@ -157,19 +161,31 @@ PageBase {
                 right: parent.right
             }
 
-            Composed.OperationViewer {
-                id: listViewer
+            // Created once the content is on screen: the viewer's states keep the visibility
+            // its parts had when it was made, and would keep them hidden.
+            Loader {
+                id: listViewerLoader
 
-                objectName: "listViewer"
                 anchors.centerIn: parent
                 width: Math.min(parent.width, 400)
-                title: qsTr("Loading book list...")
-                rtl: page.rtl
-                LayoutMirroring.enabled: false
                 visible: !page.listShown
-                operation: function () { page.bookController.getBookList() }
-                onCancel: page.bookController.cancelGetBookList()
-                onSucceed: page.listShown = true
+                active: content.visible
+                // A list that arrived before the viewer was made needs no success to play.
+                onLoaded: if (page.listState === Composed.OperationViewer.Success) page.listShown = true
+                sourceComponent: Composed.OperationViewer {
+                    objectName: "listViewer"
+                    title: qsTr("Loading book list...")
+                    rtl: page.rtl
+                    LayoutMirroring.enabled: false
+                    LayoutMirroring.childrenInherit: true
+                    operationState: page.listState
+                    errMessage: page.listErrorCode === 0
+                                ? qsTr("Operation cancelled")
+                                : qsTr("Error: %1").arg(JsUtils.localDigits(page.listErrorCode, page.rtl))
+                    operation: function () { page.bookController.getBookList() }
+                    onCancel: page.bookController.cancelGetBookList()
+                    onSucceed: page.listShown = true
+                }
             }
 
             BookList {
@@ -195,15 +211,14 @@ PageBase {
 
         function onGettingBookList() {
             page.listShown = false
-            listViewer.operationState = Composed.OperationViewer.Processing
+            page.listState = Composed.OperationViewer.Processing
         }
         function onGetBookListSucceed() {
-            listViewer.operationState = Composed.OperationViewer.Success
+            page.listState = Composed.OperationViewer.Success
         }
         function onGetBookListFailed(errCode) {
-            listViewer.errMessage = errCode === 0 ? qsTr("Operation cancelled")
-                                                  : qsTr("Error: %1").arg(JsUtils.localDigits(errCode, page.rtl))
-            listViewer.operationState = Composed.OperationViewer.Fail
+            page.listErrorCode = errCode
+            page.listState = Composed.OperationViewer.Fail
         }
     }
 
@@ -261,6 +276,7 @@ PageBase {
         details: arrivalState.details
         rtl: page.rtl
         LayoutMirroring.enabled: false
+        LayoutMirroring.childrenInherit: true
         source: UiUtilities.parseUserInputUrl(UiUtilities.appendPath(UiUtilities.getAppDataLocationPath()[0], "avatar.jpg"))
         fullName: page.userController && page.userController.userData
                   ? (page.userController.userData.firstName + " " + page.userController.userData.lastName).trim() : ""
@@ -397,6 +413,7 @@ PageBase {
 
                 objectName: "versionView"
                 LayoutMirroring.enabled: false
+                LayoutMirroring.childrenInherit: true
                 anchors.verticalCenter: parent.verticalCenter
                 x: page.rtl ? parent.width - width : 0
                 width: implicitWidth
@@ -408,10 +425,7 @@ PageBase {
             }
         }
 
-        Controls.ScrollBar {
-            id: shelfScrollBar
-
-            objectName: "shelfScrollBar"
+        Item {
             anchors {
                 left: versionSlot.right
                 leftMargin: 20
@@ -419,22 +433,31 @@ PageBase {
                 rightMargin: 20
                 verticalCenter: parent.verticalCenter
             }
-            // The shelves read left to right in every language, and so does their bar.
-            LayoutMirroring.enabled: false
-            orientation: Qt.Horizontal
-            policy: Controls.ScrollBar.AlwaysOn
-            visible: bookList.visible && bookList.contentWidth > bookList.width
-            background: Rectangle {
-                implicitHeight: 8
-                radius: height / 2
-                color: Style.activePalette.bookListScrollBar.bg
-            }
-            contentItem: Rectangle {
-                implicitHeight: 8
-                radius: height / 2
-                color: shelfScrollBar.pressed || shelfScrollBar.hovered
-                       ? Style.activePalette.bookListScrollBar.thumbActive
-                       : Style.activePalette.bookListScrollBar.thumbInactive
+            height: shelfScrollBar.height
+
+            Controls.ScrollBar {
+                id: shelfScrollBar
+
+                objectName: "shelfScrollBar"
+                width: parent.width
+                // The shelves read left to right in every language, and so does their bar.
+                LayoutMirroring.enabled: false
+                LayoutMirroring.childrenInherit: true
+                orientation: Qt.Horizontal
+                policy: Controls.ScrollBar.AlwaysOn
+                visible: bookList.visible && bookList.contentWidth > bookList.width
+                background: Rectangle {
+                    implicitHeight: 8
+                    radius: height / 2
+                    color: Style.activePalette.bookListScrollBar.bg
+                }
+                contentItem: Rectangle {
+                    implicitHeight: 8
+                    radius: height / 2
+                    color: shelfScrollBar.pressed || shelfScrollBar.hovered
+                           ? Style.activePalette.bookListScrollBar.thumbActive
+                           : Style.activePalette.bookListScrollBar.thumbInactive
+                }
             }
         }
 
@@ -551,15 +574,15 @@ PageBase {
     Component {
         id: readerComponent
 
-        ReaderPlaceholder {
+        Reader {
             objectName: "reader"
             color: "black"
             source: page.readerSource
             isUiRtl: page.rtl
             bookDirection: page.selectedBook && page.selectedBook.isRtl ? Qt.RightToLeft : Qt.LeftToRight
             title: page.selectedBook ? page.selectedBook.name : ""
-            formatTitle: page.selectedFormatTitle
             LayoutMirroring.enabled: false
+            LayoutMirroring.childrenInherit: true
             Component.onCompleted: load()
             onExit: readerArea.state = "hide"
         }

@@ -5,6 +5,7 @@ import QmlInternalPages 1.0
 import Styles 1.0
 import lumelo.controllers.FileReader 1.0
 import orvane.zelreader 1.0
+import Readers 1.0
 import Readers.PDF 1.0 as PDF
 import Readers.Epub 1.0 as Epub
 
@@ -238,10 +239,10 @@ PageBase {
 
         Behavior on opacity { NumberAnimation { duration: 500 } }
 
-        Composed.OperationViewer {
+        LoadingViewer {
             id: loadingViewer
 
-            objectName: "loadingViewer"
+            viewerName: "loadingViewer"
             anchors.fill: parent
             anchors.margins: 20
             title: qsTr("Loading...")

@@ -123,10 +123,10 @@ FocusScope {
             onWheel: wheel.accepted = true
         }
 
-        Composed.OperationViewer {
+        LoadingViewer {
             id: loadingViewer
 
-            objectName: "docLoadingViewer"
+            viewerName: "docLoadingViewer"
             anchors.centerIn: parent
             width: 200
             height: 100

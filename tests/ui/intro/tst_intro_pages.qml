@@ -8,10 +8,17 @@ AppTestCase {
 
     name: "IntroPages"
 
+    SignalSpy {
+        id: updateChecks
+
+        signalName: "checkingUpdate"
+    }
+
     function test_logOutBringsAFreshIntro() {
         TestHelper.startStore({ code: code })
         signInAhead()
         openApp("en")
+        updateChecks.target = app.updateController
         const loading = byName("loadingIndicator")
         let loadingSeen = false
         tryVerify(function () {
@@ -30,6 +37,9 @@ AppTestCase {
         verify(intro.state === "introAnim_1" || intro.state === "introAnim_0", intro.state)
         // Signed out: the store's rejection leads to the login panel.
         waitForLoginPanel()
+        // The first update check of the run, 10 s after the start, whichever page is shown.
+        tryCompare(updateChecks, "count", 1, 20000)
+        verify(TestHelper.storeReceivedPaths().some(function (p) { return p.indexOf("versions") >= 0 }))
     }
 
     function test_screenshots_data() {

@@ -42,6 +42,9 @@ AppTestCase {
         }, patience)
         verify(!panelShown, "no sign-in panel on the way")
         waitForHome()
+        // The picture was fetched into the data folder for the home page.
+        const avatar = UiUtilities.appendPath(UiUtilities.getAppDataLocationPath()[0], "avatar.jpg")
+        verify(UiUtilities.readFile(avatar).length > 0, avatar)
     }
 
     function test_rejectedToken_data() {

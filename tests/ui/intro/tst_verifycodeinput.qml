@@ -77,14 +77,17 @@ TestCase {
 
     function test_tabMovesTheCursor() {
         TestHelper.typeText(input, "123")
-        mouseClick(cell(0))
+        compare(input.cursorCell, 3)
+        for (let i = 0; i < 4; ++i)
+            keyClick(Qt.Key_Backtab)
+        compare(input.cursorCell, 0)
         keyClick(Qt.Key_Tab)
         keyClick(Qt.Key_Tab)
         compare(input.cursorCell, 2)
-        keyClick(Qt.Key_Backtab)
-        keyClick(Qt.Key_Backtab)
-        keyClick(Qt.Key_Backtab)
-        compare(input.cursorCell, 0)
+        // Not past the typed digits, so no gap can open in the code.
+        for (let j = 0; j < 4; ++j)
+            keyClick(Qt.Key_Tab)
+        compare(input.cursorCell, 3)
         verify(input.activeFocus)
     }
 

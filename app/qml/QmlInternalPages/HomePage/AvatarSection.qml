@@ -26,7 +26,7 @@ Item {
         anchors.bottom: parent.bottom
         anchors.bottomMargin: (section.size - height) / 2
         x: section.rtl ? section.width + 15 * section.details : -width - 15 * section.details
-        width: Math.min(implicitWidth, 260)
+        width: 260
         spacing: 2
         opacity: section.details
         visible: opacity > 0

@@ -68,32 +68,13 @@ Dialog {
         clip: true
 
         Component {
-            OperationViewer {
-                id: details
-
-                objectName: "detailsViewer"
-                rtl: dialog.rtl
-                operation: function () { dialog.bookController.getBookExtraData(dialog.book) }
-                Component.onCompleted: run()
-                onCancel: {
-                    dialog.bookController.cancelGetBookExtraData()
-                    dialog.reject()
-                }
-                onSucceed: dialog.detailsArrived()
-
-                Connections {
-                    target: dialog.bookController
-
-                    function onGettingBookExtraData() { details.operationState = OperationViewer.Processing }
-                    function onGetBookExtraDataSucceed() { details.operationState = OperationViewer.Success }
-                    function onGetBookExtraDataFailed(errCode) {
-                        // 0: cancelled by us.
-                        if (errCode === 0)
-                            return
-                        details.errMessage = qsTranslate("HomePage", "Failed to get book data [%1]")
-                                                 .arg(JsUtils.localDigits(errCode, dialog.rtl))
-                        details.operationState = OperationViewer.Fail
-                    }
+            // The viewer is made once its step is on screen: its states keep the visibility
+            // its parts had when it was made, and the wizard brings a step in hidden.
+            Item {
+                Loader {
+                    anchors.fill: parent
+                    active: parent.visible
+                    sourceComponent: detailsComponent
                 }
             }
         }
@@ -133,6 +114,39 @@ Dialog {
                         text: qsTranslate("HomePage", "Cancel")
                         onLazyClicked: dialog.reject()
                     }
+                }
+            }
+        }
+    }
+
+    Component {
+        id: detailsComponent
+
+        OperationViewer {
+            id: details
+
+            objectName: "detailsViewer"
+            rtl: dialog.rtl
+            operation: function () { dialog.bookController.getBookExtraData(dialog.book) }
+            Component.onCompleted: run()
+            onCancel: {
+                dialog.bookController.cancelGetBookExtraData()
+                dialog.reject()
+            }
+            onSucceed: dialog.detailsArrived()
+
+            Connections {
+                target: dialog.bookController
+
+                function onGettingBookExtraData() { details.operationState = OperationViewer.Processing }
+                function onGetBookExtraDataSucceed() { details.operationState = OperationViewer.Success }
+                function onGetBookExtraDataFailed(errCode) {
+                    // 0: cancelled by us.
+                    if (errCode === 0)
+                        return
+                    details.errMessage = qsTranslate("HomePage", "Failed to get book data [%1]")
+                                             .arg(JsUtils.localDigits(errCode, dialog.rtl))
+                    details.operationState = OperationViewer.Fail
                 }
             }
         }

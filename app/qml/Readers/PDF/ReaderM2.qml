@@ -389,7 +389,7 @@ ReaderBase {
             ToolBarButton {
                 id: exitButton
 
-                objectName: "exitButton"
+                objectName: "readerExitButton"
                 icon: "\ue023"
                 onLazyClicked: reader.exit()
             }
