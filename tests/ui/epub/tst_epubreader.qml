@@ -285,7 +285,7 @@ ReaderTestCase {
     function test_exit() {
         openEpub("ten.epub")
         waitSpread(1, 2)
-        mouseClick(byName("exitButton"))
+        mouseClick(byName("readerExitButton"))
         exitSpy.wait(patience)
     }
 

@@ -325,7 +325,7 @@ ReaderBase {
                 buttonPalette: Style.activePalette.reader
             }
             IconButton {
-                objectName: "exitButton"
+                objectName: "readerExitButton"
                 anchors.right: parent.right
                 icon: "\ue023"
                 iconSize: 20
