@@ -168,8 +168,8 @@ ReaderBase {
                     d.relayouting = true
             }
         }
-        // Two frames for the indicator to reach the screen.
-        PauseAnimation { duration: 34 }
+        // A frame for the indicator to reach the screen.
+        PauseAnimation { duration: 17 }
         ScriptAction {
             script: {
                 if (!reader.doc.isLoaded || reader.doc.pages.length === 0)
