@@ -121,6 +121,22 @@
 <context>
     <name>HomePage</name>
     <message>
+        <source>Welcome</source>
+        <translation>Welcome</translation>
+    </message>
+    <message>
+        <source>to</source>
+        <translation>to</translation>
+    </message>
+    <message>
+        <source>کتاب دیجیتال PDF (نسخه دوم)</source>
+        <translation>PDF Digital Book (second variant)</translation>
+    </message>
+    <message>
+        <source>کتاب دیجیتال EPUB (نسخه دوم)</source>
+        <translation>EPUB Digital Book (second variant)</translation>
+    </message>
+    <message>
         <source>Search in your library...</source>
         <translation>Search in your library...</translation>
     </message>
@@ -250,6 +266,106 @@ Contact us with following bridges</translation>
     <message>
         <source>Lumelo team</source>
         <translation>Lumelo team</translation>
+    </message>
+</context>
+<context>
+    <name>Reader</name>
+    <message>
+        <source>The address of this book is not valid.</source>
+        <translation>The address of this book is not valid.</translation>
+    </message>
+    <message>
+        <source>EPUB books can't be shown in this version yet.</source>
+        <translation>EPUB books can't be shown in this version yet.</translation>
+    </message>
+    <message>
+        <source>This kind of file can't be shown (%1).</source>
+        <translation>This kind of file can't be shown (%1).</translation>
+    </message>
+    <message>
+        <source>The file is not Zel [7812342AJR]</source>
+        <translation>The file is not Zel [7812342AJR]</translation>
+    </message>
+    <message>
+        <source>The given io device has some problem [78183JAI]</source>
+        <translation>The given io device has some problem [78183JAI]</translation>
+    </message>
+    <message>
+        <source>Too many retries, can't read the file [18739981AI]</source>
+        <translation>Too many retries, can't read the file [18739981AI]</translation>
+    </message>
+    <message>
+        <source>A general error occurred while reading the file [718638IAV]</source>
+        <translation>A general error occurred while reading the file [718638IAV]</translation>
+    </message>
+    <message>
+        <source>The book could not be read [%1].</source>
+        <translation>The book could not be read [%1].</translation>
+    </message>
+    <message>
+        <source>The server can't be reached. Check your internet connection and try again.</source>
+        <translation>The server can't be reached. Check your internet connection and try again.</translation>
+    </message>
+    <message>
+        <source>The download link has expired. Go back to your library and open the book again.</source>
+        <translation>The download link has expired. Go back to your library and open the book again.</translation>
+    </message>
+    <message>
+        <source>The book file was not found on the server [404].</source>
+        <translation>The book file was not found on the server [404].</translation>
+    </message>
+    <message>
+        <source>The download of the book stopped. Check your internet connection and try again.</source>
+        <translation>The download of the book stopped. Check your internet connection and try again.</translation>
+    </message>
+    <message>
+        <source>The server could not send the book [%1]. Try again later.</source>
+        <translation>The server could not send the book [%1]. Try again later.</translation>
+    </message>
+    <message>
+        <source>The book could not be downloaded [%1].</source>
+        <translation>The book could not be downloaded [%1].</translation>
+    </message>
+    <message>
+        <source>The book file can't be opened. It may have been moved or deleted.</source>
+        <translation>The book file can't be opened. It may have been moved or deleted.</translation>
+    </message>
+    <message>
+        <source>The book could not be downloaded.</source>
+        <translation>The book could not be downloaded.</translation>
+    </message>
+    <message>
+        <source>Loading...</source>
+        <translation>Loading...</translation>
+    </message>
+</context>
+<context>
+    <name>ReaderBase</name>
+    <message>
+        <source>This book can't be opened: %1</source>
+        <translation>This book can't be opened: %1</translation>
+    </message>
+    <message>
+        <source>This book can't be opened.</source>
+        <translation>This book can't be opened.</translation>
+    </message>
+    <message>
+        <source>Loading...</source>
+        <translation>Loading...</translation>
+    </message>
+</context>
+<context>
+    <name>ToCView</name>
+    <message>
+        <source>Table of Content</source>
+        <translation>Table of Content</translation>
+    </message>
+</context>
+<context>
+    <name>ReaderM2</name>
+    <message>
+        <source>Retry</source>
+        <translation>Retry</translation>
     </message>
 </context>
 </TS>

@@ -129,6 +129,22 @@
 <context>
     <name>HomePage</name>
     <message>
+        <source>Welcome</source>
+        <translation>خوش‌آمدید</translation>
+    </message>
+    <message>
+        <source>to</source>
+        <translation>به</translation>
+    </message>
+    <message>
+        <source>کتاب دیجیتال PDF (نسخه دوم)</source>
+        <translation>کتاب دیجیتال PDF (نسخه دوم)</translation>
+    </message>
+    <message>
+        <source>کتاب دیجیتال EPUB (نسخه دوم)</source>
+        <translation>کتاب دیجیتال EPUB (نسخه دوم)</translation>
+    </message>
+    <message>
         <source>Search in your library...</source>
         <translation>جستجو در کتابخانه شما...</translation>
     </message>
@@ -302,6 +318,106 @@ Contact us with following bridges</source>
     <message>
         <source>Lumelo team</source>
         <translation>تیم لوملو</translation>
+    </message>
+</context>
+<context>
+    <name>Reader</name>
+    <message>
+        <source>The address of this book is not valid.</source>
+        <translation>نشانی این کتاب معتبر نیست.</translation>
+    </message>
+    <message>
+        <source>EPUB books can't be shown in this version yet.</source>
+        <translation>این نسخه هنوز نمی‌تواند کتاب‌های EPUB را نشان دهد.</translation>
+    </message>
+    <message>
+        <source>This kind of file can't be shown (%1).</source>
+        <translation>این نوع فایل قابل نمایش نیست (%1).</translation>
+    </message>
+    <message>
+        <source>The file is not Zel [7812342AJR]</source>
+        <translation>این فایل Zel نیست [7812342AJR]</translation>
+    </message>
+    <message>
+        <source>The given io device has some problem [78183JAI]</source>
+        <translation>دستگاه ورودی داده شده مشکل دارد [78183JAI]</translation>
+    </message>
+    <message>
+        <source>Too many retries, can't read the file [18739981AI]</source>
+        <translation>تلاش‌ها بیش از حد شد، فایل خوانده نمی‌شود [18739981AI]</translation>
+    </message>
+    <message>
+        <source>A general error occurred while reading the file [718638IAV]</source>
+        <translation>هنگام خواندن فایل خطایی رخ داد [718638IAV]</translation>
+    </message>
+    <message>
+        <source>The book could not be read [%1].</source>
+        <translation>کتاب خوانده نشد [%1].</translation>
+    </message>
+    <message>
+        <source>The server can't be reached. Check your internet connection and try again.</source>
+        <translation>سرور در دسترس نیست. اتصال اینترنت خود را بررسی کنید و دوباره تلاش کنید.</translation>
+    </message>
+    <message>
+        <source>The download link has expired. Go back to your library and open the book again.</source>
+        <translation>پیوند دریافت منقضی شده است. به کتابخانه برگردید و کتاب را دوباره باز کنید.</translation>
+    </message>
+    <message>
+        <source>The book file was not found on the server [404].</source>
+        <translation>فایل کتاب روی سرور پیدا نشد [404].</translation>
+    </message>
+    <message>
+        <source>The download of the book stopped. Check your internet connection and try again.</source>
+        <translation>دریافت کتاب متوقف شد. اتصال اینترنت خود را بررسی کنید و دوباره تلاش کنید.</translation>
+    </message>
+    <message>
+        <source>The server could not send the book [%1]. Try again later.</source>
+        <translation>سرور نتوانست کتاب را بفرستد [%1]. بعداً دوباره تلاش کنید.</translation>
+    </message>
+    <message>
+        <source>The book could not be downloaded [%1].</source>
+        <translation>کتاب دریافت نشد [%1].</translation>
+    </message>
+    <message>
+        <source>The book file can't be opened. It may have been moved or deleted.</source>
+        <translation>فایل کتاب باز نمی‌شود. شاید جابه‌جا یا پاک شده باشد.</translation>
+    </message>
+    <message>
+        <source>The book could not be downloaded.</source>
+        <translation>کتاب دریافت نشد.</translation>
+    </message>
+    <message>
+        <source>Loading...</source>
+        <translation>در حال بارگذاری...</translation>
+    </message>
+</context>
+<context>
+    <name>ReaderBase</name>
+    <message>
+        <source>This book can't be opened: %1</source>
+        <translation>این کتاب باز نمی‌شود: %1</translation>
+    </message>
+    <message>
+        <source>This book can't be opened.</source>
+        <translation>این کتاب باز نمی‌شود.</translation>
+    </message>
+    <message>
+        <source>Loading...</source>
+        <translation>در حال بارگذاری...</translation>
+    </message>
+</context>
+<context>
+    <name>ToCView</name>
+    <message>
+        <source>Table of Content</source>
+        <translation>فهرست مطالب</translation>
+    </message>
+</context>
+<context>
+    <name>ReaderM2</name>
+    <message>
+        <source>Retry</source>
+        <translation>تلاش دوباره</translation>
     </message>
 </context>
 </TS>
