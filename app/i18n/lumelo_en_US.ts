@@ -2,135 +2,101 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
-    <name>main</name>
+    <name>CreatorText</name>
     <message>
-        <source>Lumelo</source>
-        <translation>Lumelo</translation>
-    </message>
-    <message>
-        <source>Loading...</source>
-        <translation>Loading...</translation>
+        <source>Lumelo team</source>
+        <translation>Lumelo team</translation>
     </message>
 </context>
 <context>
-    <name>WelcomeAnimation</name>
+    <name>FeedbackButton</name>
     <message>
-        <source>Welcome</source>
-        <translation>Welcome</translation>
+        <source>Give a feedback</source>
+        <translation>Give a feedback</translation>
     </message>
     <message>
-        <source>to</source>
-        <translation>to</translation>
+        <source>My library</source>
+        <translation>My library</translation>
     </message>
     <message>
-        <source>lumelo</source>
-        <translation>lumelo</translation>
-    </message>
-</context>
-<context>
-    <name>IntroPage</name>
-    <message>
-        <source>Version %1</source>
-        <translation>Version %1</translation>
+        <source>Reading books</source>
+        <translation>Reading books</translation>
     </message>
     <message>
-        <source>Just a moment</source>
-        <translation>Just a moment</translation>
+        <source>Signing in</source>
+        <translation>Signing in</translation>
     </message>
     <message>
-        <source>Submitting to server</source>
-        <translation>Submitting to server</translation>
-    </message>
-    <message>
-        <source>Can't communicate to the server (%1)</source>
-        <translation>Can't communicate to the server (%1)</translation>
-    </message>
-    <message>
-        <source>Reached to the limit of sending verify code. (FKQ%1LKP91)</source>
-        <translation>Reached to the limit of sending verify code. (FKQ%1LKP91)</translation>
-    </message>
-    <message>
-        <source>An error occurred (FKQ%1LKP97)</source>
-        <translation>An error occurred (FKQ%1LKP97)</translation>
-    </message>
-    <message>
-        <source>The verify code is invalid or expired. Try again later (FKQ%1LKP72)</source>
-        <translation>The verify code is invalid or expired. Try again later (FKQ%1LKP72)</translation>
-    </message>
-    <message>
-        <source>An error occurred (FKQ%1LKP78)</source>
-        <translation>An error occurred (FKQ%1LKP78)</translation>
-    </message>
-</context>
-<context>
-    <name>LoginPanel</name>
-    <message>
-        <source>Login by Mobile</source>
-        <translation>Login by Mobile</translation>
-    </message>
-    <message>
-        <source>Login by Email</source>
-        <translation>Login by Email</translation>
-    </message>
-    <message>
-        <source>Please enter your mobile number</source>
-        <translation>Please enter your mobile number</translation>
-    </message>
-    <message>
-        <source>Please enter your email address</source>
-        <translation>Please enter your email address</translation>
-    </message>
-    <message>
-        <source>Submit</source>
-        <translation>Submit</translation>
-    </message>
-</context>
-<context>
-    <name>VerifyPanel</name>
-    <message>
-        <source>Enter sent code to the &lt;b&gt;%1&lt;/b&gt;</source>
-        <translation>Enter sent code to the &lt;b&gt;%1&lt;/b&gt;</translation>
+        <source>Something else</source>
+        <translation>Something else</translation>
     </message>
     <message>
         <source>Submit</source>
         <translation>Submit</translation>
     </message>
     <message>
-        <source>Back</source>
-        <translation>Back</translation>
+        <source>What is it about?</source>
+        <translation>What is it about?</translation>
+    </message>
+    <message>
+        <source>Your feedback</source>
+        <translation>Your feedback</translation>
+    </message>
+    <message>
+        <source>Your feedback helps us to shape the future of this app.</source>
+        <translation>Your feedback helps us to shape the future of this app.</translation>
     </message>
 </context>
 <context>
-    <name>WaitingIndicator</name>
+    <name>HelpButton</name>
     <message>
-        <source>Connecting to server</source>
-        <translation>Connecting to server</translation>
-    </message>
-</context>
-<context>
-    <name>OperationViewer</name>
-    <message>
-        <source>Getting data...</source>
-        <translation>Getting data...</translation>
+        <source>Bale</source>
+        <translation>Bale</translation>
     </message>
     <message>
-        <source>Problem on opening book [%1]</source>
-        <translation>Problem on opening book [%1]</translation>
+        <source>Eitaa</source>
+        <translation>Eitaa</translation>
+    </message>
+    <message>
+        <source>Need help?
+Contact us with following bridges</source>
+        <translation>Need help?
+Contact us with following bridges</translation>
+    </message>
+    <message>
+        <source>Social Media:</source>
+        <translation>Social Media:</translation>
+    </message>
+    <message>
+        <source>Tel:</source>
+        <translation>Tel:</translation>
+    </message>
+    <message>
+        <source>Telegram</source>
+        <translation>Telegram</translation>
+    </message>
+    <message>
+        <source>WhatsApp</source>
+        <translation>WhatsApp</translation>
     </message>
 </context>
 <context>
     <name>HomePage</name>
     <message>
-        <source>Search in your library...</source>
-        <translation>Search in your library...</translation>
+        <source>Auto</source>
+        <translation>Auto</translation>
     </message>
     <message>
-        <source>Loading book list...</source>
-        <translation>Loading book list...</translation>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
     </message>
     <message>
-        <source>Operation cancelled</source>
-        <translation>Operation cancelled</translation>
+        <source>Check for update</source>
+        <translation>Check for update</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>English</translation>
     </message>
     <message>
         <source>Error: %1</source>
@@ -141,85 +107,123 @@
         <translation>Failed to get book data [%1]</translation>
     </message>
     <message>
-        <source>کتاب دیجیتال PDF</source>
-        <translation>PDF Digital Book</translation>
-    </message>
-    <message>
-        <source>کتاب دیجیتال EPUB</source>
-        <translation>EPUB Digital Book</translation>
-    </message>
-    <message>
-        <source>در حال حاضر هیچ یک از قالبهای این کتاب توسط برنامه دسکتاپ پشتیبانی نمیشود. 
-به کتابخوان نسخه موبایل مراجعه کنید</source>
-        <translation>None of the of the formats of this book are supported by the desktop application. 
-Refer to the mobile version of the book reader</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
         <source>Language:</source>
         <translation>Language:</translation>
     </message>
     <message>
-        <source>فارسی</source>
-        <translation>Persian</translation>
-    </message>
-    <message>
-        <source>English</source>
-        <translation>English</translation>
-    </message>
-    <message>
-        <source>Auto</source>
-        <translation>Auto</translation>
+        <source>Loading book list...</source>
+        <translation>Loading book list...</translation>
     </message>
     <message>
         <source>Log Out</source>
         <translation>Log Out</translation>
     </message>
     <message>
-        <source>Check for update</source>
-        <translation>Check for update</translation>
+        <source>Operation cancelled</source>
+        <translation>Operation cancelled</translation>
+    </message>
+    <message>
+        <source>Search in your library...</source>
+        <translation>Search in your library...</translation>
     </message>
     <message>
         <source>Shop</source>
         <translation>Shop</translation>
     </message>
+    <message>
+        <source>to</source>
+        <translation>to</translation>
+    </message>
+    <message>
+        <source>Welcome</source>
+        <translation>Welcome</translation>
+    </message>
+    <message>
+        <source>در حال حاضر هیچ یک از قالبهای این کتاب توسط برنامه دسکتاپ پشتیبانی نمیشود. 
+به کتابخوان نسخه موبایل مراجعه کنید</source>
+        <translation>None of the formats of this book are supported by the desktop application.
+Refer to the mobile version of the book reader</translation>
+    </message>
+    <message>
+        <source>فارسی</source>
+        <translation>فارسی</translation>
+    </message>
+    <message>
+        <source>کتاب دیجیتال EPUB</source>
+        <translation>EPUB Digital Book</translation>
+    </message>
+    <message>
+        <source>کتاب دیجیتال EPUB (نسخه دوم)</source>
+        <translation>EPUB Digital Book (second version)</translation>
+    </message>
+    <message>
+        <source>کتاب دیجیتال PDF</source>
+        <translation>PDF Digital Book</translation>
+    </message>
+    <message>
+        <source>کتاب دیجیتال PDF (نسخه دوم)</source>
+        <translation>PDF Digital Book (second version)</translation>
+    </message>
 </context>
 <context>
-    <name>VersionView</name>
+    <name>HttpRequestWorker</name>
+    <message>
+        <source>The server did not answer in time</source>
+        <translation>The server did not answer in time</translation>
+    </message>
+</context>
+<context>
+    <name>IntroPage</name>
+    <message>
+        <source>An error occurred (FKQ%1LKP78)</source>
+        <translation>An error occurred (FKQ%1LKP78)</translation>
+    </message>
+    <message>
+        <source>An error occurred (FKQ%1LKP97)</source>
+        <translation>An error occurred (FKQ%1LKP97)</translation>
+    </message>
+    <message>
+        <source>Can&apos;t communicate to the server (%1)</source>
+        <translation>Can&apos;t communicate to the server (%1)</translation>
+    </message>
+    <message>
+        <source>Just a moment</source>
+        <translation>Just a moment</translation>
+    </message>
+    <message>
+        <source>Reached to the limit of sending verify code. (FKQ%1LKP91)</source>
+        <translation>Reached to the limit of sending verify code. (FKQ%1LKP91)</translation>
+    </message>
+    <message>
+        <source>Submitting to server</source>
+        <translation>Submitting to server</translation>
+    </message>
+    <message>
+        <source>The verify code is invalid or expired. Try again later (FKQ%1LKP72)</source>
+        <translation>The verify code is invalid or expired. Try again later (FKQ%1LKP72)</translation>
+    </message>
     <message>
         <source>Version %1</source>
         <translation>Version %1</translation>
     </message>
-    <message>
-        <source>Update to %1</source>
-        <translation>Update to %1</translation>
-    </message>
 </context>
 <context>
-    <name>HelpButton</name>
+    <name>LoginPanel</name>
     <message>
-        <source>Need help?
-Contact us with following bridges</source>
-        <translation>Need help?
-Contact us with following bridges</translation>
+        <source>Login by Email</source>
+        <translation>Login by Email</translation>
     </message>
     <message>
-        <source>Tel:</source>
-        <translation>Tel:</translation>
-    </message>
-</context>
-<context>
-    <name>FeedbackButton</name>
-    <message>
-        <source>Give a feedback</source>
-        <translation>Give a feedback</translation>
+        <source>Login by Mobile</source>
+        <translation>Login by Mobile</translation>
     </message>
     <message>
-        <source>Your feedback helps us to shape the future of this app.</source>
-        <translation>Your feedback helps us to shape the future of this app.</translation>
+        <source>Please enter your email address</source>
+        <translation>Please enter your email address</translation>
+    </message>
+    <message>
+        <source>Please enter your mobile number</source>
+        <translation>Please enter your mobile number</translation>
     </message>
     <message>
         <source>Submit</source>
@@ -233,16 +237,98 @@ Contact us with following bridges</translation>
         <translation>The address is not a valid HTTP address: %1</translation>
     </message>
     <message>
-        <source>The destination is not a local file: %1</source>
-        <translation>The destination is not a local file: %1</translation>
-    </message>
-    <message>
         <source>The destination already exists: %1</source>
         <translation>The destination already exists: %1</translation>
     </message>
     <message>
+        <source>The destination is not a local file: %1</source>
+        <translation>The destination is not a local file: %1</translation>
+    </message>
+    <message>
         <source>The server answered %1</source>
         <translation>The server answered %1</translation>
+    </message>
+    <message>
+        <source>The server did not answer in time</source>
+        <translation>The server did not answer in time</translation>
+    </message>
+</context>
+<context>
+    <name>main</name>
+    <message>
+        <source>Loading...</source>
+        <translation>Loading...</translation>
+    </message>
+    <message>
+        <source>Lumelo</source>
+        <translation>Lumelo</translation>
+    </message>
+</context>
+<context>
+    <name>OperationViewer</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Getting data...</source>
+        <translation>Getting data...</translation>
+    </message>
+    <message>
+        <source>Problem on opening book [%1]</source>
+        <translation>Problem on opening book [%1]</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Retry</translation>
+    </message>
+</context>
+<context>
+    <name>VerifyPanel</name>
+    <message>
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>Enter sent code to the &lt;b&gt;%1&lt;/b&gt;</source>
+        <translation>Enter sent code to the &lt;b&gt;%1&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>Submit</source>
+        <translation>Submit</translation>
+    </message>
+</context>
+<context>
+    <name>VersionView</name>
+    <message>
+        <source>Update to %1</source>
+        <translation>Update to %1</translation>
+    </message>
+    <message>
+        <source>Version %1</source>
+        <translation>Version %1</translation>
+    </message>
+</context>
+<context>
+    <name>WaitingIndicator</name>
+    <message>
+        <source>Connecting to server</source>
+        <translation>Connecting to server</translation>
+    </message>
+</context>
+<context>
+    <name>WelcomeAnimation</name>
+    <message>
+        <source>lumelo</source>
+        <translation>lumelo</translation>
+    </message>
+    <message>
+        <source>to</source>
+        <translation>to</translation>
+    </message>
+    <message>
+        <source>Welcome</source>
+        <translation>Welcome</translation>
     </message>
 </context>
 </TS>

@@ -2,83 +2,228 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fa_IR">
 <context>
-    <name>main</name>
+    <name>CreatorText</name>
     <message>
-        <source>Lumelo</source>
-        <translation>لوملو</translation>
-    </message>
-    <message>
-        <source>Loading...</source>
-        <translation>در حال بارگزاری...</translation>
+        <source>Lumelo team</source>
+        <translation>تیم لوملو</translation>
     </message>
 </context>
 <context>
-    <name>WelcomeAnimation</name>
+    <name>FeedbackButton</name>
     <message>
-        <source>Welcome</source>
-        <translation>خوشآمدید</translation>
+        <source>Give a feedback</source>
+        <translation>ارسال بازخورد</translation>
+    </message>
+    <message>
+        <source>My library</source>
+        <translation>کتابخانهٔ من</translation>
+    </message>
+    <message>
+        <source>Reading books</source>
+        <translation>خواندن کتاب</translation>
+    </message>
+    <message>
+        <source>Signing in</source>
+        <translation>ورود به حساب</translation>
+    </message>
+    <message>
+        <source>Something else</source>
+        <translation>موضوعی دیگر</translation>
+    </message>
+    <message>
+        <source>Submit</source>
+        <translation>ارسال</translation>
+    </message>
+    <message>
+        <source>What is it about?</source>
+        <translation>دربارهٔ چیست؟</translation>
+    </message>
+    <message>
+        <source>Your feedback</source>
+        <translation>بازخورد شما</translation>
+    </message>
+    <message>
+        <source>Your feedback helps us to shape the future of this app.</source>
+        <translation>بازخورد شما به ما کمک می‌کند آیندهٔ این برنامه را بسازیم.</translation>
+    </message>
+</context>
+<context>
+    <name>HelpButton</name>
+    <message>
+        <source>Bale</source>
+        <translation>بله</translation>
+    </message>
+    <message>
+        <source>Eitaa</source>
+        <translation>ایتا</translation>
+    </message>
+    <message>
+        <source>Need help?
+Contact us with following bridges</source>
+        <translation>کمک لازم دارید؟
+از این راه‌ها با ما در تماس باشید</translation>
+    </message>
+    <message>
+        <source>Social Media:</source>
+        <translation>شبکه‌های اجتماعی:</translation>
+    </message>
+    <message>
+        <source>Tel:</source>
+        <translation>تلفن:</translation>
+    </message>
+    <message>
+        <source>Telegram</source>
+        <translation>تلگرام</translation>
+    </message>
+    <message>
+        <source>WhatsApp</source>
+        <translation>واتس‌اپ</translation>
+    </message>
+</context>
+<context>
+    <name>HomePage</name>
+    <message>
+        <source>Auto</source>
+        <translation>خودکار</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>انصراف</translation>
+    </message>
+    <message>
+        <source>Check for update</source>
+        <translation>بررسی به‌روزرسانی</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <source>Error: %1</source>
+        <translation>خطا: %1</translation>
+    </message>
+    <message>
+        <source>Failed to get book data [%1]</source>
+        <translation>دریافت اطلاعات کتاب ناموفق بود [%1]</translation>
+    </message>
+    <message>
+        <source>Language:</source>
+        <translation>زبان:</translation>
+    </message>
+    <message>
+        <source>Loading book list...</source>
+        <translation>در حال بارگذاری فهرست کتاب‌ها...</translation>
+    </message>
+    <message>
+        <source>Log Out</source>
+        <translation>خروج از حساب</translation>
+    </message>
+    <message>
+        <source>Operation cancelled</source>
+        <translation>عملیات لغو شد</translation>
+    </message>
+    <message>
+        <source>Search in your library...</source>
+        <translation>جست‌وجو در کتابخانهٔ شما...</translation>
+    </message>
+    <message>
+        <source>Shop</source>
+        <translation>فروشگاه</translation>
     </message>
     <message>
         <source>to</source>
         <translation>به</translation>
     </message>
     <message>
-        <source>lumelo</source>
-        <translation>لوملو</translation>
+        <source>Welcome</source>
+        <translation>خوش‌آمدید</translation>
+    </message>
+    <message>
+        <source>در حال حاضر هیچ یک از قالبهای این کتاب توسط برنامه دسکتاپ پشتیبانی نمیشود. 
+به کتابخوان نسخه موبایل مراجعه کنید</source>
+        <translation>در حال حاضر هیچ‌یک از قالب‌های این کتاب توسط برنامهٔ دسکتاپ پشتیبانی نمی‌شود.
+به کتاب‌خوان نسخهٔ موبایل مراجعه کنید</translation>
+    </message>
+    <message>
+        <source>فارسی</source>
+        <translation>فارسی</translation>
+    </message>
+    <message>
+        <source>کتاب دیجیتال EPUB</source>
+        <translation>کتاب دیجیتال EPUB</translation>
+    </message>
+    <message>
+        <source>کتاب دیجیتال EPUB (نسخه دوم)</source>
+        <translation>کتاب دیجیتال EPUB (نسخهٔ دوم)</translation>
+    </message>
+    <message>
+        <source>کتاب دیجیتال PDF</source>
+        <translation>کتاب دیجیتال PDF</translation>
+    </message>
+    <message>
+        <source>کتاب دیجیتال PDF (نسخه دوم)</source>
+        <translation>کتاب دیجیتال PDF (نسخهٔ دوم)</translation>
+    </message>
+</context>
+<context>
+    <name>HttpRequestWorker</name>
+    <message>
+        <source>The server did not answer in time</source>
+        <translation>سرور به‌موقع پاسخ نداد</translation>
     </message>
 </context>
 <context>
     <name>IntroPage</name>
     <message>
-        <source>Version %1</source>
-        <translation>نسخه %1</translation>
-    </message>
-    <message>
-        <source>Just a moment</source>
-        <translation>لحظه‌ای صبر کنید</translation>
-    </message>
-    <message>
-        <source>Submitting to server</source>
-        <translation>در حال ارسال به سرور</translation>
-    </message>
-    <message>
-        <source>Can't communicate to the server (%1)</source>
-        <translation>نمیتوان با سرور ارتباط برقرار کرد (%1)</translation>
-    </message>
-    <message>
-        <source>Reached to the limit of sending verify code. (FKQ%1LKP91)</source>
-        <translation>به سقف ارسال کد تایید رسیده‌اید. (FKQ%1LKP91)</translation>
+        <source>An error occurred (FKQ%1LKP78)</source>
+        <translation>خطایی رخ داد (FKQ%1LKP78)</translation>
     </message>
     <message>
         <source>An error occurred (FKQ%1LKP97)</source>
         <translation>خطایی رخ داد (FKQ%1LKP97)</translation>
     </message>
     <message>
-        <source>The verify code is invalid or expired. Try again later (FKQ%1LKP72)</source>
-        <translation>کد تایید نامعتبر است یا منقضی شده است. بعدا دوباره تلاش کنید (FKQ%1LKP72)</translation>
+        <source>Can&apos;t communicate to the server (%1)</source>
+        <translation>نمی‌توان با سرور ارتباط برقرار کرد (%1)</translation>
     </message>
     <message>
-        <source>An error occurred (FKQ%1LKP78)</source>
-        <translation>خطایی رخ داد (FKQ%1LKP78)</translation>
+        <source>Just a moment</source>
+        <translation>لحظه‌ای صبر کنید</translation>
+    </message>
+    <message>
+        <source>Reached to the limit of sending verify code. (FKQ%1LKP91)</source>
+        <translation>به سقف ارسال کد تأیید رسیده‌اید. (FKQ%1LKP91)</translation>
+    </message>
+    <message>
+        <source>Submitting to server</source>
+        <translation>در حال ارسال به سرور</translation>
+    </message>
+    <message>
+        <source>The verify code is invalid or expired. Try again later (FKQ%1LKP72)</source>
+        <translation>کد تأیید نامعتبر است یا منقضی شده است. بعداً دوباره تلاش کنید (FKQ%1LKP72)</translation>
+    </message>
+    <message>
+        <source>Version %1</source>
+        <translation>نسخهٔ %1</translation>
     </message>
 </context>
 <context>
     <name>LoginPanel</name>
     <message>
-        <source>Login by Mobile</source>
-        <translation>ورود با موبایل</translation>
-    </message>
-    <message>
         <source>Login by Email</source>
         <translation>ورود با ایمیل</translation>
     </message>
     <message>
-        <source>Please enter your mobile number</source>
-        <translation>لطفا شماره موبایل خود را وارد کنید</translation>
+        <source>Login by Mobile</source>
+        <translation>ورود با موبایل</translation>
     </message>
     <message>
         <source>Please enter your email address</source>
-        <translation>لطفا نشانی ایمیل خود را وارد کنید</translation>
+        <translation>لطفاً نشانی ایمیل خود را وارد کنید</translation>
+    </message>
+    <message>
+        <source>Please enter your mobile number</source>
+        <translation>لطفاً شمارهٔ موبایل خود را وارد کنید</translation>
     </message>
     <message>
         <source>Submit</source>
@@ -86,29 +231,45 @@
     </message>
 </context>
 <context>
-    <name>VerifyPanel</name>
+    <name>lumelo::QuickDownload</name>
     <message>
-        <source>Enter sent code to the &lt;b&gt;%1&lt;/b&gt;</source>
-        <translation>کد ارسال شده به &lt;b&gt;%1&lt;/b&gt; را وارد کنید</translation>
+        <source>The address is not a valid HTTP address: %1</source>
+        <translation>این نشانی یک نشانی HTTP معتبر نیست: %1</translation>
     </message>
     <message>
-        <source>Submit</source>
-        <translation>ارسال</translation>
+        <source>The destination already exists: %1</source>
+        <translation>مقصد از قبل وجود دارد: %1</translation>
     </message>
     <message>
-        <source>Back</source>
-        <translation>بازگشت</translation>
+        <source>The destination is not a local file: %1</source>
+        <translation>مقصد یک فایل محلی نیست: %1</translation>
+    </message>
+    <message>
+        <source>The server answered %1</source>
+        <translation>پاسخ سرور: %1</translation>
+    </message>
+    <message>
+        <source>The server did not answer in time</source>
+        <translation>سرور به‌موقع پاسخ نداد</translation>
     </message>
 </context>
 <context>
-    <name>WaitingIndicator</name>
+    <name>main</name>
     <message>
-        <source>Connecting to server</source>
-        <translation>در حال اتصال به سرور</translation>
+        <source>Loading...</source>
+        <translation>در حال بارگذاری...</translation>
+    </message>
+    <message>
+        <source>Lumelo</source>
+        <translation>لوملو</translation>
     </message>
 </context>
 <context>
     <name>OperationViewer</name>
+    <message>
+        <source>Cancel</source>
+        <translation>انصراف</translation>
+    </message>
     <message>
         <source>Getting data...</source>
         <translation>در حال دریافت اطلاعات...</translation>
@@ -121,180 +282,53 @@
         <source>Retry</source>
         <translation>تلاش دوباره</translation>
     </message>
-    <message>
-        <source>Cancel</source>
-        <translation>انصراف</translation>
-    </message>
 </context>
 <context>
-    <name>HomePage</name>
+    <name>VerifyPanel</name>
     <message>
-        <source>Search in your library...</source>
-        <translation>جستجو در کتابخانه شما...</translation>
+        <source>Back</source>
+        <translation>بازگشت</translation>
     </message>
     <message>
-        <source>Loading book list...</source>
-        <translation>در حال بارگزاری فهرست کتاب‌ها...</translation>
-    </message>
-    <message>
-        <source>Operation cancelled</source>
-        <translation>عملیات لغو شد</translation>
-    </message>
-    <message>
-        <source>Error: %1</source>
-        <translation>خطا: %1</translation>
-    </message>
-    <message>
-        <source>Failed to get book data [%1]</source>
-        <translation>دریافت اطلاعات کتاب ناموفق بود [%1]</translation>
-    </message>
-    <message>
-        <source>کتاب دیجیتال PDF</source>
-        <translation>کتاب دیجیتال PDF</translation>
-    </message>
-    <message>
-        <source>کتاب دیجیتال EPUB</source>
-        <translation>کتاب دیجیتال EPUB</translation>
-    </message>
-    <message>
-        <source>در حال حاضر هیچ یک از قالبهای این کتاب توسط برنامه دسکتاپ پشتیبانی نمیشود. 
-به کتابخوان نسخه موبایل مراجعه کنید</source>
-        <translation>در حال حاضر هیچ یک از قالبهای این کتاب توسط برنامه دسکتاپ پشتیبانی نمیشود. 
-به کتابخوان نسخه موبایل مراجعه کنید</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>انصراف</translation>
-    </message>
-    <message>
-        <source>Language:</source>
-        <translation>زبان:</translation>
-    </message>
-    <message>
-        <source>فارسی</source>
-        <translation>فارسی</translation>
-    </message>
-    <message>
-        <source>English</source>
-        <translation>English</translation>
-    </message>
-    <message>
-        <source>Auto</source>
-        <translation>خودکار</translation>
-    </message>
-    <message>
-        <source>Log Out</source>
-        <translation>خروج از حساب</translation>
-    </message>
-    <message>
-        <source>Check for update</source>
-        <translation>بررسی به‌روزرسانی</translation>
-    </message>
-    <message>
-        <source>Shop</source>
-        <translation>فروشگاه</translation>
-    </message>
-</context>
-<context>
-    <name>VersionView</name>
-    <message>
-        <source>Version %1</source>
-        <translation>نسخه %1</translation>
-    </message>
-    <message>
-        <source>Update to %1</source>
-        <translation>به‌روزرسانی به %1</translation>
-    </message>
-</context>
-<context>
-    <name>HelpButton</name>
-    <message>
-        <source>Need help?
-Contact us with following bridges</source>
-        <translation>کمک لازم دارید؟
-از این راه‌ها با ما در تماس باشید</translation>
-    </message>
-    <message>
-        <source>Tel:</source>
-        <translation>تلفن:</translation>
-    </message>
-    <message>
-        <source>Social Media:</source>
-        <translation>شبکه‌های اجتماعی:</translation>
-    </message>
-    <message>
-        <source>Eitaa</source>
-        <translation>ایتا</translation>
-    </message>
-    <message>
-        <source>Bale</source>
-        <translation>بله</translation>
-    </message>
-    <message>
-        <source>Telegram</source>
-        <translation>تلگرام</translation>
-    </message>
-    <message>
-        <source>WhatsApp</source>
-        <translation>واتس‌اپ</translation>
-    </message>
-</context>
-<context>
-    <name>FeedbackButton</name>
-    <message>
-        <source>Give a feedback</source>
-        <translation>ارسال بازخورد</translation>
-    </message>
-    <message>
-        <source>Your feedback helps us to shape the future of this app.</source>
-        <translation>بازخورد شما به ما کمک می‌کند آینده این برنامه را بسازیم.</translation>
+        <source>Enter sent code to the &lt;b&gt;%1&lt;/b&gt;</source>
+        <translation>کد ارسال‌شده به &lt;b&gt;%1&lt;/b&gt; را وارد کنید</translation>
     </message>
     <message>
         <source>Submit</source>
         <translation>ارسال</translation>
     </message>
+</context>
+<context>
+    <name>VersionView</name>
     <message>
-        <source>What is it about?</source>
-        <translation>دربارهٔ چیست؟</translation>
+        <source>Update to %1</source>
+        <translation>به‌روزرسانی به %1</translation>
     </message>
     <message>
-        <source>Reading books</source>
-        <translation>خواندن کتاب</translation>
-    </message>
-    <message>
-        <source>My library</source>
-        <translation>کتابخانهٔ من</translation>
-    </message>
-    <message>
-        <source>Signing in</source>
-        <translation>ورود به حساب</translation>
-    </message>
-    <message>
-        <source>Something else</source>
-        <translation>چیز دیگر</translation>
-    </message>
-    <message>
-        <source>Your feedback</source>
-        <translation>بازخورد شما</translation>
+        <source>Version %1</source>
+        <translation>نسخهٔ %1</translation>
     </message>
 </context>
 <context>
-    <name>lumelo::QuickDownload</name>
+    <name>WaitingIndicator</name>
     <message>
-        <source>The address is not a valid HTTP address: %1</source>
-        <translation>این نشانی یک نشانی HTTP معتبر نیست: %1</translation>
+        <source>Connecting to server</source>
+        <translation>در حال اتصال به سرور</translation>
+    </message>
+</context>
+<context>
+    <name>WelcomeAnimation</name>
+    <message>
+        <source>lumelo</source>
+        <translation>لوملو</translation>
     </message>
     <message>
-        <source>The destination is not a local file: %1</source>
-        <translation>مقصد یک فایل محلی نیست: %1</translation>
+        <source>to</source>
+        <translation>به</translation>
     </message>
     <message>
-        <source>The destination already exists: %1</source>
-        <translation>مقصد از قبل وجود دارد: %1</translation>
-    </message>
-    <message>
-        <source>The server answered %1</source>
-        <translation>پاسخ سرور: %1</translation>
+        <source>Welcome</source>
+        <translation>خوش‌آمدید</translation>
     </message>
 </context>
 </TS>
