@@ -5,8 +5,8 @@ lupdate extracts the texts (qsTr, qsTranslate, tr, QT_TR_NOOP, ...) from the sou
 temporary .ts file, exactly as a translator's update would; each extracted message is then looked
 up by context, source and disambiguation in the committed files. A message fails when a file lacks
 it, when its translation is empty, unfinished or obsolete, when the translation drops or adds a %N
-placeholder, or when it is in the wrong script (a Persian file must show Persian, an English file
-no Persian). Exits 1 with one line per fault, 0 when all is well.
+placeholder, or when it is in the wrong script (a Persian file must show Persian with Persian
+digits, an English file no Persian). Exits 1 with one line per fault, 0 when all is well.
 
 usage: check_translations.py --lupdate LUPDATE --root DIR --sources app --ts app/i18n/x.ts ...
 """
@@ -24,6 +24,9 @@ from dataclasses import dataclass, field
 PLACEHOLDER = re.compile(r"%L?([1-9][0-9]?|n)")
 ARABIC_LETTER = re.compile("[\u0620-\u064a\u066e-\u06d3\u06fa-\u06ff]")
 LETTER = re.compile(r"[^\W\d_]")
+# What may keep Latin digits in Persian text: placeholders and the tags that name a place in the
+# code, such as "FKQ%1LKP91", "7812342AJR" or "[71847]".
+LATIN_DIGITS_KEPT = re.compile(r"%L?[1-9][0-9]?|\b[A-Z0-9%]*[A-Z][A-Z0-9%]*\b|[\[(][0-9]+[\])]")
 
 # Language names that the language chooser shows in their own language, whatever the interface.
 OWN_NAMES = {"English", "فارسی"}
@@ -90,6 +93,8 @@ def script_fault(language, source, text):
     if language.startswith("fa"):
         if LETTER.search(source) and not ARABIC_LETTER.search(text):
             return "not in Persian script"
+        if re.search("[0-9]", LATIN_DIGITS_KEPT.sub("", text)):
+            return "Latin digits in Persian text"
     elif ARABIC_LETTER.search(text):
         return "still in Persian script"
     return None
@@ -155,7 +160,7 @@ def main():
         print("every text has its translations in %s" % ", ".join(args.ts))
         return 0
     print("%d translation faults:" % len(problems))
-    for ts, message, fault in problems:
+    for ts, message, fault in sorted(problems, key=lambda p: (p[0], where(p[1], args.root), p[1].key)):
         print("  %s: %s [%s] %r: %s" % (os.path.basename(ts), where(message, args.root),
                                         message.context, message.source, fault))
     print("To add the missing texts, run in the source tree:\n  lupdate -locations none %s -ts %s\n"

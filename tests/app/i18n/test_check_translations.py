@@ -25,6 +25,7 @@ class CheckTranslations(unittest.TestCase):
             ("sample_fa.ts", "Sample", "Added", "placeholders %1, the source has none"),
             ("sample_fa.ts", "Sample", "Untranslated", "not in Persian script"),
             ("sample_fa.ts", "Other", "Elsewhere", "missing"),
+            ("sample_fa.ts", "Sample", "Chapter 2", "Latin digits in Persian text"),
             ("sample_en.ts", "Sample", "فقط فارسی", "still in Persian script"),
         })
         for ts, message, _ in problems:
