@@ -10,6 +10,7 @@ TestCase {
 
     // The open program window, or null.
     property var app: null
+    property var appComponent: null
     // "en" or "fa", for the names of the screenshots.
     property string language: "en"
     readonly property string mobile: "09120000000"
@@ -33,9 +34,10 @@ TestCase {
     // Opens the program window, in English or Persian.
     function openApp(lang) {
         language = lang || "en"
-        const component = Qt.createComponent("qrc:/main.qml")
-        verify(component.status === Component.Ready, component.errorString())
-        app = component.createObject(null, { startMaximized: false })
+        if (!appComponent)
+            appComponent = Qt.createComponent("qrc:/main.qml")
+        verify(appComponent.status === Component.Ready, appComponent.errorString())
+        app = appComponent.createObject(null, { startMaximized: false })
         verify(app !== null)
         app.appController.language = language === "fa" ? QLocaleLanguage.Persian : QLocaleLanguage.English
         compare(app.appController.isRtl, language === "fa")
@@ -45,12 +47,22 @@ TestCase {
     }
 
     function closeApp() {
-        if (app) {
-            app.close()
-            app.destroy()
-            app = null
-        }
-        wait(0)
+        if (!app)
+            return
+        const closing = app
+        app = null
+        closing.close()
+        closing.destroy()
+        // The window and its scene graph go on the next turns of the event loop.
+        tryVerify(function () { return closing === null || closing.contentItem === undefined }, 5000)
+        wait(50)
+    }
+
+    function cleanupTestCase() {
+        if (appComponent)
+            appComponent.destroy()
+        appComponent = null
+        wait(50)
     }
 
     function cleanup() {

@@ -52,7 +52,7 @@ AppTestCase {
     // The intro, login and verify states in both languages; Persian mirrors the layout.
     function test_screenshots(data) {
         TestHelper.startStore({ code: code })
-        TestHelper.setStoreFault({ delayMs: 1200, faultPath: "user" })
+        TestHelper.setStoreFault({ delayMs: 4000, faultPath: "user" })
         openApp(data.lang)
         waitSeen("welcome")
         wait(3000)

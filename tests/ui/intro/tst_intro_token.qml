@@ -22,7 +22,7 @@ AppTestCase {
         TestHelper.startStore({ code: code })
         signInAhead()
         // A slow answer, so that the check can be seen.
-        TestHelper.setStoreFault({ delayMs: 1500, faultPath: "user" })
+        TestHelper.setStoreFault({ delayMs: 4000, faultPath: "user" })
         openApp("en")
         const welcome = waitForText("Welcome")
         verify(seen(byName("iconStream")))
