@@ -164,6 +164,20 @@ ReaderTestCase {
         const pdf = openLocal("outline.pdf", { isUiRtl: data.rtl, title: data.rtl ? "کتابی با فصل‌ها" : "A Book With Chapters" })
         pdf.zoom = 0.9
         waitForPage(0)
+        // The thumbnails on the side where lines begin; their handle widens them.
+        const column = byName("thumbnailList")
+        const columnX = column.mapToItem(reader, 0, 0).x
+        verify(data.rtl ? columnX > reader.width / 2 : columnX < reader.width / 2, columnX)
+        const handle = byName("splitHandle")
+        const before = column.width
+        // In the reader's coordinates: the handle moves under the pointer.
+        const start = handle.mapToItem(reader, 1, handle.height / 2)
+        const step = data.rtl ? -20 : 20
+        mousePress(reader, start.x, start.y)
+        for (let i = 1; i <= 3; ++i)
+            mouseMove(reader, start.x + i * step, start.y)
+        mouseRelease(reader, start.x + 3 * step, start.y)
+        tryVerify(function () { return Math.abs(column.width - before - 60) < 5 }, patience, "wider by the drag")
         // Page numbers in the interface's digits.
         compare(byName("pageCountText").text, data.rtl ? "/۸" : "/8")
         compare(byName("currentPageNumber").text, data.rtl ? "۱" : "1")

@@ -85,8 +85,6 @@ ReaderBase {
         navigationAcceleration = 600
     }
 
-    onUiRtlChanged: split.placeThumbnails()
-
     Connections {
         target: reader.doc
         function onSourceChanged() { reader.doc.currentPageNo = 0 }
@@ -96,32 +94,26 @@ ReaderBase {
     LayoutMirroring.enabled: reader.uiRtl
     LayoutMirroring.childrenInherit: true
 
-    SplitView {
+    // Thumbnails beside the pages, on the side where lines begin (mirrored with the interface),
+    // with a handle to widen them. Not Qt's SplitView: its handle items outlive it in this Qt
+    // when it goes during a test run.
+    Item {
         id: split
-
-        // The thumbnails lie on the side where lines begin.
-        function placeThumbnails() {
-            if ((itemAt(0) === thumbnailColumn) === reader.uiRtl)
-                moveItem(0, 1)
-        }
 
         objectName: "pdfSplit"
         anchors.fill: parent
-        orientation: Qt.Horizontal
-        Component.onCompleted: placeThumbnails()
-        handle: Rectangle {
-            implicitWidth: 3
-            color: Style.activePalette.black
-            opacity: SplitHandle.pressed ? 0.5 : SplitHandle.hovered ? 0.3 : 0.13
-
-            Behavior on opacity { NumberAnimation { duration: 250 } }
-        }
 
         Rectangle {
             id: thumbnailColumn
 
-            SplitView.preferredWidth: 200
-            SplitView.minimumWidth: 120
+            readonly property real minimumWidth: 120
+
+            anchors {
+                left: parent.left
+                top: parent.top
+                bottom: parent.bottom
+            }
+            width: 200
             color: Qt.darker(Style.activePalette.patternOnBack, 1.07)
 
             ThumnailView {
@@ -137,8 +129,45 @@ ReaderBase {
         }
 
         Rectangle {
-            SplitView.preferredWidth: 100
-            SplitView.fillWidth: true
+            id: splitHandle
+
+            objectName: "splitHandle"
+            anchors {
+                left: thumbnailColumn.right
+                top: parent.top
+                bottom: parent.bottom
+            }
+            width: 3
+            color: Style.activePalette.black
+            opacity: handleArea.pressed ? 0.5 : handleArea.containsMouse ? 0.3 : 0.13
+
+            Behavior on opacity { NumberAnimation { duration: 250 } }
+
+            MouseArea {
+                id: handleArea
+
+                anchors.fill: parent
+                anchors.margins: -3
+                hoverEnabled: true
+                cursorShape: Qt.SplitHCursor
+                onPositionChanged: {
+                    if (!pressed)
+                        return
+                    const x = mapToItem(split, mouse.x, 0).x
+                    const wanted = reader.uiRtl ? split.width - x : x
+                    thumbnailColumn.width = Math.max(thumbnailColumn.minimumWidth,
+                                                     Math.min(wanted, split.width - 100))
+                }
+            }
+        }
+
+        Rectangle {
+            anchors {
+                left: splitHandle.right
+                right: parent.right
+                top: parent.top
+                bottom: parent.bottom
+            }
             color: Style.activePalette.patternOnBack
 
             ListView {
