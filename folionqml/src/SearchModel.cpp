@@ -30,17 +30,24 @@ void SearchModel::setDocument(Document* document)
     if (document == m_document)
         return;
     stopSearch();
-    if (m_document)
+    if (m_document) {
         disconnect(m_document, nullptr, this, nullptr);
+        if (m_document->engine())
+            disconnect(m_document->engine(), nullptr, this, nullptr);
+    }
     m_document = document;
     if (m_document) {
         // The engine goes with the document: its pages must not be searched any more.
         connect(m_document, &Document::destroying, this, &SearchModel::stopSearch);
-        // A new layout or a reopened book has other pages.
-        connect(m_document, &Document::pagesChanged, this, [this] {
+        // A new layout or a reopened book has other pages; a new engine state ends a
+        // running search without a word.
+        const auto again = [this] {
             if (!m_text.isEmpty())
                 m_restartTimer.start();
-        });
+        };
+        connect(m_document, &Document::pagesChanged, this, again);
+        if (m_document->engine())
+            connect(m_document->engine(), &folion::Folion::stateChanged, this, again);
     }
     emit documentChanged();
     restart();
