@@ -79,6 +79,19 @@ ReaderTestCase {
         }
     }
 
+    // Whether the current hit on page index lies inside the page list's viewport.
+    function hitInView(index) {
+        const list = byName("pageList")
+        const wrapper = byName("page" + index)
+        if (!wrapper || wrapper.currentHitBounds.width <= 0)
+            return false
+        const hit = wrapper.currentHitBounds
+        const top = wrapper.y + wrapper.viewY + hit.y
+        const left = wrapper.x + wrapper.viewX + hit.x
+        return top >= list.contentY && top + hit.height <= list.contentY + list.height
+               && left >= list.contentX && left + hit.width <= list.contentX + list.width
+    }
+
     // persian.pdf keeps "متن" in presentation forms, 4 times on each of its 2 pages.
     function test_pdfFolding_data() {
         return [
@@ -98,6 +111,8 @@ ReaderTestCase {
 
     function test_pdfNavigation() {
         const pdf = openPdf()
+        // Larger than the list: hits lie outside it until it scrolls to them.
+        pdf.zoom = 3
         verify(!seen(byName("searchField")))
         searchFor("متن")
         waitCount("1 of 8")
@@ -111,6 +126,7 @@ ReaderTestCase {
         // The fifth hit is the first of page 2.
         tryCompare(byName("currentPageNumber"), "text", "2")
         tryVerify(function () { const b = pdfBands(1); return b.all > 0 && b.current > 0 }, patience, "page 2 highlighted")
+        tryVerify(function () { return hitInView(1) }, patience, "the hit scrolled into view")
         verify(pdfBands(0).current === 0, "no current hit left on page 1")
         keyClick(Qt.Key_Return, Qt.ShiftModifier)
         waitCount("4 of 8")
@@ -120,6 +136,7 @@ ReaderTestCase {
             keyClick(Qt.Key_Return, Qt.ShiftModifier)
         waitCount("8 of 8")
         tryCompare(byName("currentPageNumber"), "text", "2")
+        tryVerify(function () { return hitInView(1) }, patience, "the last hit in view")
         keyClick(Qt.Key_Enter)
         waitCount("1 of 8")
         // The buttons do as the keys.
