@@ -188,6 +188,12 @@ ReaderTestCase {
         }
         const currentShown = function () { return !loader.loading && onSpread() > 0 }
         tryVerify(currentShown, patience, "the current hit on the spread")
+        // Arrows move the field's cursor, past its ends too, and turn no page.
+        const before = loader.currentItem.rightPageNumber
+        for (let k = 0; k < 6; ++k)
+            keyClick(Qt.Key_Left)
+        wait(300)
+        verify(!loader.loading && loader.currentItem.rightPageNumber === before, "no page turned")
         // Once round the book: every hit is on the spread shown when it is the current one.
         const spreads = {}
         for (let presses = 0; presses < 27; ++presses) {

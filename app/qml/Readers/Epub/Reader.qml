@@ -134,6 +134,9 @@ ReaderBase {
         if (event.matches(StandardKey.Find)) {
             openSearch()
             event.accepted = true
+        } else if (searchBar.field.activeFocus) {
+            // An arrow the field did not use (at either end of its text) turns no page.
+            return
         } else if (event.key === Qt.Key_Left) {
             leftArrow.simulateClick()
             event.accepted = true

@@ -85,6 +85,9 @@ ReaderBase {
             event.accepted = true
             return
         }
+        // An arrow the field did not use (at either end of its text) moves no page.
+        if (searchBar.field.activeFocus)
+            return
         switch (event.key) {
         case Qt.Key_Down:
         case Qt.Key_Up:
