@@ -346,6 +346,17 @@ Refer to the mobile version of the book reader</translation>
     </message>
 </context>
 <context>
+    <name>SearchBar</name>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 of %2</translation>
+    </message>
+    <message>
+        <source>Search in the book</source>
+        <translation>Search in the book</translation>
+    </message>
+</context>
+<context>
     <name>ToCView</name>
     <message>
         <source>Table of Content</source>

@@ -346,6 +346,17 @@ Contact us with following bridges</source>
     </message>
 </context>
 <context>
+    <name>SearchBar</name>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 از %2</translation>
+    </message>
+    <message>
+        <source>Search in the book</source>
+        <translation>جست‌وجو در کتاب</translation>
+    </message>
+</context>
+<context>
     <name>ToCView</name>
     <message>
         <source>Table of Content</source>

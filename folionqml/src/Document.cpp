@@ -75,6 +75,7 @@ Document::Document(QObject* parent)
 
 Document::~Document()
 {
+    emit destroying();
     m_cache->clear();
     deletePages();
     if (m_engine) {

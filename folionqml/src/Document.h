@@ -117,6 +117,8 @@ signals:
     void directionChanged();
     void documentLoaded(const QString& identifier);
     void loadingFailed(const QString& identifier, const common::Error& err);
+    // First thing in the destructor: whoever works on the engine lets go of it.
+    void destroying();
 
 private:
     void onEngineLoaded(const QString& identifier);

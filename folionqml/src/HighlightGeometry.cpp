@@ -14,7 +14,12 @@ bool adjacent(const QRect& current, const QRect& next)
     const int nextRight = next.x() + next.width();
     const bool touching = Utilities::distance(currentRight, next.x()) <= 2
         || Utilities::distance(current.x(), nextRight) <= 2;
-    return touching && Utilities::distance(current.height(), next.height()) <= 6;
+    // Edges that touch across lines (the end of one line above the start of the next) do
+    // not make one band. Glyph boxes of neighbouring lines may overlap, so one line means
+    // middles less than half a box apart.
+    const int middles = Utilities::distance(current.top() + current.bottom(), next.top() + next.bottom());
+    const bool sameLine = middles < qMin(current.height(), next.height());
+    return touching && sameLine && Utilities::distance(current.height(), next.height()) <= 6;
 }
 } // namespace
 

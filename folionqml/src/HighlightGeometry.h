@@ -28,7 +28,8 @@ public:
     bool isEmpty() const { return m_rects.isEmpty(); }
 
     // Joins the rectangles of one line into bands: neighbours whose facing edges are at most
-    // 2 pixels apart, in either reading direction, and whose heights differ by at most 6.
+    // 2 pixels apart, in either reading direction, that share rows and whose heights differ
+    // by at most 6.
     // Returns the bands and adds their widths to *totalWidth when given.
     static QVector<QRectF> merge(const QVector<QRectF>& rects, qreal* totalWidth = nullptr);
 

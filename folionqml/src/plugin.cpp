@@ -7,6 +7,8 @@
 #include "Page.h"
 #include "PageView.h"
 #include "PageViewBase.h"
+#include "SearchHits.h"
+#include "SearchModel.h"
 #include "ThumbnailView.h"
 #include "ToCModel.h"
 
@@ -30,6 +32,8 @@ void FolionQmlPlugin::registerTypes(const char* uri)
     qmlRegisterType<PageView>(uri, 1, 0, "PageView");
     qmlRegisterType<ThumbnailView>(uri, 1, 0, "ThumbnailView");
     qmlRegisterType<HighlightViewer>(uri, 1, 0, "HighlightViewer");
+    qmlRegisterType<SearchModel>(uri, 1, 0, "SearchModel");
+    qmlRegisterType<SearchHits>(uri, 1, 0, "SearchHits");
     qmlRegisterAnonymousType<PageViewBase>(uri, 1);
     qmlRegisterAnonymousType<HighlightGeometry>(uri, 1);
     qDebug() << "FolionQml plugin...OK!";

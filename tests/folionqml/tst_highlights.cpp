@@ -26,6 +26,11 @@ private slots:
         QTest::newRow("next line starts a band")
             << Rects{{0, 10, 30, 12}, {31, 10, 20, 12}, {0, 30, 40, 12}}
             << Rects{{0, 10, 50, 12}, {0, 30, 40, 12}} << qreal(90);
+        // A right-to-left hit broken over two lines: the part below ends where the part above begins.
+        QTest::newRow("touching edges on two lines split")
+            << Rects{{30, 10, 30, 12}, {0, 30, 30, 12}} << Rects{{30, 10, 30, 12}, {0, 30, 30, 12}} << qreal(60);
+        QTest::newRow("overlapping boxes of two lines split")
+            << Rects{{30, 10, 30, 22}, {0, 27, 30, 22}} << Rects{{30, 10, 30, 22}, {0, 27, 30, 22}} << qreal(60);
         QTest::newRow("gap of 3 px splits")
             << Rects{{0, 0, 10, 10}, {13, 0, 10, 10}} << Rects{{0, 0, 10, 10}, {13, 0, 10, 10}} << qreal(20);
         QTest::newRow("heights 7 apart split")

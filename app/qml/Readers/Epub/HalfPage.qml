@@ -9,6 +9,9 @@ Rectangle {
     id: half
 
     property var page: null
+    property SearchModel search: null
+    property color hitColor: "#5555ff00"
+    property color currentHitColor: "#aaff8c00"
     property real leftMargin: 0
     property real rightMargin: 0
     property real topMargin: 96
@@ -55,7 +58,29 @@ Rectangle {
         HighlightViewer {
             objectName: "searchHighlight"
             anchors.fill: parent
-            highlightGeometry: pageView.searchGeometry
+            color: half.hitColor
+            highlightGeometry: hits.geometry
+
+            SearchHits {
+                id: hits
+
+                search: half.search
+                pageView: half.view
+            }
+        }
+        HighlightViewer {
+            objectName: "currentHitHighlight"
+            anchors.fill: parent
+            color: half.currentHitColor
+            highlightGeometry: currentHits.geometry
+
+            SearchHits {
+                id: currentHits
+
+                search: half.search
+                pageView: half.view
+                currentOnly: true
+            }
         }
     }
 

@@ -4,11 +4,12 @@ import QmlComponents.Composed 1.0 as Composed
 import Readers 1.0
 import Styles 1.0
 import lumelo.readers 1.0
+import orvane.folion.qmlcomponents 1.0
 import "scripts.js" as Scripts
 
 // The EPUB reader: the book open on two pages, laid out by the engine for exactly one page
 // area and the chosen font size, turned with a diagonal wipe; the font size picker, the table
-// of contents and the way back.
+// of contents, a search through the book and the way back.
 ReaderBase {
     id: reader
 
@@ -23,6 +24,8 @@ ReaderBase {
     // A layout is waiting or running, or its spread is not drawn yet.
     readonly property bool relayouting: d.relayouting
     readonly property alias fontSettingsShown: fontToggle.checked
+    readonly property alias search: searchModel
+    readonly property bool searchOpen: searchBar.visible
 
     // After each layout of the book and the rebuild of its pages.
     signal relaidOut()
@@ -72,6 +75,25 @@ ReaderBase {
         })
     }
 
+    function openSearch() {
+        fontToggle.checked = false
+        searchBar.visible = true
+        searchBar.open()
+    }
+
+    // Turns to the spread of the current search hit, unless it is on screen.
+    function showHitPage() {
+        const page = searchModel.currentPage
+        const n = doc.currentPageNo
+        if (page < 0 || page >= pageCount)
+            return
+        const sides = Scripts.spread(n, doc.direction)
+        if (sides && (sides.left === page || sides.right === page))
+            return
+        doc.currentPageNo = page
+        loadPages(page > n ? d.forward() : d.backward())
+    }
+
     function relayoutRequest() {
         relayoutAnimation.restart()
     }
@@ -109,7 +131,13 @@ ReaderBase {
         loadPages(direction)
     }
     Keys.onPressed: {
-        if (event.key === Qt.Key_Left) {
+        if (event.matches(StandardKey.Find)) {
+            openSearch()
+            event.accepted = true
+        } else if (searchBar.field.activeFocus) {
+            // An arrow the field did not use (at either end of its text) turns no page.
+            return
+        } else if (event.key === Qt.Key_Left) {
             leftArrow.simulateClick()
             event.accepted = true
         } else if (event.key === Qt.Key_Right) {
@@ -184,6 +212,13 @@ ReaderBase {
         }
     }
 
+    SearchModel {
+        id: searchModel
+
+        document: reader.doc
+        onCurrentChanged: reader.showHitPage()
+    }
+
     Rectangle {
         id: paper
 
@@ -212,6 +247,7 @@ ReaderBase {
             width: pageLoader.width
             height: pageLoader.height
             bookRtl: reader.bookRtl
+            search: searchModel
             onTocClicked: reader.showToC()
         }
     }
@@ -292,7 +328,7 @@ ReaderBase {
         onLazyClicked: reader.bookRtl ? reader.back() : reader.next()
     }
 
-    // The bottom menu over the right page: font settings and exit.
+    // The bottom menu over the right page: font settings, search and exit.
     Column {
         id: bottomMenu
 
@@ -323,6 +359,47 @@ ReaderBase {
                 radius: 13
                 togglable: true
                 buttonPalette: Style.activePalette.reader
+                onCheckedChanged: {
+                    if (checked && searchBar.visible)
+                        searchBar.close()
+                }
+            }
+            IconButton {
+                id: searchToggle
+
+                objectName: "searchButton"
+                anchors {
+                    left: fontToggle.right
+                    leftMargin: 4
+                }
+                icon: "\uf002"
+                iconSize: 20
+                horizontalPadding: 8
+                verticalPadding: 8
+                radius: 13
+                buttonPalette: Style.activePalette.reader
+                visible: !searchBar.visible
+                onLazyClicked: reader.openSearch()
+            }
+            SearchBar {
+                id: searchBar
+
+                objectName: "searchBar"
+                anchors {
+                    left: fontToggle.right
+                    leftMargin: 4
+                    verticalCenter: parent.verticalCenter
+                }
+                height: parent.height
+                fieldWidth: Math.max(80, parent.width - 2 * fontToggle.width - 200)
+                visible: false
+                search: searchModel
+                rtl: reader.uiRtl
+                buttonPalette: Style.activePalette.reader
+                onClosed: {
+                    visible = false
+                    reader.forceActiveFocus()
+                }
             }
             IconButton {
                 objectName: "readerExitButton"

@@ -11,6 +11,8 @@ Row {
 
     property var leftPage: null
     property var rightPage: null
+    // The book's search, for the hits on both pages.
+    property var search: null
     property int rightPageNumber: 0
     property int pageCount: 0
     property string bookTitle
@@ -42,6 +44,7 @@ Row {
         width: twoPage.width / 2
         height: twoPage.height
         page: twoPage.leftPage
+        search: twoPage.search
         leftMargin: twoPage.sideMargin
         rightMargin: twoPage.pagesMargin
         topMargin: twoPage.verticalMargin
@@ -75,6 +78,7 @@ Row {
         width: twoPage.width / 2
         height: twoPage.height
         page: twoPage.rightPage
+        search: twoPage.search
         leftMargin: twoPage.pagesMargin
         rightMargin: twoPage.sideMargin
         topMargin: twoPage.verticalMargin

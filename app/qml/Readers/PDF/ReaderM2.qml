@@ -9,7 +9,7 @@ import JsUtilities 1.0
 import orvane.folion.qmlcomponents 1.0
 
 // The PDF reader: thumbnails beside a zoomable list of pages, a floating tool bar, a page
-// counter and the table of contents. Read only: no selection, no search.
+// counter, the table of contents and a search through the book. Read only: no selection.
 ReaderBase {
     id: reader
 
@@ -17,6 +17,29 @@ ReaderBase {
     property int lastNavigatedKey: -1
     property alias zoom: mainList.zoom
     readonly property int pageCount: doc.pages.length
+    readonly property alias search: searchModel
+    readonly property bool searchOpen: searchBar.visible
+    // Search hits under the ink; the current one stronger.
+    readonly property color hitColor: "#5555ff00"
+    readonly property color currentHitColor: "#aaff8c00"
+
+    function openSearch() {
+        searchBar.visible = true
+        searchBar.open()
+    }
+
+    // Brings the current hit's page into the list, and the hit itself once it is drawn.
+    function showHit() {
+        const page = searchModel.currentPage
+        if (page < 0 || page >= pageCount)
+            return
+        mainList.revealPage = page
+        if (doc.currentPageNo !== page)
+            doc.currentPageNo = page
+        else
+            mainList.showCurrentPage()
+        Qt.callLater(mainList.revealHit)
+    }
 
     function zoomIn() {
         if (mainList.zoom < 3.0)
@@ -58,6 +81,14 @@ ReaderBase {
             doc.currentPageNo = to
     }
     Keys.onPressed: {
+        if (event.matches(StandardKey.Find)) {
+            openSearch()
+            event.accepted = true
+            return
+        }
+        // An arrow the field did not use (at either end of its text) moves no page.
+        if (searchBar.field.activeFocus)
+            return
         switch (event.key) {
         case Qt.Key_Down:
         case Qt.Key_Up:
@@ -83,6 +114,13 @@ ReaderBase {
             return
         lastNavigatedKey = -1
         navigationAcceleration = 600
+    }
+
+    SearchModel {
+        id: searchModel
+
+        document: reader.doc
+        onCurrentChanged: reader.showHit()
     }
 
     Connections {
@@ -179,12 +217,35 @@ ReaderBase {
                 // The page chosen last (thumbnail, contents); it stays in view while the pages
                 // before it load and take their real size, until the user moves the list.
                 property int pinnedIndex: -1
+                // The page of a search hit to scroll to once its rectangles are known.
+                property int revealPage: -1
 
                 function showCurrentPage() {
                     if (dragging || flicking || reader.doc.currentPageNo < 0 || reader.doc.currentPageNo >= count)
                         return
                     pinnedIndex = reader.doc.currentPageNo
                     keepPinnedInView()
+                }
+
+                // Scrolls the least that shows the current hit whole, clear of the tool bar.
+                function revealHit() {
+                    const page = revealPage
+                    const wrapper = page >= 0 ? itemAtIndex(page) : null
+                    if (!wrapper || wrapper.currentHitBounds.width <= 0)
+                        return
+                    revealPage = -1
+                    const hit = wrapper.currentHitBounds
+                    const top = wrapper.y + wrapper.viewY + hit.y
+                    const bottom = top + hit.height
+                    const shownTop = contentY + 20
+                    const shownBottom = contentY + height - toolBar.height - 30
+                    positioning = true
+                    if (top < shownTop || bottom > shownBottom)
+                        contentY = top - (height - toolBar.height) / 3
+                    const left = wrapper.x + wrapper.viewX + hit.x
+                    if (left < contentX || left + hit.width > contentX + width)
+                        contentX = Math.max(0, left - width / 3)
+                    positioning = false
                 }
 
                 function keepPinnedInView() {
@@ -223,6 +284,10 @@ ReaderBase {
                 delegate: Item {
                     id: wrapper
 
+                    readonly property rect currentHitBounds: currentHits.bounds
+                    readonly property real viewX: view.x
+                    readonly property real viewY: view.y
+
                     objectName: "page" + index
                     width: Math.max(view.width, mainList.width - 80)
                     height: view.height
@@ -250,6 +315,38 @@ ReaderBase {
                         onPageChanged: wrapper.state = "loading"
                         onPageLoadingFailed: wrapper.state = "failed"
                         onPageLoaded: wrapper.state = "done"
+
+                        HighlightViewer {
+                            objectName: "searchHighlight"
+                            anchors.fill: parent
+                            color: reader.hitColor
+                            highlightGeometry: hits.geometry
+
+                            SearchHits {
+                                id: hits
+
+                                search: searchModel
+                                pageView: view
+                            }
+                        }
+                        HighlightViewer {
+                            objectName: "currentHitHighlight"
+                            anchors.fill: parent
+                            color: reader.currentHitColor
+                            highlightGeometry: currentHits.geometry
+
+                            SearchHits {
+                                id: currentHits
+
+                                search: searchModel
+                                pageView: view
+                                currentOnly: true
+                                onGeometryChanged: {
+                                    if (index === mainList.revealPage)
+                                        Qt.callLater(mainList.revealHit)
+                                }
+                            }
+                        }
                     }
                     WaitingIndicator {
                         id: waiting
@@ -409,13 +506,36 @@ ReaderBase {
 
                 objectName: "bookTitle"
                 anchors.verticalCenter: parent.verticalCenter
-                width: Math.max(0, barRow.width - barRow.leftPadding - barRow.rightPadding - 4 * exitButton.width - 1)
+                width: Math.max(0, barRow.width - barRow.leftPadding - barRow.rightPadding - 4 * exitButton.width - 1
+                                   - (searchBar.visible ? searchBar.width : searchButton.width))
                 leftPadding: 10
                 rightPadding: 10
                 elide: Text.ElideRight
                 horizontalAlignment: Text.AlignLeft
                 text: reader.title.length > 0 ? reader.title : reader.doc.title
                 color: Style.activePalette.gray1
+            }
+            ToolBarButton {
+                id: searchButton
+
+                objectName: "searchButton"
+                icon: "\uf002"
+                visible: !searchBar.visible
+                onLazyClicked: reader.openSearch()
+            }
+            SearchBar {
+                id: searchBar
+
+                objectName: "searchBar"
+                anchors.verticalCenter: parent.verticalCenter
+                width: implicitWidth
+                visible: false
+                search: searchModel
+                rtl: reader.uiRtl
+                onClosed: {
+                    visible = false
+                    reader.forceActiveFocus()
+                }
             }
             ToolBarButton {
                 id: exitButton

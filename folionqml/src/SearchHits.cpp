@@ -1,0 +1,113 @@
+#include "SearchHits.h"
+
+#include "HighlightGeometry.h"
+#include "Page.h"
+#include "PageViewBase.h"
+#include "SearchModel.h"
+
+#include <folion/RenderResult.h>
+
+namespace folionqml {
+
+SearchHits::SearchHits(QObject* parent)
+    : QObject(parent)
+    , m_geometry(new HighlightGeometry(this))
+{
+}
+
+void SearchHits::setSearch(SearchModel* search)
+{
+    if (search == m_search)
+        return;
+    if (m_search)
+        disconnect(m_search, nullptr, this, nullptr);
+    m_search = search;
+    if (m_search) {
+        connect(m_search, &SearchModel::pageHitsChanged, this, &SearchHits::pageChanged);
+        connect(m_search, &SearchModel::destroyed, this, &SearchHits::update, Qt::QueuedConnection);
+    }
+    emit searchChanged();
+    update();
+}
+
+void SearchHits::setView(PageViewBase* view)
+{
+    if (view == m_view)
+        return;
+    if (m_view)
+        disconnect(m_view, nullptr, this, nullptr);
+    m_view = view;
+    if (m_view) {
+        connect(m_view, &PageViewBase::pageChanged, this, &SearchHits::update);
+        // The rectangles follow the image the view shows: its scale and its place.
+        connect(m_view, &PageViewBase::pageRendered, this, &SearchHits::update);
+        connect(m_view, &QQuickItem::widthChanged, this, &SearchHits::update);
+        connect(m_view, &QQuickItem::heightChanged, this, &SearchHits::update);
+    }
+    emit viewChanged();
+    update();
+}
+
+void SearchHits::setCurrentOnly(bool currentOnly)
+{
+    if (currentOnly == m_currentOnly)
+        return;
+    m_currentOnly = currentOnly;
+    emit currentOnlyChanged();
+    update();
+}
+
+void SearchHits::pageChanged(int page)
+{
+    if (m_view && m_view->page() && m_view->page()->number() == page)
+        update();
+}
+
+void SearchHits::update()
+{
+    QVector<QRectF> rects;
+    Page* page = m_view ? m_view->page() : nullptr;
+    const folion::RenderResult* result = m_view ? m_view->currentResult() : nullptr;
+    const QImage* image = result ? result->image : nullptr;
+    int count = 0;
+    if (m_search && page && image && !image->isNull()) {
+        QVector<QVector<QRectF>> hits = m_search->hitsOn(page->number());
+        if (m_currentOnly) {
+            const int current = m_search->currentOnPage(page->number());
+            hits = current >= 0 && current < hits.size() ? QVector<QVector<QRectF>>{hits.at(current)} : QVector<QVector<QRectF>>();
+        }
+        count = hits.size();
+        // Page units to the image's logical pixels (as the engine maps them for a render),
+        // then onto the rectangle the view draws the image in: the page fitted and centred.
+        const float ratio = result->devicePixelRatio > 0 ? result->devicePixelRatio : 1.0f;
+        const folion::Matrix matrix = result->transform ? *result->transform : folion::Matrix();
+        const QSizeF imageSize = QSizeF(image->size()) / qreal(ratio);
+        const QSizeF viewSize(m_view->width(), m_view->height());
+        // As PageViewBase sizes it.
+        const QSize defaultSize = page->defaultSize();
+        const QSize pageSize = defaultSize.isValid() && !defaultSize.isEmpty() ? defaultSize : QSize(400, 500);
+        QRectF drawn(QPointF(), QSizeF(pageSize).scaled(viewSize, Qt::KeepAspectRatio));
+        drawn.moveCenter(QRectF(QPointF(), viewSize).center());
+        const qreal sx = imageSize.width() > 0 ? drawn.width() / imageSize.width() : 1;
+        const qreal sy = imageSize.height() > 0 ? drawn.height() / imageSize.height() : 1;
+        const auto toView = [&](const QPointF& p) {
+            const QPointF q = matrix.map(p) / qreal(ratio);
+            return QPointF(drawn.left() + q.x() * sx, drawn.top() + q.y() * sy);
+        };
+        for (const QVector<QRectF>& hit : qAsConst(hits)) {
+            for (const QRectF& r : hit)
+                rects.append(QRectF(toView(r.topLeft()), toView(r.bottomRight())).normalized());
+        }
+    }
+    QRectF bounds;
+    for (const QRectF& r : qAsConst(rects))
+        bounds = bounds.united(r);
+    if (rects.isEmpty() && m_geometry->isEmpty() && m_count == 0)
+        return;
+    m_geometry->setRects(rects);
+    m_bounds = bounds;
+    m_count = count;
+    emit geometryChanged();
+}
+
+} // namespace folionqml
