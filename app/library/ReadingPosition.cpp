@@ -129,7 +129,8 @@ bool ReadingPosition::restore()
 
 void ReadingPosition::save()
 {
-    if (m_group.isEmpty())
+    // A book closed before it showed a page leaves what was kept before.
+    if (m_group.isEmpty() || (m_page < 0 && m_position.isEmpty()))
         return;
     m_dirty = false;
     m_turns = 0;

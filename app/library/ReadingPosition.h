@@ -54,7 +54,8 @@ public:
 
     // Takes the key from the ids and reads its place; false without one (or without all ids).
     Q_INVOKABLE bool restore();
-    // Writes the place with the time now under the key restore() took; nothing without one.
+    // Writes the place with the time now under the key restore() took; nothing without a key
+    // or without a page or position.
     Q_INVOKABLE void save();
 
     // The settings group of a place.

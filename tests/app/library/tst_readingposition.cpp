@@ -134,7 +134,14 @@ void TestReadingPosition::everyThirdTurnIsWritten()
 
 void TestReadingPosition::leftOnDestruction()
 {
-    place(42, 7, 70)->setZoom(1.5);
+    // A book closed before it showed a page keeps nothing.
+    place(42, 7, 70)->save();
+    QVERIFY(!place(42, 7, 70)->found());
+    {
+        auto p = place(42, 7, 70);
+        p->setPage(0);
+        p->setZoom(1.5);
+    }
     QCOMPARE(place(42, 7, 70)->zoom(), 1.5);
     // An unchanged place is not written again when it goes.
     {
