@@ -13,7 +13,7 @@ FocusScope {
     property string title
     property var controller
     // Where the book was left (a ReadingPosition): read at open, told of every move.
-    property var place: null
+    property QtObject place: null
     // Mirrors the loading dialog.
     property bool uiRtl: false
     default property alias content: contentWrapper.data

@@ -11,14 +11,12 @@ ReopenTestCase {
         readPdf(pdf)
         exitReader()
 
-        logOut()
-        signInOnScreen(mobile)
+        switchAccount(mobile)
         pdf = openPdf()
         verifyPdfAtPage12(pdf)
         exitReader()
 
-        logOut()
-        signInOnScreen(otherMobile)
+        switchAccount(otherMobile)
         compare(app.userController.userData.userId, 5002)
         pdf = openPdf()
         compare(firstShown, "1")
@@ -29,8 +27,7 @@ ReopenTestCase {
         tryCompare(findChild(pdf, "currentPageNumber"), "text", "31")
         exitReader()
 
-        logOut()
-        signInOnScreen(mobile)
+        switchAccount(mobile)
         pdf = openPdf()
         verifyPdfAtPage12(pdf)
     }

@@ -49,7 +49,6 @@ ReopenTestCase {
         for (const key in data.place)
             kept[key] = data.place[key]
         kept.save()
-        kept.destroy()
         const r = open(data.words, data.book, data.product, data.reader)
         if (data.tag === "pdf") {
             tryVerify(function () { return pageOnScreen(r, 0) }, patience, "the first page")
