@@ -1,7 +1,10 @@
-# Library: the book list model and the controller that loads, searches and details books.
+# Library: the book list model, the controller that loads, searches and details books, and
+# the places the reader left books at.
 target_sources(lumelo_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/BookModel.h
     ${CMAKE_CURRENT_LIST_DIR}/BookModel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BookController.h
     ${CMAKE_CURRENT_LIST_DIR}/BookController.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ReadingPosition.h
+    ${CMAKE_CURRENT_LIST_DIR}/ReadingPosition.cpp
 )

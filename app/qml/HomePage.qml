@@ -581,6 +581,9 @@ PageBase {
             isUiRtl: page.rtl
             bookDirection: page.selectedBook && page.selectedBook.isRtl ? Qt.RightToLeft : Qt.LeftToRight
             title: page.selectedBook ? page.selectedBook.name : ""
+            userId: page.userController ? page.userController.userData.userId : 0
+            bookId: page.selectedBook ? page.selectedBook.bookId : 0
+            productId: page.selectedBookFormat ? page.selectedBookFormat.productId : 0
             LayoutMirroring.enabled: false
             LayoutMirroring.childrenInherit: true
             Component.onCompleted: load()

@@ -3,6 +3,7 @@ import QmlComponents 1.0
 import QmlComponents.Composed 1.0 as Composed
 import QmlInternalPages 1.0
 import Styles 1.0
+import lumelo.controllers 1.0
 import lumelo.controllers.FileReader 1.0
 import orvane.zelreader 1.0
 import Readers 1.0
@@ -20,10 +21,16 @@ PageBase {
     property string title
     property int bookDirection: Qt.LayoutDirectionAuto
     property bool isUiRtl: false
+    // Whose book and which of its formats: the key of the place the book reopens at.
+    property real userId: 0
+    property real bookId: 0
+    property real productId: 0
+    readonly property alias readingPosition: place
 
     signal exit()
 
     function load() {
+        place.restore()
         if (!UiUtilities.isValidUrl(source)) {
             console.error("invalid source url [8168HSU]")
             d.fail(qsTr("The address of this book is not valid."))
@@ -33,6 +40,7 @@ PageBase {
     }
 
     state: "initial"
+    onExit: place.save()
     // Whatever happens, Escape leads back to the shelves.
     Keys.onEscapePressed: host.exit()
 
@@ -167,6 +175,7 @@ PageBase {
             doc.direction: host.bookDirection
             title: host.title
             uiRtl: host.isUiRtl
+            place: host.readingPosition
             onExit: host.exit()
         }
     }
@@ -182,9 +191,20 @@ PageBase {
             doc.direction: host.bookDirection
             title: host.title
             uiRtl: host.isUiRtl
+            place: host.readingPosition
             onExit: host.exit()
             Component.onCompleted: doc.load()
         }
+    }
+
+    // Stores what the reader reports when the book closes, whichever way (exit, sign-out,
+    // the program's end), and every few page turns.
+    ReadingPosition {
+        id: place
+
+        userId: host.userId
+        bookId: host.bookId
+        productId: host.productId
     }
 
     ZelReader {

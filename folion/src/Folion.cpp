@@ -217,6 +217,49 @@ char* formatPageUri(fz_context* ctx, fz_document* doc, int n, CaughtError* err)
     return uri;
 }
 
+// Chapter, page within it and the chapter's page count of page n; false with err filled.
+bool chapterPlace(fz_context* ctx, fz_document* doc, int n, int* chapter, int* page, int* pages, CaughtError* err)
+{
+    bool ok = true;
+    fz_var(ok);
+    fz_try(ctx)
+    {
+        const fz_location loc = fz_location_from_page_number(ctx, doc, n);
+        *chapter = loc.chapter;
+        *page = loc.page;
+        *pages = fz_count_chapter_pages(ctx, doc, loc.chapter);
+    }
+    fz_catch(ctx)
+    {
+        err->take(ctx);
+        ok = false;
+    }
+    return ok;
+}
+
+// Page number of the kept place, or -1 when the book has no such chapter (or on an error).
+int placePage(fz_context* ctx, fz_document* doc, int chapter, int page, int pages, CaughtError* err)
+{
+    int result = -1;
+    fz_var(result);
+    fz_try(ctx)
+    {
+        if (chapter < fz_count_chapters(ctx, doc)) {
+            const int now = fz_count_chapter_pages(ctx, doc, chapter);
+            if (now > 0) {
+                const int scaled = now == pages ? page : int(qint64(page) * now / pages);
+                result = fz_page_number_from_location(ctx, doc, fz_make_location(chapter, qMin(scaled, now - 1)));
+            }
+        }
+    }
+    fz_catch(ctx)
+    {
+        err->take(ctx);
+        result = -1;
+    }
+    return result;
+}
+
 bool layout(fz_context* ctx, fz_document* doc, float w, float h, float em, CaughtError* err)
 {
     bool ok = true;
@@ -754,6 +797,42 @@ QByteArray Folion::getPageUri(int n)
     const QByteArray result(uri);
     fz_free(d->context, uri);
     return result;
+}
+
+QString Folion::getPagePosition(int n)
+{
+    if (!d->document || n < 0 || n >= m_pageCount)
+        return QString();
+    CaughtError err;
+    int chapter = 0;
+    int page = 0;
+    int pages = 0;
+    if (!chapterPlace(d->context, d->document, n, &chapter, &page, &pages, &err) || pages <= 0) {
+        qWarning().noquote() << QStringLiteral("no place for page %1 [40917FP]: %2").arg(n).arg(err.text());
+        return QString();
+    }
+    return QStringLiteral("%1:%2/%3").arg(chapter).arg(page).arg(pages);
+}
+
+int Folion::resolvePagePosition(const QString& position)
+{
+    if (!d->document)
+        return -1;
+    const int colon = position.indexOf(QLatin1Char(':'));
+    const int slash = position.indexOf(QLatin1Char('/'), colon + 1);
+    bool okChapter = false;
+    bool okPage = false;
+    bool okPages = false;
+    const int chapter = colon > 0 ? position.left(colon).toInt(&okChapter) : -1;
+    const int page = slash > colon ? position.mid(colon + 1, slash - colon - 1).toInt(&okPage) : -1;
+    const int pages = slash > colon ? position.mid(slash + 1).toInt(&okPages) : 0;
+    if (!okChapter || !okPage || !okPages || chapter < 0 || page < 0 || pages <= 0 || page >= pages)
+        return -1;
+    CaughtError err;
+    const int n = placePage(d->context, d->document, chapter, page, pages, &err);
+    if (err.code)
+        qWarning().noquote() << QStringLiteral("the place %1 can not be found [40918FP]: %2").arg(position, err.text());
+    return n >= 0 && n < m_pageCount ? n : -1;
 }
 
 void Folion::layoutDoc(common::Error& error, float width, float height, float em)

@@ -350,6 +350,16 @@ OutlineItem Document::getCurrentOutline() const
     return found ? OutlineItem(*found) : OutlineItem();
 }
 
+QString Document::pagePosition(int n) const
+{
+    return isLoaded() ? m_engine->getPagePosition(n) : QString();
+}
+
+int Document::resolvePagePosition(const QString& position) const
+{
+    return isLoaded() ? m_engine->resolvePagePosition(position) : -1;
+}
+
 void Document::takeTitle()
 {
     const QString title = m_engine->title();

@@ -96,6 +96,10 @@ public:
     Q_INVOKABLE void loadFont(const QString& font);
     Q_INVOKABLE folionqml::Page* getPage(int n) const;
     Q_INVOKABLE folionqml::OutlineItem getCurrentOutline() const;
+    // A place of page n to keep after the book is closed (empty without one), and the page
+    // it leads to in this open book at its current layout (-1: not in this book).
+    Q_INVOKABLE QString pagePosition(int n) const;
+    Q_INVOKABLE int resolvePagePosition(const QString& position) const;
 
 public slots:
     void loadPages();

@@ -32,6 +32,9 @@ private slots:
     void titleKeptWhenMissing();
     void layoutAndStylesheet();
     void bookmarkSurvivesRelayout();
+    void positionSurvivesReopen();
+    void positionOutsideTheBook_data();
+    void positionOutsideTheBook();
     void fontFile();
 };
 
@@ -422,6 +425,66 @@ void TestFolion::bookmarkSurvivesRelayout()
 
     doc.layoutDoc(error, 400, 600, 12);
     QCOMPARE(doc.resolvePageNo(mark), page);
+}
+
+void TestFolion::positionSurvivesReopen()
+{
+    QString kept;
+    int page = 0;
+    int pagesA = 0;
+    {
+        Folion doc;
+        Opened opened;
+        auto file = enginetest::openFixture(doc, "book2.epub", &opened);
+        QVERIFY(opened.loaded);
+        common::Error error;
+        doc.layoutDoc(error, 400, 600, 12);
+        pagesA = doc.pageCount();
+        page = pagesA * 2 / 3;
+        kept = doc.getPagePosition(page);
+        QVERIFY(!kept.isEmpty());
+        QCOMPARE(doc.getPagePosition(pagesA), QString());
+    }
+    Folion doc;
+    Opened opened;
+    auto file = enginetest::openFixture(doc, "book2.epub", &opened);
+    QVERIFY(opened.loaded);
+    common::Error error;
+    doc.layoutDoc(error, 400, 600, 12);
+    QCOMPARE(doc.resolvePagePosition(kept), page);
+
+    // Another layout: the same chapter, about as far into it.
+    doc.layoutDoc(error, 700, 900, 14);
+    const int moved = doc.resolvePagePosition(kept);
+    const int pagesB = doc.pageCount();
+    QVERIFY2(qAbs(moved - page * pagesB / pagesA) <= 2,
+             qPrintable(QStringLiteral("page %1 of %2 -> %3 of %4").arg(page).arg(pagesA).arg(moved).arg(pagesB)));
+}
+
+void TestFolion::positionOutsideTheBook_data()
+{
+    QTest::addColumn<QString>("position");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("no chapter") << QStringLiteral("x:1/2");
+    QTest::newRow("chapter past the end") << QStringLiteral("9999:0/1");
+    QTest::newRow("page past its count") << QStringLiteral("0:3/3");
+    QTest::newRow("negative") << QStringLiteral("-1:0/1");
+    QTest::newRow("no count") << QStringLiteral("0:0/0");
+    QTest::newRow("garbage") << QStringLiteral("0:0/");
+}
+
+void TestFolion::positionOutsideTheBook()
+{
+    QFETCH(QString, position);
+    Folion doc;
+    QCOMPARE(doc.resolvePagePosition(position), -1);
+    Opened opened;
+    auto file = enginetest::openFixture(doc, "latin.pdf", &opened);
+    QVERIFY(opened.loaded);
+    QCOMPARE(doc.resolvePagePosition(position), -1);
+    // A fixed layout has one chapter: the page number within it.
+    QCOMPARE(doc.getPagePosition(4), QStringLiteral("0:4/6"));
+    QCOMPARE(doc.resolvePagePosition(QStringLiteral("0:4/6")), 4);
 }
 
 void TestFolion::fontFile()

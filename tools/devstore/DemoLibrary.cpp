@@ -264,7 +264,15 @@ bool DemoLibrary::writeDefault(const QString& dir, QString* error)
                            {QStringLiteral("mobile_validated"), true},
                            {QStringLiteral("name"), QStringLiteral("Sara Reader")},
                            {QStringLiteral("user_name"), defaultMobile()}};
-    const QJsonObject store{{QStringLiteral("users"), QJsonArray{user}}, {QStringLiteral("books"), books}};
+    // A second account on the same machine: what one user keeps is not the other's.
+    QJsonObject other = user;
+    other.insert(QStringLiteral("id"), 5002);
+    other.insert(QStringLiteral("email"), QStringLiteral("other.reader@example.org"));
+    other.insert(QStringLiteral("first_name"), QStringLiteral("Omid"));
+    other.insert(QStringLiteral("name"), QStringLiteral("Omid Reader"));
+    other.insert(QStringLiteral("mobile"), QStringLiteral("09120000002"));
+    other.insert(QStringLiteral("user_name"), QStringLiteral("09120000002"));
+    const QJsonObject store{{QStringLiteral("users"), QJsonArray{user, other}}, {QStringLiteral("books"), books}};
     const QJsonObject versions{
         {QStringLiteral("releases"),
          QJsonArray{QJsonObject{{QStringLiteral("platform"), QStringLiteral("windows")},

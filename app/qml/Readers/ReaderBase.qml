@@ -12,6 +12,8 @@ FocusScope {
     property alias doc: document
     property string title
     property var controller
+    // Where the book was left (a ReadingPosition): read at open, told of every move.
+    property QtObject place: null
     // Mirrors the loading dialog.
     property bool uiRtl: false
     default property alias content: contentWrapper.data

@@ -71,6 +71,13 @@ public:
     int resolvePageNo(const int& bookmark);
     int resolvePageNo(const QByteArray& uri);
     QByteArray getPageUri(int n);
+    // A place that can be kept after the book is closed ("chapter:page/pages", the page within
+    // its chapter at the current layout): the engine's own bookmarks are addresses into the
+    // open document. Empty when there is no such page.
+    QString getPagePosition(int n);
+    // The page at a kept place, scaled into the chapter's pages at the current layout; -1 when
+    // the text is no place or the place lies beyond this book (another file of the same book).
+    int resolvePagePosition(const QString& position);
 
     // Reflowable books only: page size and font size in points. Code 4 on failure.
     void layoutDoc(common::Error& error, float width, float height, float em);

@@ -116,6 +116,9 @@ ReaderBase {
     doc.css: cssText()
 
     onDocComponentIsCompleted: {
+        // The size the book was left at lays it out from the start.
+        if (place && place.found && place.fontSize >= 12 && place.fontSize <= 26)
+            PrototypeController.bodyTextSize = place.fontSize
         docLoadingOperation.operation = function () {
             docLoadingOperation.operationState = Composed.OperationViewer.Processing
             doc.load()
@@ -130,6 +133,7 @@ ReaderBase {
         hideToC()
         loadPages(direction)
     }
+    onRelaidOut: d.track()
     Keys.onPressed: {
         if (event.matches(StandardKey.Find)) {
             openSearch()
@@ -154,7 +158,30 @@ ReaderBase {
         // that a new size lays the book out through fontSize instead of reopening it.
         property int cssTextSize: 14
 
+        // The kept place was looked at (once a book), and moves are reported from then on.
+        property bool restored: false
+        property bool tracking: false
+
         Component.onCompleted: cssTextSize = PrototypeController.bodyTextSize
+
+        // The first spread is the one the book was left at; a place this file does not have
+        // (the store replaced it) leaves the book at its start.
+        function restore() {
+            restored = true
+            const kept = reader.place && reader.place.found && reader.place.position.length > 0
+                    ? reader.doc.resolvePagePosition(reader.place.position) : -1
+            if (kept >= 1)
+                reader.doc.currentPageNo = kept
+            tracking = true
+            track()
+        }
+
+        function track() {
+            if (!tracking || !reader.place || reader.pageCount <= 1)
+                return
+            reader.place.position = reader.doc.pagePosition(reader.doc.currentPageNo)
+            reader.place.fontSize = reader.doc.fontSize
+        }
 
         function forward() { return reader.bookRtl ? PageLoader.ToLeft : PageLoader.ToRight }
         function backward() { return reader.bookRtl ? PageLoader.ToRight : PageLoader.ToLeft }
@@ -164,14 +191,20 @@ ReaderBase {
         target: reader.doc
 
         function onPagesChanged() {
-            if (reader.doc.pages.length > 1)
+            if (reader.doc.pages.length > 1) {
+                if (!d.restored)
+                    d.restore()
                 reader.loadPages(-1)
-            else if (!relayoutAnimation.running)
+            } else if (!relayoutAnimation.running)
                 d.relayouting = false
         }
         function onWidthChanged() { reader.relayoutRequest() }
         function onHeightChanged() { reader.relayoutRequest() }
-        function onFontSizeChanged() { reader.relayoutRequest() }
+        function onFontSizeChanged() {
+            reader.relayoutRequest()
+            d.track()
+        }
+        function onCurrentPageNoChanged() { d.track() }
         function onCssChanged() {
             if (!reader.doc.isLoaded)
                 return
@@ -179,7 +212,11 @@ ReaderBase {
             reader.doc.load()
             reader.relayoutRequest()
         }
-        function onSourceChanged() { reader.doc.currentPageNo = 1 }
+        function onSourceChanged() {
+            d.tracking = false
+            d.restored = false
+            reader.doc.currentPageNo = 1
+        }
     }
 
     // Bursts of size changes cause one layout. The layout blocks the window while it runs,

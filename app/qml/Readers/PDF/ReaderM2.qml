@@ -70,6 +70,9 @@ ReaderBase {
     onDocComponentIsCompleted: {
         // Setting the source turned the document to its page 1; the cover comes first.
         doc.currentPageNo = 0
+        // The zoom the book was left at, before a page is drawn.
+        if (place && place.found && place.zoom >= 0.1 && place.zoom <= 4)
+            mainList.zoom = place.zoom
         docLoadingOperation.operation = function () {
             docLoadingOperation.operationState = Composed.OperationViewer.Processing
             doc.load()
@@ -123,10 +126,52 @@ ReaderBase {
         onCurrentChanged: reader.showHit()
     }
 
+    onZoomChanged: d.track()
+
+    QtObject {
+        id: d
+
+        // The kept page was looked at (once a book), and moves are reported from then on.
+        property bool restored: false
+        property bool tracking: false
+
+        // The list starts at the page the book was left at; one beyond the end of this file
+        // (the store replaced it) leaves the book at its start.
+        function restore() {
+            restored = true
+            const kept = reader.place && reader.place.found ? reader.place.page : -1
+            if (kept > 0 && kept < reader.doc.pages.length) {
+                reader.doc.currentPageNo = kept
+                mainList.forceLayout()
+                mainList.showCurrentPage()
+            }
+            tracking = true
+            track()
+        }
+
+        function track() {
+            if (!tracking || !reader.place || reader.doc.pages.length === 0)
+                return
+            reader.place.page = reader.doc.currentPageNo
+            reader.place.zoom = mainList.zoom
+        }
+    }
+
     Connections {
         target: reader.doc
-        function onSourceChanged() { reader.doc.currentPageNo = 0 }
-        function onCurrentPageNoChanged() { mainList.showCurrentPage() }
+        function onSourceChanged() {
+            d.tracking = false
+            d.restored = false
+            reader.doc.currentPageNo = 0
+        }
+        function onCurrentPageNoChanged() {
+            mainList.showCurrentPage()
+            d.track()
+        }
+        function onPagesChanged() {
+            if (!d.restored && reader.doc.pages.length > 0)
+                d.restore()
+        }
     }
 
     LayoutMirroring.enabled: reader.uiRtl

@@ -1,0 +1,164 @@
+#include "library/ReadingPosition.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QSettings>
+#include <QtGlobal>
+
+namespace {
+bool fuzzyEqual(double a, double b)
+{
+    return qAbs(a - b) * 1e12 <= qMin(qAbs(a), qAbs(b));
+}
+} // namespace
+
+ReadingPosition::ReadingPosition(QObject* parent)
+    : QObject(parent)
+{
+}
+
+ReadingPosition::~ReadingPosition()
+{
+    if (m_dirty)
+        save();
+}
+
+void ReadingPosition::setUserId(qint64 id)
+{
+    if (id == m_userId)
+        return;
+    m_userId = id;
+    emit userIdChanged();
+}
+
+void ReadingPosition::setBookId(qint64 id)
+{
+    if (id == m_bookId)
+        return;
+    m_bookId = id;
+    emit bookIdChanged();
+}
+
+void ReadingPosition::setProductId(qint64 id)
+{
+    if (id == m_productId)
+        return;
+    m_productId = id;
+    emit productIdChanged();
+}
+
+void ReadingPosition::setPage(int page)
+{
+    if (page == m_page)
+        return;
+    // The first page reported is where the reader starts, not a turn.
+    const bool turn = m_page >= 0;
+    m_page = page;
+    emit pageChanged();
+    if (turn)
+        turned();
+    else
+        m_dirty = true;
+}
+
+void ReadingPosition::setZoom(double zoom)
+{
+    if (fuzzyEqual(zoom, m_zoom))
+        return;
+    m_zoom = zoom;
+    m_dirty = true;
+    emit zoomChanged();
+}
+
+void ReadingPosition::setPosition(const QString& position)
+{
+    if (position == m_position)
+        return;
+    const bool turn = !m_position.isEmpty();
+    m_position = position;
+    emit positionChanged();
+    if (turn)
+        turned();
+    else
+        m_dirty = true;
+}
+
+void ReadingPosition::setFontSize(int size)
+{
+    if (size == m_fontSize)
+        return;
+    m_fontSize = size;
+    m_dirty = true;
+    emit fontSizeChanged();
+}
+
+QString ReadingPosition::groupOf(qint64 userId, qint64 bookId, qint64 productId)
+{
+    return QStringLiteral("reading/%1/%2/%3").arg(userId).arg(bookId).arg(productId);
+}
+
+bool ReadingPosition::restore()
+{
+    m_group.clear();
+    m_dirty = false;
+    m_turns = 0;
+    const bool wasFound = m_found;
+    m_found = false;
+    if (m_userId > 0 && m_bookId > 0 && m_productId > 0) {
+        m_group = groupOf(m_userId, m_bookId, m_productId);
+        QSettings settings;
+        settings.beginGroup(m_group);
+        m_found = settings.contains(QStringLiteral("time"));
+        if (m_found) {
+            m_page = settings.value(QStringLiteral("page"), -1).toInt();
+            m_zoom = settings.value(QStringLiteral("zoom"), 0.0).toDouble();
+            m_position = settings.value(QStringLiteral("position")).toString();
+            m_fontSize = settings.value(QStringLiteral("fontSize"), 0).toInt();
+            m_time = settings.value(QStringLiteral("time")).toDateTime();
+            emit pageChanged();
+            emit zoomChanged();
+            emit positionChanged();
+            emit fontSizeChanged();
+            emit timeChanged();
+        }
+    }
+    if (wasFound != m_found)
+        emit foundChanged();
+    return m_found;
+}
+
+void ReadingPosition::save()
+{
+    // A book closed before it showed a page leaves what was kept before.
+    if (m_group.isEmpty() || (m_page < 0 && m_position.isEmpty()))
+        return;
+    m_dirty = false;
+    m_turns = 0;
+    m_time = QDateTime::currentDateTimeUtc();
+    QSettings settings;
+    settings.beginGroup(m_group);
+    if (m_page >= 0)
+        settings.setValue(QStringLiteral("page"), m_page);
+    if (m_zoom > 0)
+        settings.setValue(QStringLiteral("zoom"), m_zoom);
+    if (!m_position.isEmpty())
+        settings.setValue(QStringLiteral("position"), m_position);
+    if (m_fontSize > 0)
+        settings.setValue(QStringLiteral("fontSize"), m_fontSize);
+    settings.setValue(QStringLiteral("time"), m_time);
+    settings.endGroup();
+    settings.sync();
+    if (settings.status() != QSettings::NoError)
+        qWarning() << "the reading place could not be stored [39114RP]:" << settings.status();
+    // The settings are the user's alone, as the account in them.
+    if (QFile::exists(settings.fileName()))
+        QFile::setPermissions(settings.fileName(), QFile::ReadOwner | QFile::WriteOwner);
+    emit timeChanged();
+}
+
+void ReadingPosition::turned()
+{
+    m_dirty = true;
+    if (++m_turns >= TurnsPerSave)
+        save();
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+
+// The place a reader left a book at, kept in the settings store under the user, the book and
+// the format (its product id; download links change), so that the book opens there again.
+// Sign-out leaves it there for the same user; another user's ids never find it. The key is
+// taken by restore(): a sign-out while the book is open still stores under the reader's user.
+// Stored on save(), every few page turns (a crash loses little) and when the object goes.
+// GUI thread only.
+class ReadingPosition : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(qint64 userId READ userId WRITE setUserId NOTIFY userIdChanged)
+    Q_PROPERTY(qint64 bookId READ bookId WRITE setBookId NOTIFY bookIdChanged)
+    Q_PROPERTY(qint64 productId READ productId WRITE setProductId NOTIFY productIdChanged)
+    Q_PROPERTY(bool found READ found NOTIFY foundChanged)
+    Q_PROPERTY(int page READ page WRITE setPage NOTIFY pageChanged)
+    Q_PROPERTY(double zoom READ zoom WRITE setZoom NOTIFY zoomChanged)
+    Q_PROPERTY(QString position READ position WRITE setPosition NOTIFY positionChanged)
+    Q_PROPERTY(int fontSize READ fontSize WRITE setFontSize NOTIFY fontSizeChanged)
+    Q_PROPERTY(QDateTime time READ time NOTIFY timeChanged)
+
+public:
+    // Page turns between two writes.
+    static const int TurnsPerSave = 3;
+
+    explicit ReadingPosition(QObject* parent = nullptr);
+    // Stores a place changed since the last save.
+    ~ReadingPosition() override;
+
+    qint64 userId() const { return m_userId; }
+    void setUserId(qint64 id);
+    qint64 bookId() const { return m_bookId; }
+    void setBookId(qint64 id);
+    qint64 productId() const { return m_productId; }
+    void setProductId(qint64 id);
+    // restore() read a stored place.
+    bool found() const { return m_found; }
+    // PDF: page index (-1: none) and zoom (0: none). EPUB: the engine's kept place (empty:
+    // none) and the font size (0: none).
+    int page() const { return m_page; }
+    void setPage(int page);
+    double zoom() const { return m_zoom; }
+    void setZoom(double zoom);
+    QString position() const { return m_position; }
+    void setPosition(const QString& position);
+    int fontSize() const { return m_fontSize; }
+    void setFontSize(int size);
+    // When the place was stored (invalid: never).
+    QDateTime time() const { return m_time; }
+
+    // Takes the key from the ids and reads its place; false without one (or without all ids).
+    Q_INVOKABLE bool restore();
+    // Writes the place with the time now under the key restore() took; nothing without a key
+    // or without a page or position.
+    Q_INVOKABLE void save();
+
+    // The settings group of a place.
+    static QString groupOf(qint64 userId, qint64 bookId, qint64 productId);
+
+signals:
+    void userIdChanged();
+    void bookIdChanged();
+    void productIdChanged();
+    void foundChanged();
+    void pageChanged();
+    void zoomChanged();
+    void positionChanged();
+    void fontSizeChanged();
+    void timeChanged();
+
+private:
+    void turned();
+
+    qint64 m_userId = 0;
+    qint64 m_bookId = 0;
+    qint64 m_productId = 0;
+    QString m_group; // taken by restore(); empty: nothing is stored
+    bool m_found = false;
+    int m_page = -1;
+    double m_zoom = 0;
+    QString m_position;
+    int m_fontSize = 0;
+    QDateTime m_time;
+    bool m_dirty = false;
+    int m_turns = 0; // since the last write
+};

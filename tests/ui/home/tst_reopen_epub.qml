@@ -1,0 +1,63 @@
+import QtQuick 2.15
+import QtTest 1.15
+
+// An EPUB reopens at its spread and font size; a kept place the file no longer has opens the
+// book at its start.
+ReopenTestCase {
+    name: "EpubReopens"
+
+    function test_epubReopens() {
+        let epub = open("Stories", epubBook, epubProduct, "epubReader")
+        spreadImages(epub, 1, 2)
+        mouseClick(findChild(epub, "fontSettingsButton"))
+        tryCompare(findChild(epub, "fontSettingBar"), "height", 52)
+        const picker = findChild(epub, "fontSizePicker")
+        for (let size = 16; size <= 20; size += 2) {
+            mouseClick(picker.up.indicator)
+            tryCompare(picker, "displayText", size + "px")
+        }
+        tryVerify(function () { return epub.doc.fontSize === 20 && !epub.relayouting }, patience, "laid out at 20")
+        verify(epub.pageCount > 8, "pages at size 20: " + epub.pageCount)
+        mouseClick(findChild(epub, "fontSettingsButton"))
+        for (let left = 3; left <= 7; left += 2) {
+            mouseClick(findChild(epub, "rightArrow"))
+            spreadImages(epub, left, left + 1)
+        }
+        const before = spreadImages(epub, 7, 8)
+        exitReader()
+
+        epub = open("Stories", epubBook, epubProduct, "epubReader")
+        compare(epub.doc.fontSize, 20)
+        const after = spreadImages(epub, 7, 8)
+        compare(findChild(epub, "pageNumberText").text.indexOf("8") >= 0, true)
+        compare(differingSamples(after[0], before[0]), 0, "the same text on the left page")
+        compare(differingSamples(after[1], before[1]), 0, "the same text on the right page")
+    }
+
+    // The store replaced the file: a kept place it does not have opens the book at its start.
+    function test_pastTheEnd_data() {
+        return [
+            { tag: "pdf", words: "Long", book: pdfBook, product: pdfProduct, reader: "pdfReader",
+              place: { page: 5000, zoom: 1.5 } },
+            { tag: "epub", words: "Stories", book: epubBook, product: epubProduct, reader: "epubReader",
+              place: { position: "400:3/9", fontSize: 16 } }
+        ]
+    }
+
+    function test_pastTheEnd(data) {
+        const kept = keptPlace(data.book, data.product)
+        for (const key in data.place)
+            kept[key] = data.place[key]
+        kept.save()
+        const r = open(data.words, data.book, data.product, data.reader)
+        if (data.tag === "pdf") {
+            tryVerify(function () { return pageOnScreen(r, 0) }, patience, "the first page")
+            compare(findChild(r, "currentPageNumber").text, "1")
+        } else {
+            spreadImages(r, 1, 2)
+        }
+        tryVerify(function () { return !seen(findChild(r, "docLoadingDialog")) && !seen(reader("loadingPanel")) },
+                  patience, "no error")
+        compare(reader("loadingViewer").state !== "fail" && reader("docLoadingViewer").state !== "fail", true)
+    }
+}
