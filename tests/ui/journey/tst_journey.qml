@@ -15,6 +15,12 @@ HomeTestCase {
     // The steps of the row running, for the names of its pictures.
     property int step: 0
 
+    SignalSpy {
+        id: relaidOut
+
+        signalName: "relaidOut"
+    }
+
     function initTestCase() {
         // One store for both languages: the demo library with its containers takes a while.
         verify(TestHelper.startStore({ demo: true, code: code }) !== "", "the demo store starts")
@@ -95,6 +101,11 @@ HomeTestCase {
                   patience, "back on the shelves")
     }
 
+    // The readers' loading panels have faded out.
+    function loadersGone() {
+        return !seen(findChild(reader(), "loadingViewer")) && !seen(findChild(reader(), "docLoadingViewer"))
+    }
+
     function pdfPageShown(index) {
         const wrapper = findChild(reader(), "page" + index)
         const view = wrapper ? findChild(wrapper, "pageView") : null
@@ -164,7 +175,7 @@ HomeTestCase {
         search("کویر", 105)
         snap("search")
         openBook(105)
-        tryVerify(function () { return pdfPageShown(0) }, patience, "the first page on screen")
+        tryVerify(function () { return pdfPageShown(0) && loadersGone() }, patience, "the first page on screen")
         compare(findChild(reader(), "bookTitle").text, "سفر به کویر")
         tryCompare(findChild(reader(), "pageCountText"), "text", "/3")
         snap("pdf")
@@ -180,7 +191,7 @@ HomeTestCase {
         search(data.epubSearch, data.epubBook)
         openBook(data.epubBook, data.epubProduct)
         let first = null
-        tryVerify(function () { first = spread(); return first !== null && first.left > 0 && first.right > 0 }, patience,
+        tryVerify(function () { first = spread(); return first !== null && first.left > 0 && first.right > 0 && loadersGone() }, patience,
                   "the first spread")
         const rtl = first.left > first.right
         compare(Math.min(first.left, first.right), 1)
@@ -194,10 +205,15 @@ HomeTestCase {
         tryCompare(bar, "height", 52)
         const picker = findChild(bar, "fontSizePicker")
         const size = picker.value
+        relaidOut.clear()
+        relaidOut.target = epub()
         mouseClick(picker.up.indicator)
         tryCompare(picker, "value", size + 2)
-        tryVerify(function () { return epub().doc.fontSize === size + 2 && spread() !== null }, patience,
-                  "the book laid out in the larger type")
+        relaidOut.wait(patience)
+        tryVerify(function () {
+            const s = spread()
+            return epub().doc.fontSize === size + 2 && s !== null && (s.left >= 0 || s.right >= 0)
+        }, patience, "the book laid out in the larger type")
         verify(epub().pageCount >= pages, "larger type, no fewer pages: " + pages + " -> " + epub().pageCount)
         snap("epub-font-size")
         closeReader()
