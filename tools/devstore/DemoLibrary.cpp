@@ -188,7 +188,9 @@ QByteArray paintedPdf(const QString& title, int pages)
     writer.setTitle(title);
     const bool rtl = title.isRightToLeft();
     QPainter painter(&writer);
-    const QRect area(72, 72, 612 - 144, 120);
+    // The text within the left half: the reader shows a page wider than its view from the left
+    // edge on.
+    const QRect area(54, 72, 300, 120);
     for (int i = 0; i < pages; ++i) {
         if (i > 0)
             writer.newPage();

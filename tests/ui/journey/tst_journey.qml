@@ -149,7 +149,7 @@ HomeTestCase {
         openApp(data.lang)
         // Keys go to the active window.
         tryVerify(function () { return app.active }, patience, "the window active")
-        tryVerify(function () { return seen(byName("welcome")) }, patience, "the welcome")
+        tryVerify(function () { return settled(byName("productWord")) }, patience, "the welcome")
         snap("intro")
         const mobileBox = focused("mobileBox")
         TestHelper.typeText(mobileBox, data.mobile)
