@@ -74,11 +74,12 @@ Rectangle {
         model: view.model
         rtl: view.rtl
         delegate: ToCItem {
-            objectName: "tocEntry:" + model.title
-            text: model.title
-            isLeaf: model.isLeaf
-            checked: model.isSelected
-            isActiveSelected: model.isActiveSelected
+            // A row being removed still evaluates its bindings once without its model.
+            objectName: "tocEntry:" + (model ? model.title : "")
+            text: model ? model.title : ""
+            isLeaf: model ? model.isLeaf : true
+            checked: model ? model.isSelected : false
+            isActiveSelected: model ? model.isActiveSelected : false
             isExpanded: expanded
             rtl: view.rtl
             onIsExpandedChanged: isExpanded ? expand() : collapse()

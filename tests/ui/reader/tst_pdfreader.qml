@@ -178,6 +178,9 @@ ReaderTestCase {
         const pdf = openLocal("outline.pdf", { isUiRtl: data.rtl, title: data.rtl ? "کتابی با فصل‌ها" : "A Book With Chapters" })
         pdf.zoom = 0.9
         waitForPage(0)
+        // Page numbers in the interface's digits.
+        compare(byName("pageCountText").text, data.rtl ? "/۸" : "/8")
+        compare(byName("currentPageNumber").text, data.rtl ? "۱" : "1")
         wait(700)
         verify(TestHelper.saveScreenshot(reader, "reader-pdf-" + data.tag))
         mouseClick(byName("tocButton"))

@@ -5,6 +5,7 @@ import QmlComponents.Composed 1.0 as Composed
 import Readers 1.0
 import Styles 1.0
 import UiEffects 1.16
+import JsUtilities 1.0
 import orvane.folion.qmlcomponents 1.0
 
 // The PDF reader: thumbnails beside a zoomable list of pages, a floating tool bar, a page
@@ -128,6 +129,7 @@ ReaderBase {
 
                 objectName: "thumbnailList"
                 anchors.fill: parent
+                uiRtl: reader.uiRtl
                 model: reader.doc.pages
                 currentIndex: reader.doc.currentPageNo
                 onItemSelected: reader.doc.currentPageNo = index
@@ -293,7 +295,7 @@ ReaderBase {
                         id: currentNumber
 
                         objectName: "currentPageNumber"
-                        text: reader.doc.currentPageNo + 1
+                        text: JsUtils.localDigits(reader.doc.currentPageNo + 1, reader.uiRtl)
                         color: Style.activePalette.black
                         font {
                             family: Style.appFont
@@ -304,7 +306,7 @@ ReaderBase {
                     Text {
                         objectName: "pageCountText"
                         anchors.baseline: currentNumber.baseline
-                        text: "/%1".arg(reader.pageCount)
+                        text: "/" + JsUtils.localDigits(reader.pageCount, reader.uiRtl)
                         color: Style.activePalette.black
                         font {
                             family: Style.appFont

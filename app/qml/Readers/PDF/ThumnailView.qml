@@ -1,11 +1,15 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import Styles 1.0
+import JsUtilities 1.0
 import orvane.folion.qmlcomponents 1.0
 
 // The column of page thumbnails; the current page stays centred in it.
 ListView {
     id: list
+
+    // Page numbers in the interface's digits.
+    property bool uiRtl: false
 
     signal itemSelected(int index)
 
@@ -86,7 +90,7 @@ ListView {
                 topMargin: 4
                 horizontalCenter: parent.horizontalCenter
             }
-            text: index + 1
+            text: JsUtils.localDigits(index + 1, list.uiRtl)
             color: Style.activePalette.gray1
             font {
                 family: Style.appFont
