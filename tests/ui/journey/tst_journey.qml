@@ -55,6 +55,12 @@ HomeTestCase {
         tryVerify(function () { return saved }, 10000, "screenshot " + file)
     }
 
+    // A number as the interface writes it: Persian digits in Persian.
+    function digits(n) {
+        const text = String(n)
+        return language === "fa" ? text.replace(/[0-9]/g, function (d) { return String.fromCharCode(0x06F0 + Number(d)) }) : text
+    }
+
     function waitShown(name) {
         let item = null
         tryVerify(function () { item = shownItem(name); return item !== null }, patience, "on screen: " + name)
@@ -177,12 +183,12 @@ HomeTestCase {
         openBook(105)
         tryVerify(function () { return pdfPageShown(0) && loadersGone() }, patience, "the first page on screen")
         compare(findChild(reader(), "bookTitle").text, "سفر به کویر")
-        tryCompare(findChild(reader(), "pageCountText"), "text", "/3")
+        tryCompare(findChild(reader(), "pageCountText"), "text", "/" + digits(3))
         snap("pdf")
         const thumbnail = findChild(findChild(reader(), "thumbnail2"), "thumbnailView")
         verify(seen(thumbnail), "the thumbnail of page 3")
         mouseClick(thumbnail)
-        tryCompare(findChild(reader(), "currentPageNumber"), "text", "3")
+        tryCompare(findChild(reader(), "currentPageNumber"), "text", digits(3))
         tryVerify(function () { return pdfPageShown(2) }, patience, "page 3 on screen")
         snap("pdf-page-3")
         closeReader()
