@@ -5,12 +5,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLinearGradient>
+#include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QProcess>
 
 namespace {
@@ -153,8 +156,65 @@ QString DemoLibrary::defaultEmail()
     return QStringLiteral("reader@example.org");
 }
 
+namespace {
+
+bool isPlainAscii(const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20 || c.unicode() >= 0x7f)
+            return false;
+    }
+    return true;
+}
+
+QString persianDigits(int number)
+{
+    QString digits = QString::number(number);
+    for (QChar& c : digits)
+        c = QChar(0x06F0 + c.digitValue());
+    return digits;
+}
+
+// The title in any script, with a font of the system embedded: a Persian title reads as itself,
+// not as question marks. Needs the font machinery of a GUI application.
+QByteArray paintedPdf(const QString& title, int pages)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setPageSize(QPageSize(QPageSize::Letter));
+    writer.setResolution(72);
+    writer.setTitle(title);
+    const bool rtl = title.isRightToLeft();
+    QPainter painter(&writer);
+    // The text within the left half: the reader shows a page wider than its view from the left
+    // edge on.
+    const QRect area(54, 72, 300, 120);
+    for (int i = 0; i < pages; ++i) {
+        if (i > 0)
+            writer.newPage();
+        QFont font = painter.font();
+        font.setPixelSize(24);
+        painter.setFont(font);
+        const Qt::Alignment side = rtl ? Qt::AlignRight : Qt::AlignLeft;
+        painter.drawText(area, side | Qt::AlignTop | Qt::TextWordWrap, title);
+        font.setPixelSize(14);
+        painter.setFont(font);
+        const QString line = rtl ? QStringLiteral("صفحهٔ %1 از %2").arg(persianDigits(i + 1), persianDigits(pages))
+                                 : QStringLiteral("Page %1 of %2").arg(i + 1).arg(pages);
+        painter.drawText(area.translated(0, 60), side | Qt::AlignTop, line);
+    }
+    painter.end();
+    return bytes;
+}
+
+} // namespace
+
 QByteArray DemoLibrary::generatedPdf(const QString& title, int pages)
 {
+    if (!isPlainAscii(title) && qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return paintedPdf(title, qMax(1, pages));
     // Plain Latin-1 text with the standard Helvetica font; other characters become '?'.
     QByteArray safe;
     for (const QChar c : title) {
@@ -209,12 +269,19 @@ QByteArray DemoLibrary::paintedCover(const QString& title, int seed, int width, 
         painter.drawRect(image.rect().adjusted(12, 12, -13, -13));
         // Text needs the font machinery of a GUI application.
         if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+            const QRect area = image.rect().adjusted(28, 40, -28, -40);
             QFont font = painter.font();
-            font.setPixelSize(height / 12);
             font.setBold(true);
+            // Smaller type for a word wider than the cover, which wrapping cannot break.
+            for (int size = height / 12; size >= 8; --size) {
+                font.setPixelSize(size);
+                const QRect needed = QFontMetrics(font).boundingRect(area, Qt::AlignCenter | Qt::TextWordWrap, title);
+                if (needed.width() <= area.width() && needed.height() <= area.height())
+                    break;
+            }
             painter.setFont(font);
             painter.setPen(Qt::white);
-            painter.drawText(image.rect().adjusted(28, 40, -28, -40), Qt::AlignCenter | Qt::TextWordWrap, title);
+            painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, title);
         }
     }
     QByteArray bytes;

@@ -28,7 +28,8 @@ public:
     // scrolling and benchmarks.
     static bool writeGenerated(const QString& dir, int count, QString* error = nullptr);
 
-    // A small valid PDF with the title on each page.
+    // A small valid PDF with the title on each page (in any script when a GUI application runs;
+    // else Latin-1, other characters as "?").
     static QByteArray generatedPdf(const QString& title, int pages);
     // A cover image (PNG bytes) painted with the title.
     static QByteArray paintedCover(const QString& title, int seed, int width = 300, int height = 450);

@@ -34,12 +34,10 @@ TextBox {
     IconButton {
         id: searchButton
         objectName: "searchButton"
-        anchors {
-            verticalCenter: parent.verticalCenter
-            right: box.rtl ? undefined : parent.right
-            left: box.rtl ? parent.left : undefined
-            margins: 4
-        }
+        // Placed by x, not by swapping a left and a right anchor: a live switch of direction
+        // would set both for a moment, and the button would keep the stretched width.
+        x: box.rtl ? 4 : parent.width - width - 4
+        anchors.verticalCenter: parent.verticalCenter
         icon: "\uf002"
         radius: height / 2
         normalColor: "transparent"

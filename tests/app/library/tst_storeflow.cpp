@@ -31,6 +31,8 @@ private slots:
     void feedFaults_data();
     void feedFaults();
     void restartKeepsTickets();
+    void generatedBooksInTheirScript_data();
+    void generatedBooksInTheirScript();
 
 private:
     bool signIn(UserController& user);
@@ -379,6 +381,27 @@ void TestStoreFlow::updateCheckAgainstFeed()
     QVERIFY(done.wait(20000));
     QVERIFY(!controller.updateIsAvailable());
     QVERIFY(!QFile::exists(record));
+}
+
+void TestStoreFlow::generatedBooksInTheirScript_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("latin");
+    QTest::newRow("latin") << QStringLiteral("The Quiet Harbour") << true;
+    QTest::newRow("persian") << QStringLiteral("سفر به کویر") << false;
+}
+
+// The demo books' pages show their titles: plain Latin text stays a small hand-made PDF, any
+// other script is set in an embedded font instead of becoming question marks.
+void TestStoreFlow::generatedBooksInTheirScript()
+{
+    QFETCH(QString, title);
+    QFETCH(bool, latin);
+    const QByteArray pdf = DemoLibrary::generatedPdf(title, 3);
+    QVERIFY(pdf.startsWith("%PDF-"));
+    QCOMPARE(pdf.contains("(" + title.toLatin1() + ")"), latin);
+    QVERIFY(!pdf.contains("(???"));
+    QCOMPARE(pdf.contains("/FontFile2"), !latin);
 }
 
 QTEST_MAIN(TestStoreFlow)

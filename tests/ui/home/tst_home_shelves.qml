@@ -104,6 +104,7 @@ HomeTestCase {
         waitForShelves()
         compare(list.contentX, 0)
         verify(cover(101) !== null)
-        compare(cover(101).x, 50)
+        // The shelf lays out its new covers in its next polish, later on a loaded machine.
+        tryCompare(cover(101), "x", 50)
     }
 }

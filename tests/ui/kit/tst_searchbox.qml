@@ -62,4 +62,17 @@ TestCase {
         searches.wait()
         compare(searches.count, 1)
     }
+
+    // The button sits at the end of the text in either direction, switched there and back live,
+    // at its own width.
+    function test_buttonFollowsDirection() {
+        const button = findChild(box, "searchButton")
+        const width = button.width
+        compare(button.x + button.width, box.width - 4)
+        box.rtl = true
+        compare(button.x, 4)
+        box.rtl = false
+        compare(button.width, width)
+        compare(button.x + button.width, box.width - 4)
+    }
 }

@@ -69,6 +69,20 @@ ReaderTestCase {
         compare(list.contentY, before)
     }
 
+    // A page taller than the view, chosen from the thumbnails, shows its top.
+    function test_thumbnailOfATallPage() {
+        openLocal("large.pdf")
+        const list = byName("pageList")
+        tryVerify(function () { return byName("page0").height > list.height }, patience, "pages taller than the view")
+        mouseClick(thumbnail(2))
+        tryCompare(byName("currentPageNumber"), "text", "3")
+        waitForPage(2)
+        tryVerify(function () {
+            const top = byName("page2").y
+            return top >= list.contentY - 1 && top < list.contentY + list.height / 4
+        }, patience, "the top of page 3 in view")
+    }
+
     function test_tableOfContents() {
         const pdf = openLocal("outline.pdf")
         const toc = byName("tocView")

@@ -99,7 +99,12 @@ TestCase {
     function test_buttonsMirrorInRightToLeft() {
         const buttons = findChild(win.frame, "captionButtons")
         compare(buttons.x + buttons.width, win.width)
+        const width = buttons.width
         win.frame.rtl = true
         compare(buttons.x, 0)
+        // And back, live: at the right again, at the row's own width.
+        win.frame.rtl = false
+        compare(buttons.width, width)
+        compare(buttons.x + buttons.width, win.width)
     }
 }

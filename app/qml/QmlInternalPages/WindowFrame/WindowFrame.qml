@@ -74,11 +74,10 @@ Item {
 
         objectName: "captionButtons"
         layoutDirection: frame.rtl ? Qt.RightToLeft : Qt.LeftToRight
-        anchors {
-            top: parent.top
-            right: frame.rtl ? undefined : parent.right
-            left: frame.rtl ? parent.left : undefined
-        }
+        // Placed by x, not by swapping a left and a right anchor: a live switch back to left to
+        // right would set both for a moment, and the row would keep the stretched width.
+        x: frame.rtl ? 0 : parent.width - width
+        anchors.top: parent.top
 
         CaptionButton {
             objectName: "minimizeButton"

@@ -297,7 +297,9 @@ ReaderBase {
                     if (pinnedIndex < 0 || pinnedIndex >= count || dragging || flicking)
                         return
                     positioning = true
-                    positionViewAtIndex(pinnedIndex, ListView.Visible)
+                    // Contain: a page already wholly on screen stays where it is, a page taller
+                    // than the view shows its top (Visible would leave a peeking edge in view).
+                    positionViewAtIndex(pinnedIndex, ListView.Contain)
                     positioning = false
                 }
 
