@@ -102,7 +102,9 @@ private:
     QSharedPointer<RenderResult> renderLocked(QSize size, float scale, float devicePixelRatio, OutputFormat format);
 
     InternalFzData* m_data;               // owned; guarded by m_dataMutex
-    mutable QMutex m_dataMutex;           // guards m_data and every engine call on the page context
+    // Guards m_data and the engine calls on it; a render holds it only while it takes its
+    // display list, so that text operations never wait for a drawing.
+    mutable QMutex m_dataMutex;
     QMutex m_renderMutex;                 // one render at a time
     // Renders inside render() and whether the page is being destroyed, under m_usersMutex:
     // the destructor waits for the renders that entered and turns later ones away.
