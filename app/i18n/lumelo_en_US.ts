@@ -2,18 +2,86 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
-    <name>main</name>
+    <name>CreatorText</name>
     <message>
-        <source>Lumelo</source>
-        <translation>Lumelo</translation>
-    </message>
-    <message>
-        <source>Loading...</source>
-        <translation>Loading...</translation>
+        <source>Lumelo team</source>
+        <translation>Lumelo team</translation>
     </message>
 </context>
 <context>
-    <name>WelcomeAnimation</name>
+    <name>FeedbackButton</name>
+    <message>
+        <source>Give a feedback</source>
+        <translation>Give a feedback</translation>
+    </message>
+    <message>
+        <source>Your feedback helps us to shape the future of this app.</source>
+        <translation>Your feedback helps us to shape the future of this app.</translation>
+    </message>
+    <message>
+        <source>Submit</source>
+        <translation>Submit</translation>
+    </message>
+    <message>
+        <source>My library</source>
+        <translation>My library</translation>
+    </message>
+    <message>
+        <source>Reading books</source>
+        <translation>Reading books</translation>
+    </message>
+    <message>
+        <source>Signing in</source>
+        <translation>Signing in</translation>
+    </message>
+    <message>
+        <source>Something else</source>
+        <translation>Something else</translation>
+    </message>
+    <message>
+        <source>What is it about?</source>
+        <translation>What is it about?</translation>
+    </message>
+    <message>
+        <source>Your feedback</source>
+        <translation>Your feedback</translation>
+    </message>
+</context>
+<context>
+    <name>HelpButton</name>
+    <message>
+        <source>Need help?
+Contact us with following bridges</source>
+        <translation>Need help?
+Contact us with following bridges</translation>
+    </message>
+    <message>
+        <source>Tel:</source>
+        <translation>Tel:</translation>
+    </message>
+    <message>
+        <source>Bale</source>
+        <translation>Bale</translation>
+    </message>
+    <message>
+        <source>Eitaa</source>
+        <translation>Eitaa</translation>
+    </message>
+    <message>
+        <source>Social Media:</source>
+        <translation>Social Media:</translation>
+    </message>
+    <message>
+        <source>Telegram</source>
+        <translation>Telegram</translation>
+    </message>
+    <message>
+        <source>WhatsApp</source>
+        <translation>WhatsApp</translation>
+    </message>
+</context>
+<context>
+    <name>HomePage</name>
     <message>
         <source>Welcome</source>
         <translation>Welcome</translation>
@@ -23,8 +91,85 @@
         <translation>to</translation>
     </message>
     <message>
-        <source>lumelo</source>
-        <translation>lumelo</translation>
+        <source>کتاب دیجیتال PDF (نسخه دوم)</source>
+        <translation>PDF Digital Book (second version)</translation>
+    </message>
+    <message>
+        <source>کتاب دیجیتال EPUB (نسخه دوم)</source>
+        <translation>EPUB Digital Book (second version)</translation>
+    </message>
+    <message>
+        <source>Search in your library...</source>
+        <translation>Search in your library...</translation>
+    </message>
+    <message>
+        <source>Loading book list...</source>
+        <translation>Loading book list...</translation>
+    </message>
+    <message>
+        <source>Operation cancelled</source>
+        <translation>Operation cancelled</translation>
+    </message>
+    <message>
+        <source>Error: %1</source>
+        <translation>Error: %1</translation>
+    </message>
+    <message>
+        <source>Failed to get book data [%1]</source>
+        <translation>Failed to get book data [%1]</translation>
+    </message>
+    <message>
+        <source>کتاب دیجیتال PDF</source>
+        <translation>PDF Digital Book</translation>
+    </message>
+    <message>
+        <source>کتاب دیجیتال EPUB</source>
+        <translation>EPUB Digital Book</translation>
+    </message>
+    <message>
+        <source>در حال حاضر هیچ یک از قالبهای این کتاب توسط برنامه دسکتاپ پشتیبانی نمیشود. 
+به کتابخوان نسخه موبایل مراجعه کنید</source>
+        <translation>None of the formats of this book are supported by the desktop application.
+Refer to the mobile version of the book reader</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Language:</source>
+        <translation>Language:</translation>
+    </message>
+    <message>
+        <source>فارسی</source>
+        <translation>فارسی</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Auto</translation>
+    </message>
+    <message>
+        <source>Log Out</source>
+        <translation>Log Out</translation>
+    </message>
+    <message>
+        <source>Check for update</source>
+        <translation>Check for update</translation>
+    </message>
+    <message>
+        <source>Shop</source>
+        <translation>Shop</translation>
+    </message>
+</context>
+<context>
+    <name>HttpRequestWorker</name>
+    <message>
+        <source>The server did not answer in time</source>
+        <translation>The server did not answer in time</translation>
     </message>
 </context>
 <context>
@@ -86,147 +231,6 @@
     </message>
 </context>
 <context>
-    <name>VerifyPanel</name>
-    <message>
-        <source>Enter sent code to the &lt;b&gt;%1&lt;/b&gt;</source>
-        <translation>Enter sent code to the &lt;b&gt;%1&lt;/b&gt;</translation>
-    </message>
-    <message>
-        <source>Submit</source>
-        <translation>Submit</translation>
-    </message>
-    <message>
-        <source>Back</source>
-        <translation>Back</translation>
-    </message>
-</context>
-<context>
-    <name>WaitingIndicator</name>
-    <message>
-        <source>Connecting to server</source>
-        <translation>Connecting to server</translation>
-    </message>
-</context>
-<context>
-    <name>OperationViewer</name>
-    <message>
-        <source>Getting data...</source>
-        <translation>Getting data...</translation>
-    </message>
-    <message>
-        <source>Problem on opening book [%1]</source>
-        <translation>Problem on opening book [%1]</translation>
-    </message>
-</context>
-<context>
-    <name>HomePage</name>
-    <message>
-        <source>Search in your library...</source>
-        <translation>Search in your library...</translation>
-    </message>
-    <message>
-        <source>Loading book list...</source>
-        <translation>Loading book list...</translation>
-    </message>
-    <message>
-        <source>Operation cancelled</source>
-        <translation>Operation cancelled</translation>
-    </message>
-    <message>
-        <source>Error: %1</source>
-        <translation>Error: %1</translation>
-    </message>
-    <message>
-        <source>Failed to get book data [%1]</source>
-        <translation>Failed to get book data [%1]</translation>
-    </message>
-    <message>
-        <source>کتاب دیجیتال PDF</source>
-        <translation>PDF Digital Book</translation>
-    </message>
-    <message>
-        <source>کتاب دیجیتال EPUB</source>
-        <translation>EPUB Digital Book</translation>
-    </message>
-    <message>
-        <source>در حال حاضر هیچ یک از قالبهای این کتاب توسط برنامه دسکتاپ پشتیبانی نمیشود. 
-به کتابخوان نسخه موبایل مراجعه کنید</source>
-        <translation>None of the of the formats of this book are supported by the desktop application. 
-Refer to the mobile version of the book reader</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
-        <source>Language:</source>
-        <translation>Language:</translation>
-    </message>
-    <message>
-        <source>فارسی</source>
-        <translation>Persian</translation>
-    </message>
-    <message>
-        <source>English</source>
-        <translation>English</translation>
-    </message>
-    <message>
-        <source>Auto</source>
-        <translation>Auto</translation>
-    </message>
-    <message>
-        <source>Log Out</source>
-        <translation>Log Out</translation>
-    </message>
-    <message>
-        <source>Check for update</source>
-        <translation>Check for update</translation>
-    </message>
-    <message>
-        <source>Shop</source>
-        <translation>Shop</translation>
-    </message>
-</context>
-<context>
-    <name>VersionView</name>
-    <message>
-        <source>Version %1</source>
-        <translation>Version %1</translation>
-    </message>
-    <message>
-        <source>Update to %1</source>
-        <translation>Update to %1</translation>
-    </message>
-</context>
-<context>
-    <name>HelpButton</name>
-    <message>
-        <source>Need help?
-Contact us with following bridges</source>
-        <translation>Need help?
-Contact us with following bridges</translation>
-    </message>
-    <message>
-        <source>Tel:</source>
-        <translation>Tel:</translation>
-    </message>
-</context>
-<context>
-    <name>FeedbackButton</name>
-    <message>
-        <source>Give a feedback</source>
-        <translation>Give a feedback</translation>
-    </message>
-    <message>
-        <source>Your feedback helps us to shape the future of this app.</source>
-        <translation>Your feedback helps us to shape the future of this app.</translation>
-    </message>
-    <message>
-        <source>Submit</source>
-        <translation>Submit</translation>
-    </message>
-</context>
-<context>
     <name>lumelo::QuickDownload</name>
     <message>
         <source>The address is not a valid HTTP address: %1</source>
@@ -243,6 +247,188 @@ Contact us with following bridges</translation>
     <message>
         <source>The server answered %1</source>
         <translation>The server answered %1</translation>
+    </message>
+    <message>
+        <source>The server did not answer in time</source>
+        <translation>The server did not answer in time</translation>
+    </message>
+</context>
+<context>
+    <name>main</name>
+    <message>
+        <source>Lumelo</source>
+        <translation>Lumelo</translation>
+    </message>
+    <message>
+        <source>Loading...</source>
+        <translation>Loading...</translation>
+    </message>
+</context>
+<context>
+    <name>OperationViewer</name>
+    <message>
+        <source>Getting data...</source>
+        <translation>Getting data...</translation>
+    </message>
+    <message>
+        <source>Problem on opening book [%1]</source>
+        <translation>Problem on opening book [%1]</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Retry</translation>
+    </message>
+</context>
+<context>
+    <name>Reader</name>
+    <message>
+        <source>The address of this book is not valid.</source>
+        <translation>The address of this book is not valid.</translation>
+    </message>
+    <message>
+        <source>EPUB books can't be shown in this version yet.</source>
+        <translation>EPUB books can't be shown in this version yet.</translation>
+    </message>
+    <message>
+        <source>This kind of file can't be shown (%1).</source>
+        <translation>This kind of file can't be shown (%1).</translation>
+    </message>
+    <message>
+        <source>The file is not Zel [7812342AJR]</source>
+        <translation>The file is not Zel [7812342AJR]</translation>
+    </message>
+    <message>
+        <source>The given io device has some problem [78183JAI]</source>
+        <translation>The given io device has some problem [78183JAI]</translation>
+    </message>
+    <message>
+        <source>Too many retries, can't read the file [18739981AI]</source>
+        <translation>Too many retries, can't read the file [18739981AI]</translation>
+    </message>
+    <message>
+        <source>A general error occurred while reading the file [718638IAV]</source>
+        <translation>A general error occurred while reading the file [718638IAV]</translation>
+    </message>
+    <message>
+        <source>The book could not be read [%1].</source>
+        <translation>The book could not be read [%1].</translation>
+    </message>
+    <message>
+        <source>The server can't be reached. Check your internet connection and try again.</source>
+        <translation>The server can't be reached. Check your internet connection and try again.</translation>
+    </message>
+    <message>
+        <source>The download link has expired. Go back to your library and open the book again.</source>
+        <translation>The download link has expired. Go back to your library and open the book again.</translation>
+    </message>
+    <message>
+        <source>The book file was not found on the server [404].</source>
+        <translation>The book file was not found on the server [404].</translation>
+    </message>
+    <message>
+        <source>The download of the book stopped. Check your internet connection and try again.</source>
+        <translation>The download of the book stopped. Check your internet connection and try again.</translation>
+    </message>
+    <message>
+        <source>The server could not send the book [%1]. Try again later.</source>
+        <translation>The server could not send the book [%1]. Try again later.</translation>
+    </message>
+    <message>
+        <source>The book could not be downloaded [%1].</source>
+        <translation>The book could not be downloaded [%1].</translation>
+    </message>
+    <message>
+        <source>The book file can't be opened. It may have been moved or deleted.</source>
+        <translation>The book file can't be opened. It may have been moved or deleted.</translation>
+    </message>
+    <message>
+        <source>The book could not be downloaded.</source>
+        <translation>The book could not be downloaded.</translation>
+    </message>
+    <message>
+        <source>Loading...</source>
+        <translation>Loading...</translation>
+    </message>
+</context>
+<context>
+    <name>ReaderBase</name>
+    <message>
+        <source>This book can't be opened: %1</source>
+        <translation>This book can't be opened: %1</translation>
+    </message>
+    <message>
+        <source>This book can't be opened.</source>
+        <translation>This book can't be opened.</translation>
+    </message>
+    <message>
+        <source>Loading...</source>
+        <translation>Loading...</translation>
+    </message>
+</context>
+<context>
+    <name>ReaderM2</name>
+    <message>
+        <source>Retry</source>
+        <translation>Retry</translation>
+    </message>
+</context>
+<context>
+    <name>ToCView</name>
+    <message>
+        <source>Table of Content</source>
+        <translation>Table of Content</translation>
+    </message>
+</context>
+<context>
+    <name>VerifyPanel</name>
+    <message>
+        <source>Enter sent code to the &lt;b&gt;%1&lt;/b&gt;</source>
+        <translation>Enter sent code to the &lt;b&gt;%1&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>Submit</source>
+        <translation>Submit</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
+</context>
+<context>
+    <name>VersionView</name>
+    <message>
+        <source>Version %1</source>
+        <translation>Version %1</translation>
+    </message>
+    <message>
+        <source>Update to %1</source>
+        <translation>Update to %1</translation>
+    </message>
+</context>
+<context>
+    <name>WaitingIndicator</name>
+    <message>
+        <source>Connecting to server</source>
+        <translation>Connecting to server</translation>
+    </message>
+</context>
+<context>
+    <name>WelcomeAnimation</name>
+    <message>
+        <source>Welcome</source>
+        <translation>Welcome</translation>
+    </message>
+    <message>
+        <source>to</source>
+        <translation>to</translation>
+    </message>
+    <message>
+        <source>lumelo</source>
+        <translation>lumelo</translation>
     </message>
 </context>
 </TS>

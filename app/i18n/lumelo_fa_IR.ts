@@ -2,208 +2,49 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fa_IR">
 <context>
-    <name>main</name>
+    <name>CreatorText</name>
     <message>
-        <source>Lumelo</source>
-        <translation>لوملو</translation>
-    </message>
-    <message>
-        <source>Loading...</source>
-        <translation>در حال بارگزاری...</translation>
+        <source>Lumelo team</source>
+        <translation>تیم لوملو</translation>
     </message>
 </context>
 <context>
-    <name>WelcomeAnimation</name>
+    <name>FeedbackButton</name>
     <message>
-        <source>Welcome</source>
-        <translation>خوشآمدید</translation>
+        <source>Give a feedback</source>
+        <translation>ارسال بازخورد</translation>
     </message>
     <message>
-        <source>to</source>
-        <translation>به</translation>
-    </message>
-    <message>
-        <source>lumelo</source>
-        <translation>لوملو</translation>
-    </message>
-</context>
-<context>
-    <name>IntroPage</name>
-    <message>
-        <source>Version %1</source>
-        <translation>نسخه %1</translation>
-    </message>
-    <message>
-        <source>Just a moment</source>
-        <translation>لحظه‌ای صبر کنید</translation>
-    </message>
-    <message>
-        <source>Submitting to server</source>
-        <translation>در حال ارسال به سرور</translation>
-    </message>
-    <message>
-        <source>Can't communicate to the server (%1)</source>
-        <translation>نمیتوان با سرور ارتباط برقرار کرد (%1)</translation>
-    </message>
-    <message>
-        <source>Reached to the limit of sending verify code. (FKQ%1LKP91)</source>
-        <translation>به سقف ارسال کد تایید رسیده‌اید. (FKQ%1LKP91)</translation>
-    </message>
-    <message>
-        <source>An error occurred (FKQ%1LKP97)</source>
-        <translation>خطایی رخ داد (FKQ%1LKP97)</translation>
-    </message>
-    <message>
-        <source>The verify code is invalid or expired. Try again later (FKQ%1LKP72)</source>
-        <translation>کد تایید نامعتبر است یا منقضی شده است. بعدا دوباره تلاش کنید (FKQ%1LKP72)</translation>
-    </message>
-    <message>
-        <source>An error occurred (FKQ%1LKP78)</source>
-        <translation>خطایی رخ داد (FKQ%1LKP78)</translation>
-    </message>
-</context>
-<context>
-    <name>LoginPanel</name>
-    <message>
-        <source>Login by Mobile</source>
-        <translation>ورود با موبایل</translation>
-    </message>
-    <message>
-        <source>Login by Email</source>
-        <translation>ورود با ایمیل</translation>
-    </message>
-    <message>
-        <source>Please enter your mobile number</source>
-        <translation>لطفا شماره موبایل خود را وارد کنید</translation>
-    </message>
-    <message>
-        <source>Please enter your email address</source>
-        <translation>لطفا نشانی ایمیل خود را وارد کنید</translation>
-    </message>
-    <message>
-        <source>Submit</source>
-        <translation>ارسال</translation>
-    </message>
-</context>
-<context>
-    <name>VerifyPanel</name>
-    <message>
-        <source>Enter sent code to the &lt;b&gt;%1&lt;/b&gt;</source>
-        <translation>کد ارسال شده به &lt;b&gt;%1&lt;/b&gt; را وارد کنید</translation>
+        <source>Your feedback helps us to shape the future of this app.</source>
+        <translation>بازخورد شما به ما کمک می‌کند آیندهٔ این برنامه را بسازیم.</translation>
     </message>
     <message>
         <source>Submit</source>
         <translation>ارسال</translation>
     </message>
     <message>
-        <source>Back</source>
-        <translation>بازگشت</translation>
-    </message>
-</context>
-<context>
-    <name>WaitingIndicator</name>
-    <message>
-        <source>Connecting to server</source>
-        <translation>در حال اتصال به سرور</translation>
-    </message>
-</context>
-<context>
-    <name>OperationViewer</name>
-    <message>
-        <source>Getting data...</source>
-        <translation>در حال دریافت اطلاعات...</translation>
+        <source>What is it about?</source>
+        <translation>دربارهٔ چیست؟</translation>
     </message>
     <message>
-        <source>Problem on opening book [%1]</source>
-        <translation>مشکل در باز کردن کتاب [%1]</translation>
+        <source>Reading books</source>
+        <translation>خواندن کتاب</translation>
     </message>
     <message>
-        <source>Retry</source>
-        <translation>تلاش دوباره</translation>
+        <source>My library</source>
+        <translation>کتابخانهٔ من</translation>
     </message>
     <message>
-        <source>Cancel</source>
-        <translation>انصراف</translation>
-    </message>
-</context>
-<context>
-    <name>HomePage</name>
-    <message>
-        <source>Search in your library...</source>
-        <translation>جستجو در کتابخانه شما...</translation>
+        <source>Signing in</source>
+        <translation>ورود به حساب</translation>
     </message>
     <message>
-        <source>Loading book list...</source>
-        <translation>در حال بارگزاری فهرست کتاب‌ها...</translation>
+        <source>Something else</source>
+        <translation>موضوعی دیگر</translation>
     </message>
     <message>
-        <source>Operation cancelled</source>
-        <translation>عملیات لغو شد</translation>
-    </message>
-    <message>
-        <source>Error: %1</source>
-        <translation>خطا: %1</translation>
-    </message>
-    <message>
-        <source>Failed to get book data [%1]</source>
-        <translation>دریافت اطلاعات کتاب ناموفق بود [%1]</translation>
-    </message>
-    <message>
-        <source>کتاب دیجیتال PDF</source>
-        <translation>کتاب دیجیتال PDF</translation>
-    </message>
-    <message>
-        <source>کتاب دیجیتال EPUB</source>
-        <translation>کتاب دیجیتال EPUB</translation>
-    </message>
-    <message>
-        <source>در حال حاضر هیچ یک از قالبهای این کتاب توسط برنامه دسکتاپ پشتیبانی نمیشود. 
-به کتابخوان نسخه موبایل مراجعه کنید</source>
-        <translation>در حال حاضر هیچ یک از قالبهای این کتاب توسط برنامه دسکتاپ پشتیبانی نمیشود. 
-به کتابخوان نسخه موبایل مراجعه کنید</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>انصراف</translation>
-    </message>
-    <message>
-        <source>Language:</source>
-        <translation>زبان:</translation>
-    </message>
-    <message>
-        <source>فارسی</source>
-        <translation>فارسی</translation>
-    </message>
-    <message>
-        <source>English</source>
-        <translation>English</translation>
-    </message>
-    <message>
-        <source>Auto</source>
-        <translation>خودکار</translation>
-    </message>
-    <message>
-        <source>Log Out</source>
-        <translation>خروج از حساب</translation>
-    </message>
-    <message>
-        <source>Check for update</source>
-        <translation>بررسی به‌روزرسانی</translation>
-    </message>
-    <message>
-        <source>Shop</source>
-        <translation>فروشگاه</translation>
-    </message>
-</context>
-<context>
-    <name>VersionView</name>
-    <message>
-        <source>Version %1</source>
-        <translation>نسخه %1</translation>
-    </message>
-    <message>
-        <source>Update to %1</source>
-        <translation>به‌روزرسانی به %1</translation>
+        <source>Your feedback</source>
+        <translation>بازخورد شما</translation>
     </message>
 </context>
 <context>
@@ -240,42 +81,153 @@ Contact us with following bridges</source>
     </message>
 </context>
 <context>
-    <name>FeedbackButton</name>
+    <name>HomePage</name>
     <message>
-        <source>Give a feedback</source>
-        <translation>ارسال بازخورد</translation>
+        <source>Welcome</source>
+        <translation>خوش‌آمدید</translation>
     </message>
     <message>
-        <source>Your feedback helps us to shape the future of this app.</source>
-        <translation>بازخورد شما به ما کمک می‌کند آینده این برنامه را بسازیم.</translation>
+        <source>to</source>
+        <translation>به</translation>
+    </message>
+    <message>
+        <source>کتاب دیجیتال PDF (نسخه دوم)</source>
+        <translation>کتاب دیجیتال PDF (نسخهٔ دوم)</translation>
+    </message>
+    <message>
+        <source>کتاب دیجیتال EPUB (نسخه دوم)</source>
+        <translation>کتاب دیجیتال EPUB (نسخهٔ دوم)</translation>
+    </message>
+    <message>
+        <source>Search in your library...</source>
+        <translation>جست‌وجو در کتابخانهٔ شما...</translation>
+    </message>
+    <message>
+        <source>Loading book list...</source>
+        <translation>در حال بارگذاری فهرست کتاب‌ها...</translation>
+    </message>
+    <message>
+        <source>Operation cancelled</source>
+        <translation>عملیات لغو شد</translation>
+    </message>
+    <message>
+        <source>Error: %1</source>
+        <translation>خطا: %1</translation>
+    </message>
+    <message>
+        <source>Failed to get book data [%1]</source>
+        <translation>دریافت اطلاعات کتاب ناموفق بود [%1]</translation>
+    </message>
+    <message>
+        <source>کتاب دیجیتال PDF</source>
+        <translation>کتاب دیجیتال PDF</translation>
+    </message>
+    <message>
+        <source>کتاب دیجیتال EPUB</source>
+        <translation>کتاب دیجیتال EPUB</translation>
+    </message>
+    <message>
+        <source>در حال حاضر هیچ یک از قالبهای این کتاب توسط برنامه دسکتاپ پشتیبانی نمیشود. 
+به کتابخوان نسخه موبایل مراجعه کنید</source>
+        <translation>در حال حاضر هیچ‌یک از قالب‌های این کتاب توسط برنامهٔ دسکتاپ پشتیبانی نمی‌شود.
+به کتاب‌خوان نسخهٔ موبایل مراجعه کنید</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>انصراف</translation>
+    </message>
+    <message>
+        <source>Language:</source>
+        <translation>زبان:</translation>
+    </message>
+    <message>
+        <source>فارسی</source>
+        <translation>فارسی</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>خودکار</translation>
+    </message>
+    <message>
+        <source>Log Out</source>
+        <translation>خروج از حساب</translation>
+    </message>
+    <message>
+        <source>Check for update</source>
+        <translation>بررسی به‌روزرسانی</translation>
+    </message>
+    <message>
+        <source>Shop</source>
+        <translation>فروشگاه</translation>
+    </message>
+</context>
+<context>
+    <name>HttpRequestWorker</name>
+    <message>
+        <source>The server did not answer in time</source>
+        <translation>سرور به‌موقع پاسخ نداد</translation>
+    </message>
+</context>
+<context>
+    <name>IntroPage</name>
+    <message>
+        <source>Version %1</source>
+        <translation>نسخهٔ %1</translation>
+    </message>
+    <message>
+        <source>Just a moment</source>
+        <translation>لحظه‌ای صبر کنید</translation>
+    </message>
+    <message>
+        <source>Submitting to server</source>
+        <translation>در حال ارسال به سرور</translation>
+    </message>
+    <message>
+        <source>Can't communicate to the server (%1)</source>
+        <translation>نمی‌توان با سرور ارتباط برقرار کرد (%1)</translation>
+    </message>
+    <message>
+        <source>Reached to the limit of sending verify code. (FKQ%1LKP91)</source>
+        <translation>به سقف ارسال کد تأیید رسیده‌اید. (FKQ%1LKP91)</translation>
+    </message>
+    <message>
+        <source>An error occurred (FKQ%1LKP97)</source>
+        <translation>خطایی رخ داد (FKQ%1LKP97)</translation>
+    </message>
+    <message>
+        <source>The verify code is invalid or expired. Try again later (FKQ%1LKP72)</source>
+        <translation>کد تأیید نامعتبر است یا منقضی شده است. بعداً دوباره تلاش کنید (FKQ%1LKP72)</translation>
+    </message>
+    <message>
+        <source>An error occurred (FKQ%1LKP78)</source>
+        <translation>خطایی رخ داد (FKQ%1LKP78)</translation>
+    </message>
+</context>
+<context>
+    <name>LoginPanel</name>
+    <message>
+        <source>Login by Mobile</source>
+        <translation>ورود با موبایل</translation>
+    </message>
+    <message>
+        <source>Login by Email</source>
+        <translation>ورود با ایمیل</translation>
+    </message>
+    <message>
+        <source>Please enter your mobile number</source>
+        <translation>لطفاً شمارهٔ موبایل خود را وارد کنید</translation>
+    </message>
+    <message>
+        <source>Please enter your email address</source>
+        <translation>لطفاً نشانی ایمیل خود را وارد کنید</translation>
     </message>
     <message>
         <source>Submit</source>
         <translation>ارسال</translation>
-    </message>
-    <message>
-        <source>What is it about?</source>
-        <translation>دربارهٔ چیست؟</translation>
-    </message>
-    <message>
-        <source>Reading books</source>
-        <translation>خواندن کتاب</translation>
-    </message>
-    <message>
-        <source>My library</source>
-        <translation>کتابخانهٔ من</translation>
-    </message>
-    <message>
-        <source>Signing in</source>
-        <translation>ورود به حساب</translation>
-    </message>
-    <message>
-        <source>Something else</source>
-        <translation>چیز دیگر</translation>
-    </message>
-    <message>
-        <source>Your feedback</source>
-        <translation>بازخورد شما</translation>
     </message>
 </context>
 <context>
@@ -295,6 +247,188 @@ Contact us with following bridges</source>
     <message>
         <source>The server answered %1</source>
         <translation>پاسخ سرور: %1</translation>
+    </message>
+    <message>
+        <source>The server did not answer in time</source>
+        <translation>سرور به‌موقع پاسخ نداد</translation>
+    </message>
+</context>
+<context>
+    <name>main</name>
+    <message>
+        <source>Lumelo</source>
+        <translation>لوملو</translation>
+    </message>
+    <message>
+        <source>Loading...</source>
+        <translation>در حال بارگذاری...</translation>
+    </message>
+</context>
+<context>
+    <name>OperationViewer</name>
+    <message>
+        <source>Getting data...</source>
+        <translation>در حال دریافت اطلاعات...</translation>
+    </message>
+    <message>
+        <source>Problem on opening book [%1]</source>
+        <translation>مشکل در باز کردن کتاب [%1]</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>تلاش دوباره</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>انصراف</translation>
+    </message>
+</context>
+<context>
+    <name>Reader</name>
+    <message>
+        <source>The address of this book is not valid.</source>
+        <translation>نشانی این کتاب معتبر نیست.</translation>
+    </message>
+    <message>
+        <source>EPUB books can't be shown in this version yet.</source>
+        <translation>این نسخه هنوز نمی‌تواند کتاب‌های EPUB را نشان دهد.</translation>
+    </message>
+    <message>
+        <source>This kind of file can't be shown (%1).</source>
+        <translation>این نوع فایل قابل نمایش نیست (%1).</translation>
+    </message>
+    <message>
+        <source>The file is not Zel [7812342AJR]</source>
+        <translation>این فایل Zel نیست [7812342AJR]</translation>
+    </message>
+    <message>
+        <source>The given io device has some problem [78183JAI]</source>
+        <translation>دستگاه ورودی داده شده مشکل دارد [78183JAI]</translation>
+    </message>
+    <message>
+        <source>Too many retries, can't read the file [18739981AI]</source>
+        <translation>تلاش‌ها بیش از حد شد، فایل خوانده نمی‌شود [18739981AI]</translation>
+    </message>
+    <message>
+        <source>A general error occurred while reading the file [718638IAV]</source>
+        <translation>هنگام خواندن فایل خطایی رخ داد [718638IAV]</translation>
+    </message>
+    <message>
+        <source>The book could not be read [%1].</source>
+        <translation>کتاب خوانده نشد [%1].</translation>
+    </message>
+    <message>
+        <source>The server can't be reached. Check your internet connection and try again.</source>
+        <translation>سرور در دسترس نیست. اتصال اینترنت خود را بررسی کنید و دوباره تلاش کنید.</translation>
+    </message>
+    <message>
+        <source>The download link has expired. Go back to your library and open the book again.</source>
+        <translation>پیوند دریافت منقضی شده است. به کتابخانه برگردید و کتاب را دوباره باز کنید.</translation>
+    </message>
+    <message>
+        <source>The book file was not found on the server [404].</source>
+        <translation>فایل کتاب روی سرور پیدا نشد [404].</translation>
+    </message>
+    <message>
+        <source>The download of the book stopped. Check your internet connection and try again.</source>
+        <translation>دریافت کتاب متوقف شد. اتصال اینترنت خود را بررسی کنید و دوباره تلاش کنید.</translation>
+    </message>
+    <message>
+        <source>The server could not send the book [%1]. Try again later.</source>
+        <translation>سرور نتوانست کتاب را بفرستد [%1]. بعداً دوباره تلاش کنید.</translation>
+    </message>
+    <message>
+        <source>The book could not be downloaded [%1].</source>
+        <translation>کتاب دریافت نشد [%1].</translation>
+    </message>
+    <message>
+        <source>The book file can't be opened. It may have been moved or deleted.</source>
+        <translation>فایل کتاب باز نمی‌شود. شاید جابه‌جا یا پاک شده باشد.</translation>
+    </message>
+    <message>
+        <source>The book could not be downloaded.</source>
+        <translation>کتاب دریافت نشد.</translation>
+    </message>
+    <message>
+        <source>Loading...</source>
+        <translation>در حال بارگذاری...</translation>
+    </message>
+</context>
+<context>
+    <name>ReaderBase</name>
+    <message>
+        <source>This book can't be opened: %1</source>
+        <translation>این کتاب باز نمی‌شود: %1</translation>
+    </message>
+    <message>
+        <source>This book can't be opened.</source>
+        <translation>این کتاب باز نمی‌شود.</translation>
+    </message>
+    <message>
+        <source>Loading...</source>
+        <translation>در حال بارگذاری...</translation>
+    </message>
+</context>
+<context>
+    <name>ReaderM2</name>
+    <message>
+        <source>Retry</source>
+        <translation>تلاش دوباره</translation>
+    </message>
+</context>
+<context>
+    <name>ToCView</name>
+    <message>
+        <source>Table of Content</source>
+        <translation>فهرست مطالب</translation>
+    </message>
+</context>
+<context>
+    <name>VerifyPanel</name>
+    <message>
+        <source>Enter sent code to the &lt;b&gt;%1&lt;/b&gt;</source>
+        <translation>کد ارسال‌شده به &lt;b&gt;%1&lt;/b&gt; را وارد کنید</translation>
+    </message>
+    <message>
+        <source>Submit</source>
+        <translation>ارسال</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>بازگشت</translation>
+    </message>
+</context>
+<context>
+    <name>VersionView</name>
+    <message>
+        <source>Version %1</source>
+        <translation>نسخهٔ %1</translation>
+    </message>
+    <message>
+        <source>Update to %1</source>
+        <translation>به‌روزرسانی به %1</translation>
+    </message>
+</context>
+<context>
+    <name>WaitingIndicator</name>
+    <message>
+        <source>Connecting to server</source>
+        <translation>در حال اتصال به سرور</translation>
+    </message>
+</context>
+<context>
+    <name>WelcomeAnimation</name>
+    <message>
+        <source>Welcome</source>
+        <translation>خوش‌آمدید</translation>
+    </message>
+    <message>
+        <source>to</source>
+        <translation>به</translation>
+    </message>
+    <message>
+        <source>lumelo</source>
+        <translation>لوملو</translation>
     </message>
 </context>
 </TS>

@@ -14,6 +14,7 @@
 #include "ui/CachedNetFactory.h"
 #include "ui/Clipboard.h"
 #include "ui/HorizontalShelfList.h"
+#include "ui/StoreSite.h"
 #include "shell/ShellSettings.h"
 #include "shell/Startup.h"
 #include "ui/UiUtilities.h"
@@ -38,6 +39,8 @@ void QmlTypes::registerAll()
 {
     qmlRegisterType<FileReader>("lumelo.controllers.FileReader", 1, 0, "FileReader");
     qmlRegisterType<HorizontalShelfList>(Ui, 1, 0, "HorizontalShelfList");
+    qmlRegisterSingletonType<StoreSite>(Ui, 1, 0, "StoreSite",
+                                        [](QQmlEngine*, QJSEngine*) -> QObject* { return new StoreSite; });
     qmlRegisterType<UserController>(Controllers, 1, 0, "UserController");
     qmlRegisterType<UserData>(Models, 1, 0, "UserData");
     qmlRegisterType<BookController>(Controllers, 1, 0, "BookController");

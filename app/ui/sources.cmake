@@ -7,4 +7,5 @@ target_sources(lumelo_core PRIVATE
     ${_ui}/CachedNetFactory.h ${_ui}/CachedNetFactory.cpp
     ${_ui}/AppController.h ${_ui}/AppController.cpp
     ${_ui}/HorizontalShelfList.h ${_ui}/HorizontalShelfList.cpp
+    ${_ui}/StoreSite.h ${_ui}/StoreSite.cpp
 )

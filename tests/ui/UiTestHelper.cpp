@@ -43,6 +43,8 @@ DevStore::Fault faultFrom(const QVariantMap& options)
     fault.delayMs = options.value(QStringLiteral("delayMs")).toInt();
     fault.drop = options.value(QStringLiteral("drop")).toBool();
     fault.pathPart = options.value(QStringLiteral("faultPath")).toString();
+    fault.hasBody = options.contains(QStringLiteral("body"));
+    fault.body = options.value(QStringLiteral("body")).toString().toUtf8();
     return fault;
 }
 
@@ -58,7 +60,7 @@ void appendNodes(QStandardItem* parent, const QVariantList& nodes)
 
 bool hasFault(const DevStore::Fault& fault)
 {
-    return fault.status != 0 || fault.delayMs != 0 || fault.drop;
+    return fault.status != 0 || fault.delayMs != 0 || fault.drop || fault.hasBody;
 }
 
 } // namespace
@@ -121,7 +123,7 @@ QString UiTestHelper::startStore(const QVariantMap& options)
     const DevStore::Fault fault = faultFrom(options);
     if (hasFault(fault))
         m_store->setFault(fault);
-    if (!m_store->start(0, &error)) {
+    if (!m_store->start(quint16(options.value(QStringLiteral("port")).toUInt()), &error)) {
         qWarning().noquote() << "startStore:" << error;
         m_store.reset();
         return QString();
@@ -134,16 +136,21 @@ QString UiTestHelper::startStore(const QVariantMap& options)
     // The store clients read these whenever one is created.
     qputenv("LUMELO_API_URL", m_store->baseUrl().toUtf8());
     qputenv("LUMELO_UPDATE_URL", m_store->updateUrl().toUtf8());
+    if (options.contains(QStringLiteral("timeoutMs")))
+        qputenv("LUMELO_NETWORK_TIMEOUT_MS", QByteArray::number(options.value(QStringLiteral("timeoutMs")).toInt()));
     return m_store->baseUrl();
 }
 
-void UiTestHelper::stopStore()
+void UiTestHelper::stopStore(bool keepAddress)
 {
     if (!m_store)
         return;
     m_store->stop();
     m_store.reset();
     m_storeDir.reset();
+    qunsetenv("LUMELO_NETWORK_TIMEOUT_MS");
+    if (keepAddress)
+        return;
     qunsetenv("LUMELO_API_URL");
     qunsetenv("LUMELO_UPDATE_URL");
 }

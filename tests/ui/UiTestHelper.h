@@ -32,11 +32,14 @@ public:
 
     // Starts a devstore on a free port of 127.0.0.1 and points the controllers created from now
     // on at it. Options: "code" (fixed one-time code, default "123456"), "demo" (true: add the
-    // fixture books), "failStatus", "delayMs", "drop", "faultPath" (a fault played on API
-    // requests). Returns the API base URL, empty (and a warning) on failure. A running store
+    // fixture books), "failStatus", "delayMs", "drop", "faultPath", "body" (a fault played on API
+    // requests), "port" (listen on this one, default any free one), "timeoutMs" (the transfer
+    // timeout of the requests started from now on). Returns the API base URL, empty (and a warning) on failure. A running store
     // is stopped first.
     Q_INVOKABLE QString startStore(const QVariantMap& options = {});
-    Q_INVOKABLE void stopStore();
+    // With keepAddress, the controllers created from now on still point at the stopped store's
+    // address, where nothing listens any more (a store that is down).
+    Q_INVOKABLE void stopStore(bool keepAddress = false);
     // Changes the fault of the running store (same keys as startStore); empty clears it.
     Q_INVOKABLE void setStoreFault(const QVariantMap& options);
     Q_INVOKABLE QString storeLastCode() const;

@@ -280,6 +280,32 @@ bool DemoLibrary::writeDefault(const QString& dir, QString* error)
     return ok;
 }
 
+bool DemoLibrary::writeGenerated(const QString& dir, int count, QString* error)
+{
+    if (!QFileInfo::exists(dir + QStringLiteral("/store.json")) && !writeDefault(dir, error))
+        return false;
+    const QString files = dir + QStringLiteral("/files");
+    // One book file for all: the shelves only need the covers.
+    const QString pdf = QStringLiteral("books/generated.pdf");
+    bool ok = writeFile(files + QLatin1Char('/') + pdf, generatedPdf(QStringLiteral("Generated Book"), 2));
+    QJsonArray books;
+    for (int i = 0; ok && i < count; ++i) {
+        const qint64 id = 10001 + i;
+        const QString name = QStringLiteral("Book %1").arg(i + 1);
+        books.append(book(id, name, QStringLiteral("Generated Author"),
+                          QJsonArray{product(id * 10 + 1, 5, QStringLiteral("PDF"), pdf)}));
+        // Not all covers have the same shape, as in a real library.
+        const int width = 240 + (i % 4) * 30;
+        ok = writeFile(files + QStringLiteral("/covers/%1.png").arg(id), paintedCover(name, int(id), width, 360));
+    }
+    QJsonObject store = readStore(dir);
+    store.insert(QStringLiteral("books"), books);
+    ok = ok && writeFile(dir + QStringLiteral("/store.json"), QJsonDocument(store).toJson());
+    if (!ok && error)
+        *error = QStringLiteral("cannot write the generated library into %1").arg(dir);
+    return ok;
+}
+
 QStringList DemoLibrary::addFixtureBooks(const QString& dir, const QString& fixturesDir, const QString& zelpack,
                                          QStringList* skipped)
 {
@@ -301,6 +327,33 @@ QStringList DemoLibrary::addFixtureBooks(const QString& dir, const QString& fixt
     QJsonObject store = readStore(dir);
     QJsonArray books = store.value(QStringLiteral("books")).toArray();
     QStringList added;
+
+    // Books for the opening dialog's cases: one the desktop cannot read at all (listed, as an
+    // audio book is not filtered out), and one with two readable formats to choose from.
+    const QString audioTitle = QStringLiteral("Voices of the Caravan");
+    books.append(book(201, audioTitle, QStringLiteral("Lumelo Audio"),
+                      QJsonArray{product(2011, 3, QStringLiteral("Audio book"), QString()),
+                                 product(2018, 8, QStringLiteral("Printed"), QString())}));
+    writeFile(dir + QStringLiteral("/files/covers/201.png"), paintedCover(audioTitle, 201));
+    added << audioTitle;
+    const QString twoTitle = QStringLiteral("Two Ways to Read");
+    const QString twoPdf = QStringLiteral("books/202.pdf");
+    const QString twoSecond = QStringLiteral("books/202-second.pdf");
+    writeFile(dir + QStringLiteral("/files/") + twoPdf, generatedPdf(twoTitle, 2));
+    writeFile(dir + QStringLiteral("/files/") + twoSecond, generatedPdf(twoTitle + QStringLiteral(" (second)"), 2));
+    QJsonArray twoProducts{product(2021, 5, QStringLiteral("PDF"), twoPdf)};
+    // The EPUB fixture when there is one, else a second PDF variant.
+    const QString epub = fixturesDir + QStringLiteral("/book2.epub");
+    QDir().mkpath(dir + QStringLiteral("/files/books"));
+    QFile::remove(dir + QStringLiteral("/files/books/202.epub"));
+    if (QFileInfo::exists(epub) && QFile::copy(epub, dir + QStringLiteral("/files/books/202.epub")))
+        twoProducts.append(product(2022, 9, QStringLiteral("EPUB"), QStringLiteral("books/202.epub")));
+    else
+        twoProducts.append(product(2022, 6, QStringLiteral("PDF"), twoSecond));
+    books.append(book(202, twoTitle, QStringLiteral("Lumelo Demo Press"), twoProducts));
+    writeFile(dir + QStringLiteral("/files/covers/202.png"), paintedCover(twoTitle, 202));
+    added << twoTitle;
+
     qint64 id = 301;
     const bool canPack = !zelpack.isEmpty() && QFileInfo(zelpack).isExecutable();
     if (!canPack && skipped)

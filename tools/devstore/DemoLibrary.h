@@ -23,6 +23,11 @@ public:
     static QStringList addFixtureBooks(const QString& dir, const QString& fixturesDir, const QString& zelpack,
                                        QStringList* skipped);
 
+    // Replaces the books of the library in dir (written first when missing) with count
+    // generated ones, each with its own painted cover and a small PDF: large libraries for
+    // scrolling and benchmarks.
+    static bool writeGenerated(const QString& dir, int count, QString* error = nullptr);
+
     // A small valid PDF with the title on each page.
     static QByteArray generatedPdf(const QString& title, int pages);
     // A cover image (PNG bytes) painted with the title.

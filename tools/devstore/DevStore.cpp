@@ -552,6 +552,10 @@ bool DevStore::start(quint16 port, QString* error)
         return false;
     }
     d->port = quint16(bound);
+    // One request per connection: the server library mixes up the answers of pipelined
+    // requests on a kept-alive connection (Qt Quick's image loader pipelines), and covers came
+    // back with another book's picture.
+    d->server.set_keep_alive_max_count(1);
     // The folder must exist before it can be mounted.
     d->server.set_mount_point("/files", (d->dataDir + QStringLiteral("/files")).toStdString());
     {

@@ -59,8 +59,11 @@ int main(int argc, char* argv[])
                                             QStringLiteral("MS"), QStringLiteral("0"));
     const QCommandLineOption forgetTickets(QStringLiteral("forget-tickets"),
                                            QStringLiteral("Start without the tickets given out before (all 401)."));
+    const QCommandLineOption books(QStringLiteral("books"),
+                                   QStringLiteral("Rebuild the library with N generated books with covers."),
+                                   QStringLiteral("N"));
     parser.addOptions(
-        {demo, data, port, code, failStatus, delay, drop, faultPath, failBody, ticketLifetime, forgetTickets});
+        {demo, data, port, code, failStatus, delay, drop, faultPath, failBody, ticketLifetime, forgetTickets, books});
     parser.process(app);
 
     bool portOk = false;
@@ -74,7 +77,20 @@ int main(int argc, char* argv[])
 
     QStringList skipped;
     QStringList added;
-    if (parser.isSet(demo)) {
+    if (parser.isSet(books)) {
+        bool countOk = false;
+        const int count = parser.value(books).toInt(&countOk);
+        if (!countOk || count < 0 || count > 100000) {
+            std::cerr << "devstore: bad book count " << parser.value(books).toStdString() << std::endl;
+            return 2;
+        }
+        QString error;
+        if ((parser.isSet(demo) && !DemoLibrary::writeDefault(dir, &error))
+            || !DemoLibrary::writeGenerated(dir, count, &error)) {
+            std::cerr << "devstore: " << error.toStdString() << std::endl;
+            return 1;
+        }
+    } else if (parser.isSet(demo)) {
         QString error;
         if (!DemoLibrary::writeDefault(dir, &error)) {
             std::cerr << "devstore: " << error.toStdString() << std::endl;

@@ -46,6 +46,7 @@ private slots:
     void faults();
     void downloadWithRange();
     void stopRightAfterStart();
+    void pipelinedRequestsGetTheirOwnFiles();
 };
 
 TestDevStore::Outcome TestDevStore::call(const Call& issue)
@@ -277,7 +278,6 @@ void TestDevStore::downloadWithRange()
     QVERIFY(reply->rawHeader("Content-Range").startsWith("bytes 0-7/"));
 }
 
-// Without a GUI application the covers carry no text, which the tests do not need.
 // A stop that came before the server's loop ran used to leave its thread listening for ever.
 void TestDevStore::stopRightAfterStart()
 {
@@ -292,5 +292,30 @@ void TestDevStore::stopRightAfterStart()
     }
 }
 
+// Qt Quick's image loader pipelines its requests; each cover must still come back as itself.
+void TestDevStore::pipelinedRequestsGetTheirOwnFiles()
+{
+    QNetworkAccessManager manager;
+    QList<QNetworkReply*> replies;
+    const QStringList ids{"101", "102", "103", "104", "105", "106", "107", "108", "109", "110", "111", "112"};
+    for (int round = 0; round < 3; ++round) {
+        for (const QString& id : ids) {
+            QNetworkRequest request(QUrl(m_store->filesUrl() + "covers/" + id + ".png"));
+            request.setAttribute(QNetworkRequest::HttpPipeliningAllowedAttribute, true);
+            replies << manager.get(request);
+        }
+    }
+    for (int i = 0; i < replies.size(); ++i) {
+        QNetworkReply* reply = replies.at(i);
+        if (!reply->isFinished())
+            QVERIFY(QSignalSpy(reply, &QNetworkReply::finished).wait(10000));
+        QFile file(m_files->path() + "/files/covers/" + ids.at(i % ids.size()) + ".png");
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(reply->readAll(), file.readAll());
+    }
+    qDeleteAll(replies);
+}
+
+// Without a GUI application the covers carry no text, which the tests do not need.
 QTEST_GUILESS_MAIN(TestDevStore)
 #include "tst_devstore.moc"

@@ -130,7 +130,7 @@ void TestAppController::systemLanguage_data()
     QTest::addColumn<QString>("welcome");
     QTest::addColumn<QString>("pdfTitle");
 
-    const QString persianWelcome = QString::fromUtf8("خوشآمدید");
+    const QString persianWelcome = QString::fromUtf8("خوش\u200cآمدید");
     const QString persianPdf = QString::fromUtf8("کتاب دیجیتال PDF");
     QTest::newRow("Persian first") << "fa_IR:en_US" << true << persianWelcome << persianPdf;
     QTest::newRow("English first") << "en_US:fa_IR" << false << "Welcome"
@@ -218,7 +218,7 @@ void TestAppController::unknownLanguageChangesNothing()
     QVERIFY(controller.isRtl());
     QCOMPARE(languageSpy.count(), 0);
     QCOMPARE(rtlSpy.count(), 0);
-    QCOMPARE(QCoreApplication::translate("WelcomeAnimation", "Welcome"), QString::fromUtf8("خوشآمدید"));
+    QCOMPARE(QCoreApplication::translate("WelcomeAnimation", "Welcome"), QString::fromUtf8("خوش\u200cآمدید"));
 
     // Reapplying reloads: right-to-left goes off and on again.
     controller.setLanguage(QLocale::Persian);

@@ -1,0 +1,590 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15 as Controls
+import lumelo.controllers 1.0
+import lumelo.models 1.0
+import lumelo.ui 1.0
+import Styles 1.0
+import QmlComponents 1.0
+import QmlComponents.Composed 1.0 as Composed
+import QmlInternalPages 1.0
+import QmlInternalPages.HomePage 1.0
+import JsUtilities 1.0
+
+// The signed-in user's library as shelves of covers, with search, a header of actions, the
+// version in the footer, the side menu, the book opening dialog and the reader over it all.
+PageBase {
+    id: page
+
+    property AppController appController
+    property BookController bookController
+    property UserController userController
+    property UpdateController updateController
+
+    // The book of the cover last clicked; a new one forgets the chosen format.
+    property BookData selectedBook: null
+    property BookData_Product selectedBookFormat: null
+    readonly property alias supportedFormatsOfSelectedBook: openingDialog.formats
+    property string selectedFormatTitle
+    property url readerSource
+
+    readonly property bool rtl: appController ? appController.isRtl : false
+    // The caption buttons of the frameless window lie over the top corner (three of 46 px).
+    readonly property real windowControlsWidth: 3 * 46
+    // Our support line and account, shown by the help button.
+    readonly property string supportPhone: "+98 21 9100 5840"
+    readonly property string supportAccount: "lumelo_support"
+    // The book list's loading, as its viewer shows it; the shelves show once it succeeded.
+    property int listState: Composed.OperationViewer.Processing
+    property int listErrorCode: 0
+    property bool listShown: false
+
+    function openBook(bookId) {
+        const book = bookController.getBookDataById(bookId)
+        if (!book)
+            return
+        selectedBook = book
+        openingDialog.start()
+    }
+
+    function refresh() {
+        appController.clearCache()
+        bookController.getBookList()
+    }
+
+    // The point of the quadratic curve from a to b, through c, at t.
+    function curve(a, c, b, t) {
+        return (1 - t) * (1 - t) * a + 2 * (1 - t) * t * c + t * t * b
+    }
+
+    objectName: "homePage"
+    onSelectedBookChanged: {
+        selectedBookFormat = null
+        selectedFormatTitle = ""
+    }
+    Component.onCompleted: {
+        arrival.start()
+        bookController.getBookList()
+    }
+
+    LayoutMirroring.enabled: rtl
+    LayoutMirroring.childrenInherit: true
+
+    // Progress of the arrival animation's parts, 0 to 1.
+    QtObject {
+        id: arrivalState
+
+        property real grow: 0
+        property real travel: 0
+        property real details: 0
+        property real bars: 0
+        property real content: 0
+    }
+
+    SequentialAnimation {
+        id: arrival
+
+        PauseAnimation { duration: 1000 }
+        NumberAnimation { target: arrivalState; property: "grow"; to: 1; duration: 720; easing.type: Easing.OutQuint }
+        PauseAnimation { duration: 280 }
+        ParallelAnimation {
+            NumberAnimation { target: arrivalState; property: "travel"; to: 1; duration: 720; easing.type: Easing.OutQuint }
+            SequentialAnimation {
+                PauseAnimation { duration: 380 }
+                NumberAnimation { target: arrivalState; property: "bars"; to: 1; duration: 720; easing.type: Easing.OutQuint }
+            }
+            SequentialAnimation {
+                PauseAnimation { duration: 500 }
+                NumberAnimation { target: arrivalState; property: "details"; to: 1; duration: 720; easing.type: Easing.OutQuint }
+            }
+            SequentialAnimation {
+                PauseAnimation { duration: 1000 }
+                NumberAnimation { target: arrivalState; property: "content"; to: 1; duration: 1000 }
+            }
+        }
+        ScriptAction {
+            script: {
+                page.introDone()
+                if (page.appController && page.appController.firstTime)
+                    adviceTimer.start()
+            }
+        }
+    }
+
+    Timer {
+        id: adviceTimer
+
+        interval: 2000
+        onTriggered: feedbackButton.showAdvise = true
+    }
+
+    // Content: search, the list's loading viewer and the shelves.
+    Item {
+        id: content
+
+        objectName: "homeContent"
+        anchors {
+            top: parent.top
+            topMargin: 200
+            bottom: footer.top
+            bottomMargin: 10
+            left: parent.left
+            right: parent.right
+        }
+        opacity: arrivalState.content
+        visible: opacity > 0
+
+        SearchBox {
+            id: searchBox
+
+            objectName: "searchBox"
+            anchors {
+                top: parent.top
+                horizontalCenter: parent.horizontalCenter
+            }
+            width: parent.width / 2
+            rtl: page.rtl
+            LayoutMirroring.enabled: false
+            LayoutMirroring.childrenInherit: true
+            placeholderText: qsTr("Search in your library...")
+            onDoSearch: page.bookController.searchBook(text)
+            onCancel: text = ""
+        }
+
+        Item {
+            id: shelfArea
+
+            anchors {
+                top: searchBox.bottom
+                topMargin: 10
+                bottom: parent.bottom
+                left: parent.left
+                right: parent.right
+            }
+
+            // Created once the content is on screen: the viewer's states keep the visibility
+            // its parts had when it was made, and would keep them hidden.
+            Loader {
+                id: listViewerLoader
+
+                anchors.centerIn: parent
+                width: Math.min(parent.width, 400)
+                visible: !page.listShown
+                active: content.visible
+                // A list that arrived before the viewer was made needs no success to play.
+                onLoaded: if (page.listState === Composed.OperationViewer.Success) page.listShown = true
+                sourceComponent: Composed.OperationViewer {
+                    objectName: "listViewer"
+                    title: qsTr("Loading book list...")
+                    rtl: page.rtl
+                    LayoutMirroring.enabled: false
+                    LayoutMirroring.childrenInherit: true
+                    operationState: page.listState
+                    errMessage: page.listErrorCode === 0
+                                ? qsTr("Operation cancelled")
+                                : qsTr("Error: %1").arg(JsUtils.localDigits(page.listErrorCode, page.rtl))
+                    operation: function () { page.bookController.getBookList() }
+                    onCancel: page.bookController.cancelGetBookList()
+                    onSucceed: page.listShown = true
+                }
+            }
+
+            BookList {
+                id: bookList
+
+                objectName: "bookList"
+                anchors.fill: parent
+                visible: page.listShown
+                model: visible && page.bookController ? page.bookController.bookModel : null
+                item.shelfHeight: 180
+                item.horizontalSpacing: 50
+                item.verticalSpacing: 50
+                item.beginPadding: 50
+                item.endPadding: 50
+                Controls.ScrollBar.horizontal: shelfScrollBar
+                onBookClicked: page.openBook(bookId)
+            }
+        }
+    }
+
+    Connections {
+        target: page.bookController
+
+        function onGettingBookList() {
+            page.listShown = false
+            page.listState = Composed.OperationViewer.Processing
+        }
+        function onGetBookListSucceed() {
+            page.listState = Composed.OperationViewer.Success
+        }
+        function onGetBookListFailed(errCode) {
+            page.listErrorCode = errCode
+            page.listState = Composed.OperationViewer.Fail
+        }
+    }
+
+    // The welcome text, from the middle to the top centre.
+    Column {
+        id: welcome
+
+        objectName: "welcomeText"
+        readonly property real startY: (page.height - height) / 2 - 98 / 4 * arrivalState.grow
+
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: startY + (95 - startY) * arrivalState.travel
+        spacing: -4
+
+        Row {
+            anchors.horizontalCenter: parent.horizontalCenter
+            spacing: 8
+
+            Text {
+                text: qsTr("Welcome")
+                color: Style.activePalette.bodyText
+                font { family: Style.appFont; pixelSize: Style.xLargeTextSize }
+            }
+            Text {
+                text: qsTr("to")
+                color: Style.activePalette.labelText
+                font { family: Style.appFont; pixelSize: Style.xLargeTextSize }
+            }
+        }
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "LUMELO"
+            color: Style.activePalette.primary
+            font { family: Style.appFont; pixelSize: Style.titleTextSize; weight: Font.Bold; letterSpacing: 4 }
+        }
+    }
+
+    // The avatar: grows in the middle, then travels along a curve to its top corner as a tag.
+    AvatarSection {
+        id: avatarSection
+
+        objectName: "avatarSection"
+        readonly property real startX: (page.width - width) / 2
+        readonly property real startY: page.height / 2 + 20 * arrivalState.grow - 98 / 2
+        // Ends 72 px from the edge of the window controls.
+        readonly property real endX: page.width - page.windowControlsWidth - 72 - width
+        readonly property real farX: page.rtl ? page.width - width - endX : endX
+        readonly property real t: arrivalState.travel
+
+        x: page.curve(startX, farX, farX, t)
+        y: page.curve(startY, startY, 0, t)
+        scale: 0.5 + 0.5 * arrivalState.grow
+        opacity: arrivalState.grow
+        tag: t
+        details: arrivalState.details
+        rtl: page.rtl
+        LayoutMirroring.enabled: false
+        LayoutMirroring.childrenInherit: true
+        source: UiUtilities.parseUserInputUrl(UiUtilities.appendPath(UiUtilities.getAppDataLocationPath()[0], "avatar.jpg"))
+        fullName: page.userController && page.userController.userData
+                  ? (page.userController.userData.firstName + " " + page.userController.userData.lastName).trim() : ""
+        description: page.userController && page.userController.userData ? page.userController.userData.description : ""
+    }
+
+    // Header: the menu, language, refresh, help and shop at the start, exit at the end.
+    Item {
+        id: header
+
+        objectName: "header"
+        anchors {
+            left: parent.left
+            right: parent.right
+        }
+        height: headerRow.height + 10
+        y: -height + (height + 0) * arrivalState.bars
+        visible: arrivalState.bars > 0
+
+        Row {
+            id: headerRow
+
+            anchors {
+                left: parent.left
+                leftMargin: 5
+                top: parent.top
+                topMargin: 5
+            }
+            spacing: 0
+
+            IconButton {
+                id: menuButton
+
+                objectName: "menuButton"
+                icon: "\uf0c9"
+                iconSize: 20
+                horizontalPadding: 16
+                verticalPadding: 14
+                onLazyClicked: drawer.open()
+            }
+            IconButton {
+                id: settingsButton
+
+                objectName: "settingsButton"
+                icon: "\uf013"
+                iconSize: 20
+                horizontalPadding: 16
+                verticalPadding: 14
+                onLazyClicked: {
+                    const corner = settingsButton.mapToItem(page, page.rtl ? settingsButton.width : 0,
+                                                            settingsButton.height)
+                    languageDialog.posX = page.rtl ? corner.x - languageDialog.width : corner.x
+                    languageDialog.posY = corner.y
+                    languageDialog.open()
+                }
+            }
+            IconButton {
+                objectName: "refreshButton"
+                icon: "\uf021"
+                iconSize: 20
+                horizontalPadding: 16
+                verticalPadding: 14
+                onLazyClicked: page.refresh()
+            }
+            Composed.HelpButton {
+                objectName: "helpButton"
+                iconSize: 20
+                horizontalPadding: 16
+                verticalPadding: 14
+                rtl: page.rtl
+                parentPage: page
+                supportPhone: page.supportPhone
+                supportAccount: "@" + page.supportAccount
+                onEitaaClicked: Qt.openUrlExternally("https://eitaa.com/" + page.supportAccount)
+                onBaleClicked: Qt.openUrlExternally("https://ble.ir/" + page.supportAccount)
+                onTelegramClicked: Qt.openUrlExternally("https://t.me/" + page.supportAccount)
+                onWhatsappClicked: Qt.openUrlExternally("https://wa.me/" + page.supportPhone.replace(/[^0-9]/g, ""))
+            }
+            SecondaryButton {
+                objectName: "shopButton"
+                anchors.verticalCenter: parent.verticalCenter
+                sizeType: PrimaryButton.Small
+                icon: "\uf54e"
+                text: qsTr("Shop")
+                textColor: Style.activePalette.primary
+                horizontalPadding: 35
+                onLazyClicked: StoreSite.open()
+            }
+        }
+
+        IconButton {
+            objectName: "exitButton"
+            anchors {
+                right: parent.right
+                rightMargin: 5 + page.windowControlsWidth
+                top: parent.top
+                topMargin: 5
+            }
+            icon: "\uf011"
+            iconSize: 20
+            horizontalPadding: 16
+            verticalPadding: 14
+            onLazyClicked: Qt.quit()
+        }
+    }
+
+    // Footer: the version, the shelves' scroll bar and the (hidden) feedback button.
+    Item {
+        id: footer
+
+        objectName: "footer"
+        anchors {
+            left: parent.left
+            leftMargin: 15
+            right: parent.right
+            rightMargin: 15
+        }
+        height: Math.max(versionSlot.height, 40)
+        y: page.height + (-height - 10) * arrivalState.bars
+        visible: arrivalState.bars > 0
+
+        Item {
+            id: versionSlot
+
+            anchors {
+                left: parent.left
+                verticalCenter: parent.verticalCenter
+            }
+            width: 200
+            height: versionView.implicitHeight
+
+            Composed.VersionView {
+                id: versionView
+
+                objectName: "versionView"
+                LayoutMirroring.enabled: false
+                LayoutMirroring.childrenInherit: true
+                anchors.verticalCenter: parent.verticalCenter
+                x: page.rtl ? parent.width - width : 0
+                width: implicitWidth
+                rtl: page.rtl
+                version: page.updateController ? page.updateController.currentVersion : ""
+                updateVersion: page.updateController ? page.updateController.updateVersion : ""
+                checking: updateState.checking
+                onPerformUpdateClicked: page.updateController.performUpdate()
+            }
+        }
+
+        Item {
+            anchors {
+                left: versionSlot.right
+                leftMargin: 20
+                right: feedbackSlot.left
+                rightMargin: 20
+                verticalCenter: parent.verticalCenter
+            }
+            height: shelfScrollBar.height
+
+            Controls.ScrollBar {
+                id: shelfScrollBar
+
+                objectName: "shelfScrollBar"
+                width: parent.width
+                // The shelves read left to right in every language, and so does their bar.
+                LayoutMirroring.enabled: false
+                LayoutMirroring.childrenInherit: true
+                orientation: Qt.Horizontal
+                policy: Controls.ScrollBar.AlwaysOn
+                visible: bookList.visible && bookList.contentWidth > bookList.width
+                background: Rectangle {
+                    implicitHeight: 8
+                    radius: height / 2
+                    color: Style.activePalette.bookListScrollBar.bg
+                }
+                contentItem: Rectangle {
+                    implicitHeight: 8
+                    radius: height / 2
+                    color: shelfScrollBar.pressed || shelfScrollBar.hovered
+                           ? Style.activePalette.bookListScrollBar.thumbActive
+                           : Style.activePalette.bookListScrollBar.thumbInactive
+                }
+            }
+        }
+
+        Item {
+            id: feedbackSlot
+
+            anchors {
+                right: parent.right
+                verticalCenter: parent.verticalCenter
+            }
+            width: 200
+            height: feedbackButton.height
+
+            Composed.FeedbackButton {
+                id: feedbackButton
+
+                objectName: "feedbackButton"
+                anchors.centerIn: parent
+                rtl: page.rtl
+                showAdvise: false
+                visible: false
+                enabled: false
+            }
+        }
+    }
+
+    QtObject {
+        id: updateState
+
+        property bool checking: false
+    }
+
+    Connections {
+        target: page.updateController
+
+        function onCheckingUpdate() { updateState.checking = true }
+        function onUpdateCheckDone() { updateState.checking = false }
+        function onUpdateCheckFailed(errCode) { updateState.checking = false }
+    }
+
+    HomeDrawer {
+        id: drawer
+
+        objectName: "drawer"
+        height: page.height
+        rtl: page.rtl
+        onLogOutClicked: page.userController.logOut()
+        onCheckForUpdateClicked: {
+            drawer.close()
+            page.updateController.checkForUpdate()
+        }
+    }
+
+    LanguageDialog {
+        id: languageDialog
+
+        objectName: "languageDialog"
+        parentPage: page
+        appController: page.appController
+        rtl: page.rtl
+    }
+
+    BookOpeningDialog {
+        id: openingDialog
+
+        objectName: "openingDialog"
+        bookController: page.bookController
+        book: page.selectedBook
+        rtl: page.rtl
+        onFormatChosen: {
+            page.selectedBookFormat = product
+            page.selectedFormatTitle = title
+            page.readerSource = product.downloadLink
+            readerArea.state = "show"
+        }
+    }
+
+    // The reader, over the whole page while a book is open.
+    AdvancedLoader {
+        id: readerArea
+
+        objectName: "readerArea"
+        anchors.fill: parent
+        z: 10
+        visible: false
+        state: "hide"
+        forwardEnterTransition: Transition {
+            NumberAnimation { target: readerArea.enterLoader; property: "opacity"; from: 0; to: 1; duration: 500; easing.type: Easing.OutQuint }
+        }
+        forwardExitTransition: Transition {
+            NumberAnimation { target: readerArea.exitLoader; property: "opacity"; from: 1; to: 0; duration: 500; easing.type: Easing.OutQuint }
+        }
+        backwardEnterTransition: Transition {
+            NumberAnimation { target: readerArea.enterLoader; property: "opacity"; from: 0; to: 1; duration: 500; easing.type: Easing.OutQuint }
+        }
+        backwardExitTransition: Transition {
+            NumberAnimation { target: readerArea.exitLoader; property: "opacity"; from: 1; to: 0; duration: 500; easing.type: Easing.OutQuint }
+        }
+
+        states: [
+            State {
+                name: "show"
+                PropertyChanges { target: readerArea; visible: true }
+                StateChangeScript { script: readerArea.push(readerComponent, AdvancedLoader.Forward) }
+            },
+            State {
+                name: "hide"
+                PropertyChanges { target: readerArea; visible: false }
+                StateChangeScript { script: readerArea.unloadAnything() }
+            }
+        ]
+    }
+
+    Component {
+        id: readerComponent
+
+        Reader {
+            objectName: "reader"
+            color: "black"
+            source: page.readerSource
+            isUiRtl: page.rtl
+            bookDirection: page.selectedBook && page.selectedBook.isRtl ? Qt.RightToLeft : Qt.LeftToRight
+            title: page.selectedBook ? page.selectedBook.name : ""
+            LayoutMirroring.enabled: false
+            LayoutMirroring.childrenInherit: true
+            Component.onCompleted: load()
+            onExit: readerArea.state = "hide"
+        }
+    }
+}

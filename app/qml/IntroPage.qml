@@ -1,0 +1,423 @@
+import QtQuick 2.15
+import lumelo.controllers 1.0
+import com.blackgrain.qml.quickdownload 1.0
+import Styles 1.0
+import QmlComponents 1.0
+import QmlComponents.Composed 1.0 as Composed
+import QmlInternalPages 1.0
+import QmlInternalPages.IntroPage 1.0
+
+// The first page of every run: the welcome animation, the check of the stored token and,
+// when there is no valid one, signing in with a one-time code.
+PageBase {
+    id: page
+
+    property var controller
+    property var updateController
+    property bool rtl: false
+    // Where the avatar is fetched to, so that the home page can show it at once.
+    property url avatarPath: UiUtilities.parseUserInputUrl(
+                                 UiUtilities.appendPath(UiUtilities.getAppDataLocationPath()[0], "avatar.jpg"))
+    property bool introStarted: false
+    property bool introFinished: false
+    readonly property var tokenViewer: tokenViewerLoader.item
+
+    enum LoginMethod {
+        SMS = 0,
+        SMSFallback = 1,
+        EMail = 2
+    }
+
+    signal loggedIn()
+    signal initialOperationDone()
+    signal introAnimDone()
+    signal back()
+
+    function visualStateOf(machineState) {
+        switch (machineState) {
+        case "smCheckToken": return "checkToken"
+        case "smLoggedOut": return "loggedOut"
+        case "smLoggedIn": return "loggedIn"
+        default: return "init"
+        }
+    }
+
+    function localized(number) {
+        return Digits.localized(number, rtl)
+    }
+
+    function networkText(code) {
+        return qsTr("Can't communicate to the server (%1)").arg(localized(code))
+    }
+
+    function loginErrorText(code) {
+        if (code >= 1 && code <= 99)
+            return networkText(code)
+        if (code === 403)
+            return qsTr("Reached to the limit of sending verify code. (FKQ%1LKP91)").arg(code)
+        return qsTr("An error occurred (FKQ%1LKP97)").arg(code)
+    }
+
+    function verifyErrorText(code) {
+        if (code >= 1 && code <= 99)
+            return networkText(code)
+        if (code === 400)
+            return qsTr("The verify code is invalid or expired. Try again later (FKQ%1LKP72)").arg(code)
+        return qsTr("An error occurred (FKQ%1LKP78)").arg(code)
+    }
+
+    // The token check is over either way once the picture is fetched or given up.
+    function finishTokenCheck() {
+        tokenViewer.operationState = Composed.OperationViewer.Success
+    }
+
+    state: introFinished ? visualStateOf(sm.currentState) : introStarted ? "introAnim_1" : "introAnim_0"
+
+    onAvatarPathChanged: UiUtilities.mkPath(UiUtilities.getAppDataLocationPath()[0])
+    onIntroAnimDone: {
+        introFinished = true
+        tokenViewerLoader.active = true
+        sm.running = true
+    }
+    onInitialOperationDone: sm.initialOperationDone()
+    onBack: sm.back()
+    Component.onCompleted: {
+        UiUtilities.mkPath(UiUtilities.getAppDataLocationPath()[0])
+        introStarted = true
+    }
+
+    Connections {
+        target: page.controller
+
+        function onCheckingToken() {
+            tokenViewer.operationState = Composed.OperationViewer.Processing
+        }
+        function onCheckTokenSucceed() {
+            if (avatarDownload.url.toString() === "") {
+                page.finishTokenCheck()
+                return
+            }
+            avatarDownload.start()
+        }
+        function onCheckTokenFailed(errCode) {
+            // Cancelled checks say nothing; a rejected token leads to the sign-in panels.
+            if (errCode === 0 || sm.isTokenRejected(errCode))
+                return
+            tokenViewer.errMessage = page.networkText(errCode)
+            tokenViewer.operationState = Composed.OperationViewer.Fail
+        }
+        function onLoginSucceed() {
+            verifyPanel.clear()
+        }
+        function onLoginFailed(errCode) {
+            if (errCode !== 0)
+                loginPanel.errorMessage = page.loginErrorText(errCode)
+        }
+        function onVerifyFailed(errCode) {
+            if (errCode !== 0)
+                verifyPanel.errorMessage = page.verifyErrorText(errCode)
+        }
+    }
+
+    Download {
+        id: avatarDownload
+
+        url: page.controller ? page.controller.userData.avatarUrl : ""
+        destination: page.avatarPath
+        overwrite: true
+        followRedirects: true
+        running: false
+        onFinished: page.finishTokenCheck()
+        // Without the picture the home page shows its placeholder.
+        onError: {
+            console.warn("avatar download failed:", errorCode, errorString)
+            page.finishTokenCheck()
+        }
+    }
+
+    IntroStateMachine {
+        id: sm
+
+        controller: page.controller
+        running: false
+        onRunningChanged: {
+            if (running)
+                page.controller.loadUserData()
+        }
+        onCurrentStateChanged: {
+            if (currentState === "smInit")
+                tokenViewer.run()
+        }
+    }
+
+    Floral {
+        id: floral
+
+        objectName: "floral"
+        width: 512
+        height: 512
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: -140 - height / 2
+        opacity: 0
+    }
+
+    IconStream {
+        id: iconStream
+
+        objectName: "iconStream"
+        width: parent.width
+        height: parent.height * 0.15
+        y: parent.height
+        opacity: 0
+    }
+
+    SmallText {
+        id: versionText
+
+        objectName: "versionText"
+        // Bottom left, or bottom right in a right-to-left interface.
+        anchors {
+            left: page.rtl ? undefined : parent.left
+            right: page.rtl ? parent.right : undefined
+            bottom: parent.bottom
+            margins: 10
+        }
+        opacity: 0
+        color: Style.activePalette.gray1
+        text: qsTr("Version %1").arg(page.localized(page.updateController ? page.updateController.currentVersion : ""))
+    }
+
+    CreatorText {
+        id: creatorText
+
+        objectName: "creatorText"
+        anchors {
+            horizontalCenter: parent.horizontalCenter
+            bottom: parent.bottom
+            bottomMargin: 10
+        }
+        rtl: page.rtl
+        opacity: 0
+    }
+
+    WelcomeAnimation {
+        id: welcome
+
+        objectName: "welcome"
+        width: Math.max(implicitWidth, 300)
+        height: implicitHeight
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: (page.height - height) / 2 - 80
+        rtl: page.rtl
+    }
+
+    // The token check viewer is created when the page is on screen: a viewer created hidden
+    // (the page loader keeps a loading page hidden) would never show its failure text.
+    Loader {
+        id: tokenViewerLoader
+
+        width: Math.min(400, page.width * 0.8)
+        height: 120
+        anchors {
+            top: welcome.bottom
+            topMargin: 10
+            horizontalCenter: parent.horizontalCenter
+        }
+        active: false
+        opacity: 0
+        enabled: opacity === 1
+
+        sourceComponent: Composed.OperationViewer {
+            objectName: "tokenViewer"
+            title: qsTr("Just a moment")
+            cancellable: false
+            rtl: page.rtl
+            operation: function () {
+                page.controller.checkToken()
+            }
+            onSucceed: page.initialOperationDone()
+        }
+    }
+
+    Item {
+        id: loginWrapper
+
+        objectName: "loginWrapper"
+        width: 350
+        height: loginPanel.visible ? loginPanel.implicitHeight
+                                   : verifyPanel.visible ? verifyPanel.implicitHeight : waiting.implicitHeight
+        anchors.centerIn: parent
+        opacity: 0
+        visible: opacity > 0
+        enabled: page.state === "loggedOut"
+        state: sm.isActive("smAccountEntry") ? "login"
+             : sm.isActive("smSubmittingAccount") ? "submittingAccount"
+             : sm.isActive("smVerify") ? "verify"
+             : sm.isActive("smSubmittingVerify") ? "submittingVerify" : "default"
+
+        Behavior on height {
+            NumberAnimation { duration: 400; easing.type: Easing.OutQuint }
+        }
+
+        LoginPanel {
+            id: loginPanel
+
+            objectName: "loginPanel"
+            width: parent.width
+            visible: false
+            controller: page.controller
+            rtl: page.rtl
+            onSubmitMobile: page.controller.login(mobile, UserController.SMS)
+            onSubmitEmail: page.controller.login(email, UserController.EMail)
+        }
+
+        VerifyPanel {
+            id: verifyPanel
+
+            objectName: "verifyPanel"
+            width: parent.width
+            visible: false
+            codeLength: page.controller && page.controller.verifyCodeLength > 0 ? page.controller.verifyCodeLength : 4
+            mobileNo: loginPanel.account
+            rtl: page.rtl
+            onSubmit: page.controller.verify(loginPanel.account, code)
+            onBack: {
+                page.back()
+                clear()
+            }
+        }
+
+        Composed.WaitingIndicator {
+            id: waiting
+
+            objectName: "submitWaiting"
+            anchors.horizontalCenter: parent.horizontalCenter
+            visible: false
+            title: qsTr("Submitting to server")
+            rtl: page.rtl
+        }
+
+        states: [
+            State {
+                name: "login"
+                PropertyChanges { target: loginPanel; visible: true }
+                StateChangeScript { script: loginPanel.forceActiveFocus() }
+            },
+            State {
+                name: "submittingAccount"
+                PropertyChanges { target: waiting; visible: true }
+            },
+            State {
+                name: "verify"
+                PropertyChanges { target: verifyPanel; visible: true }
+                StateChangeScript { script: verifyPanel.forceActiveFocus() }
+            },
+            State {
+                name: "submittingVerify"
+                PropertyChanges { target: waiting; visible: true }
+            }
+        ]
+    }
+
+    states: [
+        State {
+            name: "introAnim_0"
+        },
+        State {
+            name: "introAnim_1"
+            PropertyChanges { target: iconStream; y: page.height - iconStream.height; opacity: 1 }
+            PropertyChanges { target: floral; opacity: 1 }
+            PropertyChanges { target: versionText; opacity: 1 }
+            PropertyChanges { target: creatorText; opacity: 1 }
+        },
+        State {
+            name: "init"
+            extend: "introAnim_1"
+        },
+        State {
+            name: "checkToken"
+            extend: "introAnim_1"
+            PropertyChanges { target: tokenViewerLoader; opacity: 1 }
+        },
+        State {
+            name: "loggedOut"
+            extend: "introAnim_1"
+            PropertyChanges { target: loginWrapper; opacity: 1 }
+            PropertyChanges { target: welcome; y: loginWrapper.y - 30 - welcome.height }
+        },
+        State {
+            name: "loggedIn"
+            extend: "introAnim_1"
+            StateChangeScript { script: page.loggedIn() }
+        }
+    ]
+
+    transitions: [
+        Transition {
+            from: "introAnim_0"
+            to: "introAnim_1"
+
+            ParallelAnimation {
+                NumberAnimation {
+                    targets: [iconStream]
+                    properties: "y,opacity"
+                    duration: 1100
+                    easing.type: Easing.OutQuint
+                }
+                SequentialAnimation {
+                    PauseAnimation { duration: 500 }
+                    NumberAnimation {
+                        targets: [floral, versionText, creatorText]
+                        property: "opacity"
+                        duration: 500
+                    }
+                }
+                SequentialAnimation {
+                    PauseAnimation { duration: 1000 }
+                    ScriptAction { script: welcome.start() }
+                    PauseAnimation { duration: 3500 }
+                    ScriptAction { script: page.introAnimDone() }
+                }
+            }
+        },
+        Transition {
+            to: "loggedOut"
+
+            SequentialAnimation {
+                PauseAnimation { duration: 100 }
+                ParallelAnimation {
+                    NumberAnimation {
+                        target: loginWrapper
+                        property: "opacity"
+                        duration: 720
+                        easing.type: Easing.OutQuint
+                    }
+                    NumberAnimation {
+                        target: welcome
+                        property: "y"
+                        duration: 720
+                        easing.type: Easing.OutQuint
+                    }
+                }
+            }
+        },
+        Transition {
+            from: "loggedOut"
+
+            ParallelAnimation {
+                NumberAnimation {
+                    target: loginWrapper
+                    property: "opacity"
+                    duration: 400
+                    easing.type: Easing.OutQuint
+                }
+                NumberAnimation {
+                    target: welcome
+                    property: "y"
+                    duration: 720
+                    easing.type: Easing.OutQuint
+                }
+            }
+        }
+    ]
+}

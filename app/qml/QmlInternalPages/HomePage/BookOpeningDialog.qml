@@ -1,0 +1,154 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15 as Controls
+import Styles 1.0
+import QmlComponents 1.0
+import QmlComponents.Composed 1.0
+import JsUtilities 1.0
+
+// Opens a book in two steps: its details (with its formats) from the store, then the choice
+// among the formats the desktop reads. A book with one such format opens at once.
+Dialog {
+    id: dialog
+
+    property var bookController
+    property var book: null
+    property bool rtl: false
+    // {id, title, format, product} of the book's readable formats, in the store's order.
+    property var formats: []
+
+    signal formatChosen(var product, string title)
+
+    // The readable formats and their titles; the others (audio, printed) are not offered.
+    function formatInfo(formatId) {
+        switch (formatId) {
+        case 5: return { title: qsTranslate("HomePage", "کتاب دیجیتال PDF"), format: "PDF" }
+        case 6: return { title: qsTranslate("HomePage", "کتاب دیجیتال PDF (نسخه دوم)"), format: "PDF" }
+        case 9: return { title: qsTranslate("HomePage", "کتاب دیجیتال EPUB"), format: "EPUB" }
+        case 10: return { title: qsTranslate("HomePage", "کتاب دیجیتال EPUB (نسخه دوم)"), format: "EPUB" }
+        }
+        return null
+    }
+
+    function start() {
+        formats = []
+        open()
+        wizard.currentIndex = 0
+    }
+
+    function detailsArrived() {
+        const list = []
+        const products = book && book.extraData ? book.extraData.products : []
+        for (let i = 0; i < products.length; ++i) {
+            const info = formatInfo(products[i].formatId)
+            if (info)
+                list.push({ id: products[i].productId, title: info.title, format: info.format, product: products[i] })
+        }
+        formats = list
+        if (list.length === 1)
+            choose(list[0])
+        else
+            wizard.currentIndex = 1
+    }
+
+    function choose(entry) {
+        accept()
+        formatChosen(entry.product, entry.title)
+    }
+
+    closePolicy: Controls.Popup.NoAutoClose
+    onClosed: wizard.currentIndex = -1
+
+    contentItem: Wizard {
+        id: wizard
+
+        objectName: "openingWizard"
+        implicitWidth: 300
+        implicitHeight: 200
+        currentIndex: -1
+        clip: true
+
+        Component {
+            // The viewer is made once its step is on screen: its states keep the visibility
+            // its parts had when it was made, and the wizard brings a step in hidden.
+            Item {
+                Loader {
+                    anchors.fill: parent
+                    active: parent.visible
+                    sourceComponent: detailsComponent
+                }
+            }
+        }
+        Component {
+            Item {
+                objectName: "formatStep"
+
+                Column {
+                    anchors.centerIn: parent
+                    width: parent.width
+                    spacing: 12
+
+                    BodyText {
+                        objectName: "noFormatText"
+                        width: parent.width
+                        visible: dialog.formats.length === 0
+                        wrapMode: Text.Wrap
+                        horizontalAlignment: Text.AlignHCenter
+                        color: Style.activePalette.bodyText
+                        text: qsTranslate("HomePage", "در حال حاضر هیچ یک از قالبهای این کتاب توسط برنامه دسکتاپ پشتیبانی نمیشود. \nبه کتابخوان نسخه موبایل مراجعه کنید")
+                    }
+                    Repeater {
+                        model: dialog.formats
+
+                        PrimaryButton {
+                            objectName: "format_" + modelData.id
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            width: Math.min(implicitWidth, parent.width)
+                            text: modelData.title
+                            onLazyClicked: dialog.choose(modelData)
+                        }
+                    }
+                    SecondaryButton {
+                        objectName: "formatCancelButton"
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        sizeType: PrimaryButton.Small
+                        text: qsTranslate("HomePage", "Cancel")
+                        onLazyClicked: dialog.reject()
+                    }
+                }
+            }
+        }
+    }
+
+    Component {
+        id: detailsComponent
+
+        OperationViewer {
+            id: details
+
+            objectName: "detailsViewer"
+            rtl: dialog.rtl
+            operation: function () { dialog.bookController.getBookExtraData(dialog.book) }
+            Component.onCompleted: run()
+            onCancel: {
+                dialog.bookController.cancelGetBookExtraData()
+                dialog.reject()
+            }
+            onSucceed: dialog.detailsArrived()
+
+            Connections {
+                target: dialog.bookController
+
+                function onGettingBookExtraData() { details.operationState = OperationViewer.Processing }
+                function onGetBookExtraDataSucceed() { details.operationState = OperationViewer.Success }
+                function onGetBookExtraDataFailed(errCode) {
+                    // 0: cancelled by us.
+                    if (errCode === 0)
+                        return
+                    details.errMessage = qsTranslate("HomePage", "Failed to get book data [%1]")
+                                             .arg(JsUtils.localDigits(errCode, dialog.rtl))
+                    details.operationState = OperationViewer.Fail
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,78 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15 as Controls
+import Styles 1.0
+import QmlComponents 1.0
+
+// The side menu: signing out and asking for an update.
+Controls.Drawer {
+    id: drawer
+
+    property bool rtl: false
+
+    signal logOutClicked()
+    signal checkForUpdateClicked()
+
+    width: 250
+    edge: rtl ? Qt.RightEdge : Qt.LeftEdge
+    // Opened from the menu button only: an edge swipe would fight the window's resize edges.
+    interactive: opened
+    dragMargin: 0
+    topPadding: 20
+    leftPadding: 0
+    rightPadding: 0
+
+    background: Rectangle { color: Style.activePalette.drawer.bg }
+    enter: Transition {
+        NumberAnimation { property: "position"; to: 1; duration: 500; easing.type: Easing.OutQuint }
+    }
+    exit: Transition {
+        NumberAnimation { property: "position"; to: 0; duration: 500; easing.type: Easing.OutQuint }
+    }
+
+    contentItem: Column {
+        LayoutMirroring.enabled: drawer.rtl
+        LayoutMirroring.childrenInherit: true
+
+        Repeater {
+            model: [
+                { name: "logOutButton", glyph: "\ue023", text: qsTranslate("HomePage", "Log Out") },
+                { name: "checkForUpdateButton", glyph: "\uf021", text: qsTranslate("HomePage", "Check for update") }
+            ]
+
+            ClickableRectangle {
+                objectName: modelData.name
+                width: drawer.width
+                height: 48
+                normalColor: Style.activePalette.drawer.btnNormal
+                hoverColor: Style.activePalette.drawer.btnNormal
+                pressColor: Style.activePalette.drawer.btnPress
+                flashColor: Style.activePalette.drawer.btnFlash
+                onLazyClicked: index === 0 ? drawer.logOutClicked() : drawer.checkForUpdateClicked()
+
+                Row {
+                    anchors {
+                        left: parent.left
+                        leftMargin: 24
+                        verticalCenter: parent.verticalCenter
+                    }
+                    spacing: 12
+
+                    Icon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 20
+                        horizontalAlignment: Text.AlignHCenter
+                        icon: modelData.glyph
+                        color: Style.activePalette.actionIcon
+                        font.pixelSize: 16
+                    }
+                    BodyText {
+                        anchors.verticalCenter: parent.verticalCenter
+                        color: Style.activePalette.bodyText
+                        font.weight: Font.Medium
+                        text: modelData.text
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,109 @@
+import QtQuick 2.15
+import Styles 1.0
+import UiEffects 1.16
+
+// Icon glyphs drifting along an arc at the foot of the intro page. The arc is a part of an
+// ellipse whose chord is the item's bottom edge and whose ends rise at 60 degrees.
+Item {
+    id: stream
+
+    property color color: Style.activePalette.contentOnBg
+    property int glyphSize: 26
+    property int duration: 30000
+    // Glyphs of the free regular icon face: reading, writing and the things around them.
+    readonly property var glyphs: ["\uf02e", "\uf15c", "\uf0eb", "\uf005", "\uf004", "\uf0f3", "\uf017",
+        "\uf075", "\uf086", "\uf14e", "\uf0c5", "\uf0e0", "\uf06e", "\uf15b", "\uf1c1", "\uf07b",
+        "\uf07c", "\uf3a5", "\uf254", "\uf03e", "\uf11c", "\uf279", "\uf186", "\uf1ea", "\uf1d8",
+        "\uf118", "\uf185", "\uf007", "\uf133", "\uf080", "\uf328", "\uf2b9", "\uf1ad"]
+    readonly property int glyphCount: Math.min(glyphs.length,
+                                              Math.floor(0.64 * width / Math.max(1, metrics.width)))
+
+    // The ellipse through both bottom corners with a 60 degree slope there, its highest point
+    // half a glyph below the top so the glyphs there stay whole: c is the cosine of the
+    // corners' angle from the top.
+    readonly property real tanEnd: Math.sqrt(3)
+    readonly property real arcHeight: Math.max(1, height - metrics.height / 2)
+    readonly property real cosCorner: {
+        const c = 2 * arcHeight / (tanEnd * width - 2 * arcHeight)
+        return c > 0 && c < 1 ? c : 0.5
+    }
+    readonly property real radiusX: width / (2 * Math.sqrt(1 - cosCorner * cosCorner))
+    readonly property real radiusY: arcHeight / (1 - cosCorner)
+
+    TextMetrics {
+        id: metrics
+
+        font {
+            family: Style.iconFont
+            styleName: "Regular"
+            pixelSize: stream.glyphSize
+        }
+        text: "\uf02e"
+    }
+
+    PathView {
+        id: view
+
+        anchors.fill: parent
+        interactive: false
+        layer.enabled: true
+        layer.effect: OpacityMask {
+            maskSource: fadeMask
+        }
+        model: stream.glyphCount
+        pathItemCount: stream.glyphCount
+
+        path: Path {
+            startX: 0
+            startY: stream.height
+            PathArc {
+                x: stream.width
+                y: stream.height
+                radiusX: stream.radiusX
+                radiusY: stream.radiusY
+                useLargeArc: false
+            }
+        }
+
+        delegate: Text {
+            text: stream.glyphs[index % stream.glyphs.length]
+            color: stream.color
+            font: metrics.font
+            renderType: Text.NativeRendering
+        }
+
+        NumberAnimation on offset {
+            id: drift
+
+            from: 0
+            to: stream.glyphCount
+            duration: stream.duration
+            loops: Animation.Infinite
+            running: stream.visible && stream.glyphCount > 0
+        }
+    }
+
+    // Keeps the pace when the count changes with the width.
+    onGlyphCountChanged: {
+        if (drift.running)
+            drift.restart()
+    }
+
+    // Fades both ends of the stream into the page: the page's colour covers them, opaque up
+    // to 15 % and from 85 % of the width, clear in the middle. Applied as a mask of the glyphs
+    // rather than drawn over them, so the page's colour is not blended with itself.
+    Rectangle {
+        id: fadeMask
+
+        anchors.fill: parent
+        visible: false
+        gradient: Gradient {
+            orientation: Gradient.Horizontal
+            GradientStop { position: 0.0; color: "transparent" }
+            GradientStop { position: 0.15; color: "transparent" }
+            GradientStop { position: 0.5; color: "black" }
+            GradientStop { position: 0.85; color: "transparent" }
+            GradientStop { position: 1.0; color: "transparent" }
+        }
+    }
+}

@@ -1,0 +1,102 @@
+import QtQuick 2.15
+import Styles 1.0
+import QmlComponents 1.0
+import QmlComponents.Composed 1.0 as Composed
+import "Digits.js" as Digits
+
+// The one-time code sent to the account just submitted.
+FocusScope {
+    id: panel
+
+    property int codeLength: 4
+    property alias code: codeInput.code
+    property string mobileNo
+    property string errorMessage
+    property bool rtl: false
+
+    signal submit(string code)
+    signal back()
+
+    function clear() {
+        codeInput.clear()
+    }
+
+    function submitCode() {
+        errorMessage = ""
+        submit(code)
+    }
+
+    implicitWidth: 350
+    implicitHeight: content.implicitHeight
+
+    onActiveFocusChanged: {
+        if (activeFocus)
+            focusTimer.restart()
+    }
+
+    Timer {
+        id: focusTimer
+
+        interval: 1000
+        onTriggered: {
+            if (panel.activeFocus)
+                codeInput.forceActiveFocus()
+        }
+    }
+
+    Column {
+        id: content
+
+        width: parent.width
+        spacing: 20
+
+        BodyText {
+            objectName: "verifyPrompt"
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            textFormat: Text.StyledText
+            text: qsTr("Enter sent code to the <b>%1</b>").arg(Digits.localized(panel.mobileNo, panel.rtl))
+        }
+
+        Composed.VerifyCodeInput {
+            id: codeInput
+
+            objectName: "verifyCode"
+            anchors.horizontalCenter: parent.horizontalCenter
+            codeLength: panel.codeLength
+            persianDigits: panel.rtl
+            onApply: panel.submitCode()
+        }
+
+        Row {
+            anchors.horizontalCenter: parent.horizontalCenter
+            spacing: 20
+            layoutDirection: panel.rtl ? Qt.RightToLeft : Qt.LeftToRight
+
+            SecondaryButton {
+                objectName: "verifyBack"
+                text: qsTr("Back")
+                onLazyClicked: {
+                    panel.errorMessage = ""
+                    panel.back()
+                }
+            }
+            PrimaryButton {
+                objectName: "verifySubmit"
+                text: qsTr("Submit")
+                onLazyClicked: panel.submitCode()
+            }
+        }
+
+        BodyText {
+            objectName: "verifyError"
+            width: parent.width
+            visible: text !== ""
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            color: Style.activePalette.danger
+            text: panel.errorMessage
+        }
+    }
+}

@@ -1,0 +1,108 @@
+import QtQuick 2.15
+import QmlComponents 1.0
+import orvane.folion.qmlcomponents 1.0
+
+// One page of the open book: its image inside the page margins with its highlights, a
+// waiting indicator while it comes and Retry when it could not be loaded. White paper; fully
+// transparent when there is no page on this side.
+Rectangle {
+    id: half
+
+    property var page: null
+    property real leftMargin: 0
+    property real rightMargin: 0
+    property real topMargin: 96
+    property real bottomMargin: 96
+    readonly property alias view: pageView
+    // Its image is on screen, it failed (Retry shows), or there is nothing to show.
+    readonly property bool settled: !page || state === "failed" || pageView.loadState === half.loadedState
+    default property alias overlay: chrome.data
+    // PageView.Loaded: the image reached the screen.
+    readonly property int loadedState: 3
+
+    signal loaded()
+
+    color: "white"
+    opacity: page ? 1 : 0
+    state: "loading"
+
+    PageView {
+        id: pageView
+
+        objectName: "pageView"
+        anchors {
+            fill: parent
+            leftMargin: half.leftMargin
+            rightMargin: half.rightMargin
+            topMargin: half.topMargin
+            bottomMargin: half.bottomMargin
+        }
+        page: half.page
+        emptyColor: "transparent"
+        interactive: false
+        onPageChanged: half.state = "loading"
+        onPageLoadingFailed: half.state = "failed"
+        onPageLoaded: half.state = "done"
+        onLoadStateChanged: {
+            if (loadState === half.loadedState)
+                half.loaded()
+        }
+
+        HighlightViewer {
+            anchors.fill: parent
+            highlightGeometry: pageView.selectionGeometry
+        }
+        HighlightViewer {
+            objectName: "searchHighlight"
+            anchors.fill: parent
+            highlightGeometry: pageView.searchGeometry
+        }
+    }
+
+    WaitingIndicator {
+        id: waiting
+
+        objectName: "pageWaiting"
+        anchors.centerIn: pageView
+        width: 30
+        height: 20
+    }
+
+    PrimaryButton {
+        id: retry
+
+        objectName: "pageRetryButton"
+        anchors.centerIn: pageView
+        text: qsTr("Retry")
+        onLazyClicked: {
+            half.state = "loading"
+            if (half.page)
+                half.page.loadContent()
+        }
+    }
+
+    // The side texts of this half.
+    Item {
+        id: chrome
+
+        anchors.fill: parent
+    }
+
+    states: [
+        State {
+            name: "loading"
+            PropertyChanges { target: waiting; visible: !!half.page && pageView.loadState !== half.loadedState }
+            PropertyChanges { target: retry; visible: false }
+        },
+        State {
+            name: "failed"
+            PropertyChanges { target: waiting; visible: false }
+            PropertyChanges { target: retry; visible: true }
+        },
+        State {
+            name: "done"
+            PropertyChanges { target: waiting; visible: pageView.loadState !== half.loadedState }
+            PropertyChanges { target: retry; visible: false }
+        }
+    ]
+}

@@ -1,0 +1,160 @@
+import QtQuick 2.15
+import QmlComponents 1.0
+import JsUtilities 1.0
+import Styles 1.0
+
+// The open book: two half pages side by side with their side texts (the book's title over
+// the left page; the page number, the page count, the contents button and the section title
+// over the right one).
+Row {
+    id: twoPage
+
+    property var leftPage: null
+    property var rightPage: null
+    property int rightPageNumber: 0
+    property int pageCount: 0
+    property string bookTitle
+    property string sectionTitle
+    // Numbers of a right-to-left book are written with Persian digits.
+    property bool bookRtl: false
+    readonly property int sideMargin: 96
+    readonly property int pagesMargin: 60
+    readonly property int verticalMargin: 96
+    readonly property int sideTextMargin: 25
+    readonly property int sideTextSize: 14
+    // Both sides show their image or have nothing to show.
+    readonly property bool ready: leftHalf.settled && rightHalf.settled
+    readonly property alias leftHalf: leftHalf
+    readonly property alias rightHalf: rightHalf
+
+    signal loaded()
+    signal tocClicked()
+
+    onReadyChanged: {
+        if (ready)
+            loaded()
+    }
+
+    HalfPage {
+        id: leftHalf
+
+        objectName: "leftHalf"
+        width: twoPage.width / 2
+        height: twoPage.height
+        page: twoPage.leftPage
+        leftMargin: twoPage.sideMargin
+        rightMargin: twoPage.pagesMargin
+        topMargin: twoPage.verticalMargin
+        bottomMargin: twoPage.verticalMargin
+
+        Text {
+            objectName: "bookTitleText"
+            anchors {
+                top: parent.top
+                right: parent.right
+                topMargin: 32
+                rightMargin: twoPage.sideTextMargin
+            }
+            width: parent.width * 0.64
+            horizontalAlignment: Text.AlignRight
+            maximumLineCount: 1
+            elide: Text.ElideRight
+            text: twoPage.bookTitle
+            color: Style.activePalette.gray1
+            font {
+                family: Style.appFont
+                pixelSize: twoPage.sideTextSize
+            }
+        }
+    }
+
+    HalfPage {
+        id: rightHalf
+
+        objectName: "rightHalf"
+        width: twoPage.width / 2
+        height: twoPage.height
+        page: twoPage.rightPage
+        leftMargin: twoPage.pagesMargin
+        rightMargin: twoPage.sideMargin
+        topMargin: twoPage.verticalMargin
+        bottomMargin: twoPage.verticalMargin
+
+        Row {
+            anchors {
+                top: parent.top
+                right: parent.right
+                topMargin: 30
+                rightMargin: twoPage.sideTextMargin
+            }
+            layoutDirection: Qt.RightToLeft
+            spacing: 0
+
+            Rectangle {
+                anchors.verticalCenter: parent.verticalCenter
+                width: 25
+                height: 2
+                color: Style.activePalette.gray1
+            }
+            Item {
+                width: 5
+                height: 1
+            }
+            Text {
+                objectName: "pageNumberText"
+                text: "صفحه %1".arg(JsUtils.localDigits(twoPage.rightPageNumber, twoPage.bookRtl))
+                color: Style.activePalette.black
+                font {
+                    family: Style.appFont
+                    pixelSize: twoPage.sideTextSize
+                }
+            }
+            Text {
+                objectName: "pageCountText"
+                // Left of the number, so it reads "page n of count" from right to left.
+                text: "%1/".arg(JsUtils.localDigits(twoPage.pageCount, twoPage.bookRtl))
+                color: Style.activePalette.gray1
+                rightPadding: 4
+                font {
+                    family: Style.appFont
+                    pixelSize: twoPage.sideTextSize
+                }
+            }
+        }
+
+        Row {
+            anchors {
+                top: parent.top
+                left: parent.left
+                topMargin: twoPage.sideTextMargin
+                leftMargin: twoPage.sideTextMargin
+            }
+            spacing: 4
+
+            IconButton {
+                objectName: "tocButton"
+                icon: "\uf03a"
+                iconSize: 16
+                horizontalPadding: 8
+                verticalPadding: 8
+                radius: 13
+                buttonPalette: Style.activePalette.reader
+                onLazyClicked: twoPage.tocClicked()
+            }
+            Text {
+                objectName: "sectionTitleText"
+                anchors.verticalCenter: parent.verticalCenter
+                width: 0.6 * (rightHalf.width - 80)
+                horizontalAlignment: Text.AlignLeft
+                maximumLineCount: 1
+                elide: Text.ElideRight
+                text: twoPage.sectionTitle
+                color: Style.activePalette.gray1
+                font {
+                    family: Style.appFont
+                    pixelSize: twoPage.sideTextSize
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,91 @@
+import QtQuick 2.15
+import QmlComponents 1.0
+import QmlComponents.Composed 1.0 as Composed
+import Styles 1.0
+
+// The table of contents of a book: a heading, a back button and the tree of entries.
+Rectangle {
+    id: view
+
+    property var model
+    property bool rtl: false
+
+    signal back()
+    signal itemSelected(int globalPage)
+
+    width: 600
+    height: parent ? parent.height : 0
+    // The panel follows the book's direction (rtl), not the interface's.
+    LayoutMirroring.enabled: false
+    LayoutMirroring.childrenInherit: true
+    color: Style.activePalette.tocPalette.normalBg
+
+    Text {
+        id: heading
+
+        objectName: "tocHeading"
+        height: 48
+        anchors {
+            top: parent.top
+            left: parent.left
+            right: parent.right
+            margins: 48
+        }
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+        text: qsTr("Table of Content")
+        color: Style.activePalette.tocPalette.title
+        font {
+            family: Style.appFont
+            pixelSize: Style.xLargeTextSize
+            weight: Font.Light
+        }
+    }
+
+    IconButton {
+        objectName: "tocBackButton"
+        width: 48
+        height: 48
+        anchors {
+            top: parent.top
+            right: view.rtl ? undefined : parent.right
+            left: view.rtl ? parent.left : undefined
+        }
+        // Points the way the panel leaves.
+        icon: view.rtl ? "\uf053" : "\uf054"
+        normalColor: "transparent"
+        hoverColor: Style.activePalette.tocPalette.hoverBg
+        pressColor: Style.activePalette.tocPalette.pressBg
+        flashColor: Style.activePalette.tocPalette.flashBg
+        textColor: Style.activePalette.tocPalette.actionButton
+        onLazyClicked: view.back()
+    }
+
+    Composed.TreeView {
+        objectName: "tocTree"
+        anchors {
+            top: heading.bottom
+            topMargin: 48
+            left: parent.left
+            right: parent.right
+            bottom: parent.bottom
+        }
+        model: view.model
+        rtl: view.rtl
+        delegate: ToCItem {
+            objectName: "tocEntry:" + model.title
+            text: model.title
+            isLeaf: model.isLeaf
+            checked: model.isSelected
+            isActiveSelected: model.isActiveSelected
+            isExpanded: expanded
+            rtl: view.rtl
+            onIsExpandedChanged: isExpanded ? expand() : collapse()
+            onLazyClicked: {
+                model.isActiveSelected = true
+                view.itemSelected(model.globalPage)
+            }
+        }
+    }
+}

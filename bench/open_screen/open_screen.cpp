@@ -1,0 +1,218 @@
+// bench_open_screen: what the screens add to opening a book. Each case goes from "open this
+// URL" to page 0 on screen in the real reader (Reader.qml under Xvfb: file reader, container
+// element, PDF reader, page view, the frame that shows the image). Beside it, in the same
+// run, the engine alone: the file reader's device, the container reader when there is one,
+// the engine's open, page 0 loaded and rendered at the size the screen shows it.
+#include "filereader/FileReader.h"
+#include "shell/FontLoader.h"
+#include "shell/QmlTypes.h"
+
+#include <common/Error.h>
+#include <folion/Folion.h>
+#include <folion/Page.h>
+#include <folion/RenderResult.h>
+#include <httpserver/HttpTestServer.h>
+#include <zel_reader/ZelReader.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+constexpr int GiveUpMs = 120000;
+constexpr int Runs = 5;
+// Page 0 of large.pdf at the reader's first zoom (2.0): 1224 x 1584.
+constexpr double Zoom = 2.0;
+
+bool waitFor(const std::function<bool()>& done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > GiveUpMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+    return true;
+}
+
+double median(QVector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? -1 : values.at(values.size() / 2);
+}
+
+// The engine alone, from the URL to page 0 rendered; -1 on failure.
+double engineOnly(const QUrl& url)
+{
+    QElapsedTimer clock;
+    clock.start();
+    FileReader reader;
+    zel_reader::ZelReader container;
+    folion::Folion engine;
+    folion::Page* page = nullptr;
+    bool failed = false;
+    bool rendered = false;
+    QObject::connect(&engine, &folion::Folion::loadingDocumentFailed, [&] { failed = true; });
+    QObject::connect(&engine, &folion::Folion::documentLoaded, [&] {
+        common::Error error;
+        page = engine.createPage(error, 0);
+        if (!page) {
+            failed = true;
+            return;
+        }
+        QObject::connect(page, &folion::Page::loadingPageFailed, [&] { failed = true; });
+        QObject::connect(page, &folion::Page::pageLoaded, [&] {
+            const QSize size = page->defaultSize();
+            rendered = !page->render(QSize(qRound(size.width() * Zoom), qRound(size.height() * Zoom)), 1, 1).isNull();
+            failed = !rendered;
+        });
+        page->loadPage();
+    });
+    const auto open = [&](QIODevice* device, const QString& mime) {
+        common::Error error;
+        engine.loadDoc(error, device, mime, QStringLiteral("bench"));
+        failed = failed || error.isError();
+    };
+    QObject::connect(&container, &zel_reader::ZelReader::loadFailed, [&] { failed = true; });
+    QObject::connect(&container, &zel_reader::ZelReader::loaded, [&] { open(container.extraContent(), container.mime()); });
+    QObject::connect(&reader, &FileReader::loadFailed, [&] { failed = true; });
+    QObject::connect(&reader, &FileReader::loaded, [&] {
+        if (reader.mime() == QLatin1String("zel")) {
+            common::Error error;
+            container.load(error, reader.device(), reader.mime());
+            failed = failed || error.isError();
+        } else {
+            open(reader.device(), reader.mime());
+        }
+    });
+    reader.setUrl(url);
+    const bool done = waitFor([&] { return failed || rendered; });
+    const double ms = clock.nsecsElapsed() / 1e6;
+    delete page;
+    engine.unloadDoc();
+    container.unload();
+    return done && rendered ? ms : -1;
+}
+
+// The real reader screen, from load() to the first frame that shows page 0; -1 on failure.
+double onScreen(QQmlEngine& engine, QQuickWindow& window, const QUrl& url)
+{
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Reader.qml")));
+    if (!component.isReady()) {
+        std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+        return -1;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    QObject* object = component.beginCreate(engine.rootContext());
+    auto* reader = qobject_cast<QQuickItem*>(object);
+    reader->setProperty("source", url);
+    reader->setParentItem(window.contentItem());
+    reader->setSize(window.size());
+    component.completeCreate();
+    QMetaObject::invokeMethod(reader, "load");
+    bool shown = false;
+    bool swapped = false;
+    const auto connection = QObject::connect(&window, &QQuickWindow::frameSwapped, [&] { swapped = shown; });
+    const bool done = waitFor([&] {
+        auto* wrapper = reader->findChild<QQuickItem*>(QStringLiteral("page0"));
+        auto* view = wrapper ? wrapper->findChild<QQuickItem*>(QStringLiteral("pageView")) : nullptr;
+        shown = view && view->property("loadState").toInt() == 3;
+        return swapped;
+    });
+    const double ms = clock.nsecsElapsed() / 1e6;
+    QObject::disconnect(connection);
+    delete reader;
+    return done ? ms : -1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Lumelo"));
+    QCoreApplication::setApplicationName(QStringLiteral("LumeloBench"));
+    QGuiApplication app(argc, argv);
+    lumelo::FontLoader::load();
+    lumelo::QmlTypes::registerAll();
+    QQmlEngine engine;
+    lumelo::QmlTypes::setUpEngine(&app, &engine);
+    lumelo::QmlTypes::addImportPaths(&engine);
+
+    const QString fixtures = qEnvironmentVariable("LUMELO_FIXTURES", QStringLiteral("fixtures"));
+    const QString pdf = QDir(fixtures).absoluteFilePath(QStringLiteral("large.pdf"));
+    QTemporaryDir dir;
+    const QString zel = dir.filePath(QStringLiteral("large.zel"));
+    QProcess zelpack;
+    zelpack.start(QCoreApplication::applicationDirPath() + QStringLiteral("/zelpack"), {pdf, zel});
+    if (!QFileInfo::exists(pdf) || !zelpack.waitForFinished(60000) || zelpack.exitCode() != 0) {
+        std::fprintf(stderr, "bench_open_screen: needs %s and the zelpack program\n", qPrintable(pdf));
+        return 1;
+    }
+    testsupport::HttpTestServer server;
+    if (!server.start()) {
+        std::fprintf(stderr, "bench_open_screen: the file server does not start\n");
+        return 1;
+    }
+    // A remote book over a link of 4 MB/s, as a good home connection.
+    testsupport::HttpFileOptions remote;
+    remote.bytesPerSecond = 4 * 1000 * 1000;
+
+    QQuickWindow window;
+    window.resize(1280, 900);
+    window.show();
+
+    struct Case
+    {
+        const char* name;
+        QString local;
+        bool remote;
+    };
+    const Case cases[] = {
+        {"local pdf", pdf, false},
+        {"local container", zel, false},
+        {"remote pdf", pdf, true},
+        {"remote container", zel, true},
+    };
+    std::printf("large.pdf (320 pages, %lld KiB), page 0 at %.1fx, median of %d runs; remote at 4 MB/s\n",
+                QFileInfo(pdf).size() / 1024, Zoom, Runs);
+    std::printf("%-18s %12s %12s %12s\n", "case", "engine ms", "screen ms", "added ms");
+    bool ok = true;
+    int serial = 0;
+    for (const Case& c : cases) {
+        QVector<double> engineMs;
+        QVector<double> screenMs;
+        for (int run = 0; run < Runs; ++run) {
+            // A fresh path each time: nothing comes from an earlier run.
+            const auto urlOf = [&] {
+                if (!c.remote)
+                    return QUrl::fromLocalFile(c.local);
+                const QString path = QStringLiteral("/%1/%2").arg(++serial).arg(QFileInfo(c.local).fileName());
+                server.serveFile(path, c.local, remote);
+                return server.url(path);
+            };
+            engineMs.append(engineOnly(urlOf()));
+            screenMs.append(onScreen(engine, window, urlOf()));
+        }
+        const bool failed = std::count(engineMs.begin(), engineMs.end(), -1.0) + std::count(screenMs.begin(), screenMs.end(), -1.0) > 0;
+        const double e = median(engineMs);
+        const double s = median(screenMs);
+        std::printf("%-18s %12.1f %12.1f %12.1f%s\n", c.name, e, s, s - e, failed ? "  (a run failed)" : "");
+        ok = ok && !failed;
+    }
+    std::printf("target: the screens add under 100 ms\n");
+    server.stop();
+    return ok ? 0 : 1;
+}

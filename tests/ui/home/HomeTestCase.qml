@@ -1,0 +1,220 @@
+import QtQuick 2.15
+import QtTest 1.15
+import QLocale 2.15
+import lumelo.controllers 1.0
+
+// Drives the program to its home page as a person does: the real main window and controllers
+// against the devstore the test starts, signed in ahead so that the stored token takes the
+// intro page straight to the home page. Lookups go by what is on screen.
+TestCase {
+    id: testCase
+
+    property var app: null
+    // "en" or "fa", for the names of the screenshots.
+    property string language: "en"
+    readonly property string mobile: "09120000000"
+    // The intro and the arrival animations take some 9 s; loaded machines are slower.
+    readonly property int patience: 30000
+
+    when: windowShown
+    visible: true
+
+    Component {
+        id: signerComponent
+
+        UserController {}
+    }
+
+    SignalSpy {
+        id: spy
+    }
+
+    // Starts the store and signs its user in through a controller of our own.
+    function startSignedIn(options) {
+        const url = TestHelper.startStore(options || { demo: true })
+        verify(url !== "", "the store starts")
+        const signer = createTemporaryObject(signerComponent, testCase)
+        spy.clear()
+        spy.target = signer
+        spy.signalName = "loginSucceed"
+        signer.login(mobile, UserController.SMS)
+        spy.wait(10000)
+        spy.clear()
+        spy.signalName = "verifySucceed"
+        signer.verify(mobile, TestHelper.storeLastCode())
+        spy.wait(10000)
+        verify(signer.userData.token !== "")
+        signer.destroy()
+    }
+
+    // Opens the program window; lang "fa" or "en" is applied first, none keeps the stored one.
+    function openApp(lang) {
+        const component = Qt.createComponent("qrc:/main.qml")
+        verify(component.status === Component.Ready, component.errorString())
+        app = component.createObject(null, { startMaximized: false })
+        verify(app !== null)
+        if (lang)
+            app.appController.language = lang === "fa" ? QLocaleLanguage.Persian : QLocaleLanguage.English
+        language = app.appController.isRtl ? "fa" : "en"
+        // Tests run side by side on one display: events go to the window itself, whether or
+        // not it is the active one.
+        app.requestActivate()
+        return app
+    }
+
+    function closeApp() {
+        if (app) {
+            app.close()
+            app.destroy()
+            app = null
+        }
+        wait(0)
+    }
+
+    function page() {
+        return app ? app.pageLoader.loadedItem : null
+    }
+
+    // Opens the program and waits for the home page's arrival and its shelves.
+    function openHome(lang) {
+        openApp(lang)
+        tryVerify(function () { return page() && page().objectName === "homePage" }, patience, "the home page")
+        tryVerify(function () { return seen(byName("header")) && byName("homeContent").opacity === 1 }, patience,
+                  "the home page has arrived")
+        waitForShelves()
+    }
+
+    function waitForShelves() {
+        tryVerify(function () { return seen(byName("bookList")) && shelfList().children.length > 0 }, patience,
+                  "the shelves")
+    }
+
+    // Visible to a person: shown, not transparent, all the way up to the window.
+    function seen(item) {
+        for (let it = item; it; it = it.parent) {
+            if (!it.visible || it.opacity <= 0)
+                return false
+        }
+        return item !== null && item !== undefined
+    }
+
+    function byName(name) {
+        return findChild(app.contentItem, name)
+    }
+
+    // In the dialogs and the drawer too (they live in the window's overlay).
+    function inOverlay(name) {
+        return findChild(app.overlay, name)
+    }
+
+    // The item of that name shown in full, in the window or its overlay; null if none is.
+    function shownItem(name, root) {
+        if (!root)
+            return shownItem(name, app.contentItem) || shownItem(name, app.overlay)
+        const children = root.children || []
+        for (let i = 0; i < children.length; ++i) {
+            if (children[i].objectName === name && settled(children[i]))
+                return children[i]
+            const found = shownItem(name, children[i])
+            if (found)
+                return found
+        }
+        return null
+    }
+
+    // Clicks the item of that name once it is shown in full.
+    function clickShown(name) {
+        let item = null
+        tryVerify(function () { item = shownItem(name); return item !== null }, patience, "on screen: " + name)
+        mouseClick(item)
+    }
+
+    function shelfList() {
+        return byName("shelfList")
+    }
+
+    function cover(bookId) {
+        return findChild(shelfList(), "book_" + bookId)
+    }
+
+    // The first item on screen under root whose text is text (or contains it, with partial).
+    function findText(root, text, partial) {
+        if (!root)
+            return null
+        const children = root.children || []
+        for (let i = 0; i < children.length; ++i) {
+            const child = children[i]
+            if (child.text !== undefined && typeof child.text === "string"
+                    && (partial ? child.text.indexOf(text) >= 0 : child.text === text) && seen(child))
+                return child
+            const found = findText(child, text, partial)
+            if (found)
+                return found
+        }
+        return null
+    }
+
+    function textOnScreen(text, partial) {
+        return findText(app.contentItem, text, partial) || findText(app.overlay, text, partial)
+    }
+
+    function waitForText(text, partial, timeout) {
+        let found = null
+        tryVerify(function () {
+            found = textOnScreen(text, partial)
+            return found !== null
+        }, timeout || patience, "text on screen: " + text)
+        return found
+    }
+
+    // Clicks an item as a person does, once it is on screen and its animations allow.
+    function click(item) {
+        verify(item, "an item to click")
+        tryVerify(function () { return settled(item) }, patience, "on screen: " + item.objectName)
+        mouseClick(item)
+    }
+
+    // Scrolls the shelves so that the book's cover is in view, then clicks it.
+    function clickBook(bookId) {
+        tryVerify(function () { return cover(bookId) !== null }, patience, "the cover of book " + bookId)
+        const list = byName("bookList")
+        const item = cover(bookId)
+        const x = item.mapToItem(list.contentItem, 0, 0).x
+        if (x < list.contentX || x + item.width > list.contentX + list.width)
+            list.contentX = Math.max(0, Math.min(x - 50, list.contentWidth - list.width))
+        tryVerify(function () { return item.loaded }, patience, "the cover is loaded")
+        mouseClick(item)
+    }
+
+    // Once every cover on the shelves has faded in.
+    // Shown in full: every item up to the window is opaque (animations have ended).
+    function settled(item) {
+        for (let it = item; it; it = it.parent) {
+            if (!it.visible || it.opacity < 1)
+                return false
+        }
+        return item !== null && item !== undefined
+    }
+
+    function screenshot(name) {
+        tryVerify(function () {
+            const list = shelfList()
+            if (!list || !seen(list))
+                return true
+            for (let i = 0; i < list.children.length; ++i) {
+                const body = findChild(list.children[i], "coverBody")
+                if (body && body.opacity < 1 && !list.children[i].failed)
+                    return false
+            }
+            return true
+        }, patience, "the covers have faded in")
+        // Let the last frame settle.
+        wait(50)
+        verify(TestHelper.saveScreenshot(app.contentItem, "home-" + name + "-" + language))
+    }
+
+    // The library and details requests the store got.
+    function contentRequestCount() {
+        return TestHelper.storeReceivedPaths().filter(function (p) { return p.indexOf("my_content") >= 0 }).length
+    }
+}

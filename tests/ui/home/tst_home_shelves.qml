@@ -1,0 +1,109 @@
+import QtQuick 2.15
+import QtTest 1.15
+
+// The shelves: paging in while scrolling, search, refresh; screenshots of the shelves and of
+// search results in both languages.
+HomeTestCase {
+    id: testCase
+
+    name: "HomeShelves"
+
+    SignalSpy {
+        id: searches
+
+        signalName: "gettingBookList"
+    }
+
+    function init() {
+        startSignedIn()
+    }
+
+    function cleanup() {
+        closeApp()
+        TestHelper.stopStore()
+        TestHelper.clearSettings()
+    }
+
+    function test_shelves_data() {
+        return [{ tag: "en", lang: "en" }, { tag: "fa", lang: "fa" }]
+    }
+
+    // The first page does not fill the shelves, so the second follows at once; the rest pages
+    // in as the shelves scroll to their end. Shelves read left to right in both languages.
+    function test_shelves(data) {
+        openHome(data.lang)
+        const model = app.bookController.bookModel
+        tryVerify(function () { return model.count === 20 }, patience, "two pages of books")
+        const first = cover(101)
+        const second = cover(102)
+        verify(first.x < cover(103).x, "left to right")
+        compare(first.x, 50)
+        compare(first.height, 180)
+        tryVerify(function () { return first.loaded && findChild(first, "coverBody").opacity === 1 }, patience)
+        screenshot("shelves")
+
+        const list = byName("bookList")
+        verify(list.contentWidth > list.width)
+        verify(seen(byName("shelfScrollBar")))
+        let last = 0
+        for (let step = 0; step < 50 && model.count < 23; ++step) {
+            list.contentX = list.contentWidth - list.width
+            wait(20)
+            if (model.count !== last)
+                last = model.count
+        }
+        tryVerify(function () { return model.count >= 21 }, patience, "more books paged in at the end")
+        verify(model.count > 20)
+    }
+
+    function test_searchAndEscape() {
+        openHome("en")
+        const model = app.bookController.bookModel
+        tryVerify(function () { return model.count === 20 }, patience)
+        searches.clear()
+        searches.target = app.bookController
+        const box = byName("searchBox")
+        click(box)
+        TestHelper.typeText(box, "Quie")
+        TestHelper.typeText(box, "t")
+        // One search, once the typing has stopped.
+        tryVerify(function () { return model.count === 1 && cover(101) !== null }, patience, "the one match")
+        waitForShelves()
+        compare(searches.count, 1)
+        tryVerify(function () { return cover(101).loaded }, patience)
+        screenshot("search")
+
+        UiUtilities.keyPress(box, Qt.Key_Escape)
+        compare(box.text, "")
+        tryVerify(function () { return model.count === 20 }, patience, "the whole library again")
+        waitForShelves()
+    }
+
+    function test_searchPersian() {
+        openHome("fa")
+        const model = app.bookController.bookModel
+        tryVerify(function () { return model.count === 20 }, patience)
+        click(byName("searchBox"))
+        TestHelper.typeText(byName("searchBox"), "سفر")
+        tryVerify(function () { return model.count === 1 && cover(105) !== null }, patience, "the Persian match")
+        waitForShelves()
+        tryVerify(function () { return cover(105).loaded }, patience)
+        screenshot("search")
+    }
+
+    // Refresh hides the shelves, shows the list's loading and starts again from the first page.
+    function test_refresh() {
+        TestHelper.setStoreFault({ delayMs: 1500, faultPath: "my_content" })
+        openHome("en")
+        const list = byName("bookList")
+        tryVerify(function () { return app.bookController.bookModel.count === 20 }, patience)
+        list.contentX = 300
+        click(byName("refreshButton"))
+        tryVerify(function () { return !seen(list) }, patience, "the shelves are hidden")
+        waitForText("Loading book list...")
+        waitForShelves()
+        compare(list.contentX, 0)
+        verify(cover(101) !== null)
+        compare(cover(101).x, 50)
+    }
+}

@@ -1,0 +1,35 @@
+import QtQuick 2.15
+import QtTest 1.15
+
+// A stored token checked while the store fails or garbles its answer: the user gets Retry and
+// keeps the session, instead of being sent to sign in again.
+AppTestCase {
+    id: testCase
+
+    name: "IntroOutage"
+
+    // A failing store or a garbled answer is retried; it does not cost the user a sign-in.
+    function test_serverFailureRetries_data() {
+        return [
+            { tag: "500", fault: { failStatus: 500, faultPath: "3/user" }, text: "(500)" },
+            { tag: "503", fault: { failStatus: 503, faultPath: "user" }, text: "(503)" },
+            { tag: "dropped", fault: { drop: true, faultPath: "user" }, text: "Can't communicate to the server (" },
+            { tag: "malformed", fault: { failStatus: 200, body: "<html>not json</html>", faultPath: "user" },
+              text: "(1001)" }
+        ]
+    }
+
+    function test_serverFailureRetries(data) {
+        TestHelper.startStore({ code: code })
+        signInAhead()
+        TestHelper.setStoreFault(data.fault)
+        openApp("en")
+        waitForText(data.text, true)
+        waitForText("Retry")
+        verify(!seen(byName("loginPanel")))
+        shot("error-" + data.tag)
+        TestHelper.setStoreFault({})
+        clickText("Retry")
+        waitForHome()
+    }
+}

@@ -1,0 +1,94 @@
+import QtQuick 2.15
+import QtTest 1.15
+
+// The page flow of the main window: "Loading..." while a page loads, the home page after a
+// sign-in, a fresh intro page after signing out; the screenshots in both languages.
+AppTestCase {
+    id: testCase
+
+    name: "IntroPages"
+
+    SignalSpy {
+        id: updateChecks
+
+        signalName: "checkingUpdate"
+    }
+
+    function test_logOutBringsAFreshIntro() {
+        TestHelper.startStore({ code: code })
+        signInAhead()
+        openApp("en")
+        updateChecks.target = app.updateController
+        const loading = byName("loadingIndicator")
+        let loadingSeen = false
+        tryVerify(function () {
+            loadingSeen = loadingSeen || seen(loading)
+            return page() !== null && app.pageLoader.isTransitioned
+        }, patience)
+        verify(loadingSeen, "Loading... while the intro page loads")
+        verify(!seen(loading))
+        const firstIntro = page()
+        waitForHome()
+        clickText("Log Out")
+        // A new intro page, playing its animation from the start.
+        tryVerify(function () { return page() !== null && page() !== firstIntro && page().controller !== undefined },
+                  patience)
+        const intro = page()
+        verify(intro.state === "introAnim_1" || intro.state === "introAnim_0", intro.state)
+        // Signed out: the store's rejection leads to the login panel.
+        waitForLoginPanel()
+        // The first update check of the run, 10 s after the start, whichever page is shown.
+        tryCompare(updateChecks, "count", 1, 20000)
+        verify(TestHelper.storeReceivedPaths().some(function (p) { return p.indexOf("versions") >= 0 }))
+    }
+
+    function test_screenshots_data() {
+        return [
+            { tag: "en", lang: "en" },
+            { tag: "fa", lang: "fa" }
+        ]
+    }
+
+    // The intro, login and verify states in both languages; Persian mirrors the layout.
+    function test_screenshots(data) {
+        TestHelper.startStore({ code: code })
+        TestHelper.setStoreFault({ delayMs: 4000, faultPath: "user" })
+        openApp(data.lang)
+        waitSeen("welcome")
+        wait(3000)
+        shot("intro", true)
+        waitForText(data.lang === "fa" ? "لحظه‌ای صبر کنید" : "Just a moment")
+        shot("checking")
+        const panel = waitForLoginPanel()
+        TestHelper.setStoreFault({})
+        const box = typeInto("mobileBox", data.lang === "fa" ? "۰۹۱۲۰۰۰۰۰۰۰" : mobile)
+        compare(box.text, mobile)
+        shot("login-mobile", true)
+        if (data.lang === "fa") {
+            // Mirrored: the tabs read from the right, the icon sits at the right of the box.
+            const tabs = findChild(panel, "loginTabs")
+            verify(tabs.LayoutMirroring.enabled)
+        }
+        const emailTab = findChild(panel, "emailTab")
+        mouseClick(emailTab)
+        tryVerify(function () { return panel.emailSelected })
+        typeInto("emailBox", email)
+        shot("login-email", true)
+        mouseClick(findChild(panel, "mobileTab"))
+        tryVerify(function () { return !panel.emailSelected })
+        tryVerify(function () { return byName("mobileBox").activeFocus }, patience)
+        keyClick(Qt.Key_Return)
+        const verifyPanel = waitSeen("verifyPanel")
+        tryVerify(function () { return findChild(verifyPanel, "codeInput").activeFocus }, patience)
+        TestHelper.typeText(verifyPanel, "123")
+        shot("verify", true)
+        TestHelper.typeText(verifyPanel, "999")
+        keyClick(Qt.Key_Return)
+        tryVerify(function () { return verifyPanel.errorMessage !== "" && seen(verifyPanel) }, patience)
+        shot("verify-error")
+        if (data.lang === "fa") {
+            compare(verifyPanel.errorMessage.indexOf("FKQ400LKP72") >= 0, true)
+            verify(findChild(verifyPanel, "verifyPrompt").text.indexOf("۰۹۱۲۰۰۰۰۰۰۰") >= 0)
+        }
+    }
+}

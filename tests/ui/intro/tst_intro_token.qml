@@ -1,0 +1,106 @@
+import QtQuick 2.15
+import QtTest 1.15
+
+// The start of a run: the intro animation and the check of the stored token, with a store
+// that accepts it, rejects it, fails, cannot be reached or never answers.
+AppTestCase {
+    id: testCase
+
+    name: "IntroToken"
+
+    SignalSpy {
+        id: failures
+
+        signalName: "checkTokenFailed"
+    }
+
+    function portOf(url) {
+        return parseInt(url.split(":")[2])
+    }
+
+    function test_validToken() {
+        TestHelper.startStore({ code: code })
+        signInAhead()
+        // A slow answer, so that the check can be seen.
+        TestHelper.setStoreFault({ delayMs: 4000, faultPath: "user" })
+        openApp("en")
+        const welcome = waitForText("Welcome")
+        verify(seen(byName("iconStream")))
+        verify(seen(byName("floral")))
+        waitForText("LUMELO")
+        compare(byName("versionText").text, "Version " + app.updateController.currentVersion)
+        verify(seen(byName("creatorText")))
+        shot("intro")
+        waitForText("Just a moment")
+        verify(!seen(byName("loginPanel")))
+        shot("checking")
+        let panelShown = false
+        tryVerify(function () {
+            panelShown = panelShown || seen(byName("loginPanel")) || seen(byName("verifyPanel"))
+            const name = byName("userName")
+            return name !== null && seen(name) && name.text !== ""
+        }, patience)
+        verify(!panelShown, "no sign-in panel on the way")
+        waitForHome()
+        // The picture was fetched into the data folder for the home page.
+        const avatar = UiUtilities.appendPath(UiUtilities.getAppDataLocationPath()[0], "avatar.jpg")
+        verify(UiUtilities.readFile(avatar).length > 0, avatar)
+    }
+
+    function test_rejectedToken_data() {
+        return [
+            { tag: "401", status: 401 },
+            { tag: "403", status: 403 }
+        ]
+    }
+
+    function test_rejectedToken(data) {
+        TestHelper.startStore({ code: code })
+        signInAhead()
+        TestHelper.setStoreFault({ failStatus: data.status, faultPath: "user" })
+        openApp("en")
+        waitForLoginPanel()
+        const panel = byName("loginPanel")
+        verify(!panel.emailSelected)
+        verify(seen(byName("mobileBox")))
+        verify(!seen(byName("tokenViewer")))
+    }
+
+    function test_unreachableServer() {
+        const url = TestHelper.startStore({ code: code })
+        const port = portOf(url)
+        TestHelper.stopStore(true)
+        openApp("en")
+        waitForText("Can't communicate to the server (1)")
+        const retry = waitForText("Retry")
+        verify(!seen(byName("loginPanel")))
+        shot("error-unreachable")
+        // Still down: the retry fails the same way.
+        failures.target = app.userController
+        mouseClick(retry)
+        failures.wait(patience)
+        waitForText("Can't communicate to the server (1)")
+        compare(TestHelper.startStore({ code: code, port: port }), url)
+        clickText("Retry")
+        // This store has never seen a sign-in: the user signs in and goes on.
+        waitForLoginPanel()
+        typeInto("mobileBox", mobile)
+        keyClick(Qt.Key_Return)
+        const cell = waitSeen("verifyCode")
+        tryVerify(function () { return findChild(cell, "codeInput").activeFocus }, patience)
+        TestHelper.typeText(cell, TestHelper.storeLastCode())
+        keyClick(Qt.Key_Return)
+        waitForHome()
+    }
+
+    // A store that takes the request and never answers: the transfer timeout ends the check.
+    function test_neverAnsweringServer() {
+        TestHelper.startStore({ code: code, timeoutMs: 2000, delayMs: 600000, faultPath: "user" })
+        openApp("en")
+        waitForText("Just a moment")
+        waitForText("Can't communicate to the server (4)", false, patience + 10000)
+        waitForText("Retry")
+        verify(!seen(byName("loginPanel")))
+        shot("error-timeout")
+    }
+}
