@@ -22,6 +22,10 @@ namespace folion {
 QSize Page::m_defaultDocumentOverallPageSize(-1, -1);
 
 namespace {
+QMutex defaultSizeMutex; // guards Page::m_defaultDocumentOverallPageSize
+}
+
+namespace {
 
 const int ExtractError = 7638193;
 
@@ -216,6 +220,14 @@ Page::~Page()
     delete m_background;
 }
 
+void Page::abortWork()
+{
+    QMutexLocker gate(&m_usersMutex);
+    m_closing = true;
+    if (m_data && m_data->cookie)
+        reinterpret_cast<volatile int&>(m_data->cookie->abort) = 1;
+}
+
 void Page::loadPage()
 {
     if (m_loadState == Loading)
@@ -296,9 +308,13 @@ void Page::loadPage()
             m_data->document = nullptr;
         }
         m_loadState = PageLoaded;
-        const QSize fallback = m_defaultDocumentOverallPageSize;
-        if (fallback.width() <= 0 || fallback.height() <= 0)
-            m_defaultDocumentOverallPageSize = defaultSize();
+        const QSize size = defaultSize();
+        {
+            QMutexLocker lock(&defaultSizeMutex);
+            const QSize fallback = m_defaultDocumentOverallPageSize;
+            if (fallback.width() <= 0 || fallback.height() <= 0)
+                m_defaultDocumentOverallPageSize = size;
+        }
         const QPointer<Folion> owner = m_data->owner;
         const int n = number();
         emit pageLoaded();
@@ -344,7 +360,7 @@ int Page::number() const
 QSize Page::defaultSize() const
 {
     if (!isLoaded())
-        return m_defaultDocumentOverallPageSize;
+        return defaultDocumentOverallPageSize();
     QMutexLocker lock(&m_dataMutex);
     const fz_rect& b = m_data->bounds;
     return QSize(int(b.x1 - b.x0), int(b.y1 - b.y0));
@@ -352,6 +368,7 @@ QSize Page::defaultSize() const
 
 QSize Page::defaultDocumentOverallPageSize()
 {
+    QMutexLocker lock(&defaultSizeMutex);
     return m_defaultDocumentOverallPageSize;
 }
 

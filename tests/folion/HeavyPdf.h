@@ -6,21 +6,27 @@
 // Shared by the engine tests and the page-view benchmark.
 namespace enginetest {
 
-// A one-page PDF (612 x 792 pt) that takes long to draw: `fills` full-page fills over the
-// word "Lumelo". Loading it is quick, rendering it at a large scale takes seconds.
-inline QByteArray heavyPdf(int fills)
+// A PDF of `pages` pages (612 x 792 pt) that take long to draw: `fills` full-page fills
+// over the word "Lumelo". With few fills loading a page is quick and rendering it at a
+// large scale takes seconds; with hundreds of thousands loading takes long too.
+inline QByteArray heavyPdf(int fills, int pages = 1)
 {
     QByteArray content = "BT /F1 24 Tf 72 720 Td (Lumelo) Tj ET\n";
     for (int i = 0; i < fills; ++i)
         content += "0." + QByteArray::number(i % 10) + " g 0 0 612 792 re f\n";
-    const QList<QByteArray> objects = {
+    // 1 catalog, 2 page tree, 3 content, 4 font, then the pages.
+    QByteArray kids;
+    for (int i = 0; i < pages; ++i)
+        kids += QByteArray::number(5 + i) + " 0 R ";
+    QList<QByteArray> objects = {
         "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R"
-        " /Resources << /Font << /F1 5 0 R >> >> >>",
+        "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages) + " >>",
         "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "endstream",
         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
     };
+    for (int i = 0; i < pages; ++i)
+        objects << "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 3 0 R"
+                   " /Resources << /Font << /F1 4 0 R >> >> >>";
     QByteArray pdf = "%PDF-1.4\n";
     QList<int> offsets;
     for (int i = 0; i < objects.size(); ++i) {
@@ -33,6 +39,22 @@ inline QByteArray heavyPdf(int fills)
         pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
     pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
         + QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+// A PDF of `pages` small pages with a cross-reference table that points nowhere: the
+// engine rebuilds it by reading the whole file, which takes long for many pages.
+inline QByteArray unindexedPdf(int pages)
+{
+    QByteArray kids;
+    for (int i = 0; i < pages; ++i)
+        kids += QByteArray::number(4 + i) + " 0 R ";
+    QByteArray pdf = "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n";
+    pdf += "2 0 obj\n<< /Type /Pages /Count " + QByteArray::number(pages) + " /Kids [" + kids + "] >>\nendobj\n";
+    pdf += "3 0 obj\n<< /Length 36 >>\nstream\nBT /F1 24 Tf 72 720 Td (Lumelo) Tj ET\nendstream\nendobj\n";
+    for (int i = 0; i < pages; ++i)
+        pdf += QByteArray::number(4 + i) + " 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 3 0 R >>\nendobj\n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(4 + pages) + " /Root 1 0 R >>\nstartxref\n9\n%%EOF\n";
     return pdf;
 }
 

@@ -52,6 +52,10 @@ public:
 
     // Page thread. Result through pageLoaded / loadingPageFailed.
     void loadPage();
+    // Any thread, for a page about to go: stops a running render or load at the engine's
+    // next check and turns later renders away.
+    void abortWork();
+    // Any thread.
     bool isLoaded() const;
     PageLoadState loadState() const;
     // Any thread.
@@ -114,11 +118,11 @@ private:
     std::atomic<bool> m_closing{false};
     QColor* m_background;                 // owned; page thread
     bool m_transparency = true;           // page thread
-    PageLoadState m_loadState = NotLoaded; // page thread
+    std::atomic<PageLoadState> m_loadState{NotLoaded}; // written on the page thread
     int m_loadAttempts = DefaultLoadAttempts;
     qint64 m_loadPauseMs = DefaultLoadPauseMs;
 
-    static QSize m_defaultDocumentOverallPageSize; // written on the page thread only
+    static QSize m_defaultDocumentOverallPageSize; // under a mutex of its own: documents have threads of their own
 };
 
 } // namespace folion
