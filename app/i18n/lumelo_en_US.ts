@@ -48,6 +48,13 @@
     </message>
 </context>
 <context>
+    <name>HalfPage</name>
+    <message>
+        <source>Retry</source>
+        <translation>Retry</translation>
+    </message>
+</context>
+<context>
     <name>HelpButton</name>
     <message>
         <source>Need help?
@@ -187,8 +194,8 @@ Refer to the mobile version of the book reader</translation>
         <translation>Submitting to server</translation>
     </message>
     <message>
-        <source>Can't communicate to the server (%1)</source>
-        <translation>Can't communicate to the server (%1)</translation>
+        <source>Can&apos;t communicate to the server (%1)</source>
+        <translation>Can&apos;t communicate to the server (%1)</translation>
     </message>
     <message>
         <source>Reached to the limit of sending verify code. (FKQ%1LKP91)</source>
@@ -231,40 +238,6 @@ Refer to the mobile version of the book reader</translation>
     </message>
 </context>
 <context>
-    <name>lumelo::QuickDownload</name>
-    <message>
-        <source>The address is not a valid HTTP address: %1</source>
-        <translation>The address is not a valid HTTP address: %1</translation>
-    </message>
-    <message>
-        <source>The destination is not a local file: %1</source>
-        <translation>The destination is not a local file: %1</translation>
-    </message>
-    <message>
-        <source>The destination already exists: %1</source>
-        <translation>The destination already exists: %1</translation>
-    </message>
-    <message>
-        <source>The server answered %1</source>
-        <translation>The server answered %1</translation>
-    </message>
-    <message>
-        <source>The server did not answer in time</source>
-        <translation>The server did not answer in time</translation>
-    </message>
-</context>
-<context>
-    <name>main</name>
-    <message>
-        <source>Lumelo</source>
-        <translation>Lumelo</translation>
-    </message>
-    <message>
-        <source>Loading...</source>
-        <translation>Loading...</translation>
-    </message>
-</context>
-<context>
     <name>OperationViewer</name>
     <message>
         <source>Getting data...</source>
@@ -290,12 +263,8 @@ Refer to the mobile version of the book reader</translation>
         <translation>The address of this book is not valid.</translation>
     </message>
     <message>
-        <source>EPUB books can't be shown in this version yet.</source>
-        <translation>EPUB books can't be shown in this version yet.</translation>
-    </message>
-    <message>
-        <source>This kind of file can't be shown (%1).</source>
-        <translation>This kind of file can't be shown (%1).</translation>
+        <source>This kind of file can&apos;t be shown (%1).</source>
+        <translation>This kind of file can&apos;t be shown (%1).</translation>
     </message>
     <message>
         <source>The file is not Zel [7812342AJR]</source>
@@ -306,8 +275,8 @@ Refer to the mobile version of the book reader</translation>
         <translation>The given io device has some problem [78183JAI]</translation>
     </message>
     <message>
-        <source>Too many retries, can't read the file [18739981AI]</source>
-        <translation>Too many retries, can't read the file [18739981AI]</translation>
+        <source>Too many retries, can&apos;t read the file [18739981AI]</source>
+        <translation>Too many retries, can&apos;t read the file [18739981AI]</translation>
     </message>
     <message>
         <source>A general error occurred while reading the file [718638IAV]</source>
@@ -318,8 +287,8 @@ Refer to the mobile version of the book reader</translation>
         <translation>The book could not be read [%1].</translation>
     </message>
     <message>
-        <source>The server can't be reached. Check your internet connection and try again.</source>
-        <translation>The server can't be reached. Check your internet connection and try again.</translation>
+        <source>The server can&apos;t be reached. Check your internet connection and try again.</source>
+        <translation>The server can&apos;t be reached. Check your internet connection and try again.</translation>
     </message>
     <message>
         <source>The download link has expired. Go back to your library and open the book again.</source>
@@ -342,8 +311,8 @@ Refer to the mobile version of the book reader</translation>
         <translation>The book could not be downloaded [%1].</translation>
     </message>
     <message>
-        <source>The book file can't be opened. It may have been moved or deleted.</source>
-        <translation>The book file can't be opened. It may have been moved or deleted.</translation>
+        <source>The book file can&apos;t be opened. It may have been moved or deleted.</source>
+        <translation>The book file can&apos;t be opened. It may have been moved or deleted.</translation>
     </message>
     <message>
         <source>The book could not be downloaded.</source>
@@ -357,12 +326,12 @@ Refer to the mobile version of the book reader</translation>
 <context>
     <name>ReaderBase</name>
     <message>
-        <source>This book can't be opened: %1</source>
-        <translation>This book can't be opened: %1</translation>
+        <source>This book can&apos;t be opened: %1</source>
+        <translation>This book can&apos;t be opened: %1</translation>
     </message>
     <message>
-        <source>This book can't be opened.</source>
-        <translation>This book can't be opened.</translation>
+        <source>This book can&apos;t be opened.</source>
+        <translation>This book can&apos;t be opened.</translation>
     </message>
     <message>
         <source>Loading...</source>
@@ -429,6 +398,40 @@ Refer to the mobile version of the book reader</translation>
     <message>
         <source>lumelo</source>
         <translation>lumelo</translation>
+    </message>
+</context>
+<context>
+    <name>lumelo::QuickDownload</name>
+    <message>
+        <source>The address is not a valid HTTP address: %1</source>
+        <translation>The address is not a valid HTTP address: %1</translation>
+    </message>
+    <message>
+        <source>The destination is not a local file: %1</source>
+        <translation>The destination is not a local file: %1</translation>
+    </message>
+    <message>
+        <source>The destination already exists: %1</source>
+        <translation>The destination already exists: %1</translation>
+    </message>
+    <message>
+        <source>The server answered %1</source>
+        <translation>The server answered %1</translation>
+    </message>
+    <message>
+        <source>The server did not answer in time</source>
+        <translation>The server did not answer in time</translation>
+    </message>
+</context>
+<context>
+    <name>main</name>
+    <message>
+        <source>Lumelo</source>
+        <translation>Lumelo</translation>
+    </message>
+    <message>
+        <source>Loading...</source>
+        <translation>Loading...</translation>
     </message>
 </context>
 </TS>

@@ -48,6 +48,13 @@
     </message>
 </context>
 <context>
+    <name>HalfPage</name>
+    <message>
+        <source>Retry</source>
+        <translation>تلاش دوباره</translation>
+    </message>
+</context>
+<context>
     <name>HelpButton</name>
     <message>
         <source>Need help?
@@ -187,7 +194,7 @@ Contact us with following bridges</source>
         <translation>در حال ارسال به سرور</translation>
     </message>
     <message>
-        <source>Can't communicate to the server (%1)</source>
+        <source>Can&apos;t communicate to the server (%1)</source>
         <translation>نمی‌توان با سرور ارتباط برقرار کرد (%1)</translation>
     </message>
     <message>
@@ -231,40 +238,6 @@ Contact us with following bridges</source>
     </message>
 </context>
 <context>
-    <name>lumelo::QuickDownload</name>
-    <message>
-        <source>The address is not a valid HTTP address: %1</source>
-        <translation>این نشانی یک نشانی HTTP معتبر نیست: %1</translation>
-    </message>
-    <message>
-        <source>The destination is not a local file: %1</source>
-        <translation>مقصد یک فایل محلی نیست: %1</translation>
-    </message>
-    <message>
-        <source>The destination already exists: %1</source>
-        <translation>مقصد از قبل وجود دارد: %1</translation>
-    </message>
-    <message>
-        <source>The server answered %1</source>
-        <translation>پاسخ سرور: %1</translation>
-    </message>
-    <message>
-        <source>The server did not answer in time</source>
-        <translation>سرور به‌موقع پاسخ نداد</translation>
-    </message>
-</context>
-<context>
-    <name>main</name>
-    <message>
-        <source>Lumelo</source>
-        <translation>لوملو</translation>
-    </message>
-    <message>
-        <source>Loading...</source>
-        <translation>در حال بارگذاری...</translation>
-    </message>
-</context>
-<context>
     <name>OperationViewer</name>
     <message>
         <source>Getting data...</source>
@@ -290,11 +263,7 @@ Contact us with following bridges</source>
         <translation>نشانی این کتاب معتبر نیست.</translation>
     </message>
     <message>
-        <source>EPUB books can't be shown in this version yet.</source>
-        <translation>این نسخه هنوز نمی‌تواند کتاب‌های EPUB را نشان دهد.</translation>
-    </message>
-    <message>
-        <source>This kind of file can't be shown (%1).</source>
+        <source>This kind of file can&apos;t be shown (%1).</source>
         <translation>این نوع فایل قابل نمایش نیست (%1).</translation>
     </message>
     <message>
@@ -306,7 +275,7 @@ Contact us with following bridges</source>
         <translation>دستگاه ورودی داده شده مشکل دارد [78183JAI]</translation>
     </message>
     <message>
-        <source>Too many retries, can't read the file [18739981AI]</source>
+        <source>Too many retries, can&apos;t read the file [18739981AI]</source>
         <translation>تلاش‌ها بیش از حد شد، فایل خوانده نمی‌شود [18739981AI]</translation>
     </message>
     <message>
@@ -318,7 +287,7 @@ Contact us with following bridges</source>
         <translation>کتاب خوانده نشد [%1].</translation>
     </message>
     <message>
-        <source>The server can't be reached. Check your internet connection and try again.</source>
+        <source>The server can&apos;t be reached. Check your internet connection and try again.</source>
         <translation>سرور در دسترس نیست. اتصال اینترنت خود را بررسی کنید و دوباره تلاش کنید.</translation>
     </message>
     <message>
@@ -342,7 +311,7 @@ Contact us with following bridges</source>
         <translation>کتاب دریافت نشد [%1].</translation>
     </message>
     <message>
-        <source>The book file can't be opened. It may have been moved or deleted.</source>
+        <source>The book file can&apos;t be opened. It may have been moved or deleted.</source>
         <translation>فایل کتاب باز نمی‌شود. شاید جابه‌جا یا پاک شده باشد.</translation>
     </message>
     <message>
@@ -357,11 +326,11 @@ Contact us with following bridges</source>
 <context>
     <name>ReaderBase</name>
     <message>
-        <source>This book can't be opened: %1</source>
+        <source>This book can&apos;t be opened: %1</source>
         <translation>این کتاب باز نمی‌شود: %1</translation>
     </message>
     <message>
-        <source>This book can't be opened.</source>
+        <source>This book can&apos;t be opened.</source>
         <translation>این کتاب باز نمی‌شود.</translation>
     </message>
     <message>
@@ -429,6 +398,40 @@ Contact us with following bridges</source>
     <message>
         <source>lumelo</source>
         <translation>لوملو</translation>
+    </message>
+</context>
+<context>
+    <name>lumelo::QuickDownload</name>
+    <message>
+        <source>The address is not a valid HTTP address: %1</source>
+        <translation>این نشانی یک نشانی HTTP معتبر نیست: %1</translation>
+    </message>
+    <message>
+        <source>The destination is not a local file: %1</source>
+        <translation>مقصد یک فایل محلی نیست: %1</translation>
+    </message>
+    <message>
+        <source>The destination already exists: %1</source>
+        <translation>مقصد از قبل وجود دارد: %1</translation>
+    </message>
+    <message>
+        <source>The server answered %1</source>
+        <translation>پاسخ سرور: %1</translation>
+    </message>
+    <message>
+        <source>The server did not answer in time</source>
+        <translation>سرور به‌موقع پاسخ نداد</translation>
+    </message>
+</context>
+<context>
+    <name>main</name>
+    <message>
+        <source>Lumelo</source>
+        <translation>لوملو</translation>
+    </message>
+    <message>
+        <source>Loading...</source>
+        <translation>در حال بارگذاری...</translation>
     </message>
 </context>
 </TS>

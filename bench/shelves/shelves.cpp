@@ -163,7 +163,10 @@ public:
             m_list->setProperty("contentX", std::min(end, x + StepPx));
             m_window->update();
         };
-        const auto connection = QObject::connect(m_window, &QQuickWindow::frameSwapped, m_window, [&] {
+        // Context of the connection and of the queued steps: deleting it drops whatever is left
+        // queued once the run is over.
+        auto* guard = new QObject;
+        QObject::connect(m_window, &QQuickWindow::frameSwapped, guard, [&] {
             const qint64 now = clock.nsecsElapsed();
             if (last >= 0) {
                 const double ms = (now - last) / 1e6;
@@ -174,12 +177,12 @@ public:
                 f.over50 += ms > 50 ? 1 : 0;
             }
             last = now;
-            QTimer::singleShot(0, m_window, step);
+            QTimer::singleShot(0, guard, step);
         }, Qt::QueuedConnection);
         clock.start();
         m_window->update();
         waitFor([&] { return done; }, 600000);
-        QObject::disconnect(connection);
+        delete guard;
         f.peakKb = statusKb("VmHWM:");
         f.books = books();
         return f;

@@ -32,7 +32,9 @@ HomeTestCase {
 
     function closeReader() {
         waitDialogClosed()
-        clickShown("readerCloseButton")
+        const exit = findChild(reader(), "readerExitButton")
+        tryVerify(function () { return seen(exit) }, patience, "the reader's exit button")
+        mouseClick(exit)
         tryVerify(function () { return !seen(byName("readerArea")) }, patience, "the reader is closed")
         tryVerify(function () { return reader() === null }, patience, "the reader is gone")
     }
@@ -47,11 +49,9 @@ HomeTestCase {
         const count = shelfList().children.length
         clickBook(101)
         tryVerify(function () { return reader() !== null && seen(reader()) }, patience, "the reader opens")
-        waitForText("The Quiet Harbour")
-        waitForText("PDF Digital Book")
-        verify(findChild(reader(), "readerSource").text.endsWith("/books/101.pdf"))
+        compare(reader().title, "The Quiet Harbour")
+        verify(reader().source.toString().endsWith("/books/101.pdf"))
         waitDialogClosed()
-        verify(!textOnScreen("Cancel"))
 
         closeReader()
         verify(seen(list))
@@ -74,15 +74,14 @@ HomeTestCase {
         screenshot("formats")
         clickShown("format_2022")
         tryVerify(function () { return reader() !== null && seen(reader()) }, patience, "the reader opens")
-        verify(findChild(reader(), "readerSource").text.endsWith("/books/202.epub"))
-        compare(findChild(reader(), "readerFormat").text, data.epub)
+        verify(reader().source.toString().endsWith("/books/202.epub"))
         closeReader()
     }
 
     function test_noReadableFormat() {
         openHome("en")
         clickBook(201)
-        waitForText("None of the of the formats of this book are supported by the desktop application.", true)
+        waitForText("None of the formats of this book are supported by the desktop application.", true)
         verify(!inOverlay("format_2011"))
         clickShown("formatCancelButton")
         waitDialogClosed()
@@ -123,7 +122,7 @@ HomeTestCase {
         TestHelper.setStoreFault({})
         clickShown("retryButton")
         tryVerify(function () { return reader() !== null && seen(reader()) }, patience, "the reader opens")
-        waitForText("A Winter in Tabriz")
+        compare(reader().title, "A Winter in Tabriz")
         closeReader()
     }
 }

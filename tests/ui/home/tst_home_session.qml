@@ -32,7 +32,7 @@ HomeTestCase {
 
     function test_languageSwitchesLiveAndStays_data() {
         return [{ tag: "fa to en", from: "fa", to: "englishButton", rtl: false, placeholder: "Search in your library..." },
-                { tag: "en to fa", from: "en", to: "persianButton", rtl: true, placeholder: "جستجو در کتابخانه شما..." }]
+                { tag: "en to fa", from: "en", to: "persianButton", rtl: true, placeholder: "جست‌وجو در کتابخانهٔ شما..." }]
     }
 
     function test_languageSwitchesLiveAndStays(data) {
@@ -82,7 +82,13 @@ HomeTestCase {
         clickShown("menuButton")
         let button = null
         tryVerify(function () { button = shownItem("logOutButton"); return button !== null }, patience, "the drawer")
-        tryVerify(function () { return byName("drawer").position === 1 }, patience, "the drawer is open")
+        let lastX = NaN
+        tryVerify(function () {
+            const x = button.mapToItem(app.contentItem, 0, 0).x
+            const still = x === lastX
+            lastX = x
+            return still && settled(button)
+        }, patience, "the drawer is open")
         const drawerX = button.mapToItem(app.contentItem, 0, 0).x
         compare(drawerX < app.width / 2, data.lang === "en")
         screenshot("drawer")

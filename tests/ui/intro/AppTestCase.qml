@@ -162,7 +162,7 @@ TestCase {
 
     // The home page: it shows the signed-in user's name.
     function waitForHome() {
-        const name = waitSeen("userName")
+        const name = waitSeen("fullName")
         tryVerify(function () { return name.text !== "" }, patience)
         tryVerify(function () { return app.pageLoader.isTransitioned }, patience)
         return name

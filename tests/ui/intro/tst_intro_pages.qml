@@ -29,7 +29,21 @@ AppTestCase {
         verify(!seen(loading))
         const firstIntro = page()
         waitForHome()
-        clickText("Log Out")
+        // The header slides in after the page: the menu answers once it is in place.
+        tryVerify(function () { return byName("homeContent").opacity === 1 }, patience, "the home page has come in")
+        mouseClick(waitSeen("menuButton"))
+        let logOut = null
+        let lastX = NaN
+        tryVerify(function () {
+            logOut = logOut || findChild(app.overlay, "logOutButton")
+            if (!logOut)
+                return false
+            const x = logOut.mapToItem(app.contentItem, 0, 0).x
+            const still = x === lastX
+            lastX = x
+            return still && seen(logOut) && x >= 0
+        }, patience, "the drawer is open")
+        mouseClick(logOut)
         // A new intro page, playing its animation from the start.
         tryVerify(function () { return page() !== null && page() !== firstIntro && page().controller !== undefined },
                   patience)

@@ -37,7 +37,7 @@ AppTestCase {
         let panelShown = false
         tryVerify(function () {
             panelShown = panelShown || seen(byName("loginPanel")) || seen(byName("verifyPanel"))
-            const name = byName("userName")
+            const name = byName("fullName")
             return name !== null && seen(name) && name.text !== ""
         }, patience)
         verify(!panelShown, "no sign-in panel on the way")

@@ -63,21 +63,24 @@ Item {
             sourceSize.height: cover.height
             fillMode: Image.Stretch
         }
-        Rectangle {
+        // A cover that cannot be loaded shows the book's name; made only then.
+        Loader {
             anchors.fill: parent
-            visible: cover.failed
-            color: Style.activePalette.patternOnBack
+            active: cover.failed
+            sourceComponent: Rectangle {
+                color: Style.activePalette.patternOnBack
 
-            SmallText {
-                anchors {
-                    fill: parent
-                    margins: 8
+                SmallText {
+                    anchors {
+                        fill: parent
+                        margins: 8
+                    }
+                    text: cover.name
+                    wrapMode: Text.Wrap
+                    elide: Text.ElideRight
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
                 }
-                text: cover.name
-                wrapMode: Text.Wrap
-                elide: Text.ElideRight
-                horizontalAlignment: Text.AlignHCenter
-                verticalAlignment: Text.AlignVCenter
             }
         }
         Loader {
