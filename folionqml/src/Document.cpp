@@ -44,6 +44,7 @@ Document::~Document()
     // Nothing here waits for the document thread: it frees the engine after the screen has
     // gone, aborting what the engine lets it abort.
     ++m_loadGeneration;
+    m_announcing = false;
     m_cache->clear();
     deletePages();
     closeLink();
@@ -111,6 +112,18 @@ void Document::connectWorker()
                 page->deleteLater();
             return;
         }
+        if (m_announcing) {
+            m_announcing = false;
+            m_state = folion::Folion::Loaded;
+            takeTitle(m_announceTitle);
+            emit documentLoaded(m_announceIdentifier);
+            if (generation != m_loadGeneration) {
+                // A receiver unloaded or replaced the book.
+                for (folion::Page* page : pages)
+                    page->deleteLater();
+                return;
+            }
+        }
         takePages(pages);
     });
 }
@@ -137,6 +150,7 @@ void Document::componentComplete()
 void Document::setSource(QIODevice* source)
 {
     ++m_loadGeneration;
+    m_announcing = false;
     m_cache->clear();
     deletePages();
     closeLink();
@@ -299,8 +313,8 @@ void Document::relayout()
         qCritical() << "Document > bad device or mime, skipping relayout (6187AGJ-972)";
         return;
     }
-    // The page whose place the layout keeps; the worker checks it against its page count.
-    const int keep = isLoaded() ? m_currentPageNo : -1;
+    // The page whose place the layout keeps; the worker checks it against the open book.
+    const int keep = m_currentPageNo;
     post([worker = m_worker, generation = m_loadGeneration, width = float(m_width), height = float(m_height),
           em = float(m_fontSize), keep] { worker->relayout(generation, width, height, em, keep); });
 }
@@ -312,6 +326,7 @@ void Document::load()
         return;
     }
     ++m_loadGeneration;
+    m_announcing = false;
     m_source->reset();
     if (!m_source->isOpen() || !m_source->isReadable()) {
         qCritical() << "can not load file: device is not open";
@@ -329,6 +344,7 @@ void Document::load()
 void Document::unload()
 {
     ++m_loadGeneration;
+    m_announcing = false;
     m_cache->clear();
     deletePages();
     closeLink();
@@ -380,10 +396,11 @@ void Document::takeTitle(const QString& title)
 
 void Document::onEngineLoaded(const QString& identifier, const QString& title)
 {
-    m_state = folion::Folion::Loaded;
-    takeTitle(title);
-    emit documentLoaded(identifier);
-    // In this order on the document thread: the pages are made for the new layout.
+    // In this order on the document thread: the pages are made for the new layout. The
+    // book is announced with its pages, so that no screen sees it loaded without them.
+    m_announcing = true;
+    m_announceIdentifier = identifier;
+    m_announceTitle = title;
     relayout();
     requestPages();
 }

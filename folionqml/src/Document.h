@@ -147,6 +147,9 @@ private:
     std::shared_ptr<DeviceRelay::Link> m_link; // the relay's link of the current open
     int m_state = 1;                    // the engine state as last reported
     bool m_outlineLoaded = false;
+    bool m_announcing = false; // opened, waiting for the first pages to announce it
+    QString m_announceIdentifier;
+    QString m_announceTitle;
     RenderCache* m_cache = nullptr;     // owned
     ToCModel* m_ownModel = nullptr;     // child
     QPointer<ToCModel> m_tocModel;

@@ -43,9 +43,13 @@ inline QByteArray heavyPdf(int fills, int pages = 1)
 }
 
 // A PDF of `pages` small pages with a cross-reference table that points nowhere: the
-// engine rebuilds it by reading the whole file, which takes long for many pages.
+// engine rebuilds it by reading the whole file, which takes long.
 inline QByteArray unindexedPdf(int pages)
 {
+    // Numbers the rebuild has to read through: the cost of a page without more pages.
+    QByteArray padding;
+    for (int i = 0; i < 100; ++i)
+        padding += QByteArray::number(i) + " ";
     QByteArray kids;
     for (int i = 0; i < pages; ++i)
         kids += QByteArray::number(4 + i) + " 0 R ";
@@ -53,7 +57,8 @@ inline QByteArray unindexedPdf(int pages)
     pdf += "2 0 obj\n<< /Type /Pages /Count " + QByteArray::number(pages) + " /Kids [" + kids + "] >>\nendobj\n";
     pdf += "3 0 obj\n<< /Length 36 >>\nstream\nBT /F1 24 Tf 72 720 Td (Lumelo) Tj ET\nendstream\nendobj\n";
     for (int i = 0; i < pages; ++i)
-        pdf += QByteArray::number(4 + i) + " 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 3 0 R >>\nendobj\n";
+        pdf += QByteArray::number(4 + i) + " 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 3 0 R"
+               " /Lumelo [" + padding + "] >>\nendobj\n";
     pdf += "trailer\n<< /Size " + QByteArray::number(4 + pages) + " /Root 1 0 R >>\nstartxref\n9\n%%EOF\n";
     return pdf;
 }
