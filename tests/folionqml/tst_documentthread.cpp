@@ -38,6 +38,12 @@ public:
         m_timer.start();
     }
     qint64 longest() const { return qMax(m_longest, m_clock.elapsed()); }
+    // From now on: what the set-up before cost does not count.
+    void restart()
+    {
+        m_longest = 0;
+        m_clock.restart();
+    }
 
 private:
     QTimer m_timer;
@@ -94,46 +100,46 @@ void tst_DocumentThread::guiStaysFree()
     doc->setFontSize(12);
     doc->setSource(source);
 
+    // The longest gap is taken when the work ends, before the GUI's own part that follows
+    // (for an open, the page objects of every page).
+    GapMeter meter;
+    qint64 longest = -1;
+    const auto ended = [&] {
+        if (longest < 0)
+            longest = meter.longest();
+    };
     QElapsedTimer clock;
-    std::function<bool()> done;
     QSignalSpy pages(doc.get(), &Document::pagesChanged);
     if (work == "open") {
+        connect(doc.get(), &Document::documentLoaded, this, ended);
         clock.start();
         doc->load();
-        // The engine's part: the page objects that follow are the GUI's own.
-        auto opened = std::make_shared<QSignalSpy>(doc.get(), &Document::documentLoaded);
-        done = [opened] { return opened->count() > 0; };
     } else {
         doc->load();
         QVERIFY(pages.wait(20000));
-        clock.start();
         if (work == "page load") {
             Page* page = doc->getPage(0);
             QVERIFY(page);
-            auto loaded = std::make_shared<QSignalSpy>(page, &Page::loadingContentSucceed);
+            connect(page, &Page::loadingContentSucceed, this, ended);
+            clock.start();
             page->loadContent();
-            done = [loaded, page] { return page->isContentLoaded() && loaded->count() > 0; };
         } else {
-            auto laidOut = std::make_shared<QSignalSpy>(doc.get(), &Document::laidOut);
             // The reader changing the font size a few times in a row.
             const QList<double> sizes = {7, 9, 11, 8, 10};
+            auto laidOut = std::make_shared<int>(0);
+            connect(doc.get(), &Document::laidOut, this, [&ended, laidOut, n = sizes.size()] {
+                if (++*laidOut == n)
+                    ended();
+            });
+            clock.start();
             for (double size : sizes) {
                 doc->setFontSize(size);
                 doc->relayout();
             }
-            done = [laidOut, n = sizes.size()] { return laidOut->count() == n; };
         }
     }
-    GapMeter meter;
-    qint64 longest = -1;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (longest < 0 && done())
-            longest = meter.longest();
-    });
-    watch.start(1);
+    meter.restart();
     if (close) {
-        watch.stop();
         QTest::qWait(30);
         QElapsedTimer closing;
         closing.start();
