@@ -16,6 +16,9 @@ DSM.StateMachine {
     signal initialOperationDone()
     // Raised by the page: the user left the verify panel.
     signal back()
+    // The store refused the token. Decided here rather than in a transition guard: an evaluated
+    // guard keeps its compiled code alive for ever in this Qt.
+    signal tokenRejected()
 
     // Only a rejection of the token sends the user to sign in again; a store outage or a
     // garbled answer must not spend a one-time code, so it is retried instead.
@@ -34,6 +37,14 @@ DSM.StateMachine {
             currentState = ""
     }
 
+    Connections {
+        target: machine.controller
+        function onCheckTokenFailed(errCode) {
+            if (machine.isTokenRejected(errCode))
+                machine.tokenRejected()
+        }
+    }
+
     DSM.State {
         id: smInit
 
@@ -45,8 +56,7 @@ DSM.StateMachine {
         }
         DSM.SignalTransition {
             targetState: smLoggedOut
-            signal: machine.controller.checkTokenFailed
-            guard: machine.isTokenRejected(errCode)
+            signal: machine.tokenRejected
         }
     }
 
@@ -61,8 +71,7 @@ DSM.StateMachine {
         }
         DSM.SignalTransition {
             targetState: smLoggedOut
-            signal: machine.controller.checkTokenFailed
-            guard: machine.isTokenRejected(errCode)
+            signal: machine.tokenRejected
         }
     }
 
