@@ -2,7 +2,8 @@
 // "open this URL" to page 0 rendered 1224 px wide: file reader, NetFile, container
 // reader when there is one, the document item, the page load and the render. Beside it,
 // in the same run, the same file downloaded whole at the same rate and then opened.
-// Also what page objects cost for a book of about 20,000 pages.
+// Also what page objects cost for a book of about 20,000 pages, and the GUI thread's longest
+// stall while books open, pages load and render and an EPUB is laid out.
 #include "filereader/FileReader.h"
 
 #include "ContainerWriter.h"
@@ -26,6 +27,7 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QTemporaryFile>
+#include <QTimer>
 
 #include <cstdio>
 #include <functional>
@@ -37,10 +39,34 @@ constexpr int GiveUpMs = 180000;
 constexpr int RenderWidth = 1224;
 const char* const Manual = "/usr/share/R/doc/manual/fullrefman.pdf";
 
+// The longest time the GUI thread was kept from its event loop while the meter lives.
+class StallMeter
+{
+public:
+    StallMeter()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(4);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            m_longest = std::max(m_longest, double(m_clock.nsecsElapsed()) / 1e6);
+            m_clock.restart();
+        });
+        m_clock.start();
+        m_timer.start();
+    }
+    double longestMs() const { return m_longest; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    double m_longest = 0;
+};
+
 struct Sample
 {
     bool ok = false;
     double ms = 0;
+    double stallMs = 0;
     int requests = 0;
     qint64 bytes = 0;
     QString error;
@@ -117,6 +143,7 @@ Sample remoteOpen(testsupport::HttpTestServer& server, const QString& path)
 {
     Sample s;
     server.clearRequests();
+    StallMeter stalls;
     QElapsedTimer clock;
     clock.start();
     FileReader reader;
@@ -136,6 +163,7 @@ Sample remoteOpen(testsupport::HttpTestServer& server, const QString& path)
     }
     s.ok = firstPage(device, mime, &s.error);
     s.ms = double(clock.nsecsElapsed()) / 1e6;
+    s.stallMs = stalls.longestMs();
     s.requests = server.requestCount(path);
     const auto* net = reader.findChild<common::NetFile*>();
     s.bytes = net ? net->receivedBytes() : -1;
@@ -230,6 +258,67 @@ qint64 heapInUse()
 {
     const struct mallinfo2 info = mallinfo2();
     return qint64(info.uordblks) + qint64(info.hblkhd);
+}
+
+// Opens a local PDF and pages through its first pages (each loaded and rendered in turn),
+// then lays an EPUB out at a few font sizes; the GUI thread's longest stall in each.
+void guiStalls(const QString& pdfPath, const QString& epubPath)
+{
+    std::printf("\nGUI thread's longest stall (target < 16 ms)\n");
+    QFile pdf(pdfPath);
+    if (pdf.open(QIODevice::ReadOnly)) {
+        StallMeter stalls;
+        folionqml::Document doc;
+        doc.setMime(QStringLiteral("application/pdf"));
+        doc.setSource(&pdf);
+        doc.load();
+        if (waitFor([&] { return doc.pageCount() > 0; })) {
+            const double openStall = stalls.longestMs();
+            const int paged = std::min(100, doc.pageCount());
+            for (int n = 0; n < paged; ++n) {
+                folionqml::Page* page = doc.getPage(n);
+                page->loadContent();
+                if (!waitFor([&] { return page->isContentLoaded(); }, 20000))
+                    break;
+                std::unique_ptr<folionqml::RenderWatcher> watcher(page->requestRender(QSize(RenderWidth, RenderWidth * 8), 1, 1));
+                bool done = watcher && watcher->cachedResult();
+                if (watcher) {
+                    QObject::connect(watcher.get(), &folionqml::RenderWatcher::finished, [&] { done = true; });
+                    QObject::connect(watcher.get(), &folionqml::RenderWatcher::cancelled, [&] { done = true; });
+                }
+                waitFor([&] { return done; }, 20000);
+            }
+            std::printf("  %-44s open %6.1f ms, with paging through %d pages %6.1f ms\n",
+                        qPrintable(QStringLiteral("%1 (%2 pages)").arg(QFileInfo(pdfPath).fileName()).arg(doc.pageCount())),
+                        openStall, paged, stalls.longestMs());
+        }
+    }
+    QFile epub(epubPath);
+    if (epub.open(QIODevice::ReadOnly)) {
+        folionqml::Document doc;
+        doc.setMime(QStringLiteral("application/epub+zip"));
+        doc.setWidth(450);
+        doc.setHeight(600);
+        doc.setFontSize(12);
+        doc.setSource(&epub);
+        StallMeter stalls;
+        doc.load();
+        if (waitFor([&] { return doc.pageCount() > 0; })) {
+            int laidOut = 0;
+            QObject::connect(&doc, &folionqml::Document::laidOut, [&] { ++laidOut; });
+            const QList<double> sizes = {10, 14, 18, 12};
+            QElapsedTimer clock;
+            clock.start();
+            for (double size : sizes) {
+                doc.setFontSize(size);
+                doc.relayout();
+            }
+            waitFor([&] { return laidOut == sizes.size(); });
+            std::printf("  %-44s open %d pages, then %d layouts in %.0f ms: %6.1f ms\n",
+                        qPrintable(QFileInfo(epubPath).fileName()), doc.pageCount(), int(sizes.size()),
+                        double(clock.nsecsElapsed()) / 1e6, stalls.longestMs());
+        }
+    }
 }
 
 void pageObjectCost(const QString& path)
@@ -334,8 +423,8 @@ int main(int argc, char** argv)
     }
 
     std::printf("first page of a remote book (1224 px), per connection rate; 'all' = download all, then open\n\n");
-    std::printf("%-26s %-9s %-6s %9s %5s %9s %9s %7s\n", "book", "rate", "range", "ours ms", "reqs", "MB before",
-                "all ms", "ratio");
+    std::printf("%-26s %-9s %-6s %9s %5s %9s %9s %7s %9s\n", "book", "rate", "range", "ours ms", "reqs", "MB before",
+                "all ms", "ratio", "stall ms");
     index = 0;
     bool targetsMet = true;
     for (const auto& rate : rates) {
@@ -360,9 +449,9 @@ int main(int argc, char** argv)
                     targetsMet = false;
                     continue;
                 }
-                std::printf("%-26s %-9s %-6s %9.0f %5d %9s %9.0f %6.1f%%\n", qPrintable(book.name),
+                std::printf("%-26s %-9s %-6s %9.0f %5d %9s %9.0f %6.1f%% %9.1f\n", qPrintable(book.name),
                             qPrintable(rate.first), ranges ? "yes" : "no", ours.ms, ours.requests,
-                            qPrintable(megabytes(ours.bytes)), all.ms, 100.0 * ours.ms / all.ms);
+                            qPrintable(megabytes(ours.bytes)), all.ms, 100.0 * ours.ms / all.ms, ours.stallMs);
                 std::fflush(stdout);
                 if (ranges && book.path == manual && rate.second == 2500000)
                     targetsMet = targetsMet && ours.ms < 500 && ours.bytes < 1000000;
@@ -375,6 +464,7 @@ int main(int argc, char** argv)
         server.stop();
     std::printf("\ntargets (Range: manual at 2.5 MB/s < 500 ms and < 1 MB; manual x9 < 10%% of download all): %s\n",
                 targetsMet ? "met" : "NOT met");
+    guiStalls(manual, QDir::current().absoluteFilePath(QStringLiteral("fixtures/long.epub")));
     if (!large.isEmpty())
         pageObjectCost(large);
     return 0;

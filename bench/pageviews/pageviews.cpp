@@ -1,11 +1,17 @@
 // Scrolls a list of page views over the 320-page fixture from top to bottom at a steady
 // pace and reports GUI-thread stalls, time to a rendered visible page and resident memory,
 // next to the same scroll over plain rectangles (the reference, measured in the same run).
+// A second scenario scrolls pages that take long to draw with a search on, so that every
+// page view searches its page while it renders.
 #include "Document.h"
 #include "Page.h"
 #include "PageView.h"
 #include "PageViewBase.h"
 #include "RenderCache.h"
+
+#include "HeavyPdf.h"
+
+#include <QBuffer>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -26,6 +32,8 @@
 
 namespace {
 const double RenderScale = 1.5;
+const int HeavyFills = 3000;
+const int HeavyPages = 12;
 const int ScrollMs = 20000;
 
 long residentKiB()
@@ -226,6 +234,39 @@ int main(int argc, char* argv[])
                 reference.blocked16 ? double(views.blocked16) / reference.blocked16 : double(views.blocked16),
                 (views.peakKiB - reference.peakKiB) / 1024.0, doc.renderCache()->totalCost() / 1048576.0,
                 doc.renderCache()->count());
+
+    // Search on, heavy pages in view.
+    QBuffer heavyBytes;
+    heavyBytes.setData(enginetest::heavyPdf(HeavyFills, HeavyPages));
+    heavyBytes.open(QIODevice::ReadOnly);
+    folionqml::Document heavy;
+    QSignalSpy heavyPages(&heavy, &folionqml::Document::pagesChanged);
+    heavy.setMime(QStringLiteral("application/pdf"));
+    heavy.setSource(&heavyBytes);
+    heavy.load();
+    if (!heavyPages.wait(60000) || heavy.pageCount() == 0) {
+        std::fprintf(stderr, "bench_pageviews: the heavy document did not open\n");
+        return 1;
+    }
+    for (int n = 0; n < heavy.pageCount(); ++n)
+        heavy.getPage(n)->loadContent();
+    loading.restart();
+    while (!heavy.getPage(heavy.pageCount() - 1)->isContentLoaded() && loading.elapsed() < 60000)
+        QTest::qWait(20);
+    heavy.setSearchText(QStringLiteral("Lumelo"));
+    window->setProperty("pageViews", false);
+    engine.rootContext()->setContextProperty(QStringLiteral("doc"), &heavy);
+    std::printf("\nsearch on, %d pages of %d full-page fills each (about a second to draw at this scale)\n",
+                heavy.pageCount(), HeavyFills);
+    const Figures heavyReference = scroll(window, list, probe);
+    window->setProperty("pageViews", true);
+    const Figures heavyViews = scroll(window, list, probe);
+    print("rectangles", heavyReference);
+    print("page views", heavyViews);
+    std::printf("ratio        stalls >16ms %.2f x reference, longest stall %.1f ms (target < 16 ms)\n",
+                heavyReference.blocked16 ? double(heavyViews.blocked16) / heavyReference.blocked16
+                                         : double(heavyViews.blocked16),
+                heavyViews.maxGapMs);
     delete window;
     return 0;
 }

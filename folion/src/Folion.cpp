@@ -237,6 +237,24 @@ bool chapterPlace(fz_context* ctx, fz_document* doc, int n, int* chapter, int* p
     return ok;
 }
 
+bool chapterLengths(fz_context* ctx, fz_document* doc, QVector<int>* pages, CaughtError* err)
+{
+    bool ok = true;
+    fz_var(ok);
+    fz_try(ctx)
+    {
+        const int chapters = fz_count_chapters(ctx, doc);
+        for (int c = 0; c < chapters; ++c)
+            pages->append(fz_count_chapter_pages(ctx, doc, c));
+    }
+    fz_catch(ctx)
+    {
+        err->take(ctx);
+        ok = false;
+    }
+    return ok;
+}
+
 // Page number of the kept place, or -1 when the book has no such chapter (or on an error).
 int placePage(fz_context* ctx, fz_document* doc, int chapter, int page, int pages, CaughtError* err)
 {
@@ -833,6 +851,19 @@ int Folion::resolvePagePosition(const QString& position)
     if (err.code)
         qWarning().noquote() << QStringLiteral("the place %1 can not be found [40918FP]: %2").arg(position, err.text());
     return n >= 0 && n < m_pageCount ? n : -1;
+}
+
+QVector<int> Folion::chapterPageCounts()
+{
+    QVector<int> pages;
+    if (!d->document)
+        return pages;
+    CaughtError err;
+    if (!chapterLengths(d->context, d->document, &pages, &err)) {
+        qWarning().noquote() << QStringLiteral("the chapters can not be counted [40919FP]: %1").arg(err.text());
+        pages.clear();
+    }
+    return pages;
 }
 
 void Folion::layoutDoc(common::Error& error, float width, float height, float em)

@@ -15,10 +15,15 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace folion {
 
 QSize Page::m_defaultDocumentOverallPageSize(-1, -1);
+
+namespace {
+QMutex defaultSizeMutex; // guards Page::m_defaultDocumentOverallPageSize
+}
 
 namespace {
 
@@ -100,8 +105,17 @@ void fillPixmap(fz_pixmap* pix, const unsigned char rgba[4])
         std::memcpy(pix->samples + y * stride, first, rowBytes);
 }
 
+// What a render draws, taken from the page data under its mutex; the list is kept
+// (fz_keep_display_list) for the time of the render.
+struct Drawing
+{
+    fz_display_list* list = nullptr;
+    bool alpha = true;
+    fz_cookie* cookie = nullptr;
+};
+
 // Draws into samples (w * n bytes per row, owned by the caller).
-fz_pixmap* rasterize(fz_context* ctx, InternalFzData* d, fz_matrix ctm, fz_rect area, fz_irect box,
+fz_pixmap* rasterize(fz_context* ctx, const Drawing* d, fz_matrix ctm, fz_rect area, fz_irect box,
                      const unsigned char rgba[4], unsigned char* samples, CaughtError* err)
 {
     fz_pixmap* pix = nullptr;
@@ -113,7 +127,7 @@ fz_pixmap* rasterize(fz_context* ctx, InternalFzData* d, fz_matrix ctm, fz_rect 
         pix = fz_new_pixmap_with_bbox_and_data(ctx, fz_device_rgb(ctx), box, nullptr, d->alpha ? 1 : 0, samples);
         fillPixmap(pix, rgba);
         dev = fz_new_draw_device(ctx, fz_identity, pix);
-        fz_run_display_list(ctx, d->displayList, dev, ctm, area, asFz(d->cookie));
+        fz_run_display_list(ctx, d->list, dev, ctm, area, d->cookie);
         fz_close_device(ctx, dev);
     }
     fz_always(ctx)
@@ -128,7 +142,7 @@ fz_pixmap* rasterize(fz_context* ctx, InternalFzData* d, fz_matrix ctm, fz_rect 
 }
 
 // The finished SVG document in *buf (the caller drops it), or null with err filled.
-fz_buffer* writeSvg(fz_context* ctx, InternalFzData* d, fz_matrix ctm, fz_rect area, float width, float height,
+fz_buffer* writeSvg(fz_context* ctx, const Drawing* d, fz_matrix ctm, fz_rect area, float width, float height,
                     CaughtError* err)
 {
     fz_buffer* buf = nullptr;
@@ -142,7 +156,7 @@ fz_buffer* writeSvg(fz_context* ctx, InternalFzData* d, fz_matrix ctm, fz_rect a
         buf = fz_new_buffer(ctx, 1024);
         out = fz_new_output_with_buffer(ctx, buf);
         dev = fz_new_svg_device(ctx, out, width, height, FZ_SVG_TEXT_AS_PATH, 1);
-        fz_run_display_list(ctx, d->displayList, dev, ctm, area, asFz(d->cookie));
+        fz_run_display_list(ctx, d->list, dev, ctm, area, d->cookie);
         fz_close_device(ctx, dev);
         fz_close_output(ctx, out);
     }
@@ -204,6 +218,14 @@ Page::~Page()
         m_data = nullptr;
     }
     delete m_background;
+}
+
+void Page::abortWork()
+{
+    QMutexLocker gate(&m_usersMutex);
+    m_closing = true;
+    if (m_data && m_data->cookie)
+        reinterpret_cast<volatile int&>(m_data->cookie->abort) = 1;
 }
 
 void Page::loadPage()
@@ -286,9 +308,13 @@ void Page::loadPage()
             m_data->document = nullptr;
         }
         m_loadState = PageLoaded;
-        const QSize fallback = m_defaultDocumentOverallPageSize;
-        if (fallback.width() <= 0 || fallback.height() <= 0)
-            m_defaultDocumentOverallPageSize = defaultSize();
+        const QSize size = defaultSize();
+        {
+            QMutexLocker lock(&defaultSizeMutex);
+            const QSize fallback = m_defaultDocumentOverallPageSize;
+            if (fallback.width() <= 0 || fallback.height() <= 0)
+                m_defaultDocumentOverallPageSize = size;
+        }
         const QPointer<Folion> owner = m_data->owner;
         const int n = number();
         emit pageLoaded();
@@ -334,7 +360,7 @@ int Page::number() const
 QSize Page::defaultSize() const
 {
     if (!isLoaded())
-        return m_defaultDocumentOverallPageSize;
+        return defaultDocumentOverallPageSize();
     QMutexLocker lock(&m_dataMutex);
     const fz_rect& b = m_data->bounds;
     return QSize(int(b.x1 - b.x0), int(b.y1 - b.y0));
@@ -342,6 +368,7 @@ QSize Page::defaultSize() const
 
 QSize Page::defaultDocumentOverallPageSize()
 {
+    QMutexLocker lock(&defaultSizeMutex);
     return m_defaultDocumentOverallPageSize;
 }
 
@@ -369,43 +396,64 @@ QSharedPointer<RenderResult> Page::render(QSize size, float scale, float deviceP
 QSharedPointer<RenderResult> Page::renderLocked(QSize size, float scale, float devicePixelRatio, OutputFormat format)
 {
     QMutexLocker renderLock(&m_renderMutex);
-    QMutexLocker dataLock(&m_dataMutex);
-    InternalFzData* d = m_data;
-    if (m_closing)
-        return QSharedPointer<RenderResult>();
-    if (!d || !d->displayList) {
-        qCritical() << "null data! can not render page";
-        return QSharedPointer<RenderResult>();
-    }
     // This thread's for the time of the render.
-    ContextLease lease(d->pool);
-    fz_context* ctx = lease.get();
-    if (!ctx) {
-        qCritical() << "no engine context for the render (8946802765)";
-        return QSharedPointer<RenderResult>();
-    }
-
-    const float boundsWidth = d->bounds.x1 - d->bounds.x0;
-    const QSize pageSize(int(boundsWidth), int(d->bounds.y1 - d->bounds.y0));
+    std::optional<ContextLease> lease;
+    Drawing drawing;
+    fz_rect bounds;
+    QColor colour(Qt::transparent);
     fz_matrix ctm = fz_identity;
-    QSize fitted = pageSize;
-    if (size.width() > 0 && size.height() > 0 && !pageSize.isEmpty()) {
-        fitted = pageSize.scaled(size, Qt::KeepAspectRatio);
-        const float zoom = float(fitted.width()) / boundsWidth;
-        ctm = fz_pre_scale(ctm, zoom, zoom);
+    {
+        // Held only to take what the render draws: search, selection and the page's
+        // number and size never wait for a render's drawing.
+        QMutexLocker dataLock(&m_dataMutex);
+        InternalFzData* d = m_data;
+        if (m_closing)
+            return QSharedPointer<RenderResult>();
+        if (!d || !d->displayList) {
+            qCritical() << "null data! can not render page";
+            return QSharedPointer<RenderResult>();
+        }
+        lease.emplace(d->pool);
+        if (!lease->get()) {
+            qCritical() << "no engine context for the render (8946802765)";
+            return QSharedPointer<RenderResult>();
+        }
+        drawing.list = fz_keep_display_list(lease->get(), d->displayList);
+        drawing.alpha = d->alpha;
+        // Only a page that has loaded renders, and a loaded page never loads again: the
+        // cookie is the render's alone (the destructor aborts through it).
+        drawing.cookie = asFz(d->cookie);
+        bounds = d->bounds;
+        if (d->background)
+            colour = *d->background;
+
+        const float boundsWidth = bounds.x1 - bounds.x0;
+        const QSize pageSize(int(boundsWidth), int(bounds.y1 - bounds.y0));
+        if (size.width() > 0 && size.height() > 0 && !pageSize.isEmpty()) {
+            const QSize fitted = pageSize.scaled(size, Qt::KeepAspectRatio);
+            const float zoom = float(fitted.width()) / boundsWidth;
+            ctm = fz_pre_scale(ctm, zoom, zoom);
+        }
+        ctm = fz_pre_scale(ctm, devicePixelRatio, devicePixelRatio);
+        ctm = fz_pre_scale(ctm, scale, scale);
+        d->transform = ctm;
+        d->devicePixelRatio = devicePixelRatio;
     }
-    ctm = fz_pre_scale(ctm, devicePixelRatio, devicePixelRatio);
-    ctm = fz_pre_scale(ctm, scale, scale);
-    const fz_rect area = fz_transform_rect(d->bounds, ctm);
-    d->transform = ctm;
-    d->devicePixelRatio = devicePixelRatio;
+    fz_context* ctx = lease->get();
+    struct DropList
+    {
+        fz_context* ctx;
+        fz_display_list* list;
+        ~DropList() { fz_drop_display_list(ctx, list); }
+    } dropList{ctx, drawing.list};
+    const Drawing* d = &drawing;
+    const fz_rect area = fz_transform_rect(bounds, ctm);
     const fz_irect box = fz_round_rect(area);
     const Matrix matrix{ctm.a, ctm.b, ctm.c, ctm.d, ctm.e, ctm.f};
 
     QImage* image = nullptr;
     CaughtError err;
     if (format == Raster) {
-        const QColor colour = d->background ? *d->background : QColor(Qt::transparent);
         const unsigned char rgba[4] = {(unsigned char)colour.red(), (unsigned char)colour.green(),
                                        (unsigned char)colour.blue(), (unsigned char)colour.alpha()};
         // The engine draws straight into the image's own buffer: no copy of the samples.

@@ -268,7 +268,8 @@ void Page::textExtraction(void* flag)
     if (!ctx.get())
         return;
     CaughtError err;
-    printJson(ctx.get(), m_data->displayList, m_data->bounds, asFz(m_data->cookie), &err);
+    // No cookie: a render may be using the page's at the same time.
+    printJson(ctx.get(), m_data->displayList, m_data->bounds, nullptr, &err);
     if (err.code)
         qCritical().noquote() << "text extraction failed (7638197)" << err.text();
 }

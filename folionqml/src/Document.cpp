@@ -1,16 +1,17 @@
 #include "Document.h"
 
+#include "DocumentWorker.h"
 #include "FuzzyCompare.h"
 #include "Page.h"
 #include "RenderCache.h"
 #include "ToCModel.h"
 
 #include <folion/Folion.h>
-#include <folion/OutlineItem.h>
 #include <folion/Page.h>
 
 #include <QDebug>
 #include <QFile>
+#include <QThread>
 
 namespace folionqml {
 
@@ -25,66 +26,118 @@ Page* pageAt(QQmlListProperty<Page>* list, int index)
     return static_cast<Document*>(list->object)->getPage(index);
 }
 
-void copyOutline(const QVector<folion::OutlineItem*>& from, OutlineItem* parent, QVector<OutlineItem*>& to)
-{
-    for (const folion::OutlineItem* source : from) {
-        if (!source)
-            continue;
-        auto* item = new OutlineItem;
-        item->title = source->title;
-        item->uri = source->uri;
-        item->globalPage = source->globalPage;
-        item->page = source->page;
-        item->chapter = source->chapter;
-        item->isExternal = source->isExternal;
-        item->isLeaf = source->children.isEmpty();
-        item->parent = parent;
-        to.append(item);
-        copyOutline(source->children, item, item->children);
-    }
-}
 } // namespace
 
 Document::Document(QObject* parent)
     : QObject(parent)
 {
     common::registerErrorMetaTypes();
-    try {
-        m_engine = new folion::Folion(this);
-    } catch (const common::Error& error) {
-        qCritical().noquote() << QStringLiteral("Document > can not create the engine (6187AGJ-970): %1").arg(error.message());
-    }
     m_cache = new RenderCache;
     m_ownModel = new ToCModel(this);
     m_tocModel = m_ownModel;
-    if (m_engine) {
-        // Handled later: a document unloaded or replaced in between must not be announced.
-        connect(m_engine, &folion::Folion::documentLoaded, this, [this](const QString& identifier) {
-            const int generation = m_loadGeneration;
-            QMetaObject::invokeMethod(this, [this, identifier, generation] {
-                if (generation == m_loadGeneration)
-                    onEngineLoaded(identifier);
-            }, Qt::QueuedConnection);
-        });
-        connect(m_engine, &folion::Folion::loadingDocumentFailed, this, &Document::loadingFailed);
-        // Contents and title of a downloading book come after it opened.
-        connect(m_engine, &folion::Folion::outlineLoaded, this, &Document::reloadOutline);
-        connect(m_engine, &folion::Folion::titleLoaded, this, &Document::takeTitle);
-    }
+    m_worker = DocumentWorker::start();
+    connectWorker();
 }
 
 Document::~Document()
 {
     emit destroying();
+    // Nothing here waits for the document thread: it frees the engine after the screen has
+    // gone, aborting what the engine lets it abort.
+    ++m_loadGeneration;
+    m_announcing = false;
     m_cache->clear();
     deletePages();
-    if (m_engine) {
-        m_engine->unloadDoc();
-        delete m_engine;
-        m_engine = nullptr;
+    closeLink();
+    if (m_worker) {
+        disconnect(m_worker, nullptr, this, nullptr);
+        post([worker = m_worker] { worker->shutdown(); });
+        m_worker = nullptr;
     }
     delete m_cache;
     m_cache = nullptr;
+}
+
+template<typename Job>
+void Document::post(Job job)
+{
+    if (m_worker)
+        QMetaObject::invokeMethod(m_worker, std::move(job), Qt::QueuedConnection);
+}
+
+folion::Folion* Document::engine() const
+{
+    return m_worker ? m_worker->engine() : nullptr;
+}
+
+void Document::connectWorker()
+{
+    // The worker's signals arrive queued on this thread; stale generations are dropped.
+    connect(m_worker, &DocumentWorker::opened, this,
+            [this](int generation, const QString& identifier, const QString& title, int) {
+                if (generation == m_loadGeneration)
+                    onEngineLoaded(identifier, title);
+            });
+    connect(m_worker, &DocumentWorker::openFailed, this,
+            [this](int generation, const QString& identifier, const common::Error& error) {
+                if (generation != m_loadGeneration)
+                    return;
+                m_state = folion::Folion::Failed;
+                emit loadingFailed(identifier, error);
+            });
+    connect(m_worker, &DocumentWorker::titleLoaded, this, [this](int generation, const QString& title) {
+        if (generation == m_loadGeneration)
+            takeTitle(title);
+    });
+    // Contents of a downloading book come after it opened, and again after a reflow.
+    connect(m_worker, &DocumentWorker::outlineLoaded, this, [this](int generation, const OutlinePointer& outline) {
+        if (generation != m_loadGeneration || !outline)
+            return;
+        m_outlineLoaded = true;
+        if (m_tocModel) {
+            m_tocModel->setEntries(outline->entries);
+            outline->entries.clear();
+        }
+    });
+    connect(m_worker, &DocumentWorker::laidOut, this, [this](int generation, int, int keptPage, int movedTo) {
+        if (generation != m_loadGeneration)
+            return;
+        // The reading position survives the layout, unless the reader moved meanwhile.
+        if (movedTo >= 0 && keptPage == m_currentPageNo)
+            setCurrentPageNo(movedTo);
+        emit laidOut();
+    });
+    connect(m_worker, &DocumentWorker::chaptersCounted, this, [this](int generation, const QVector<int>& pages) {
+        if (generation == m_loadGeneration)
+            m_chapterPages = pages;
+    });
+    connect(m_worker, &DocumentWorker::pagesCreated, this, [this](int generation, const EnginePages& pages) {
+        if (generation != m_loadGeneration) {
+            for (folion::Page* page : pages)
+                page->deleteLater();
+            return;
+        }
+        if (m_announcing) {
+            m_announcing = false;
+            m_state = folion::Folion::Loaded;
+            takeTitle(m_announceTitle);
+            emit documentLoaded(m_announceIdentifier);
+            if (generation != m_loadGeneration) {
+                // A receiver unloaded or replaced the book.
+                for (folion::Page* page : pages)
+                    page->deleteLater();
+                return;
+            }
+        }
+        takePages(pages);
+    });
+}
+
+void Document::closeLink()
+{
+    if (m_link)
+        m_link->close();
+    m_link.reset();
 }
 
 void Document::classBegin()
@@ -102,10 +155,12 @@ void Document::componentComplete()
 void Document::setSource(QIODevice* source)
 {
     ++m_loadGeneration;
+    m_announcing = false;
     m_cache->clear();
     deletePages();
-    if (m_engine)
-        m_engine->unloadDoc();
+    closeLink();
+    post([worker = m_worker, generation = m_loadGeneration] { worker->unload(generation); });
+    m_outlineLoaded = false;
     m_source = source;
     setCurrentPageNo(1);
     emit sourceChanged();
@@ -174,7 +229,7 @@ void Document::setFontSize(double fontSize)
 
 bool Document::isLoaded() const
 {
-    return m_engine && m_engine->state() == folion::Folion::Loaded;
+    return m_state == folion::Folion::Loaded;
 }
 
 void Document::setCssSource(const QString& path)
@@ -206,12 +261,7 @@ void Document::setCss(const QString& css)
 void Document::applyCss(const QString& css)
 {
     m_css = css;
-    if (m_engine) {
-        common::Error error;
-        m_engine->setStylesheet(error, m_css);
-        if (error.isError())
-            qCritical().noquote() << QStringLiteral("can not style file [1976XH]: %1").arg(error.message());
-    }
+    post([worker = m_worker, css] { worker->setCss(css); });
     if (m_autoLoad && !m_completing)
         relayout();
     emit cssChanged();
@@ -231,8 +281,8 @@ void Document::setTocModel(ToCModel* model)
         return;
     m_tocModel = model;
     // The outline may have come before the model: the new one gets it at once.
-    if (m_tocModel && m_engine && m_engine->isOutlineLoaded())
-        reloadOutline();
+    if (m_tocModel && m_outlineLoaded)
+        post([worker = m_worker, generation = m_loadGeneration] { worker->sendOutline(generation); });
     emit tocModelChanged();
 }
 
@@ -253,90 +303,80 @@ void Document::setDirection(Qt::LayoutDirection direction)
 
 void Document::layout(QSize size, float em)
 {
-    if (!m_source || m_mime.isEmpty() || !m_engine) {
+    if (!m_source || m_mime.isEmpty() || !m_worker) {
         qCritical() << "Document > bad device or mime (6187AGJ-971)";
         return;
     }
-    common::Error error;
-    m_engine->layoutDoc(error, size.width(), size.height(), em);
-    if (error.isError())
-        qCritical().noquote() << QStringLiteral("can not layout file: %1").arg(error.message());
+    post([worker = m_worker, width = float(size.width()), height = float(size.height()), em] {
+        worker->layout(width, height, em);
+    });
 }
 
 void Document::relayout()
 {
-    bool hasBookmark = false;
-    decltype(m_engine->getPageBookmark(0)) bookmark{};
-    if (isLoaded() && m_currentPageNo >= 0 && m_currentPageNo < m_engine->pageCount()) {
-        bookmark = m_engine->getPageBookmark(m_currentPageNo);
-        hasBookmark = true;
-    }
-    if (!m_source || m_mime.isEmpty() || !m_engine) {
+    if (!m_source || m_mime.isEmpty() || !m_worker) {
         qCritical() << "Document > bad device or mime, skipping relayout (6187AGJ-972)";
         return;
     }
-    common::Error error;
-    m_engine->layoutDoc(error, float(m_width), float(m_height), float(m_fontSize));
-    if (error.isError()) {
-        qCritical().noquote() << QStringLiteral("can not layout file: %1").arg(error.message());
-        return;
-    }
-    // A reflowed book's outline is read again by the engine, which reports it with
-    // outlineLoaded; a fixed layout keeps the outline it has.
-    if (hasBookmark)
-        setCurrentPageNo(m_engine->resolvePageNo(bookmark));
+    // The page whose place the layout keeps; the worker checks it against the open book.
+    const int keep = m_currentPageNo;
+    post([worker = m_worker, generation = m_loadGeneration, width = float(m_width), height = float(m_height),
+          em = float(m_fontSize), keep] { worker->relayout(generation, width, height, em, keep); });
 }
 
 void Document::load()
 {
-    if (!m_source || m_mime.isEmpty() || !m_engine) {
+    if (!m_source || m_mime.isEmpty() || !m_worker) {
         qCritical() << "Document > bad device or mime (6187AGJ)";
         return;
     }
     ++m_loadGeneration;
+    m_announcing = false;
     m_source->reset();
-    common::Error error;
-    m_engine->loadDoc(error, m_source, m_mime, m_source->objectName(), QString());
-    if (error.isError()) {
-        qCritical().noquote() << QStringLiteral("can not load file: %1").arg(error.message());
+    if (!m_source->isOpen() || !m_source->isReadable()) {
+        qCritical() << "can not load file: device is not open";
         return;
     }
-    error.clear();
-    m_engine->setStylesheet(error, m_css);
-    if (error.isError())
-        qCritical().noquote() << QStringLiteral("can not style file [1976XH]: %1").arg(error.message());
+    closeLink();
+    m_outlineLoaded = false;
+    auto* relay = new DeviceRelay(m_source);
+    m_link = relay->link();
+    relay->moveToThread(m_worker->thread());
+    post([worker = m_worker, generation = m_loadGeneration, relay, mime = m_mime,
+          identifier = m_source->objectName(), css = m_css] { worker->open(generation, relay, mime, identifier, css); });
 }
 
 void Document::unload()
 {
     ++m_loadGeneration;
+    m_announcing = false;
     m_cache->clear();
     deletePages();
-    if (m_engine)
-        m_engine->unloadDoc();
+    closeLink();
+    m_outlineLoaded = false;
+    post([worker = m_worker, generation = m_loadGeneration] { worker->unload(generation); });
 }
 
 void Document::loadPages()
 {
-    deletePages();
-    m_cache->clear();
-    if (m_engine)
-        createPages(0, m_engine->pageCount() - 1);
+    requestPages();
 }
 
 void Document::reloadPages()
 {
-    loadPages();
+    requestPages();
+}
+
+void Document::requestPages()
+{
+    // The list changes when the new one is there: screens keep showing the old pages
+    // while the document thread makes them.
+    post([worker = m_worker, generation = m_loadGeneration] { worker->createPages(generation); });
 }
 
 void Document::loadFont(const QString& font)
 {
-    if (!m_engine)
-        return;
-    common::Error error;
-    m_engine->setFontFamily(error, font);
-    if (error.isError())
-        qCritical().noquote() << error.message();
+    post([worker = m_worker, font] { worker->loadFont(font); });
 }
 
 Page* Document::getPage(int n) const
@@ -350,19 +390,51 @@ OutlineItem Document::getCurrentOutline() const
     return found ? OutlineItem(*found) : OutlineItem();
 }
 
+// Places are chapter, page in it and the chapter's length, so that they outlive the open book
+// and scale within the chapter at another layout. Worked out from the chapter lengths the
+// document thread reports, so that no call waits for it.
 QString Document::pagePosition(int n) const
 {
-    return isLoaded() ? m_engine->getPagePosition(n) : QString();
+    if (!isLoaded() || n < 0)
+        return QString();
+    int first = 0;
+    for (int chapter = 0; chapter < m_chapterPages.size(); ++chapter) {
+        const int pages = m_chapterPages.at(chapter);
+        if (n < first + pages)
+            return QStringLiteral("%1:%2/%3").arg(chapter).arg(n - first).arg(pages);
+        first += pages;
+    }
+    return QString();
 }
 
 int Document::resolvePagePosition(const QString& position) const
 {
-    return isLoaded() ? m_engine->resolvePagePosition(position) : -1;
+    if (!isLoaded())
+        return -1;
+    const int colon = position.indexOf(QLatin1Char(':'));
+    const int slash = position.indexOf(QLatin1Char('/'), colon + 1);
+    bool okChapter = false;
+    bool okPage = false;
+    bool okPages = false;
+    const int chapter = colon > 0 ? position.left(colon).toInt(&okChapter) : -1;
+    const int page = slash > colon ? position.mid(colon + 1, slash - colon - 1).toInt(&okPage) : -1;
+    const int pages = slash > colon ? position.mid(slash + 1).toInt(&okPages) : 0;
+    if (!okChapter || !okPage || !okPages || chapter < 0 || page < 0 || pages <= 0 || page >= pages
+        || chapter >= m_chapterPages.size())
+        return -1;
+    const int now = m_chapterPages.at(chapter);
+    if (now <= 0)
+        return -1;
+    const int scaled = now == pages ? page : int(qint64(page) * now / pages);
+    int first = 0;
+    for (int c = 0; c < chapter; ++c)
+        first += m_chapterPages.at(c);
+    const int n = first + std::min(scaled, now - 1);
+    return n < pageCount() ? n : -1;
 }
 
-void Document::takeTitle()
+void Document::takeTitle(const QString& title)
 {
-    const QString title = m_engine->title();
     if (title != m_title) {
         m_title = title;
         emit titleChanged();
@@ -370,46 +442,35 @@ void Document::takeTitle()
     }
 }
 
-void Document::onEngineLoaded(const QString& identifier)
+void Document::onEngineLoaded(const QString& identifier, const QString& title)
 {
-    takeTitle();
-    emit documentLoaded(identifier);
+    // In this order on the document thread: the pages are made for the new layout. The
+    // book is announced with its pages, so that no screen sees it loaded without them.
+    m_announcing = true;
+    m_announceIdentifier = identifier;
+    m_announceTitle = title;
     relayout();
-    deletePages();
-    m_cache->clear();
-    createPages(0, m_engine->pageCount() - 1);
+    requestPages();
 }
 
-void Document::reloadOutline()
-{
-    // The engine reads the outline after the open and again after a reflow; until then
-    // the model stays empty.
-    QVector<OutlineItem*> entries;
-    copyOutline(m_engine->outline(), nullptr, entries);
-    if (m_tocModel)
-        m_tocModel->setEntries(entries);
-    else
-        qDeleteAll(entries);
-}
-
-void Document::createPages(int from, int to)
+void Document::takePages(const QVector<folion::Page*>& enginePages)
 {
     if (!m_cache) {
         qCritical() << "can not create pages, because the cache is empty [8291839]";
+        for (folion::Page* page : enginePages)
+            page->deleteLater();
         return;
     }
-    for (int n = from; n <= to; ++n) {
-        common::Error error;
-        folion::Page* enginePage = m_engine->createPage(error, n);
-        if (error.isError() || !enginePage) {
-            qCritical().noquote() << QStringLiteral("can not create page %1: %2").arg(n).arg(error.message());
-            delete enginePage;
-            deletePages();
-            return;
-        }
+    m_cache->clear();
+    // One change: views move from the old pages to the new ones without an empty list between.
+    const QVector<Page*> old = m_pages;
+    m_pages.clear();
+    m_pages.reserve(enginePages.size());
+    for (folion::Page* enginePage : enginePages)
         m_pages.append(new Page(enginePage, m_cache, this));
-    }
-    emit pagesChanged();
+    if (!old.isEmpty() || !m_pages.isEmpty())
+        emit pagesChanged();
+    qDeleteAll(old);
 }
 
 void Document::deletePages()

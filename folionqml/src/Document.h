@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DeviceRelay.h"
 #include "OutlineItem.h"
 #include "ToCModel.h"
 
@@ -14,20 +15,27 @@
 #include <QString>
 #include <QVector>
 
+#include <memory>
+
 namespace folion {
 class Folion;
 class OutlineItem;
+class Page;
 }
 
 namespace folionqml {
 
 class Page;
 class RenderCache;
+class DocumentWorker;
 
 // The QML owner of one engine document: opens the book from a device (never owned),
 // lays reflowable books out, applies a stylesheet, lists the pages and keeps the table of
 // contents and the render cache shared by all page views of the book.
-// GUI thread (the QML engine's); the engine document, pages and cache live there too.
+// GUI thread (the QML engine's), with the pages and the cache. The engine document runs on
+// a document thread of its own (DocumentWorker) and reads the book through a relay of the
+// source device: the item only posts requests there and keeps copies of the answers, so
+// that no binding ever waits for the engine. Requests run in the order they were made.
 class Document : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
@@ -86,7 +94,8 @@ public:
     void componentComplete() override;
 
     RenderCache* renderCache() const { return m_cache; }
-    folion::Folion* engine() const { return m_engine; }
+    // Lives on the document thread: for tests and benchmarks that know nothing runs there.
+    folion::Folion* engine() const;
 
     Q_INVOKABLE void layout(QSize size, float em);
     Q_INVOKABLE void relayout();
@@ -123,16 +132,31 @@ signals:
     void loadingFailed(const QString& identifier, const common::Error& err);
     // First thing in the destructor: whoever works on the engine lets go of it.
     void destroying();
+    // A relayout() ended (the engine's page count may have changed).
+    void laidOut();
 
 private:
-    void onEngineLoaded(const QString& identifier);
-    void takeTitle();
+    void connectWorker();
+    void onEngineLoaded(const QString& identifier, const QString& title);
+    void takeTitle(const QString& title);
     void applyCss(const QString& css);
-    void reloadOutline();
-    void createPages(int from, int to);
+    void requestPages();
+    void takePages(const QVector<folion::Page*>& enginePages);
     void deletePages();
+    // Stops reads of the current source through the relay and the engine's work on it.
+    void closeLink();
+    // Posts `job` to the document thread.
+    template<typename Job>
+    void post(Job job);
 
-    folion::Folion* m_engine = nullptr; // owned (child)
+    DocumentWorker* m_worker = nullptr; // lives on the document thread; ends itself on shutdown
+    std::shared_ptr<DeviceRelay::Link> m_link; // the relay's link of the current open
+    int m_state = 1;                    // the engine state as last reported
+    bool m_outlineLoaded = false;
+    bool m_announcing = false; // opened, waiting for the first pages to announce it
+    QString m_announceIdentifier;
+    QString m_announceTitle;
+    QVector<int> m_chapterPages;        // pages of each chapter at the current layout
     RenderCache* m_cache = nullptr;     // owned
     ToCModel* m_ownModel = nullptr;     // child
     QPointer<ToCModel> m_tocModel;

@@ -50,18 +50,28 @@ Page::Page(folion::Page* enginePage, RenderCache* cache, QObject* parent)
 
 Page::~Page()
 {
+    QFuture<Result> future;
     if (m_watcher) {
-        // A task still waiting in the pool will not run; one that runs is waited for.
-        QFuture<Result> future = m_watcher->future();
+        // A task still waiting in the pool will not run.
+        future = m_watcher->future();
         m_watcher->disconnect(this);
         delete m_watcher;
         m_watcher = nullptr;
         future.cancel();
-        future.waitForFinished();
     }
     QMutexLocker lock(&m_mutex);
-    delete m_enginePage;
+    if (!m_enginePage)
+        return;
+    // The engine page lives on the document thread and goes there, once a render that runs
+    // has stopped: nothing here waits for the engine. The abort ends a running render or
+    // load at the engine's next check.
+    folion::Page* enginePage = m_enginePage;
     m_enginePage = nullptr;
+    enginePage->abortWork();
+    QMetaObject::invokeMethod(enginePage, [enginePage, future]() mutable {
+        future.waitForFinished();
+        enginePage->deleteLater();
+    }, Qt::QueuedConnection);
 }
 
 bool Page::isContentLoaded() const
@@ -74,7 +84,23 @@ void Page::loadContent()
     if (!m_enginePage)
         return;
     followEnginePage();
-    m_enginePage->loadPage();
+    // On the document thread; the result comes back through the engine page's signals.
+    m_loadWanted->store(true);
+    QMetaObject::invokeMethod(m_enginePage, [page = m_enginePage, wanted = m_loadWanted] {
+        if (wanted->load())
+            page->loadPage();
+    }, Qt::QueuedConnection);
+}
+
+void Page::addViewer()
+{
+    ++m_viewers;
+}
+
+void Page::removeViewer()
+{
+    if (m_viewers > 0 && --m_viewers == 0 && !isContentLoaded())
+        m_loadWanted->store(false);
 }
 
 void Page::followEnginePage()

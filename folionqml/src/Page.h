@@ -15,6 +15,9 @@
 #include <QSize>
 #include <QString>
 
+#include <atomic>
+#include <memory>
+
 namespace folion {
 class Page;
 }
@@ -28,7 +31,10 @@ class RenderWatcher;
 // One page of a Document for QML. Runs its render requests one at a time on the global
 // thread pool, answers repeated requests from the document's render cache, and forwards
 // text search and selection to the engine page.
-// GUI thread (the document item's); only the engine render runs on a pool thread.
+// GUI thread (the document item's). The engine page lives on the document thread: loads
+// are posted there and answer through its signals; the engine render runs on a pool
+// thread; search and selection use the engine page from here, which never waits for a
+// render.
 class Page : public QObject
 {
     Q_OBJECT
@@ -40,7 +46,8 @@ class Page : public QObject
 public:
     // Takes ownership of the engine page; the cache belongs to the document and outlives the page.
     Page(folion::Page* enginePage, RenderCache* cache, QObject* parent);
-    // Waits for a running render: the engine page is deleted only when no task uses it.
+    // Returns at once: the engine page is aborted and deleted on the document thread once
+    // no task uses it.
     ~Page() override;
 
     QSize defaultSize() const { return m_defaultSize; }
@@ -49,6 +56,10 @@ public:
     bool isContentLoaded() const;
 
     Q_INVOKABLE void loadContent();
+    // Views that want the content. A load still waiting for the document thread is
+    // dropped when the last of them goes before the page loaded.
+    void addViewer();
+    void removeViewer();
 
     // A watcher for the render of this page at size × scale × ratio; it carries the cached
     // image when there is one, else the request is queued. The caller owns the watcher.
@@ -97,6 +108,9 @@ private:
     QSize m_defaultSize{400, 500};
     QString m_selectedText;
     int m_tasksStarted = 0;
+    int m_viewers = 0;
+    // Read on the document thread by the load this page posted.
+    std::shared_ptr<std::atomic<bool>> m_loadWanted = std::make_shared<std::atomic<bool>>(false);
 };
 
 } // namespace folionqml

@@ -51,6 +51,24 @@ PageViewBase::~PageViewBase()
 {
     // The watcher withdraws a request that has not been answered.
     delete m_watcher;
+    stopViewing();
+}
+
+void PageViewBase::loadContent()
+{
+    if (!m_viewing) {
+        m_page->addViewer();
+        m_viewing = true;
+    }
+    m_page->loadContent();
+}
+
+void PageViewBase::stopViewing()
+{
+    // A load this view asked for and that has not started is dropped with it.
+    if (m_viewing && m_page)
+        m_page->removeViewer();
+    m_viewing = false;
 }
 
 QSize PageViewBase::pageSize() const
@@ -81,6 +99,7 @@ void PageViewBase::setPage(Page* page)
 {
     if (page == m_page)
         return;
+    stopViewing();
     if (m_page)
         disconnect(m_page, nullptr, this, nullptr);
     QObject::disconnect(m_pageDestroyed);
@@ -99,7 +118,7 @@ void PageViewBase::setPage(Page* page)
         } else {
             connect(page, &Page::loadingContentFailed, this, &PageViewBase::loadingContentFailed, Qt::UniqueConnection);
             connect(page, &Page::loadingContentSucceed, this, &PageViewBase::loadingContentSucceed, Qt::UniqueConnection);
-            page->loadContent();
+            loadContent();
         }
     }
     if (m_result) {
@@ -113,6 +132,7 @@ void PageViewBase::setPage(Page* page)
 void PageViewBase::onPageDestroyed()
 {
     // The pointer is already null here: reset by hand rather than through setPage.
+    m_viewing = false;
     delete m_watcher;
     m_watcher = nullptr;
     setLoadState(NotLoaded);
@@ -203,7 +223,7 @@ void PageViewBase::renderPage(double devicePixelRatio)
     if (!m_page->isContentLoaded()) {
         connect(m_page, &Page::loadingContentFailed, this, &PageViewBase::loadingContentFailed, Qt::UniqueConnection);
         connect(m_page, &Page::loadingContentSucceed, this, &PageViewBase::loadingContentSucceed, Qt::UniqueConnection);
-        m_page->loadContent();
+        loadContent();
         return;
     }
     delete m_watcher;

@@ -77,9 +77,13 @@ protected:
 
 private:
     void applyImplicitSize();
+    // Loads the page content, counting this view among its viewers.
+    void loadContent();
+    void stopViewing();
     void onPageDestroyed();
 
     QPointer<Page> m_page;
+    bool m_viewing = false; // counted among the page's viewers
     double m_renderScale = 1.0;
     LoadState m_loadState = NotLoaded; // written on the GUI thread and, blocked, from updatePaintNode
     QColor m_emptyColor{QStringLiteral("#fff")};

@@ -97,12 +97,23 @@ void SearchModel::restart()
     if (!searching) {
         stopSearch();
     } else {
-        if (!m_search) {
-            m_search = new folion::DocumentSearch(engine);
-            connect(m_search, &folion::DocumentSearch::pageSearched, this, &SearchModel::onPageSearched);
-            connect(m_search, &folion::DocumentSearch::finished, this, &SearchModel::onFinished);
-        }
-        m_search->start(m_text);
+        // The search lives on the engine's thread, where its pages load; a new one for each
+        // run, so that answers of an earlier run still on their way are told apart.
+        dropSearch();
+        const int generation = m_searchGeneration;
+        m_search = new folion::DocumentSearch(engine);
+        m_search->moveToThread(engine->thread());
+        connect(m_search, &folion::DocumentSearch::pageSearched, this,
+                [this, generation](int page, const QVector<QVector<QRectF>>& hits) {
+                    if (generation == m_searchGeneration)
+                        onPageSearched(page, hits);
+                });
+        connect(m_search, &folion::DocumentSearch::finished, this, [this, generation] {
+            if (generation == m_searchGeneration)
+                onFinished();
+        });
+        QMetaObject::invokeMethod(m_search, [search = m_search, text = m_text] { search->start(text); },
+                                  Qt::QueuedConnection);
     }
     setCurrent(-1, -1);
     if (m_running != searching) {
@@ -116,11 +127,21 @@ void SearchModel::restart()
     }
 }
 
+void SearchModel::dropSearch()
+{
+    ++m_searchGeneration;
+    if (!m_search)
+        return;
+    disconnect(m_search, nullptr, this, nullptr);
+    // Deleted on its thread, after its pages on the pool (one each at most) and before the
+    // engine, whose end is posted there later.
+    m_search->deleteLater();
+    m_search = nullptr;
+}
+
 void SearchModel::stopSearch()
 {
-    // Waits for the pages on the pool, one each at most.
-    delete m_search;
-    m_search = nullptr;
+    dropSearch();
     if (m_running) {
         m_running = false;
         emit runningChanged();

@@ -71,6 +71,7 @@ signals:
 private:
     void restart();
     void stopSearch();
+    void dropSearch();
     void onPageSearched(int page, const QVector<QVector<QRectF>>& hits);
     void onFinished();
     // Until the user moves, the current hit is the first from the page the search began at.
@@ -78,7 +79,8 @@ private:
     void setCurrent(int page, int hit);
 
     QPointer<Document> m_document;
-    folion::DocumentSearch* m_search = nullptr; // owned; deleted before the document's engine
+    folion::DocumentSearch* m_search = nullptr; // owned, on the engine's thread; deleted before the engine
+    int m_searchGeneration = 0;
     QString m_text;
     QMap<int, QVector<QVector<QRectF>>> m_hits; // pages with hits only
     int m_hitCount = 0;

@@ -3,6 +3,8 @@
 #include <folion/Folion.h>
 #include <folion/Page.h>
 
+#include "HeavyPdf.h"
+
 #include <testsupport/TempFiles.h>
 
 #include <QFile>

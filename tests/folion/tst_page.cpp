@@ -6,6 +6,7 @@
 
 #include <folion/RenderResult.h>
 
+#include <QBuffer>
 #include <QPainter>
 #include <QtConcurrent>
 
@@ -80,6 +81,7 @@ private slots:
     void pageRetriesUntilBytesArrive();
     void deviceFailsDuringPageLoad();
     void destroyDuringRender();
+    void textWhileRendering();
     void renderSize_data();
     void renderSize();
     void premultipliedOverWhite();
@@ -264,6 +266,33 @@ void TestPage::destroyDuringRender()
         delete page;
     }
     QVERIFY(destroyedWhileBusy > 0);
+}
+
+void TestPage::textWhileRendering()
+{
+    // Search, selection and the page's number answer while a long render draws the same
+    // page; destroying the page then stops the render through the engine's cookie.
+    QBuffer device;
+    device.setData(enginetest::heavyPdf(6000));
+    QVERIFY(device.open(QIODevice::ReadOnly));
+    Folion doc;
+    common::Error error;
+    doc.loadDoc(error, &device, QStringLiteral("application/pdf"), QStringLiteral("heavy"));
+    QVERIFY(!error.isError());
+    QVERIFY(enginetest::waitForOpen(doc).loaded);
+    Page* page = loadedPage(doc, 0);
+    QVERIFY(page);
+    QFuture<bool> render = QtConcurrent::run([page] { return !page->render(QSize(), 3, 1).isNull(); });
+    QTRY_VERIFY_WITH_TIMEOUT(page->rendersInProgress() == 1 || render.isFinished(), 20000);
+    QVERIFY2(!render.isFinished(), "the heavy page rendered too fast for this test");
+
+    QCOMPARE(take(page->searchText(QStringLiteral("Lumelo"), nullptr)).size(), 1);
+    QVERIFY(!page->extractSelection(QPointF(60, 50), QPointF(200, 90), nullptr).isEmpty());
+    QCOMPARE(page->number(), 0);
+    QCOMPARE(page->defaultSize(), QSize(612, 792));
+    QVERIFY2(page->rendersInProgress() == 1, "the text operations waited for the render");
+    delete page;
+    render.waitForFinished();
 }
 
 void TestPage::renderSize_data()

@@ -182,7 +182,8 @@ private slots:
         QCOMPARE(css.count(), 1);
     }
 
-    // Width, height and font size relayout only on a real change.
+    // Width, height and font size relayout only on a real change; the layout runs on the
+    // document thread and its end is announced.
     void fuzzyLayoutValues()
     {
         auto file = openFixture("book3.epub");
@@ -195,12 +196,15 @@ private slots:
         doc.setAutoLoad(true);
         QSignalSpy width(&doc, &Document::widthChanged);
         QSignalSpy reset(doc.tocModel(), &QAbstractItemModel::modelReset);
+        QSignalSpy laidOut(&doc, &Document::laidOut);
         doc.setWidth(400 * (1 + 1e-14));
         QCOMPARE(width.count(), 0);
-        QCOMPARE(reset.count(), 0);
         QCOMPARE(doc.width(), 400.0);
         doc.setWidth(420);
         QCOMPARE(width.count(), 1);
+        QVERIFY(laidOut.wait(20000));
+        QCoreApplication::processEvents();
+        QCOMPARE(laidOut.count(), 1);
         QCOMPARE(reset.count(), 1); // relayout reloads the table of contents
     }
 
@@ -221,7 +225,9 @@ private slots:
         const QString chapter = doc.getCurrentOutline().title;
 
         doc.setFontSize(20);
+        QSignalSpy laidOut(&doc, &Document::laidOut);
         doc.relayout();
+        QVERIFY(laidOut.wait(20000));
         QVERIFY(doc.engine()->pageCount() > before);
         QCOMPARE(doc.pageCount(), before);
         QVERIFY(doc.currentPageNo() > position);
@@ -229,6 +235,7 @@ private slots:
 
         QSignalSpy pages(&doc, &Document::pagesChanged);
         doc.reloadPages();
+        QVERIFY(pages.wait(20000));
         QCOMPARE(doc.pageCount(), doc.engine()->pageCount());
         QVERIFY(pages.count() >= 1);
     }

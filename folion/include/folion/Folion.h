@@ -78,6 +78,8 @@ public:
     // The page at a kept place, scaled into the chapter's pages at the current layout; -1 when
     // the text is no place or the place lies beyond this book (another file of the same book).
     int resolvePagePosition(const QString& position);
+    // The pages of each chapter at the current layout (one entry for a PDF); empty without a book.
+    QVector<int> chapterPageCounts();
 
     // Reflowable books only: page size and font size in points. Code 4 on failure.
     void layoutDoc(common::Error& error, float width, float height, float em);

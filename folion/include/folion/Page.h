@@ -52,6 +52,10 @@ public:
 
     // Page thread. Result through pageLoaded / loadingPageFailed.
     void loadPage();
+    // Any thread, for a page about to go: stops a running render or load at the engine's
+    // next check and turns later renders away.
+    void abortWork();
+    // Any thread.
     bool isLoaded() const;
     PageLoadState loadState() const;
     // Any thread.
@@ -102,7 +106,9 @@ private:
     QSharedPointer<RenderResult> renderLocked(QSize size, float scale, float devicePixelRatio, OutputFormat format);
 
     InternalFzData* m_data;               // owned; guarded by m_dataMutex
-    mutable QMutex m_dataMutex;           // guards m_data and every engine call on the page context
+    // Guards m_data and the engine calls on it; a render holds it only while it takes its
+    // display list, so that text operations never wait for a drawing.
+    mutable QMutex m_dataMutex;
     QMutex m_renderMutex;                 // one render at a time
     // Renders inside render() and whether the page is being destroyed, under m_usersMutex:
     // the destructor waits for the renders that entered and turns later ones away.
@@ -112,11 +118,11 @@ private:
     std::atomic<bool> m_closing{false};
     QColor* m_background;                 // owned; page thread
     bool m_transparency = true;           // page thread
-    PageLoadState m_loadState = NotLoaded; // page thread
+    std::atomic<PageLoadState> m_loadState{NotLoaded}; // written on the page thread
     int m_loadAttempts = DefaultLoadAttempts;
     qint64 m_loadPauseMs = DefaultLoadPauseMs;
 
-    static QSize m_defaultDocumentOverallPageSize; // written on the page thread only
+    static QSize m_defaultDocumentOverallPageSize; // under a mutex of its own: documents have threads of their own
 };
 
 } // namespace folion

@@ -1,0 +1,259 @@
+#include "DocumentWorker.h"
+
+#include "DeviceRelay.h"
+
+#include <folion/Folion.h>
+#include <folion/OutlineItem.h>
+#include <folion/Page.h>
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QList>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QThread>
+
+namespace folionqml {
+
+namespace {
+
+// Document threads not yet reaped. A thread ends on its own once its document has gone;
+// ended ones are deleted when the next starts, and the exit waits for the rest.
+QMutex threadsMutex;
+QList<QThread*> threads;
+
+void reapThreads()
+{
+    QMutexLocker lock(&threadsMutex);
+    for (int i = threads.size() - 1; i >= 0; --i) {
+        if (threads.at(i)->isFinished())
+            delete threads.takeAt(i);
+    }
+}
+
+void waitForThreads()
+{
+    QList<QThread*> running;
+    {
+        QMutexLocker lock(&threadsMutex);
+        running.swap(threads);
+    }
+    for (QThread* thread : running) {
+        if (thread->wait(DocumentWorker::ExitWaitMs))
+            delete thread;
+        else
+            qWarning() << "a document thread is still busy at exit (6187AGJ-975)";
+    }
+}
+
+void copyOutline(const QVector<folion::OutlineItem*>& from, OutlineItem* parent, QVector<OutlineItem*>& to)
+{
+    for (const folion::OutlineItem* source : from) {
+        if (!source)
+            continue;
+        auto* item = new OutlineItem;
+        item->title = source->title;
+        item->uri = source->uri;
+        item->globalPage = source->globalPage;
+        item->page = source->page;
+        item->chapter = source->chapter;
+        item->isExternal = source->isExternal;
+        item->isLeaf = source->children.isEmpty();
+        item->parent = parent;
+        to.append(item);
+        copyOutline(source->children, item, item->children);
+    }
+}
+
+} // namespace
+
+DocumentWorker* DocumentWorker::start()
+{
+    static const bool registered = [] {
+        qRegisterMetaType<folionqml::OutlinePointer>("folionqml::OutlinePointer");
+        qRegisterMetaType<folionqml::EnginePages>("folionqml::EnginePages");
+        common::registerErrorMetaTypes();
+        qAddPostRoutine(waitForThreads);
+        return true;
+    }();
+    Q_UNUSED(registered);
+    reapThreads();
+    auto* thread = new QThread;
+    thread->setObjectName(QStringLiteral("document"));
+    {
+        QMutexLocker lock(&threadsMutex);
+        threads.append(thread);
+    }
+    auto* worker = new DocumentWorker;
+    worker->moveToThread(thread);
+    thread->start();
+    return worker;
+}
+
+DocumentWorker::DocumentWorker()
+{
+    try {
+        m_engine = new folion::Folion(this);
+    } catch (const common::Error& error) {
+        qCritical().noquote() << QStringLiteral("Document > can not create the engine (6187AGJ-970): %1").arg(error.message());
+        return;
+    }
+    // Announced a little later, so that a receiver of the engine's own signal that unloads
+    // or replaces the book is heard first.
+    connect(m_engine, &folion::Folion::documentLoaded, this, [this](const QString& identifier) {
+        const int generation = m_generation;
+        QMetaObject::invokeMethod(this, [this, identifier, generation] {
+            if (generation == m_generation && m_engine)
+                emit opened(generation, identifier, m_engine->title(), m_engine->pageCount());
+        }, Qt::QueuedConnection);
+    });
+    connect(m_engine, &folion::Folion::loadingDocumentFailed, this, [this](const QString& identifier, const common::Error& error) {
+        emit openFailed(m_generation, identifier, error);
+    });
+    connect(m_engine, &folion::Folion::outlineLoaded, this, [this] { sendOutline(m_generation); });
+    connect(m_engine, &folion::Folion::titleLoaded, this, [this] { emit titleLoaded(m_generation, m_engine->title()); });
+}
+
+DocumentWorker::~DocumentWorker()
+{
+    // The engine's pages and stream go before the device they read.
+    delete m_engine;
+    m_engine = nullptr;
+    delete m_relay;
+    m_relay = nullptr;
+}
+
+void DocumentWorker::dropRelay()
+{
+    if (m_engine)
+        m_engine->unloadDoc();
+    // Later, once the stream object let go of it.
+    if (m_relay)
+        m_relay->deleteLater();
+    m_relay = nullptr;
+}
+
+void DocumentWorker::open(int generation, DeviceRelay* relay, const QString& mime, const QString& identifier,
+                          const QString& css)
+{
+    m_generation = generation;
+    dropRelay();
+    m_relay = relay;
+    if (!m_engine)
+        return;
+    common::Error error;
+    m_engine->loadDoc(error, relay, mime, identifier, QString());
+    if (error.isError()) {
+        qCritical().noquote() << QStringLiteral("can not load file: %1").arg(error.message());
+        return;
+    }
+    QString text = css;
+    m_engine->setStylesheet(error, text);
+    if (error.isError())
+        qCritical().noquote() << QStringLiteral("can not style file [1976XH]: %1").arg(error.message());
+}
+
+void DocumentWorker::unload(int generation)
+{
+    m_generation = generation;
+    dropRelay();
+}
+
+void DocumentWorker::relayout(int generation, float width, float height, float em, int keepPage)
+{
+    if (!m_engine)
+        return;
+    bool hasBookmark = false;
+    qint64 bookmark = 0;
+    if (m_engine->state() == folion::Folion::Loaded && keepPage >= 0 && keepPage < m_engine->pageCount()) {
+        bookmark = m_engine->getPageBookmark(keepPage);
+        hasBookmark = true;
+    }
+    common::Error error;
+    m_engine->layoutDoc(error, width, height, em);
+    if (error.isError()) {
+        qCritical().noquote() << QStringLiteral("can not layout file: %1").arg(error.message());
+        emit laidOut(generation, m_engine->pageCount(), keepPage, -1);
+        return;
+    }
+    // A reflowed book's outline is read again by the engine (outlineLoaded).
+    emit laidOut(generation, m_engine->pageCount(), keepPage, hasBookmark ? m_engine->resolvePageNo(bookmark) : -1);
+}
+
+void DocumentWorker::layout(float width, float height, float em)
+{
+    if (!m_engine)
+        return;
+    common::Error error;
+    m_engine->layoutDoc(error, width, height, em);
+    if (error.isError())
+        qCritical().noquote() << QStringLiteral("can not layout file: %1").arg(error.message());
+}
+
+void DocumentWorker::setCss(const QString& css)
+{
+    if (!m_engine)
+        return;
+    common::Error error;
+    QString text = css;
+    m_engine->setStylesheet(error, text);
+    if (error.isError())
+        qCritical().noquote() << QStringLiteral("can not style file [1976XH]: %1").arg(error.message());
+}
+
+void DocumentWorker::loadFont(const QString& path)
+{
+    if (!m_engine)
+        return;
+    common::Error error;
+    m_engine->setFontFamily(error, path);
+    if (error.isError())
+        qCritical().noquote() << error.message();
+}
+
+void DocumentWorker::createPages(int generation)
+{
+    EnginePages pages;
+    if (!m_engine) {
+        emit chaptersCounted(generation, {});
+        emit pagesCreated(generation, pages);
+        return;
+    }
+    emit chaptersCounted(generation, m_engine->chapterPageCounts());
+    const int count = m_engine->pageCount();
+    pages.reserve(count);
+    for (int n = 0; n < count; ++n) {
+        common::Error error;
+        folion::Page* page = m_engine->createPage(error, n);
+        if (error.isError() || !page) {
+            qCritical().noquote() << QStringLiteral("can not create page %1: %2").arg(n).arg(error.message());
+            delete page;
+            qDeleteAll(pages);
+            pages.clear();
+            break;
+        }
+        pages.append(page);
+    }
+    emit pagesCreated(generation, pages);
+}
+
+void DocumentWorker::sendOutline(int generation)
+{
+    if (!m_engine || !m_engine->isOutlineLoaded())
+        return;
+    OutlinePointer outline(new OutlineCopy);
+    copyOutline(m_engine->outline(), nullptr, outline->entries);
+    emit outlineLoaded(generation, outline);
+}
+
+void DocumentWorker::shutdown()
+{
+    delete m_engine;
+    m_engine = nullptr;
+    delete m_relay;
+    m_relay = nullptr;
+    thread()->quit();
+    deleteLater();
+}
+
+} // namespace folionqml

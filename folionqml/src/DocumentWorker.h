@@ -1,0 +1,94 @@
+#pragma once
+
+#include "OutlineItem.h"
+
+#include <common/Error.h>
+#include <folion/Page.h>
+
+#include <QMetaType>
+#include <QObject>
+#include <QPointer>
+#include <QSharedPointer>
+#include <QString>
+#include <QVector>
+
+class QThread;
+
+namespace folion {
+class Folion;
+}
+
+namespace folionqml {
+
+class DeviceRelay;
+
+// A copy of the engine's table of contents made on the document thread; the receiver
+// takes the entries, the rest go with the copy.
+struct OutlineCopy
+{
+    ~OutlineCopy() { qDeleteAll(entries); }
+    QVector<OutlineItem*> entries;
+};
+using OutlinePointer = QSharedPointer<OutlineCopy>;
+using EnginePages = QVector<folion::Page*>;
+
+// The document thread's half of a Document: owns the engine document and the relay of the
+// book's device, runs the open, the page list, the layout and the stylesheet there, and
+// reports what the screens read as copies in queued signals. Every result carries the
+// generation of the request (the Document's count of opens, unloads and new sources), so
+// that the Document can drop answers about a book it no longer shows.
+// Document thread; created on the GUI thread and moved there by start().
+class DocumentWorker : public QObject
+{
+    Q_OBJECT
+
+public:
+    // GUI thread: a new worker on a new document thread, already running.
+    static DocumentWorker* start();
+    // The program's exit waits this long for document threads still finishing.
+    static const int ExitWaitMs = 3000;
+
+    ~DocumentWorker() override;
+
+    // The engine document; lives on the document thread (null when the engine could not start).
+    folion::Folion* engine() const { return m_engine; }
+
+    // Document thread, each posted by the Document in order.
+    // Opens the book through `relay` (owned from now on) with the stylesheet.
+    void open(int generation, DeviceRelay* relay, const QString& mime, const QString& identifier, const QString& css);
+    void unload(int generation);
+    // Lays the book out; `keepPage` (-1 for none) is the page whose place survives the layout.
+    void relayout(int generation, float width, float height, float em, int keepPage);
+    void layout(float width, float height, float em);
+    void setCss(const QString& css);
+    void loadFont(const QString& path);
+    void createPages(int generation);
+    void sendOutline(int generation);
+    // Frees the engine and the relay in order, ends the thread and deletes the worker.
+    void shutdown();
+
+signals:
+    void opened(int generation, const QString& identifier, const QString& title, int pageCount);
+    void openFailed(int generation, const QString& identifier, const common::Error& error);
+    void titleLoaded(int generation, const QString& title);
+    void outlineLoaded(int generation, const folionqml::OutlinePointer& outline);
+    // pageCount after the layout; keptPage as asked, movedTo the page it resolved to (-1 none).
+    void laidOut(int generation, int pageCount, int keptPage, int movedTo);
+    // The engine pages, children of the engine; stale ones go back with deleteLater.
+    // The pages of each chapter, sent before each page list.
+    void chaptersCounted(int generation, const QVector<int>& pages);
+    void pagesCreated(int generation, const folionqml::EnginePages& pages);
+
+private:
+    DocumentWorker();
+    void dropRelay();
+
+    folion::Folion* m_engine = nullptr; // child
+    DeviceRelay* m_relay = nullptr;     // owned
+    int m_generation = 0;
+};
+
+} // namespace folionqml
+
+Q_DECLARE_METATYPE(folionqml::OutlinePointer)
+Q_DECLARE_METATYPE(folionqml::EnginePages)

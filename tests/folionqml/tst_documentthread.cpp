@@ -1,0 +1,227 @@
+#include "Document.h"
+#include "Page.h"
+#include "RenderWatcher.h"
+
+#include "HeavyPdf.h"
+
+#include <folion/Folion.h>
+#include <folion/RenderResult.h>
+#include <testsupport/TempFiles.h>
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSemaphore>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using folionqml::Document;
+using folionqml::Page;
+
+namespace {
+
+// A GUI-thread timer every 16 ms; the longest time between two of its ticks.
+class GapMeter
+{
+public:
+    GapMeter()
+    {
+        m_timer.setInterval(16);
+        m_timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            m_longest = qMax(m_longest, m_clock.restart());
+        });
+        m_clock.start();
+        m_timer.start();
+    }
+    qint64 longest() const { return qMax(m_longest, m_clock.elapsed()); }
+    // From now on: what the set-up before cost does not count.
+    void restart()
+    {
+        m_longest = 0;
+        m_clock.restart();
+    }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_longest = 0;
+};
+
+// The engine's work on the document thread must not hold the GUI thread for this long.
+const qint64 GapBoundMs = 100;
+
+} // namespace
+
+class tst_DocumentThread : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void guiStaysFree_data();
+    void guiStaysFree();
+    void searchDuringRender();
+    void droppedLoad();
+};
+
+void tst_DocumentThread::guiStaysFree_data()
+{
+    QTest::addColumn<QString>("work");
+    QTest::addColumn<bool>("close");
+    for (const char* work : {"open", "page load", "layout"}) {
+        QTest::newRow(work) << QString(work) << false;
+        QTest::newRow(QByteArray(work) + " then close") << QString(work) << true;
+    }
+}
+
+// Each kind of long engine work leaves the GUI thread's timer ticking; closing the
+// document while it runs returns at once and the thread cleans up behind it.
+void tst_DocumentThread::guiStaysFree()
+{
+    QFETCH(QString, work);
+    QFETCH(bool, close);
+    QBuffer device;
+    auto doc = std::make_unique<Document>();
+    std::unique_ptr<QFile> file;
+    if (work == "layout") {
+        file = std::make_unique<QFile>(testsupport::fixturePath("long.epub"));
+        QVERIFY(file->open(QIODevice::ReadOnly));
+    } else {
+        device.setData(work == "open" ? enginetest::unindexedPdf(12000) : enginetest::heavyPdf(400000));
+        QVERIFY(device.open(QIODevice::ReadOnly));
+    }
+    QIODevice* source = file ? static_cast<QIODevice*>(file.get()) : &device;
+    doc->setMime(file ? QStringLiteral("application/epub+zip") : QStringLiteral("application/pdf"));
+    doc->setWidth(400);
+    doc->setHeight(600);
+    doc->setFontSize(12);
+    doc->setSource(source);
+
+    // The longest gap is taken when the work ends, before the GUI's own part that follows
+    // (for an open, the page objects of every page).
+    GapMeter meter;
+    qint64 longest = -1;
+    const auto ended = [&] {
+        if (longest < 0)
+            longest = meter.longest();
+    };
+    QElapsedTimer clock;
+    QSignalSpy pages(doc.get(), &Document::pagesChanged);
+    if (work == "open") {
+        connect(doc.get(), &Document::documentLoaded, this, ended);
+        clock.start();
+        doc->load();
+    } else {
+        doc->load();
+        QVERIFY(pages.wait(20000));
+        if (work == "page load") {
+            Page* page = doc->getPage(0);
+            QVERIFY(page);
+            connect(page, &Page::loadingContentSucceed, this, ended);
+            clock.start();
+            page->loadContent();
+        } else {
+            // The reader changing the font size a few times in a row.
+            const QList<double> sizes = {7, 9, 11, 8, 10};
+            auto laidOut = std::make_shared<int>(0);
+            connect(doc.get(), &Document::laidOut, this, [&ended, laidOut, n = sizes.size()] {
+                if (++*laidOut == n)
+                    ended();
+            });
+            clock.start();
+            for (double size : sizes) {
+                doc->setFontSize(size);
+                doc->relayout();
+            }
+        }
+    }
+    meter.restart();
+    if (close) {
+        QTest::qWait(30);
+        QElapsedTimer closing;
+        closing.start();
+        doc.reset();
+        const qint64 closeMs = closing.elapsed();
+        qDebug() << work << "closed in" << closeMs << "ms";
+        QVERIFY2(closeMs < GapBoundMs, "closing waited for the engine");
+        QTest::qWait(50);
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(longest >= 0, 60000);
+        qDebug() << work << "took" << clock.elapsed() << "ms, longest GUI gap" << longest << "ms";
+        QVERIFY2(clock.elapsed() > 2 * GapBoundMs, "the work was too quick to tell");
+    }
+    if (close)
+        longest = meter.longest();
+    QVERIFY2(longest < GapBoundMs, qPrintable(QStringLiteral("the GUI thread stalled for %1 ms").arg(longest)));
+}
+
+// A search on a page answers while the same page renders for long on the pool.
+void tst_DocumentThread::searchDuringRender()
+{
+    QBuffer device;
+    device.setData(enginetest::heavyPdf(6000));
+    QVERIFY(device.open(QIODevice::ReadOnly));
+    Document doc;
+    QSignalSpy pages(&doc, &Document::pagesChanged);
+    doc.setMime("application/pdf");
+    doc.setSource(&device);
+    doc.load();
+    QVERIFY(pages.wait(20000));
+    Page* page = doc.getPage(0);
+    QSignalSpy loaded(page, &Page::loadingContentSucceed);
+    page->loadContent();
+    QVERIFY(loaded.wait(20000));
+    std::unique_ptr<folionqml::RenderWatcher> watcher(page->requestRender(QSize(), 3, 1));
+    QVERIFY(watcher);
+    QVERIFY(!page->isIdle());
+    QList<QRectF*>* hits = page->searchText(QStringLiteral("Lumelo"), nullptr);
+    const int found = hits->size();
+    qDeleteAll(*hits);
+    delete hits;
+    QCOMPARE(found, 1);
+    QVERIFY2(!page->isIdle(), "the search waited for the render");
+}
+
+// A load queued behind other work is dropped when its last viewer goes before it started.
+void tst_DocumentThread::droppedLoad()
+{
+    QBuffer device;
+    device.setData(enginetest::heavyPdf(10, 2));
+    QVERIFY(device.open(QIODevice::ReadOnly));
+    Document doc;
+    QSignalSpy pages(&doc, &Document::pagesChanged);
+    doc.setMime("application/pdf");
+    doc.setSource(&device);
+    doc.load();
+    QVERIFY(pages.wait(20000));
+    QCOMPARE(doc.pageCount(), 2);
+    Page* dropped = doc.getPage(0);
+    Page* kept = doc.getPage(1);
+    // The document thread is held until both loads are queued and one viewer has gone.
+    QSemaphore hold;
+    QMetaObject::invokeMethod(doc.engine(), [&hold] { hold.acquire(); }, Qt::QueuedConnection);
+    QSignalSpy keptLoaded(kept, &Page::loadingContentSucceed);
+    QSignalSpy droppedLoaded(dropped, &Page::loadingContentSucceed);
+    for (Page* page : {dropped, kept}) {
+        page->addViewer();
+        page->loadContent();
+    }
+    dropped->removeViewer();
+    hold.release();
+    QVERIFY(keptLoaded.wait(20000));
+    QTest::qWait(50);
+    QCOMPARE(droppedLoaded.count(), 0);
+    QVERIFY(!dropped->isContentLoaded());
+    kept->removeViewer();
+    // A new viewer asks again.
+    dropped->addViewer();
+    dropped->loadContent();
+    QVERIFY(droppedLoaded.wait(20000));
+    dropped->removeViewer();
+}
+
+QTEST_MAIN(tst_DocumentThread)
+#include "tst_documentthread.moc"
