@@ -47,6 +47,21 @@ bool waitFor(const std::function<bool()>& done)
     return true;
 }
 
+// List views parent their delegates as items only, which QObject::findChild does not see.
+QQuickItem* findItem(QQuickItem* root, const QString& name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    const auto children = root->childItems();
+    for (QQuickItem* child : children) {
+        if (QQuickItem* found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
 double median(QVector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -127,8 +142,8 @@ double onScreen(QQmlEngine& engine, QQuickWindow& window, const QUrl& url)
     bool swapped = false;
     const auto connection = QObject::connect(&window, &QQuickWindow::frameSwapped, [&] { swapped = shown; });
     const bool done = waitFor([&] {
-        auto* wrapper = reader->findChild<QQuickItem*>(QStringLiteral("page0"));
-        auto* view = wrapper ? wrapper->findChild<QQuickItem*>(QStringLiteral("pageView")) : nullptr;
+        QQuickItem* wrapper = findItem(reader, QStringLiteral("page0"));
+        QQuickItem* view = findItem(wrapper, QStringLiteral("pageView"));
         shown = view && view->property("loadState").toInt() == 3;
         return swapped;
     });

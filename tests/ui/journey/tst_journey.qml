@@ -192,6 +192,12 @@ HomeTestCase {
         tryVerify(function () { return pdfPageShown(2) }, patience, "page 3 on screen")
         snap("pdf-page-3")
         closeReader()
+        // Opened again, the book is where it was left.
+        openBook(105)
+        tryVerify(function () { return pdfPageShown(2) && loadersGone() }, patience, "page 3 again")
+        compare(findChild(reader(), "currentPageNumber").text, digits(3))
+        snap("pdf-reopened")
+        closeReader()
 
         // An EPUB: the first spread, the next, larger type.
         search(data.epubSearch, data.epubBook)
