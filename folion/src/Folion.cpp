@@ -218,25 +218,6 @@ char* formatPageUri(fz_context* ctx, fz_document* doc, int n, CaughtError* err)
 }
 
 // Chapter, page within it and the chapter's page count of page n; false with err filled.
-bool chapterPlace(fz_context* ctx, fz_document* doc, int n, int* chapter, int* page, int* pages, CaughtError* err)
-{
-    bool ok = true;
-    fz_var(ok);
-    fz_try(ctx)
-    {
-        const fz_location loc = fz_location_from_page_number(ctx, doc, n);
-        *chapter = loc.chapter;
-        *page = loc.page;
-        *pages = fz_count_chapter_pages(ctx, doc, loc.chapter);
-    }
-    fz_catch(ctx)
-    {
-        err->take(ctx);
-        ok = false;
-    }
-    return ok;
-}
-
 bool chapterLengths(fz_context* ctx, fz_document* doc, QVector<int>* pages, CaughtError* err)
 {
     bool ok = true;
@@ -253,29 +234,6 @@ bool chapterLengths(fz_context* ctx, fz_document* doc, QVector<int>* pages, Caug
         ok = false;
     }
     return ok;
-}
-
-// Page number of the kept place, or -1 when the book has no such chapter (or on an error).
-int placePage(fz_context* ctx, fz_document* doc, int chapter, int page, int pages, CaughtError* err)
-{
-    int result = -1;
-    fz_var(result);
-    fz_try(ctx)
-    {
-        if (chapter < fz_count_chapters(ctx, doc)) {
-            const int now = fz_count_chapter_pages(ctx, doc, chapter);
-            if (now > 0) {
-                const int scaled = now == pages ? page : int(qint64(page) * now / pages);
-                result = fz_page_number_from_location(ctx, doc, fz_make_location(chapter, qMin(scaled, now - 1)));
-            }
-        }
-    }
-    fz_catch(ctx)
-    {
-        err->take(ctx);
-        result = -1;
-    }
-    return result;
 }
 
 bool layout(fz_context* ctx, fz_document* doc, float w, float h, float em, CaughtError* err)
@@ -821,21 +779,33 @@ QString Folion::getPagePosition(int n)
 {
     if (!d->document || n < 0 || n >= m_pageCount)
         return QString();
-    CaughtError err;
-    int chapter = 0;
-    int page = 0;
-    int pages = 0;
-    if (!chapterPlace(d->context, d->document, n, &chapter, &page, &pages, &err) || pages <= 0) {
-        qWarning().noquote() << QStringLiteral("no place for page %1 [40917FP]: %2").arg(n).arg(err.text());
-        return QString();
-    }
-    return QStringLiteral("%1:%2/%3").arg(chapter).arg(page).arg(pages);
+    return pagePosition(chapterPageCounts(), n);
 }
 
 int Folion::resolvePagePosition(const QString& position)
 {
     if (!d->document)
         return -1;
+    const int n = pageAtPosition(chapterPageCounts(), position);
+    return n < m_pageCount ? n : -1;
+}
+
+QString Folion::pagePosition(const QVector<int>& chapterPages, int n)
+{
+    if (n < 0)
+        return QString();
+    int first = 0;
+    for (int chapter = 0; chapter < chapterPages.size(); ++chapter) {
+        const int pages = chapterPages.at(chapter);
+        if (n < first + pages)
+            return QStringLiteral("%1:%2/%3").arg(chapter).arg(n - first).arg(pages);
+        first += pages;
+    }
+    return QString();
+}
+
+int Folion::pageAtPosition(const QVector<int>& chapterPages, const QString& position)
+{
     const int colon = position.indexOf(QLatin1Char(':'));
     const int slash = position.indexOf(QLatin1Char('/'), colon + 1);
     bool okChapter = false;
@@ -844,13 +814,18 @@ int Folion::resolvePagePosition(const QString& position)
     const int chapter = colon > 0 ? position.left(colon).toInt(&okChapter) : -1;
     const int page = slash > colon ? position.mid(colon + 1, slash - colon - 1).toInt(&okPage) : -1;
     const int pages = slash > colon ? position.mid(slash + 1).toInt(&okPages) : 0;
-    if (!okChapter || !okPage || !okPages || chapter < 0 || page < 0 || pages <= 0 || page >= pages)
+    if (!okChapter || !okPage || !okPages || chapter < 0 || page < 0 || pages <= 0 || page >= pages
+        || chapter >= chapterPages.size())
         return -1;
-    CaughtError err;
-    const int n = placePage(d->context, d->document, chapter, page, pages, &err);
-    if (err.code)
-        qWarning().noquote() << QStringLiteral("the place %1 can not be found [40918FP]: %2").arg(position, err.text());
-    return n >= 0 && n < m_pageCount ? n : -1;
+    const int now = chapterPages.at(chapter);
+    if (now <= 0)
+        return -1;
+    // Another layout: the same share of the chapter.
+    const int scaled = now == pages ? page : int(qint64(page) * now / pages);
+    int first = 0;
+    for (int c = 0; c < chapter; ++c)
+        first += chapterPages.at(c);
+    return first + std::min(scaled, now - 1);
 }
 
 QVector<int> Folion::chapterPageCounts()

@@ -390,46 +390,18 @@ OutlineItem Document::getCurrentOutline() const
     return found ? OutlineItem(*found) : OutlineItem();
 }
 
-// Places are chapter, page in it and the chapter's length, so that they outlive the open book
-// and scale within the chapter at another layout. Worked out from the chapter lengths the
-// document thread reports, so that no call waits for it.
+// Worked out from the chapter lengths the document thread reports with each page list, so
+// that no call waits for it.
 QString Document::pagePosition(int n) const
 {
-    if (!isLoaded() || n < 0)
-        return QString();
-    int first = 0;
-    for (int chapter = 0; chapter < m_chapterPages.size(); ++chapter) {
-        const int pages = m_chapterPages.at(chapter);
-        if (n < first + pages)
-            return QStringLiteral("%1:%2/%3").arg(chapter).arg(n - first).arg(pages);
-        first += pages;
-    }
-    return QString();
+    return isLoaded() ? folion::Folion::pagePosition(m_chapterPages, n) : QString();
 }
 
 int Document::resolvePagePosition(const QString& position) const
 {
     if (!isLoaded())
         return -1;
-    const int colon = position.indexOf(QLatin1Char(':'));
-    const int slash = position.indexOf(QLatin1Char('/'), colon + 1);
-    bool okChapter = false;
-    bool okPage = false;
-    bool okPages = false;
-    const int chapter = colon > 0 ? position.left(colon).toInt(&okChapter) : -1;
-    const int page = slash > colon ? position.mid(colon + 1, slash - colon - 1).toInt(&okPage) : -1;
-    const int pages = slash > colon ? position.mid(slash + 1).toInt(&okPages) : 0;
-    if (!okChapter || !okPage || !okPages || chapter < 0 || page < 0 || pages <= 0 || page >= pages
-        || chapter >= m_chapterPages.size())
-        return -1;
-    const int now = m_chapterPages.at(chapter);
-    if (now <= 0)
-        return -1;
-    const int scaled = now == pages ? page : int(qint64(page) * now / pages);
-    int first = 0;
-    for (int c = 0; c < chapter; ++c)
-        first += m_chapterPages.at(c);
-    const int n = first + std::min(scaled, now - 1);
+    const int n = folion::Folion::pageAtPosition(m_chapterPages, position);
     return n < pageCount() ? n : -1;
 }
 

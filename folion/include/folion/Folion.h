@@ -80,6 +80,9 @@ public:
     int resolvePagePosition(const QString& position);
     // The pages of each chapter at the current layout (one entry for a PDF); empty without a book.
     QVector<int> chapterPageCounts();
+    // The same places worked out from chapterPageCounts(), for callers off the engine's thread.
+    static QString pagePosition(const QVector<int>& chapterPages, int n);
+    static int pageAtPosition(const QVector<int>& chapterPages, const QString& position);
 
     // Reflowable books only: page size and font size in points. Code 4 on failure.
     void layoutDoc(common::Error& error, float width, float height, float em);
