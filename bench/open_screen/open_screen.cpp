@@ -7,6 +7,8 @@
 #include "shell/FontLoader.h"
 #include "shell/QmlTypes.h"
 
+#include "../ScreenBench.h"
+
 #include <common/Error.h>
 #include <folion/Folion.h>
 #include <folion/Page.h>
@@ -28,24 +30,14 @@
 #include <cstdio>
 #include <functional>
 
+using bench::median;
+using bench::waitFor;
+
 namespace {
 
-constexpr int GiveUpMs = 120000;
 constexpr int Runs = 5;
 // Page 0 of large.pdf at the reader's first zoom (2.0): 1224 x 1584.
 constexpr double Zoom = 2.0;
-
-bool waitFor(const std::function<bool()>& done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > GiveUpMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
-}
 
 // List views parent their delegates as items only, which QObject::findChild does not see.
 QQuickItem* findItem(QQuickItem* root, const QString& name)
@@ -60,12 +52,6 @@ QQuickItem* findItem(QQuickItem* root, const QString& name)
             return found;
     }
     return nullptr;
-}
-
-double median(QVector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? -1 : values.at(values.size() / 2);
 }
 
 // The engine alone, from the URL to page 0 rendered; -1 on failure.

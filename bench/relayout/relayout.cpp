@@ -7,6 +7,8 @@
 #include "shell/FontLoader.h"
 #include "shell/QmlTypes.h"
 
+#include "../ScreenBench.h"
+
 #include <common/Error.h>
 #include <folion/Folion.h>
 
@@ -27,30 +29,14 @@
 #include <cstdio>
 #include <functional>
 
+using bench::median;
+using bench::waitFor;
+
 namespace {
 
-constexpr int GiveUpMs = 120000;
 constexpr int Runs = 5;
 constexpr int WindowWidth = 1000;
 constexpr int WindowHeight = 700;
-
-bool waitFor(const std::function<bool()>& done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > GiveUpMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
-}
-
-double median(QVector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? -1 : values.at(values.size() / 2);
-}
 
 // The longest time the GUI thread went without running its event loop, while it is watched.
 class StallMeter : public QObject

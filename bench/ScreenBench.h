@@ -1,0 +1,34 @@
+#pragma once
+
+// Helpers of the benchmarks that drive real screens: wait on the event loop, take a median.
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QVector>
+
+#include <algorithm>
+#include <functional>
+
+namespace bench {
+
+// Turns the event loop until done() holds; false after giveUpMs.
+inline bool waitFor(const std::function<bool()>& done, int giveUpMs = 120000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > giveUpMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+    return true;
+}
+
+// -1 for no values.
+inline double median(QVector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? -1 : values.at(values.size() / 2);
+}
+
+} // namespace bench
