@@ -2,8 +2,13 @@
 
 // Helpers of the benchmarks that drive real screens: wait on the event loop, take a median.
 
+#include "shell/FontLoader.h"
+#include "shell/QmlTypes.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQmlEngine>
 #include <QVector>
 
 #include <algorithm>
@@ -22,6 +27,15 @@ inline bool waitFor(const std::function<bool()>& done, int giveUpMs = 120000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     }
     return true;
+}
+
+// The program's fonts, QML types and engine set-up, as the program itself makes them.
+inline void setUpQml(QGuiApplication* app, QQmlEngine* engine)
+{
+    lumelo::FontLoader::load();
+    lumelo::QmlTypes::registerAll();
+    lumelo::QmlTypes::setUpEngine(app, engine);
+    lumelo::QmlTypes::addImportPaths(engine);
 }
 
 // -1 for no values.

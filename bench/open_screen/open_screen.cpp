@@ -4,9 +4,6 @@
 // run, the engine alone: the file reader's device, the container reader when there is one,
 // the engine's open, page 0 loaded and rendered at the size the screen shows it.
 #include "filereader/FileReader.h"
-#include "shell/FontLoader.h"
-#include "shell/QmlTypes.h"
-
 #include "../ScreenBench.h"
 
 #include <common/Error.h>
@@ -146,11 +143,8 @@ int main(int argc, char** argv)
     QCoreApplication::setOrganizationName(QStringLiteral("Lumelo"));
     QCoreApplication::setApplicationName(QStringLiteral("LumeloBench"));
     QGuiApplication app(argc, argv);
-    lumelo::FontLoader::load();
-    lumelo::QmlTypes::registerAll();
     QQmlEngine engine;
-    lumelo::QmlTypes::setUpEngine(&app, &engine);
-    lumelo::QmlTypes::addImportPaths(&engine);
+    bench::setUpQml(&app, &engine);
 
     const QString fixtures = qEnvironmentVariable("LUMELO_FIXTURES", QStringLiteral("fixtures"));
     const QString pdf = QDir(fixtures).absoluteFilePath(QStringLiteral("large.pdf"));

@@ -4,9 +4,6 @@
 // the engine's own layout of the same book at the same page size, font size and stylesheet
 // (what folion-render --layout runs). Also the GUI thread's longest stall during a relayout
 // and a reopen of the book at the same layout.
-#include "shell/FontLoader.h"
-#include "shell/QmlTypes.h"
-
 #include "../ScreenBench.h"
 
 #include <common/Error.h>
@@ -153,11 +150,8 @@ int main(int argc, char** argv)
     QCoreApplication::setOrganizationName(QStringLiteral("Lumelo"));
     QCoreApplication::setApplicationName(QStringLiteral("LumeloBench"));
     QGuiApplication app(argc, argv);
-    lumelo::FontLoader::load();
-    lumelo::QmlTypes::registerAll();
     QQmlEngine engine;
-    lumelo::QmlTypes::setUpEngine(&app, &engine);
-    lumelo::QmlTypes::addImportPaths(&engine);
+    bench::setUpQml(&app, &engine);
 
     const QString fixtures = qEnvironmentVariable("LUMELO_FIXTURES", QStringLiteral("fixtures"));
     const QString book = QDir(fixtures).absoluteFilePath(QStringLiteral("long.epub"));
