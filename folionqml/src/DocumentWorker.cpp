@@ -72,6 +72,7 @@ DocumentWorker* DocumentWorker::start()
     static const bool registered = [] {
         qRegisterMetaType<folionqml::OutlinePointer>("folionqml::OutlinePointer");
         qRegisterMetaType<folionqml::EnginePages>("folionqml::EnginePages");
+        qRegisterMetaType<QVector<int>>("QVector<int>");
         common::registerErrorMetaTypes();
         qAddPostRoutine(waitForThreads);
         return true;

@@ -64,6 +64,7 @@ private slots:
     void guiStaysFree_data();
     void guiStaysFree();
     void searchDuringRender();
+    void placesFromTheThread();
     void droppedLoad();
 };
 
@@ -124,8 +125,9 @@ void tst_DocumentThread::guiStaysFree()
             clock.start();
             page->loadContent();
         } else {
-            // The reader changing the font size a few times in a row.
-            const QList<double> sizes = {7, 9, 11, 8, 10};
+            // The reader changing the font size a few times in a row, long enough to be seen
+            // on a fast machine.
+            const QList<double> sizes = {7, 9, 11, 8, 10, 7, 9, 11, 8, 10, 7, 9, 11, 8, 10};
             auto laidOut = std::make_shared<int>(0);
             connect(doc.get(), &Document::laidOut, this, [&ended, laidOut, n = sizes.size()] {
                 if (++*laidOut == n)
@@ -221,6 +223,24 @@ void tst_DocumentThread::droppedLoad()
     dropped->loadContent();
     QVERIFY(droppedLoaded.wait(20000));
     dropped->removeViewer();
+}
+
+// Kept places come from chapter lengths the document thread sends with each page list.
+void tst_DocumentThread::placesFromTheThread()
+{
+    QFile file(testsupport::fixturePath("long.epub"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    Document doc;
+    doc.setMime(QStringLiteral("application/epub+zip"));
+    doc.setWidth(400);
+    doc.setHeight(600);
+    doc.setSource(&file);
+    QSignalSpy pages(&doc, &Document::pagesChanged);
+    doc.load();
+    QVERIFY(pages.wait(20000));
+    const QString place = doc.pagePosition(3);
+    QVERIFY2(!place.isEmpty(), "no place for page 3");
+    QCOMPARE(doc.resolvePagePosition(place), 3);
 }
 
 QTEST_MAIN(tst_DocumentThread)
