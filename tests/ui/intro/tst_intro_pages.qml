@@ -34,10 +34,15 @@ AppTestCase {
         mouseClick(waitSeen("menuButton"))
         let logOut = null
         let lastX = NaN
+        let polls = 0
         tryVerify(function () {
             logOut = logOut || findChild(app.overlay, "logOutButton")
-            if (!logOut)
+            if (!logOut || !seen(logOut)) {
+                // A click while the header was still sliding in is lost: click again, as a person would.
+                if (++polls % 20 === 0)
+                    mouseClick(byName("menuButton"))
                 return false
+            }
             const x = logOut.mapToItem(app.contentItem, 0, 0).x
             const still = x === lastX
             lastX = x
