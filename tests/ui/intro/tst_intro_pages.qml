@@ -46,7 +46,8 @@ AppTestCase {
             const x = logOut.mapToItem(app.contentItem, 0, 0).x
             const still = x === lastX
             lastX = x
-            return still && seen(logOut) && x >= 0
+            // The slide can end a hair short of 0 (-8e-12 seen).
+            return still && seen(logOut) && x > -0.5
         }, patience, "the drawer is open")
         mouseClick(logOut)
         // A new intro page, playing its animation from the start.
