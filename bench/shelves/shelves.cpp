@@ -358,13 +358,21 @@ int main(int argc, char* argv[])
         return runOne(args.at(2).toInt(), args.at(3).toInt());
     }
 
-    std::printf("bench shelves: scrolling the home page's shelves (1000 x 800 window), %g px a frame\n", StepPx);
+    std::printf("bench shelves: scrolling the home page's shelves (1000 x 800 window), %g px a frame, "
+                "update requests not held back\n",
+                StepPx);
     std::fflush(stdout);
     int covers = 0;
     int idle = 0;
     auto child = [&](int books, int frames, QList<Figures>* figures) {
         QProcess process;
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // The platform holds every update request back for 5 ms to gather more, unless
+        // something animates: a frame would count that wait as its cost while the page is
+        // still and not while covers fade in. Without it a frame is the work it takes.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_UPDATE_IDLE_TIME"), QStringLiteral("0"));
+        process.setProcessEnvironment(environment);
         process.start(QCoreApplication::applicationFilePath(),
                       {QStringLiteral("--run"), QString::number(books), QString::number(frames)});
         if (!process.waitForFinished(900000) || !decode(process.readAllStandardOutput(), figures, &covers, &idle)) {
