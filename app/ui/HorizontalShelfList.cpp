@@ -5,6 +5,7 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQuickWindow>
 #include <QVariantMap>
 
 #include <algorithm>
@@ -15,6 +16,10 @@ namespace {
 // The book model's "rate" and "people" roles hold objects, which a copied map cannot carry.
 constexpr int RateRole = 293;
 constexpr int PeopleRole = 295;
+
+// Delegates this far out of sight stay shown: their shadows reach past them, and a scroll
+// step ahead of the culling would otherwise show a gap.
+constexpr double CullMargin = 200;
 
 // Beyond this many pixels of available height the shelf count would not fit an int.
 constexpr double MaxLayoutExtent = 1e7;
@@ -109,6 +114,7 @@ void HorizontalShelfList::setVisibleAreaEndX(double value)
     emit visibleAreaEndXChanged();
     if (m_visibleAreaEndX > width() - 700)
         fetchMore();
+    cullItems();
 }
 
 void HorizontalShelfList::setDelegate(QQmlComponent* value)
@@ -349,6 +355,46 @@ void HorizontalShelfList::updatePolish()
 
     const double longest = m_shelfEnds.isEmpty() ? 0.0 : *std::max_element(m_shelfEnds.cbegin(), m_shelfEnds.cend());
     setImplicitWidth(longest + m_endPadding);
+    cullItems();
+}
+
+std::optional<QRectF> HorizontalShelfList::seenArea() const
+{
+    QQuickWindow* shownIn = window();
+    if (!shownIn)
+        return std::nullopt;
+    QQuickItem* root = shownIn->contentItem();
+    QRectF seen = mapRectFromItem(root, QRectF(0, 0, shownIn->width(), shownIn->height()));
+    for (QQuickItem* above = parentItem(); above && above != root; above = above->parentItem()) {
+        if (above->clip())
+            seen &= mapRectFromItem(above, above->boundingRect());
+    }
+    return seen;
+}
+
+void HorizontalShelfList::cullItems()
+{
+    // A hidden list says nothing about its delegates' own visibility; they wait until it shows.
+    if (!isVisible())
+        return;
+    const std::optional<QRectF> seen = seenArea();
+    const QRectF kept = seen ? seen->adjusted(-CullMargin, -CullMargin, CullMargin, CullMargin) : QRectF();
+    for (Entry& entry : m_entries) {
+        QQuickItem* item = entry.item;
+        if (!item)
+            continue;
+        // Edges that touch count, so that an item not sized yet is not lost.
+        const bool inSight = !seen
+                             || (item->x() <= kept.right() && item->x() + item->width() >= kept.left()
+                                 && item->y() <= kept.bottom() && item->y() + item->height() >= kept.top());
+        if (!inSight && !entry.culled && item->isVisible()) {
+            entry.culled = true;
+            item->setVisible(false);
+        } else if (inSight && entry.culled) {
+            entry.culled = false;
+            item->setVisible(true);
+        }
+    }
 }
 
 void HorizontalShelfList::geometryChanged(const QRectF& newGeometry, const QRectF& oldGeometry)
@@ -363,6 +409,8 @@ void HorizontalShelfList::itemChange(ItemChange change, const ItemChangeData& va
     if (change == ItemChildRemovedChange && value.item)
         disconnect(value.item, nullptr, this, nullptr);
     QQuickItem::itemChange(change, value);
+    if (change == ItemVisibleHasChanged && value.boolValue)
+        cullItems();
 }
 
 void HorizontalShelfList::handleChildChange()

@@ -5,6 +5,8 @@
 #include <QQuickItem>
 #include <QVector>
 
+#include <optional>
+
 class QAbstractItemModel;
 class QQmlComponent;
 class QQmlContext;
@@ -13,7 +15,9 @@ class QQmlContext;
 // horizontal shelves, like books in a bookcase: each new item goes to the end of the shortest
 // shelf, and the whole grows to the right. Creates one delegate per row, asks the model for
 // more rows when the shelves are not filled or the visible area nears the end, and lays itself
-// out again whenever a delegate changes size. GUI thread only.
+// out again whenever a delegate changes size. Delegates well out of sight (beyond the nearest
+// clipping ancestor, or the window) are hidden, so that a long library costs the scene graph
+// only what is on screen. GUI thread only.
 class HorizontalShelfList : public QQuickItem
 {
     Q_OBJECT
@@ -90,6 +94,7 @@ private:
         QQmlContext* context = nullptr;
         QQuickItem* item = nullptr; // null when the delegate failed for this row
         bool fresh = true;
+        bool culled = false; // hidden by the list for being out of sight
     };
 
     // last -1, or past the end, means the last row.
@@ -102,6 +107,10 @@ private:
     void setRowCount(int value);
     int shelvesThatFit() const;
     void connectModel();
+    // Hides the delegates out of sight and shows those that came back into it.
+    void cullItems();
+    // In the list's coordinates; null when nothing limits what is seen.
+    std::optional<QRectF> seenArea() const;
     void handleModelDestroyed();
 
     double m_shelfHeight = 0;

@@ -3,7 +3,9 @@
 // loaded), and the same number of frames over an empty library, in the real program window,
 // each library in a process of its own
 // against a local store. Prints frames, frames over 16 and 50 ms, the longest frame and the
-// peak memory of each run, and the ratios against the empty library.
+// peak memory of each run, and the ratios against the empty library. A frame is the time between
+// two swaps of the window, taken on the render thread as they happen; the next step of the
+// scroll is made as soon as a frame is out.
 #include "DemoLibrary.h"
 #include "DevStore.h"
 
@@ -15,6 +17,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMutex>
+#include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -22,9 +26,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QProcess>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -72,9 +76,30 @@ QQuickItem* findItem(QQuickItem* root, const QString& name)
     return nullptr;
 }
 
+// Turns the event loop until ready() holds: sleeps only until the next event (or the next
+// look at ready()), not a fixed time as QTest::qWaitFor does, which would sit between a frame
+// and the next step, and without spinning, which would take a core from the renderer.
 bool waitFor(const std::function<bool()>& ready, int timeoutMs)
 {
-    return QTest::qWaitFor(ready, timeoutMs);
+    QElapsedTimer clock;
+    clock.start();
+    QTimer tick;
+    tick.start(5);
+    while (!ready()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+// Covers whose picture is there (or failed for good), of those on the shelves.
+int coversSettled(QQuickItem* shelf)
+{
+    int settled = 0;
+    for (QQuickItem* cover : shelf->childItems())
+        settled += cover->property("loaded").toBool() || cover->property("failed").toBool() ? 1 : 0;
+    return settled;
 }
 
 class Run
@@ -137,24 +162,59 @@ public:
 
     int books() const { return m_shelf ? m_shelf->childItems().size() : 0; }
 
+    // Frames drawn in a second when nothing is asked of the page: a still page draws none,
+    // unless something animates for ever.
+    int idleFrames()
+    {
+        waitFor([] { return false; }, 1000);
+        std::atomic<int> swapped{0};
+        QMetaObject::Connection counting = QObject::connect(
+            m_window, &QQuickWindow::frameSwapped, m_window, [&swapped] { ++swapped; }, Qt::DirectConnection);
+        waitFor([] { return false; }, 1000);
+        QObject::disconnect(counting);
+        // A swap under way when the count stops would still touch it.
+        waitFor([] { return false; }, 100);
+        return swapped;
+    }
+
+    // Waits until every cover on the shelves has its picture; the number that have.
+    int settleCovers()
+    {
+        waitFor([this] { return coversSettled(m_shelf) >= books(); }, 120000);
+        return coversSettled(m_shelf);
+    }
+
     // Scrolls one frame's step at a time, from the start to the end of the shelves, until
     // expected books are there (or, with frames set, for that many frames).
     Figures scroll(int expectedBooks, int frames = 0)
     {
-        Figures f;
         m_list->setProperty("contentX", 0);
-        QTest::qWait(500);
-        QElapsedTimer clock;
-        qint64 last = -1;
+        waitFor([] { return false; }, 500);
+        // Shared with the render thread, which times the swaps; outlives the run, since a
+        // swap or a queued step may still be under way when it ends.
+        struct Swaps
+        {
+            QMutex lock;
+            QElapsedTimer clock;
+            qint64 last = -1;
+            Figures figures;
+            std::function<void()> step; // GUI thread; empty once the run is over
+        };
+        auto swaps = std::make_shared<Swaps>();
         bool done = false;
         QElapsedTimer idle;
         idle.start();
-        auto step = [&] {
+        swaps->step = [&] {
             const double width = m_list->property("width").toDouble();
             const double end = std::max(0.0, m_list->property("contentWidth").toDouble() - width);
             const double x = m_list->property("contentX").toDouble();
             const bool atEnd = x >= end - 0.5;
-            if (frames > 0 ? f.frames >= frames : (atEnd && books() >= expectedBooks) || idle.elapsed() > 120000) {
+            int counted = 0;
+            {
+                QMutexLocker locked(&swaps->lock);
+                counted = swaps->figures.frames;
+            }
+            if (frames > 0 ? counted >= frames : (atEnd && books() >= expectedBooks) || idle.elapsed() > 120000) {
                 done = true;
                 return;
             }
@@ -163,26 +223,45 @@ public:
             m_list->setProperty("contentX", std::min(end, x + StepPx));
             m_window->update();
         };
-        // Context of the connection and of the queued steps: deleting it drops whatever is left
-        // queued once the run is over.
-        auto* guard = new QObject;
-        QObject::connect(m_window, &QQuickWindow::frameSwapped, guard, [&] {
-            const qint64 now = clock.nsecsElapsed();
-            if (last >= 0) {
-                const double ms = (now - last) / 1e6;
-                ++f.frames;
-                f.totalMs += ms;
-                f.longestMs = std::max(f.longestMs, ms);
-                f.over16 += ms > 16.7 ? 1 : 0;
-                f.over50 += ms > 50 ? 1 : 0;
-            }
-            last = now;
-            QTimer::singleShot(0, guard, step);
-        }, Qt::QueuedConnection);
-        clock.start();
+        QMetaObject::Connection swapped = QObject::connect(
+            m_window, &QQuickWindow::frameSwapped, m_window,
+            [swaps, window = m_window] {
+                {
+                    QMutexLocker locked(&swaps->lock);
+                    const qint64 now = swaps->clock.nsecsElapsed();
+                    Figures& f = swaps->figures;
+                    if (swaps->last >= 0) {
+                        const double ms = (now - swaps->last) / 1e6;
+                        ++f.frames;
+                        f.totalMs += ms;
+                        f.longestMs = std::max(f.longestMs, ms);
+                        f.over16 += ms > 16.7 ? 1 : 0;
+                        f.over50 += ms > 50 ? 1 : 0;
+                    }
+                    swaps->last = now;
+                }
+                QMetaObject::invokeMethod(
+                    window,
+                    [swaps] {
+                        if (swaps->step)
+                            swaps->step();
+                    },
+                    Qt::QueuedConnection);
+            },
+            Qt::DirectConnection);
+        {
+            QMutexLocker locked(&swaps->lock);
+            swaps->clock.start();
+        }
         m_window->update();
         waitFor([&] { return done; }, 600000);
-        delete guard;
+        QObject::disconnect(swapped);
+        swaps->step = nullptr;
+        Figures f;
+        {
+            QMutexLocker locked(&swaps->lock);
+            f = swaps->figures;
+        }
         f.peakKb = statusKb("VmHWM:");
         f.books = books();
         return f;
@@ -214,10 +293,14 @@ QByteArray encode(const Figures& f)
            + QByteArray::number(f.totalMs) + ' ' + QByteArray::number(f.peakKb) + ' ' + QByteArray::number(f.books);
 }
 
-bool decode(const QByteArray& output, QList<Figures>* figures)
+bool decode(const QByteArray& output, QList<Figures>* figures, int* covers, int* idle)
 {
     for (const QByteArray& line : output.split('\n')) {
         const QList<QByteArray> v = line.trimmed().split(' ');
+        if (v.size() == 2 && v.at(0) == "covers")
+            *covers = v.at(1).toInt();
+        if (v.size() == 2 && v.at(0) == "idle")
+            *idle = v.at(1).toInt();
         if (v.size() != 8 || v.at(0) != "figures")
             continue;
         Figures f;
@@ -243,8 +326,11 @@ int runOne(int books, int frames)
     }
     if (books > 0) {
         const Figures first = run.scroll(books);
+        // Every picture decoded and in memory before the second pass, or it would not be cached.
+        const int settled = run.settleCovers();
         const Figures cached = run.scroll(books);
-        std::printf("%s\n%s\n", encode(first).constData(), encode(cached).constData());
+        std::printf("%s\n%s\ncovers %d\nidle %d\n", encode(first).constData(), encode(cached).constData(), settled,
+                    run.idleFrames());
     } else {
         std::printf("%s\n", encode(run.scroll(0, frames)).constData());
     }
@@ -272,14 +358,24 @@ int main(int argc, char* argv[])
         return runOne(args.at(2).toInt(), args.at(3).toInt());
     }
 
-    std::printf("bench shelves: scrolling the home page's shelves (1000 x 800 window), %g px a frame\n", StepPx);
+    std::printf("bench shelves: scrolling the home page's shelves (1000 x 800 window), %g px a frame, "
+                "update requests not held back\n",
+                StepPx);
     std::fflush(stdout);
+    int covers = 0;
+    int idle = 0;
     auto child = [&](int books, int frames, QList<Figures>* figures) {
         QProcess process;
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // The platform holds every update request back for 5 ms to gather more, unless
+        // something animates: a frame would count that wait as its cost while the page is
+        // still and not while covers fade in. Without it a frame is the work it takes.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_UPDATE_IDLE_TIME"), QStringLiteral("0"));
+        process.setProcessEnvironment(environment);
         process.start(QCoreApplication::applicationFilePath(),
                       {QStringLiteral("--run"), QString::number(books), QString::number(frames)});
-        if (!process.waitForFinished(900000) || !decode(process.readAllStandardOutput(), figures)) {
+        if (!process.waitForFinished(900000) || !decode(process.readAllStandardOutput(), figures, &covers, &idle)) {
             std::fprintf(stderr, "bench_shelves: the run on %d books failed\n", books);
             return false;
         }
@@ -293,6 +389,8 @@ int main(int argc, char* argv[])
     print("empty library (reference)", base, base);
     print("1,000 books, paging in", full.at(0), base);
     print("1,000 books, covers cached", full.at(1), base);
+    std::printf("covers loaded before the cached pass: %d of %d\n", covers, full.at(1).books);
+    std::printf("frames drawn in a second of the still page afterwards: %d\n", idle);
     std::printf("target: no frame over 50 ms once covers are cached: %s\n",
                 full.at(1).over50 == 0 ? "met" : "NOT met");
     return full.at(0).books >= LibrarySize ? 0 : 1;

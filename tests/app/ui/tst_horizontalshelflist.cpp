@@ -118,6 +118,7 @@ private slots:
     void rightToLeftMirrors();
     void scrollingNearTheEndFetchesMore();
     void deletedModelTakesItsDelegates();
+    void delegatesOutOfSightAreHidden();
 
 private:
     // The list, created from QML so that it has a context of its own, shown in the window.
@@ -478,6 +479,51 @@ void TestHorizontalShelfList::deletedModelTakesItsDelegates()
     QCOMPARE(m_list->model(), nullptr);
     QCOMPARE(modelSpy.count(), 1);
     settle();
+}
+
+// Behind a clipping viewport 300 px wide, delegates more than 200 px beyond it are hidden and
+// shown again once scrolled back; a delegate that hid itself stays hidden.
+void TestHorizontalShelfList::delegatesOutOfSightAreHidden()
+{
+    QQuickItem viewport(m_window->contentItem());
+    viewport.setSize(QSizeF(300, 100));
+    viewport.setClip(true);
+    m_list->setParentItem(&viewport);
+    m_model->rows = uniformRows(20);
+    m_list->setWidth(2000);
+    m_list->setShelfHeight(100);
+    m_list->setAvailableHeight(100);
+    m_list->setMinWidth(10);
+    m_list->setModel(m_model.get());
+    settle();
+
+    const struct
+    {
+        double listX;
+        QStringList shown;
+        QStringList hidden;
+    } steps[] = {
+        {0, {"row0", "row2", "row5"}, {"row6", "row12", "row19"}},
+        {-1000, {"row7", "row10", "row15"}, {"row0", "row6", "row16"}},
+        {0, {"row0", "row5"}, {"row6", "row12"}},
+    };
+    for (const auto& step : steps) {
+        m_list->setX(step.listX);
+        settle();
+        if (step.listX == -1000)
+            delegateFor("row12")->setVisible(false);
+        for (const QString& label : step.shown)
+            QVERIFY2(delegateFor(label)->isVisible(), qPrintable(label));
+        for (const QString& label : step.hidden)
+            QVERIFY2(!delegateFor(label)->isVisible(), qPrintable(label));
+        // Hidden or not, every delegate keeps its place.
+        QCOMPARE(delegateFor("row19")->x(), 1900.0);
+    }
+    m_list->setX(-1000);
+    settle();
+    QVERIFY(!delegateFor("row12")->isVisible());
+    QVERIFY(delegateFor("row11")->isVisible());
+    m_list->setParentItem(m_window->contentItem());
 }
 
 QTEST_MAIN(TestHorizontalShelfList)
