@@ -1,6 +1,7 @@
 #include <common/DeviceThread.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QList>
 #include <QMutex>
@@ -31,11 +32,12 @@ void waitForThreads()
         QMutexLocker lock(&threadsMutex);
         running.swap(threads);
     }
-    // Whoever still holds one is gone with the program: end them all, each gets its time.
+    // Whoever still holds one is gone with the program: end them all, within one time limit.
     for (DeviceThread* thread : running)
         thread->quit();
+    const QDeadlineTimer deadline(DeviceThread::ExitWaitMs);
     for (DeviceThread* thread : running) {
-        if (thread->wait(DeviceThread::ExitWaitMs))
+        if (thread->wait(deadline))
             delete thread;
         else
             qWarning() << "a device thread is still busy at exit (6187AGJ-975)";
