@@ -2,52 +2,17 @@
 
 #include "store/ServerSettings.h"
 
+#include "filereader/RemoteSource.h"
+
 #include <common/CacheDevice.h>
-#include <common/NetFile.h>
+#include <common/DeviceThread.h>
 
 #include <QDebug>
 #include <QFile>
 #include <QMimeDatabase>
 
 namespace {
-
-const QString PdfType = QStringLiteral("application/pdf");
-const QString EpubType = QStringLiteral("application/epub+zip");
 const QString ContainerType = QStringLiteral("zel");
-
-// The reader's type for a server's Content-Type, or empty when it names none the readers
-// open (servers often say "application/octet-stream" for anything).
-QString mimeFromContentType(const QString& contentType)
-{
-    if (contentType == QLatin1String("application/x-zel") || contentType == QLatin1String("application/zel"))
-        return ContainerType;
-    if (contentType.isEmpty())
-        return QString();
-    // Aliases such as "application/x-pdf" come back under their proper name.
-    const QString name = QMimeDatabase().mimeTypeForName(contentType).name();
-    return name == PdfType || name == EpubType ? name : QString();
-}
-
-// The type the first bytes of a file show, or empty.
-QString mimeFromBytes(const QByteArray& head)
-{
-    if (head.startsWith("ZELABOOK"))
-        return ContainerType;
-    // An EPUB is a zip whose first entry is "mimetype", stored, holding the type.
-    if (head.startsWith("PK\x03\x04") && head.size() >= 30) {
-        const auto u16 = [&](int at) { return int(uchar(head.at(at))) | int(uchar(head.at(at + 1))) << 8; };
-        const int nameLength = u16(26);
-        const int data = 30 + nameLength + u16(28);
-        if (u16(8) == 0 && head.mid(30, nameLength) == "mimetype" && head.mid(data, EpubType.size()) == EpubType.toLatin1())
-            return EpubType;
-        return QString();
-    }
-    // Readers accept the header anywhere in the first KiB.
-    if (head.left(1024).contains("%PDF-"))
-        return PdfType;
-    return QString();
-}
-
 } // namespace
 
 FileReader::FileReader(QObject* parent)
@@ -100,109 +65,75 @@ void FileReader::setUrl(const QUrl& url)
 
 void FileReader::openLocal()
 {
-    auto* file = new QFile(m_url.toLocalFile(), this);
-    m_source = file;
+    // Opened here, so that the file loads at once, then handed to a thread of its own.
+    auto* file = new QFile(m_url.toLocalFile());
     if (!file->open(QIODevice::ReadOnly)) {
         qDebug() << file->errorString();
-        release();
+        delete file;
         qCritical() << "can not open file";
         setState(NotLoaded);
         emit loadFailed();
         return;
     }
-    if (!m_useCacheForLocalFiles) {
-        publish(file);
-        return;
+    QIODevice* device = file;
+    if (m_useCacheForLocalFiles) {
+        auto* cache = new common::CacheDevice(file, LocalCacheBytes, CacheBlockBytes);
+        file->setParent(cache);
+        if (!cache->open(QIODevice::ReadOnly)) {
+            qDebug() << cache->errorString();
+            delete cache;
+            qCritical() << "can not open file (2)";
+            setState(NotLoaded);
+            emit loadFailed();
+            return;
+        }
+        device = cache;
     }
-    m_cache = new common::CacheDevice(file, LocalCacheBytes, CacheBlockBytes, this);
-    if (!m_cache->open(QIODevice::ReadOnly)) {
-        qDebug() << m_cache->errorString();
-        release();
-        qCritical() << "can not open file (2)";
-        setState(NotLoaded);
-        emit loadFailed();
-        return;
-    }
-    publish(m_cache);
+    m_thread = common::DeviceThread::create(QStringLiteral("book"));
+    device->moveToThread(m_thread);
+    m_local = device;
+    setReceived(file->size(), file->size());
+    publish(device);
 }
 
 void FileReader::openRemote()
 {
-    auto* net = new common::NetFile(m_url, this);
-    net->setTransferTimeout(ServerSettings::transferTimeoutMs());
-    m_source = net;
-    m_context = new QObject(this);
-    connect(net, &common::NetFile::headCaptured, m_context, [this] { onHeadCaptured(); });
-    // The first bytes may still be needed for the type.
-    const auto more = [this, net] {
-        if (net->isHeadCaptured())
-            publishRemote();
-    };
-    connect(net, &QIODevice::readyRead, m_context, more);
-    connect(net, &common::NetFile::finished, m_context, more);
-    connect(net, &common::NetFile::_captureFailed, m_context, [this] { onCaptureFailed(); });
-    // Not through the context: a transfer can fail long after the device was published.
-    connect(net, &common::NetFile::failed, this, [this, net](const QString& message) {
-        if (m_source == net)
+    m_thread = common::DeviceThread::create(QStringLiteral("book"));
+    auto* remote = new RemoteSource(m_url, m_mime, ServerSettings::transferTimeoutMs());
+    remote->moveToThread(m_thread);
+    m_remote = remote;
+    const int serial = m_serial;
+    connect(remote, &RemoteSource::published, this, [this, serial](QIODevice* device, const QString& mime) {
+        if (serial != m_serial)
+            return;
+        setMime(mime);
+        publish(device);
+    });
+    connect(remote, &RemoteSource::captureFailed, this, [this, serial] {
+        if (serial != m_serial)
+            return;
+        setState(NotLoaded);
+        qDebug() << "capturing header failed [141847651]";
+        emit loadFailed();
+    });
+    connect(remote, &RemoteSource::openFailed, this, [this, serial](const QString& why) {
+        if (serial != m_serial)
+            return;
+        if (!why.isEmpty())
+            qDebug() << why;
+        release();
+        setState(NotLoaded);
+        emit loadFailed();
+    });
+    connect(remote, &RemoteSource::failed, this, [this, serial](const QString& message) {
+        if (serial == m_serial)
             onRemoteFailed(message);
     });
-    net->open(QIODevice::ReadOnly);
-}
-
-void FileReader::onHeadCaptured()
-{
-    if (!m_source || !m_source->isOpen() || !m_source->isReadable()) {
-        release();
-        setState(NotLoaded);
-        emit loadFailed();
-        return;
-    }
-    publishRemote();
-}
-
-void FileReader::publishRemote()
-{
-    auto* net = qobject_cast<common::NetFile*>(m_source);
-    if (!net || !m_context || net->hasFailed())
-        return;
-    QString mime = mimeFromContentType(net->contentType());
-    if (mime.isEmpty()) {
-        const qint64 need = qMin(net->size(), SniffBytes);
-        if (!net->seek(0) || net->bytesAvailable() < need)
-            return; // on the next readyRead
-        mime = mimeFromBytes(net->peek(need));
-        if (mime.isEmpty())
-            mime = m_mime; // by the name
-    }
-    // Later signals of this network file are not ours to handle.
-    net->disconnect(m_context);
-    m_context->deleteLater();
-    m_context = nullptr;
-    setMime(mime);
-    m_cache = new common::CacheDevice(m_source, RemoteCacheBytes, CacheBlockBytes, this);
-    if (!m_cache->open(QIODevice::ReadOnly)) {
-        qDebug() << m_cache->errorString();
-        release();
-        setState(NotLoaded);
-        emit loadFailed();
-        return;
-    }
-    publish(m_cache);
-}
-
-void FileReader::onCaptureFailed()
-{
-    QObject* context = m_context;
-    m_context = nullptr;
-    if (context) {
-        m_source->disconnect(context);
-        context->deleteLater();
-    }
-    setState(NotLoaded);
-    qDebug() << "capturing header failed [141847651]";
-    if (m_source)
-        m_source->close();
-    emit loadFailed();
+    connect(remote, &RemoteSource::progress, this, [this, serial](qint64 received, qint64 total) {
+        if (serial == m_serial)
+            setReceived(received, total);
+    });
+    m_thread->post([remote] { remote->start(); });
 }
 
 void FileReader::onRemoteFailed(const QString& message)
@@ -229,22 +160,36 @@ void FileReader::publish(QIODevice* device)
 
 void FileReader::release()
 {
+    ++m_serial;
     m_device = nullptr;
-    if (m_context) {
-        if (m_source)
-            m_source->disconnect(m_context);
-        m_context->deleteLater();
-        m_context = nullptr;
+    if (!m_thread)
+        return;
+    // Closed now on their thread; deleted there once no reader holds the thread.
+    QObject* kept = nullptr;
+    if (m_remote) {
+        RemoteSource* remote = m_remote;
+        disconnect(remote, nullptr, this, nullptr);
+        m_thread->post([remote] { remote->close(); });
+        kept = remote;
+    } else if (m_local) {
+        QIODevice* local = m_local;
+        m_thread->post([local] { local->close(); });
+        kept = local;
     }
-    for (QIODevice* device : {static_cast<QIODevice*>(m_cache), m_source}) {
-        if (!device)
-            continue;
-        if (device->isOpen())
-            device->close();
-        device->deleteLater();
-    }
-    m_cache = nullptr;
-    m_source = nullptr;
+    m_thread->release(kept);
+    m_thread = nullptr;
+    m_remote = nullptr;
+    m_local = nullptr;
+    setReceived(0, 0);
+}
+
+void FileReader::setReceived(qint64 received, qint64 total)
+{
+    if (received == m_receivedBytes && total == m_totalBytes)
+        return;
+    m_receivedBytes = received;
+    m_totalBytes = total;
+    emit receivedBytesChanged();
 }
 
 void FileReader::setState(State state)

@@ -7,9 +7,10 @@
 #include <QUrl>
 
 namespace common {
-class CacheDevice;
-class NetFile;
+class DeviceThread;
 }
+
+class RemoteSource;
 
 // Turns the URL of a book file into an open, readable, seekable device and a MIME type.
 // Local files are read from disk, anything else through common::NetFile; both behind a
@@ -27,7 +28,12 @@ class NetFile;
 // next URL, since consumers may still hold it (its missing bytes now read as errors).
 //
 // The reader owns the device: consumers stop using `device` before they set a new URL
-// or destroy the reader. GUI thread.
+// or destroy the reader.
+//
+// GUI thread. The devices live on a device thread of each URL's own (common::DeviceThread),
+// where their readers (the container's, the engine's) read them: this object only passes
+// `device` on and learns of them through queued signals. A released device is closed at
+// once and deleted when the last reader on its thread has let go.
 class FileReader : public QObject
 {
     Q_OBJECT
@@ -36,6 +42,9 @@ class FileReader : public QObject
     Q_PROPERTY(QString mime READ mime NOTIFY mimeChanged)
     Q_PROPERTY(QUrl url READ url WRITE setUrl NOTIFY urlChanged)
     Q_PROPERTY(bool useCacheForLocalFiles READ useCacheForLocalFiles WRITE setUseCacheForLocalFiles NOTIFY useCacheForLocalFilesChanged)
+    // Bytes of the file that have arrived, and its size (0 until known); a local file has all.
+    Q_PROPERTY(qint64 receivedBytes READ receivedBytes NOTIFY receivedBytesChanged)
+    Q_PROPERTY(qint64 totalBytes READ totalBytes NOTIFY receivedBytesChanged)
 
 public:
     enum State { NotLoaded = 0, Loading = 1, Loaded = 2 };
@@ -55,6 +64,8 @@ public:
     QString mime() const { return m_mime; }
     QUrl url() const { return m_url; }
     bool useCacheForLocalFiles() const { return m_useCacheForLocalFiles; }
+    qint64 receivedBytes() const { return m_receivedBytes; }
+    qint64 totalBytes() const { return m_totalBytes; }
 
     // The same URL again does nothing; an empty URL keeps what is open.
     void setUrl(const QUrl& url);
@@ -70,25 +81,26 @@ signals:
     void mimeChanged();
     void urlChanged();
     void useCacheForLocalFilesChanged();
+    void receivedBytesChanged();
 
 private:
     void openLocal();
     void openRemote();
-    void onHeadCaptured();
-    // Publishes the remote device once its type is known; waits for the first bytes if needed.
-    void publishRemote();
-    void onCaptureFailed();
     void onRemoteFailed(const QString& message);
-    // Closes and schedules for deletion the cache and the source; device becomes null silently.
+    // Closes the devices and hands them to their thread for deletion; device becomes null silently.
     void release();
     void setState(State state);
     void setMime(const QString& mime);
+    void setReceived(qint64 received, qint64 total);
     void publish(QIODevice* device);
 
-    QIODevice* m_device = nullptr;
-    common::CacheDevice* m_cache = nullptr; // child
-    QIODevice* m_source = nullptr; // QFile or common::NetFile, child
-    QObject* m_context = nullptr; // receives the network file's signals while its header is awaited
+    QIODevice* m_device = nullptr;    // on m_thread
+    common::DeviceThread* m_thread = nullptr; // held while there are devices
+    QIODevice* m_local = nullptr;     // the local chain's outermost device, on m_thread
+    RemoteSource* m_remote = nullptr; // on m_thread
+    int m_serial = 0; // grows with every release: late signals of released devices are dropped
+    qint64 m_receivedBytes = 0;
+    qint64 m_totalBytes = 0;
     QUrl m_url;
     State m_state = NotLoaded;
     QString m_mime;

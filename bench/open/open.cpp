@@ -3,7 +3,8 @@
 // reader when there is one, the document item, the page load and the render. Beside it,
 // in the same run, the same file downloaded whole at the same rate and then opened.
 // Also what page objects cost for a book of about 20,000 pages, and the GUI thread's longest
-// stall while books open, pages load and render and an EPUB is laid out.
+// stall while a 2,000-page PDF (and the manual) opens and is paged through and a 900-page
+// EPUB is laid out, all read the application's way through the file reader.
 #include "filereader/FileReader.h"
 
 #include "ContainerWriter.h"
@@ -11,7 +12,7 @@
 #include "Page.h"
 #include "RenderWatcher.h"
 
-#include <common/NetFile.h>
+#include <common/DeviceThread.h>
 #include <folion/Folion.h>
 #include <httpserver/HttpTestServer.h>
 #include <zel_reader/ZelReader.h>
@@ -138,6 +139,47 @@ bool unwrap(zel_reader::ZelReader& reader, QIODevice*& device, QString& mime)
     return device != nullptr;
 }
 
+// The container reader where the file reader's device lives, as the container element
+// makes it; it goes with the device thread's last holder.
+struct ContainerThere
+{
+    zel_reader::ZelReader* reader = nullptr;
+    common::DeviceThread* thread = nullptr;
+
+    ~ContainerThere()
+    {
+        if (thread)
+            thread->release(reader);
+    }
+
+    bool unwrap(QIODevice*& device, QString& mime)
+    {
+        thread = common::DeviceThread::of(device);
+        if (!thread || !thread->hold()) {
+            thread = nullptr;
+            return false;
+        }
+        reader = new zel_reader::ZelReader;
+        reader->moveToThread(thread);
+        bool parsed = false, refused = false;
+        QObject context;
+        QObject::connect(reader, &zel_reader::ZelReader::loaded, &context, [&] { parsed = true; });
+        QObject::connect(reader, &zel_reader::ZelReader::loadFailed, &context, [&] { refused = true; });
+        thread->post([r = reader, device] {
+            common::Error error;
+            r->load(error, device, QStringLiteral("zel"));
+            if (error.code() > 0)
+                emit r->loadFailed(error);
+        });
+        if (!waitFor([&] { return parsed || refused; }) || refused)
+            return false;
+        // Idle once it has announced the header.
+        device = reader->extraContent();
+        mime = reader->mime();
+        return device != nullptr;
+    }
+};
+
 // The application's road: URL -> file reader -> (container) -> document -> page 0.
 Sample remoteOpen(testsupport::HttpTestServer& server, const QString& path)
 {
@@ -156,8 +198,8 @@ Sample remoteOpen(testsupport::HttpTestServer& server, const QString& path)
     }
     QIODevice* device = reader.device();
     QString mime = reader.mime();
-    zel_reader::ZelReader container;
-    if (mime == QLatin1String("zel") && !unwrap(container, device, mime)) {
+    ContainerThere container;
+    if (mime == QLatin1String("zel") && !container.unwrap(device, mime)) {
         s.error = QStringLiteral("the container did not open");
         return s;
     }
@@ -165,8 +207,7 @@ Sample remoteOpen(testsupport::HttpTestServer& server, const QString& path)
     s.ms = double(clock.nsecsElapsed()) / 1e6;
     s.stallMs = stalls.longestMs();
     s.requests = server.requestCount(path);
-    const auto* net = reader.findChild<common::NetFile*>();
-    s.bytes = net ? net->receivedBytes() : -1;
+    s.bytes = reader.receivedBytes();
     return s;
 }
 
@@ -260,65 +301,103 @@ qint64 heapInUse()
     return qint64(info.uordblks) + qint64(info.hblkhd);
 }
 
-// Opens a local PDF and pages through its first pages (each loaded and rendered in turn),
-// then lays an EPUB out at a few font sizes; the GUI thread's longest stall in each.
-void guiStalls(const QString& pdfPath, const QString& epubPath)
+// A local book the application's way: the file reader's device, on the book's device
+// thread, given to the document item. The document goes first, then the file.
+struct LocalBook
 {
-    std::printf("\nGUI thread's longest stall (target < 16 ms)\n");
-    QFile pdf(pdfPath);
-    if (pdf.open(QIODevice::ReadOnly)) {
-        StallMeter stalls;
-        folionqml::Document doc;
-        doc.setMime(QStringLiteral("application/pdf"));
-        doc.setSource(&pdf);
+    FileReader reader;
+    folionqml::Document doc;
+
+    bool open(const QString& path, const QString& mime)
+    {
+        reader.setUrl(QUrl::fromLocalFile(path));
+        if (reader.state() != FileReader::Loaded)
+            return false;
+        doc.setMime(mime);
+        doc.setSource(reader.device());
         doc.load();
-        if (waitFor([&] { return doc.pageCount() > 0; })) {
-            const double openStall = stalls.longestMs();
-            const int paged = std::min(100, doc.pageCount());
-            for (int n = 0; n < paged; ++n) {
-                folionqml::Page* page = doc.getPage(n);
-                page->loadContent();
-                if (!waitFor([&] { return page->isContentLoaded(); }, 20000))
-                    break;
-                std::unique_ptr<folionqml::RenderWatcher> watcher(page->requestRender(QSize(RenderWidth, RenderWidth * 8), 1, 1));
-                bool done = watcher && watcher->cachedResult();
-                if (watcher) {
-                    QObject::connect(watcher.get(), &folionqml::RenderWatcher::finished, [&] { done = true; });
-                    QObject::connect(watcher.get(), &folionqml::RenderWatcher::cancelled, [&] { done = true; });
-                }
-                waitFor([&] { return done; }, 20000);
-            }
-            std::printf("  %-44s open %6.1f ms, with paging through %d pages %6.1f ms\n",
-                        qPrintable(QStringLiteral("%1 (%2 pages)").arg(QFileInfo(pdfPath).fileName()).arg(doc.pageCount())),
-                        openStall, paged, stalls.longestMs());
-        }
+        return waitFor([&] { return doc.pageCount() > 0; });
     }
-    QFile epub(epubPath);
-    if (epub.open(QIODevice::ReadOnly)) {
-        folionqml::Document doc;
-        doc.setMime(QStringLiteral("application/epub+zip"));
-        doc.setWidth(450);
-        doc.setHeight(600);
-        doc.setFontSize(12);
-        doc.setSource(&epub);
+};
+
+// Loads and renders page n at the reader's width; false when it did not.
+bool showPage(folionqml::Document& doc, int n)
+{
+    folionqml::Page* page = doc.getPage(n);
+    if (!page)
+        return false;
+    page->loadContent();
+    if (!waitFor([&] { return page->isContentLoaded(); }, 20000))
+        return false;
+    std::unique_ptr<folionqml::RenderWatcher> watcher(page->requestRender(QSize(RenderWidth, RenderWidth * 8), 1, 1));
+    bool done = watcher && watcher->cachedResult();
+    if (watcher) {
+        QObject::connect(watcher.get(), &folionqml::RenderWatcher::finished, [&] { done = true; });
+        QObject::connect(watcher.get(), &folionqml::RenderWatcher::cancelled, [&] { done = true; });
+    }
+    return waitFor([&] { return done; }, 20000);
+}
+
+// Opens each PDF and pages through it (100 pages spread over the book, each loaded and
+// rendered in turn), then opens the EPUB and lays it out at a few font sizes; the GUI
+// thread's longest stall in each.
+bool guiStalls(const QStringList& pdfPaths, const QString& epubPath)
+{
+    constexpr double TargetMs = 16;
+    bool met = true;
+    std::printf("\nGUI thread's longest stall, books read through the file reader (target < %.0f ms)\n", TargetMs);
+    for (const QString& pdfPath : pdfPaths) {
         StallMeter stalls;
-        doc.load();
-        if (waitFor([&] { return doc.pageCount() > 0; })) {
-            int laidOut = 0;
-            QObject::connect(&doc, &folionqml::Document::laidOut, [&] { ++laidOut; });
-            const QList<double> sizes = {10, 14, 18, 12};
-            QElapsedTimer clock;
-            clock.start();
-            for (double size : sizes) {
-                doc.setFontSize(size);
-                doc.relayout();
-            }
-            waitFor([&] { return laidOut == sizes.size(); });
-            std::printf("  %-44s open %d pages, then %d layouts in %.0f ms: %6.1f ms\n",
-                        qPrintable(QFileInfo(epubPath).fileName()), doc.pageCount(), int(sizes.size()),
-                        double(clock.nsecsElapsed()) / 1e6, stalls.longestMs());
+        LocalBook book;
+        if (!book.open(pdfPath, QStringLiteral("application/pdf"))) {
+            std::printf("  %s did not open\n", qPrintable(pdfPath));
+            met = false;
+            continue;
         }
+        const double openStall = stalls.longestMs();
+        const int count = book.doc.pageCount();
+        const int paged = std::min(100, count);
+        const int step = std::max(1, count / paged);
+        int shown = 0;
+        for (int i = 0; i < paged; ++i)
+            shown += showPage(book.doc, i * step) ? 1 : 0;
+        const double pagingStall = stalls.longestMs();
+        std::printf("  %-34s open %6.1f ms, paging through %d pages (%d shown) %6.1f ms\n",
+                    qPrintable(QStringLiteral("%1 (%2 pages)").arg(QFileInfo(pdfPath).fileName()).arg(count)),
+                    openStall, paged, shown, pagingStall);
+        met = met && shown == paged && openStall < TargetMs && pagingStall < TargetMs;
     }
+    {
+        StallMeter stalls;
+        LocalBook book;
+        book.doc.setWidth(450);
+        book.doc.setHeight(600);
+        book.doc.setFontSize(12);
+        if (!book.open(epubPath, QStringLiteral("application/epub+zip"))) {
+            std::printf("  %s did not open\n", qPrintable(epubPath));
+            return false;
+        }
+        const double openStall = stalls.longestMs();
+        const int count = book.doc.pageCount();
+        int laidOut = 0;
+        QObject::connect(&book.doc, &folionqml::Document::laidOut, [&] { ++laidOut; });
+        const QList<double> sizes = {10, 14, 18, 12};
+        QElapsedTimer clock;
+        clock.start();
+        for (double size : sizes) {
+            book.doc.setFontSize(size);
+            book.doc.relayout();
+        }
+        waitFor([&] { return laidOut == sizes.size(); });
+        const double layoutMs = double(clock.nsecsElapsed()) / 1e6;
+        const double layoutStall = stalls.longestMs();
+        std::printf("  %-34s open and lay out %6.1f ms, then %d layouts (%.0f ms) %6.1f ms\n",
+                    qPrintable(QStringLiteral("%1 (%2 pages)").arg(QFileInfo(epubPath).fileName()).arg(count)),
+                    openStall, int(sizes.size()), layoutMs, layoutStall);
+        met = met && laidOut == sizes.size() && openStall < TargetMs && layoutStall < TargetMs;
+    }
+    std::printf("  stall target: %s\n", met ? "met" : "NOT met");
+    return met;
 }
 
 void pageObjectCost(const QString& path)
@@ -464,7 +543,7 @@ int main(int argc, char** argv)
         server.stop();
     std::printf("\ntargets (Range: manual at 2.5 MB/s < 500 ms and < 1 MB; manual x9 < 10%% of download all): %s\n",
                 targetsMet ? "met" : "NOT met");
-    guiStalls(manual, QDir::current().absoluteFilePath(QStringLiteral("fixtures/long.epub")));
+    guiStalls({QString::fromLatin1(BENCH_PDF2000), manual}, QString::fromLatin1(BENCH_EPUB900));
     if (!large.isEmpty())
         pageObjectCost(large);
     return 0;

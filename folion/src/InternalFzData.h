@@ -14,7 +14,8 @@ class Folion;
 struct InternalFzData
 {
     ContextPool* pool = nullptr;          // the document's; lends a context per call
-    my_cookie* cookie = nullptr;          // owned
+    my_cookie* cookie = nullptr;          // owned; the renders'
+    my_cookie* loadCookie = nullptr;      // owned; the page loads', aborted by cancelLoad
     QColor* background = nullptr;         // copy of the page's colour; owned
     bool alpha = true;
     fz_rect bounds = {0, 0, 0, 0};

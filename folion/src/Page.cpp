@@ -47,9 +47,9 @@ int extractFzData(fz_context* ctx, InternalFzData* d, CaughtError* err)
         d->bounds = fz_bound_page(ctx, page);
         list = fz_new_display_list(ctx, d->bounds);
         dev = fz_new_list_device(ctx, list);
-        fz_run_page(ctx, page, dev, fz_identity, asFz(d->cookie));
-        if (d->cookie->incomplete) {
-            d->cookie->incomplete = 0;
+        fz_run_page(ctx, page, dev, fz_identity, asFz(d->loadCookie));
+        if (d->loadCookie->incomplete) {
+            d->loadCookie->incomplete = 0;
             fz_throw(ctx, FZ_ERROR_TRYLATER, "incomplete load");
         }
         fz_close_device(ctx, dev);
@@ -189,6 +189,7 @@ Page::Page(InternalFzData* data, QObject* parent)
     common::registerErrorMetaTypes();
     m_data->background = new QColor(*m_background);
     m_data->alpha = m_transparency;
+    m_data->loadCookie = new my_cookie{0, 0, 0, 0, 0};
 }
 
 Page::~Page()
@@ -213,6 +214,7 @@ Page::~Page()
             fz_drop_document(ctx.get(), m_data->document);
         }
         delete m_data->cookie;
+        delete m_data->loadCookie;
         delete m_data->background;
         delete m_data;
         m_data = nullptr;
@@ -226,6 +228,16 @@ void Page::abortWork()
     m_closing = true;
     if (m_data && m_data->cookie)
         reinterpret_cast<volatile int&>(m_data->cookie->abort) = 1;
+    if (m_data && m_data->loadCookie)
+        reinterpret_cast<volatile int&>(m_data->loadCookie->abort) = 1;
+}
+
+void Page::cancelLoad()
+{
+    QMutexLocker gate(&m_usersMutex);
+    m_loadCancelled = true;
+    if (m_data && m_data->loadCookie)
+        reinterpret_cast<volatile int&>(m_data->loadCookie->abort) = 1;
 }
 
 void Page::loadPage()
@@ -238,11 +250,21 @@ void Page::loadPage()
     }
     m_loadState = Loading;
     qDebug() << "try to load page" << number();
+    {
+        QMutexLocker gate(&m_usersMutex);
+        m_loadCancelled = false;
+        if (!m_closing)
+            reinterpret_cast<volatile int&>(m_data->loadCookie->abort) = 0;
+    }
 
     // Why the last attempt failed, for the failure's message.
     auto reason = std::make_shared<QString>();
     auto attempt = [this, reason]() -> common::SteadyRun::Data {
         QMutexLocker lock(&m_dataMutex);
+        if (m_loadCancelled) {
+            *reason = QStringLiteral("cancelled");
+            return {common::SteadyRun::Failed, LoadCancelled, false};
+        }
         if (!m_data->document) {
             *reason = QStringLiteral("the document was unloaded");
             return {common::SteadyRun::Failed, 1, false};
@@ -273,9 +295,16 @@ void Page::loadPage()
         }
         StreamState* stream = current ? owner->d->streamState : nullptr;
         resetDeviceFailure(stream);
-        m_data->cookie->errors = 0;
+        m_data->loadCookie->errors = 0;
         CaughtError err;
         const int code = extractFzData(ctx, m_data, &err);
+        if (m_loadCancelled) {
+            // What an aborted run left is not the page.
+            fz_drop_display_list(ctx, m_data->displayList);
+            m_data->displayList = nullptr;
+            *reason = QStringLiteral("cancelled");
+            return {common::SteadyRun::Failed, LoadCancelled, false};
+        }
         // The engine takes a failed read for the end of the file and draws what it got: a
         // page with missing ink would pass for a loaded one.
         QString deviceMessage;
@@ -285,12 +314,12 @@ void Page::loadPage()
             m_data->displayList = nullptr;
             *reason = QStringLiteral("the file could not be read: %1").arg(deviceMessage);
             qDebug().noquote() << "loading page" << m_data->number << ">" << *reason
-                               << "engine errors:" << m_data->cookie->errors;
+                               << "engine errors:" << m_data->loadCookie->errors;
             return {common::SteadyRun::Failed, 1, false};
         }
         if (code == 0) {
-            if (m_data->cookie->errors > 0)
-                qDebug() << "loading page" << m_data->number << "> engine errors:" << m_data->cookie->errors;
+            if (m_data->loadCookie->errors > 0)
+                qDebug() << "loading page" << m_data->number << "> engine errors:" << m_data->loadCookie->errors;
             return {common::SteadyRun::Succeeded, 0, false};
         }
         if (code == 2) {
@@ -328,7 +357,7 @@ void Page::loadPage()
                                             : QStringLiteral("unexpected error occurred");
         if (!data.limitReached && !reason->isEmpty())
             message += QStringLiteral(": ") + *reason;
-        const common::Error error(1, message);
+        const common::Error error(data.code == LoadCancelled ? LoadCancelled : 1, message);
         const QPointer<Folion> owner = m_data->owner;
         const int n = number();
         emit loadingPageFailed(error);

@@ -12,8 +12,8 @@
 namespace folionqml {
 
 // A read-only, seekable device on the document thread over a source device that stays on
-// its own thread (the file reader's or the container's, which live with their network
-// manager on the GUI thread). A read the relay cannot answer from the blocks it holds
+// the GUI thread (one that a caller made there; the file reader's and the container's
+// devices live on their device thread, where the engine reads them directly). A read the relay cannot answer from the blocks it holds
 // asks the source's thread for the block and waits for the answer there; the source's
 // thread only copies bytes it already has, so it is never held up. Short reads mean that
 // the bytes have not arrived, as with the source; the source's readyRead is relayed.

@@ -6,6 +6,7 @@
 #include "RenderCache.h"
 #include "ToCModel.h"
 
+#include <common/DeviceThread.h>
 #include <folion/Folion.h>
 #include <folion/Page.h>
 
@@ -35,8 +36,7 @@ Document::Document(QObject* parent)
     m_cache = new RenderCache;
     m_ownModel = new ToCModel(this);
     m_tocModel = m_ownModel;
-    m_worker = DocumentWorker::start();
-    connectWorker();
+    useWorkerFor(nullptr);
 }
 
 Document::~Document()
@@ -49,11 +49,7 @@ Document::~Document()
     m_cache->clear();
     deletePages();
     closeLink();
-    if (m_worker) {
-        disconnect(m_worker, nullptr, this, nullptr);
-        post([worker = m_worker] { worker->shutdown(); });
-        m_worker = nullptr;
-    }
+    retireWorker();
     delete m_cache;
     m_cache = nullptr;
 }
@@ -68,6 +64,36 @@ void Document::post(Job job)
 folion::Folion* Document::engine() const
 {
     return m_worker ? m_worker->engine() : nullptr;
+}
+
+void Document::retireWorker()
+{
+    if (!m_worker)
+        return;
+    disconnect(m_worker, nullptr, this, nullptr);
+    post([worker = m_worker] { worker->shutdown(); });
+    m_worker = nullptr;
+    m_workerOnDeviceThread = false;
+}
+
+void Document::useWorkerFor(QIODevice* source)
+{
+    // The engine goes where the book's devices live; a device of this thread, or none, gets
+    // a thread of the document's own.
+    common::DeviceThread* deviceThread = common::DeviceThread::of(source);
+    if (deviceThread == thread())
+        deviceThread = nullptr;
+    if (m_worker && m_workerOnDeviceThread && (!deviceThread || m_worker->thread() != deviceThread))
+        retireWorker();
+    if (m_worker && !m_workerOnDeviceThread && deviceThread)
+        retireWorker();
+    if (m_worker)
+        return;
+    m_worker = DocumentWorker::start(deviceThread);
+    m_workerOnDeviceThread = m_worker->thread() == deviceThread;
+    connectWorker();
+    if (!m_font.isEmpty())
+        post([worker = m_worker, font = m_font] { worker->loadFont(font); });
 }
 
 void Document::connectWorker()
@@ -160,6 +186,7 @@ void Document::setSource(QIODevice* source)
     deletePages();
     closeLink();
     post([worker = m_worker, generation = m_loadGeneration] { worker->unload(generation); });
+    useWorkerFor(source);
     m_outlineLoaded = false;
     m_source = source;
     setCurrentPageNo(1);
@@ -332,18 +359,28 @@ void Document::load()
     }
     ++m_loadGeneration;
     m_announcing = false;
-    m_source->reset();
+    useWorkerFor(m_source);
+    const bool here = m_source->thread() == thread();
+    if (here)
+        m_source->reset();
     if (!m_source->isOpen() || !m_source->isReadable()) {
         qCritical() << "can not load file: device is not open";
         return;
     }
     closeLink();
     m_outlineLoaded = false;
-    auto* relay = new DeviceRelay(m_source);
-    m_link = relay->link();
-    relay->moveToThread(m_worker->thread());
-    post([worker = m_worker, generation = m_loadGeneration, relay, mime = m_mime,
-          identifier = m_source->objectName(), css = m_css] { worker->open(generation, relay, mime, identifier, css); });
+    QIODevice* device = m_source;
+    DeviceRelay* relay = nullptr;
+    if (!m_workerOnDeviceThread) {
+        relay = new DeviceRelay(m_source);
+        relay->setObjectName(m_source->objectName());
+        m_link = relay->link();
+        relay->moveToThread(m_worker->thread());
+        device = relay;
+    }
+    post([worker = m_worker, generation = m_loadGeneration, device, relay, mime = m_mime, css = m_css] {
+        worker->open(generation, device, relay, mime, css);
+    });
 }
 
 void Document::unload()
@@ -376,6 +413,7 @@ void Document::requestPages()
 
 void Document::loadFont(const QString& font)
 {
+    m_font = font;
     post([worker = m_worker, font] { worker->loadFont(font); });
 }
 

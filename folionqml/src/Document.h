@@ -33,9 +33,11 @@ class DocumentWorker;
 // lays reflowable books out, applies a stylesheet, lists the pages and keeps the table of
 // contents and the render cache shared by all page views of the book.
 // GUI thread (the QML engine's), with the pages and the cache. The engine document runs on
-// a document thread of its own (DocumentWorker) and reads the book through a relay of the
-// source device: the item only posts requests there and keeps copies of the answers, so
-// that no binding ever waits for the engine. Requests run in the order they were made.
+// the document thread (DocumentWorker): the thread the source device lives on (the file
+// reader's and the container's), where it reads the device directly; a device of the GUI
+// thread is read on a thread of the document's own through a relay. The item only passes
+// the device on, posts requests there and keeps copies of the answers, so that no binding
+// ever waits for the engine. Requests run in the order they were made.
 class Document : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
@@ -136,6 +138,9 @@ signals:
     void laidOut();
 
 private:
+    // Starts the worker on the thread `source` needs, ending one on another thread first.
+    void useWorkerFor(QIODevice* source);
+    void retireWorker();
     void connectWorker();
     void onEngineLoaded(const QString& identifier, const QString& title);
     void takeTitle(const QString& title);
@@ -150,6 +155,8 @@ private:
     void post(Job job);
 
     DocumentWorker* m_worker = nullptr; // lives on the document thread; ends itself on shutdown
+    bool m_workerOnDeviceThread = false; // else on its own thread, reading through a relay
+    QString m_font; // given again to a new worker
     std::shared_ptr<DeviceRelay::Link> m_link; // the relay's link of the current open
     int m_state = 1;                    // the engine state as last reported
     bool m_outlineLoaded = false;

@@ -6,45 +6,14 @@
 #include <folion/OutlineItem.h>
 #include <folion/Page.h>
 
-#include <QCoreApplication>
+#include <common/DeviceThread.h>
+
 #include <QDebug>
-#include <QList>
-#include <QMutex>
-#include <QMutexLocker>
-#include <QThread>
+#include <QIODevice>
 
 namespace folionqml {
 
 namespace {
-
-// Document threads not yet reaped. A thread ends on its own once its document has gone;
-// ended ones are deleted when the next starts, and the exit waits for the rest.
-QMutex threadsMutex;
-QList<QThread*> threads;
-
-void reapThreads()
-{
-    QMutexLocker lock(&threadsMutex);
-    for (int i = threads.size() - 1; i >= 0; --i) {
-        if (threads.at(i)->isFinished())
-            delete threads.takeAt(i);
-    }
-}
-
-void waitForThreads()
-{
-    QList<QThread*> running;
-    {
-        QMutexLocker lock(&threadsMutex);
-        running.swap(threads);
-    }
-    for (QThread* thread : running) {
-        if (thread->wait(DocumentWorker::ExitWaitMs))
-            delete thread;
-        else
-            qWarning() << "a document thread is still busy at exit (6187AGJ-975)";
-    }
-}
 
 void copyOutline(const QVector<folion::OutlineItem*>& from, OutlineItem* parent, QVector<OutlineItem*>& to)
 {
@@ -67,31 +36,25 @@ void copyOutline(const QVector<folion::OutlineItem*>& from, OutlineItem* parent,
 
 } // namespace
 
-DocumentWorker* DocumentWorker::start()
+DocumentWorker* DocumentWorker::start(common::DeviceThread* thread)
 {
     static const bool registered = [] {
         qRegisterMetaType<folionqml::OutlinePointer>("folionqml::OutlinePointer");
         qRegisterMetaType<folionqml::EnginePages>("folionqml::EnginePages");
         qRegisterMetaType<QVector<int>>("QVector<int>");
         common::registerErrorMetaTypes();
-        qAddPostRoutine(waitForThreads);
         return true;
     }();
     Q_UNUSED(registered);
-    reapThreads();
-    auto* thread = new QThread;
-    thread->setObjectName(QStringLiteral("document"));
-    {
-        QMutexLocker lock(&threadsMutex);
-        threads.append(thread);
-    }
-    auto* worker = new DocumentWorker;
+    if (!thread || !thread->hold())
+        thread = common::DeviceThread::create(QStringLiteral("document"));
+    auto* worker = new DocumentWorker(thread);
     worker->moveToThread(thread);
-    thread->start();
     return worker;
 }
 
-DocumentWorker::DocumentWorker()
+DocumentWorker::DocumentWorker(common::DeviceThread* thread)
+    : m_thread(thread)
 {
     try {
         m_engine = new folion::Folion(this);
@@ -134,7 +97,7 @@ void DocumentWorker::dropRelay()
     m_relay = nullptr;
 }
 
-void DocumentWorker::open(int generation, DeviceRelay* relay, const QString& mime, const QString& identifier,
+void DocumentWorker::open(int generation, QIODevice* device, DeviceRelay* relay, const QString& mime,
                           const QString& css)
 {
     m_generation = generation;
@@ -142,8 +105,11 @@ void DocumentWorker::open(int generation, DeviceRelay* relay, const QString& mim
     m_relay = relay;
     if (!m_engine)
         return;
+    // Here, where the device lives: the GUI thread only passes it on.
+    const QString identifier = device->objectName();
+    device->reset();
     common::Error error;
-    m_engine->loadDoc(error, relay, mime, identifier, QString());
+    m_engine->loadDoc(error, device, mime, identifier, QString());
     if (error.isError()) {
         qCritical().noquote() << QStringLiteral("can not load file: %1").arg(error.message());
         return;
@@ -253,8 +219,8 @@ void DocumentWorker::shutdown()
     m_engine = nullptr;
     delete m_relay;
     m_relay = nullptr;
-    thread()->quit();
     deleteLater();
+    m_thread->release();
 }
 
 } // namespace folionqml

@@ -12,7 +12,11 @@
 #include <QString>
 #include <QVector>
 
-class QThread;
+class QIODevice;
+
+namespace common {
+class DeviceThread;
+}
 
 namespace folion {
 class Folion;
@@ -32,21 +36,23 @@ struct OutlineCopy
 using OutlinePointer = QSharedPointer<OutlineCopy>;
 using EnginePages = QVector<folion::Page*>;
 
-// The document thread's half of a Document: owns the engine document and the relay of the
-// book's device, runs the open, the page list, the layout and the stylesheet there, and
+// The document thread's half of a Document: owns the engine document (and the relay of a
+// device that lives on the GUI thread), runs the open, the page list, the layout and the
+// stylesheet there, and
 // reports what the screens read as copies in queued signals. Every result carries the
 // generation of the request (the Document's count of opens, unloads and new sources), so
 // that the Document can drop answers about a book it no longer shows.
+// The document thread is the thread of the book's devices (the file reader's, the
+// container's), so that the engine reads them where they live; a device of the GUI thread
+// gets a thread of its own and is read there through a relay.
 // Document thread; created on the GUI thread and moved there by start().
 class DocumentWorker : public QObject
 {
     Q_OBJECT
 
 public:
-    // GUI thread: a new worker on a new document thread, already running.
-    static DocumentWorker* start();
-    // The program's exit waits this long for document threads still finishing.
-    static const int ExitWaitMs = 3000;
+    // GUI thread: a new worker on `thread` (held from now on), or on a new thread of its own.
+    static DocumentWorker* start(common::DeviceThread* thread);
 
     ~DocumentWorker() override;
 
@@ -54,8 +60,9 @@ public:
     folion::Folion* engine() const { return m_engine; }
 
     // Document thread, each posted by the Document in order.
-    // Opens the book through `relay` (owned from now on) with the stylesheet.
-    void open(int generation, DeviceRelay* relay, const QString& mime, const QString& identifier, const QString& css);
+    // Opens the book from `device` with the stylesheet; `relay`, when there is one, is the
+    // device (owned from now on).
+    void open(int generation, QIODevice* device, DeviceRelay* relay, const QString& mime, const QString& css);
     void unload(int generation);
     // Lays the book out; `keepPage` (-1 for none) is the page whose place survives the layout.
     void relayout(int generation, float width, float height, float em, int keepPage);
@@ -64,7 +71,7 @@ public:
     void loadFont(const QString& path);
     void createPages(int generation);
     void sendOutline(int generation);
-    // Frees the engine and the relay in order, ends the thread and deletes the worker.
+    // Frees the engine and the relay in order, lets go of the thread and deletes the worker.
     void shutdown();
 
 signals:
@@ -80,9 +87,10 @@ signals:
     void pagesCreated(int generation, const folionqml::EnginePages& pages);
 
 private:
-    DocumentWorker();
+    explicit DocumentWorker(common::DeviceThread* thread);
     void dropRelay();
 
+    common::DeviceThread* m_thread;     // held until shutdown
     folion::Folion* m_engine = nullptr; // child
     DeviceRelay* m_relay = nullptr;     // owned
     int m_generation = 0;

@@ -99,8 +99,11 @@ void Page::addViewer()
 
 void Page::removeViewer()
 {
-    if (m_viewers > 0 && --m_viewers == 0 && !isContentLoaded())
+    if (m_viewers > 0 && --m_viewers == 0 && m_enginePage && !isContentLoaded()) {
+        // Nobody waits for it any more: a queued load is dropped, a running one stopped.
         m_loadWanted->store(false);
+        m_enginePage->cancelLoad();
+    }
 }
 
 void Page::followEnginePage()
@@ -114,6 +117,12 @@ void Page::followEnginePage()
         emit loadingContentSucceed();
     });
     connect(m_enginePage, &folion::Page::loadingPageFailed, this, [this](const common::Error& error) {
+        if (error.code() == folion::Page::LoadCancelled) {
+            // Stopped when its last viewer went; one that came since asks again.
+            if (m_viewers > 0)
+                loadContent();
+            return;
+        }
         qCritical().noquote() << QStringLiteral("can not load page %1 (7719300): %2").arg(m_number).arg(error.message());
         emit loadingContentFailed();
     });

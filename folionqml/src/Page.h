@@ -56,8 +56,8 @@ public:
     bool isContentLoaded() const;
 
     Q_INVOKABLE void loadContent();
-    // Views that want the content. A load still waiting for the document thread is
-    // dropped when the last of them goes before the page loaded.
+    // Views that want the content. When the last of them goes before the page loaded, a
+    // load still waiting for the document thread is dropped and a running one stopped.
     void addViewer();
     void removeViewer();
 

@@ -3,6 +3,10 @@
 #include "RenderWatcher.h"
 
 #include "HeavyPdf.h"
+#include "filereader/FileReader.h"
+
+#include <common/DeviceThread.h>
+#include <httpserver/HttpTestServer.h>
 
 #include <folion/Folion.h>
 #include <folion/RenderResult.h>
@@ -66,6 +70,9 @@ private slots:
     void searchDuringRender();
     void placesFromTheThread();
     void droppedLoad();
+    void runningLoadStops();
+    void remoteBookOnItsThread_data();
+    void remoteBookOnItsThread();
 };
 
 void tst_DocumentThread::guiStaysFree_data()
@@ -223,6 +230,93 @@ void tst_DocumentThread::droppedLoad()
     dropped->loadContent();
     QVERIFY(droppedLoaded.wait(20000));
     dropped->removeViewer();
+}
+
+// A load that runs when the page's last viewer goes is stopped; a new viewer loads it.
+void tst_DocumentThread::runningLoadStops()
+{
+    QBuffer device;
+    device.setData(enginetest::heavyPdf(400000));
+    QVERIFY(device.open(QIODevice::ReadOnly));
+    Document doc;
+    QSignalSpy pages(&doc, &Document::pagesChanged);
+    doc.setMime("application/pdf");
+    doc.setSource(&device);
+    doc.load();
+    QVERIFY(pages.wait(20000));
+    Page* page = doc.getPage(0);
+    QSignalSpy loaded(page, &Page::loadingContentSucceed);
+    QSignalSpy failed(page, &Page::loadingContentFailed);
+    page->addViewer();
+    page->loadContent();
+    QTest::qWait(30); // the load of this page takes far longer
+    page->removeViewer();
+    // Runs once the document thread is free again, long before the load could have ended.
+    bool free = false;
+    QMetaObject::invokeMethod(doc.engine(), [&free] { free = true; }, Qt::QueuedConnection);
+    QTRY_VERIFY_WITH_TIMEOUT(free, 20000);
+    QTest::qWait(20);
+    QVERIFY2(!page->isContentLoaded(), "the load ran to its end");
+    QCOMPARE(loaded.count() + failed.count(), 0);
+    page->addViewer();
+    page->loadContent();
+    QVERIFY(loaded.wait(60000));
+    page->removeViewer();
+}
+
+void tst_DocumentThread::remoteBookOnItsThread_data()
+{
+    QTest::addColumn<bool>("close");
+    QTest::newRow("open") << false;
+    QTest::newRow("close while opening") << true;
+}
+
+// A book read from a slow server through the file reader: its devices and the engine share
+// one thread that is not the GUI's, the GUI thread's timer keeps ticking, and closing the
+// reader while the book opens returns at once.
+void tst_DocumentThread::remoteBookOnItsThread()
+{
+    QFETCH(bool, close);
+    testsupport::HttpTestServer server;
+    QVERIFY(server.start());
+    testsupport::HttpFileOptions options;
+    options.bytesPerSecond = 2000000;
+    const QByteArray book = enginetest::unindexedPdf(6000);
+    server.serveBytes(QStringLiteral("/book.pdf"), book, options);
+
+    auto reader = std::make_unique<FileReader>();
+    auto doc = std::make_unique<Document>();
+    GapMeter meter;
+    reader->setUrl(server.url(QStringLiteral("/book.pdf")));
+    QTRY_VERIFY_WITH_TIMEOUT(reader->state() == FileReader::Loaded, 20000);
+    QIODevice* device = reader->device();
+    QVERIFY(common::DeviceThread::of(device));
+    QVERIFY(device->thread() != QThread::currentThread());
+    doc->setMime(reader->mime());
+    doc->setSource(device);
+    QCOMPARE(doc->engine()->thread(), device->thread());
+    QSignalSpy pages(doc.get(), &Document::pagesChanged);
+    QSignalSpy received(reader.get(), &FileReader::receivedBytesChanged);
+    meter.restart();
+    doc->load();
+    if (close) {
+        QTest::qWait(100);
+        QVERIFY(reader->receivedBytes() < book.size());
+        QElapsedTimer closing;
+        closing.start();
+        // In the reader screen's order: the document, then the file.
+        doc.reset();
+        reader.reset();
+        QVERIFY2(closing.elapsed() < GapBoundMs, "closing waited for the document thread");
+        QTest::qWait(50);
+    } else {
+        QVERIFY(pages.wait(60000));
+        QVERIFY(doc->pageCount() == 6000);
+        // The downloaded figure reaches the GUI thread as the bytes come.
+        QVERIFY(received.count() > 1);
+        QVERIFY(reader->receivedBytes() > 0);
+    }
+    QVERIFY2(meter.longest() < GapBoundMs, qPrintable(QStringLiteral("the GUI thread stalled for %1 ms").arg(meter.longest())));
 }
 
 // Kept places come from chapter lengths the document thread sends with each page list.

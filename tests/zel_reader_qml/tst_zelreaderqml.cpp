@@ -1,5 +1,6 @@
 #include "ContainerWriter.h"
 
+#include <common/DeviceThread.h>
 #include <common/Error.h>
 #include <testsupport/TrickleDevice.h>
 
@@ -65,21 +66,37 @@ private:
     static common::Error* error(QObject* element) { return element->property("error").value<common::Error*>(); }
 
 private slots:
+    void loadsAndAnnouncesInOrder_data()
+    {
+        QTest::addColumn<bool>("deviceThread");
+        QTest::newRow("device of this thread") << false;
+        QTest::newRow("device of a device thread") << true;
+    }
+    // A device of a device thread is read there by a reader of that thread; the element
+    // tells the same in the same order.
     void loadsAndAnnouncesInOrder()
     {
+        QFETCH(bool, deviceThread);
         zelpack::ContainerContents contents;
         contents.version = 4;
         contents.abn = 321;
         contents.title = QStringLiteral("QML Book");
         contents.properties = {{QStringLiteral("view-type"), QStringLiteral("application/epub+zip")}};
-        QBuffer buffer;
-        buffer.setData(zelpack::ContainerWriter::container(contents, "EPUB BYTES"));
-        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        auto* buffer = new QBuffer;
+        buffer->setData(zelpack::ContainerWriter::container(contents, "EPUB BYTES"));
+        QVERIFY(buffer->open(QIODevice::ReadOnly));
+        common::DeviceThread* thread = nullptr;
+        std::unique_ptr<QBuffer> own(buffer);
+        if (deviceThread) {
+            thread = common::DeviceThread::create(QStringLiteral("book"));
+            buffer->moveToThread(thread);
+            own.release();
+        }
 
         auto element = create();
         QVERIFY(element);
         QCOMPARE(element->property("loadState").toInt(), int(NotLoaded));
-        load(element.get(), &buffer, QStringLiteral("zel"));
+        load(element.get(), buffer, QStringLiteral("zel"));
         QCOMPARE(element->property("loadState").toInt(), int(Loading));
         QCOMPARE(trace(element.get()), Announce);
         clearTrace(element.get());
@@ -92,7 +109,11 @@ private slots:
         QCOMPARE(element->property("mime").toString(), QStringLiteral("application/epub+zip"));
         auto* device = element->property("extraDevice").value<QIODevice*>();
         QVERIFY(device);
-        QCOMPARE(device->readAll(), QByteArray("EPUB BYTES"));
+        QCOMPARE(device->thread(), buffer->thread());
+        QByteArray content;
+        QMetaObject::invokeMethod(device, [&] { content = device->readAll(); },
+                                  deviceThread ? Qt::BlockingQueuedConnection : Qt::DirectConnection);
+        QCOMPARE(content, QByteArray("EPUB BYTES"));
         QCOMPARE(error(element.get())->code(), 0);
 
         // unload drops the device but leaves the state and says nothing.
@@ -101,6 +122,9 @@ private slots:
         QCOMPARE(element->property("loadState").toInt(), int(Loaded));
         QVERIFY(!element->property("extraDevice").value<QIODevice*>());
         QCOMPARE(trace(element.get()), QString());
+        element.reset();
+        if (thread)
+            thread->release(buffer);
     }
 
     void failures_data()

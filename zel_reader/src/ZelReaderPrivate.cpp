@@ -17,7 +17,7 @@ constexpr int ContentOpenCode = 808901;
 } // namespace
 
 ZelReaderPrivate::ZelReaderPrivate(ZelReader* q)
-    : QObject(nullptr)
+    : QObject(q) // moves to another thread with the reader
     , q(q)
     , attempts(ZelReader::DefaultAttempts)
     , pauseMs(ZelReader::DefaultPauseMs)

@@ -17,7 +17,7 @@ namespace zel_reader {
 class ZelReader;
 
 // The state of one ZelReader: its source, the parse runs and the content devices.
-// GUI thread, like the reader; no locks.
+// The reader's thread, a child of it; no locks.
 class ZelReaderPrivate : public QObject
 {
     Q_OBJECT

@@ -7,13 +7,21 @@
 #include <QPointer>
 #include <QString>
 
+namespace common {
+class DeviceThread;
+}
+
 namespace zel_reader {
 class ZelReader;
 }
 
 // The QML element ZelReader: opens a container from the device the file reader produced
 // and publishes its content device and header fields. Owns its container reader.
-// GUI thread (the QML engine's).
+// GUI thread (the QML engine's). The container reader works where the device lives: a
+// device of a device thread (the file reader's) is read by a reader made on that thread
+// for each load, which reports through queued signals; the element keeps copies of its
+// results. Such a reader, and the content device it made, go when the element lets go of
+// them and no reader on that thread still holds it (common::DeviceThread).
 class ZelReaderQml : public QObject
 {
     Q_OBJECT
@@ -57,9 +65,27 @@ signals:
     void errorChanged();
 
 private:
-    void setLoadState(LoadState state);
+    struct Results
+    {
+        QIODevice* content = nullptr;
+        QString mime;
+        QString title;
+        qint64 abn = 0;
+        int version = -1;
+    };
 
-    QPointer<zel_reader::ZelReader> m_reader; // child
+    void setLoadState(LoadState state);
+    void onFailed(const common::Error& err);
+    void loadThere(common::DeviceThread* thread, QIODevice* device, const QString& mime);
+    // Lets go of the reader on the device's thread, if there is one.
+    void dropFar();
+
+    QPointer<zel_reader::ZelReader> m_reader; // child; reads devices of this thread
+    zel_reader::ZelReader* m_far = nullptr;   // lives on m_farThread
+    common::DeviceThread* m_farThread = nullptr; // held while m_far is ours
+    bool m_useFar = false; // the results are m_far's, copied into m_farResults
+    Results m_farResults;
+    int m_serial = 0; // grows with every far load and drop: late signals are dropped
     LoadState m_loadState = NotLoaded;
     common::Error m_error;
 };

@@ -17,7 +17,7 @@ namespace common {
 // and read again next time. A read that covers whole blocks that are not cached streams
 // them straight from the source, without caching. size() is the source's size.
 // Reads never block.
-// GUI thread (the source's thread).
+// The source's thread.
 class COMMON_EXPORT CacheDevice : public QIODevice
 {
     Q_OBJECT

@@ -55,6 +55,10 @@ public:
     // Any thread, for a page about to go: stops a running render or load at the engine's
     // next check and turns later renders away.
     void abortWork();
+    // Any thread: stops a running load at the engine's next check (a queued one when it
+    // starts); it ends in loadingPageFailed with LoadCancelled. The next loadPage loads.
+    void cancelLoad();
+    static const int LoadCancelled = 7638195;
     // Any thread.
     bool isLoaded() const;
     PageLoadState loadState() const;
@@ -116,6 +120,7 @@ private:
     QWaitCondition m_usersDone;
     int m_users = 0;
     std::atomic<bool> m_closing{false};
+    std::atomic<bool> m_loadCancelled{false};
     QColor* m_background;                 // owned; page thread
     bool m_transparency = true;           // page thread
     std::atomic<PageLoadState> m_loadState{NotLoaded}; // written on the page thread

@@ -34,15 +34,26 @@ public:
     QStringList events;
 };
 
+// Runs `job` where the device lives (its own thread, as for the readers of the book).
+template<typename Job>
+void onDeviceThread(QIODevice* device, Job job)
+{
+    QVERIFY(device->thread() != QThread::currentThread());
+    QMetaObject::invokeMethod(device, job, Qt::BlockingQueuedConnection);
+}
+
 // Reads a device whose bytes may still be arriving.
 QByteArray readWhole(QIODevice* device)
 {
     QByteArray all;
     const bool done = QTest::qWaitFor([&] {
-        device->seek(all.size());
-        const QByteArray chunk = device->read(device->size() - all.size());
-        all += chunk;
-        return all.size() == device->size();
+        bool whole = false;
+        onDeviceThread(device, [&] {
+            device->seek(all.size());
+            all += device->read(device->size() - all.size());
+            whole = all.size() == device->size();
+        });
+        return whole;
     }, WaitMs);
     return done ? all : QByteArray();
 }
@@ -231,8 +242,12 @@ void TestFileReader::remoteFailureIsPassedOn()
     QCOMPARE(recorder.events.mid(LoadedInOrder.size()), (QStringList{"state", "loadFailed"}));
     // Whoever still holds the device learns of it from its reads.
     QCOMPARE(reader.device(), device);
-    QVERIFY(device->seek(device->size() - 10));
-    QCOMPARE(device->read(10), QByteArray());
+    QByteArray tail = "unread";
+    onDeviceThread(device, [&] {
+        if (device->seek(device->size() - 10))
+            tail = device->read(10);
+    });
+    QCOMPARE(tail, QByteArray());
 }
 
 void TestFileReader::sameUrlOpensOnce()

@@ -17,8 +17,9 @@ class ZelReaderPrivate;
 // its bytes: the header is parsed without blocking, retrying while bytes are missing,
 // and the content region is then served as a device of its own (owned by the reader)
 // with the inner MIME type.
-// GUI thread: the attempts read the source directly, so the reader must live on the
-// thread that owns the source device.
+// The thread of the source device: the attempts read the source directly, so the reader
+// lives (or is moved before its first load) where the source lives, and so does the
+// content device it makes.
 class ZEL_READER_EXPORT ZelReader : public QObject
 {
     Q_OBJECT

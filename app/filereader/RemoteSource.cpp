@@ -1,0 +1,135 @@
+#include "filereader/RemoteSource.h"
+
+#include "filereader/FileReader.h"
+
+#include <common/CacheDevice.h>
+#include <common/NetFile.h>
+
+#include <QDebug>
+#include <QMimeDatabase>
+
+namespace {
+
+const QString PdfType = QStringLiteral("application/pdf");
+const QString EpubType = QStringLiteral("application/epub+zip");
+const QString ContainerType = QStringLiteral("zel");
+
+// The reader's type for a server's Content-Type, or empty when it names none the readers
+// open (servers often say "application/octet-stream" for anything).
+QString mimeFromContentType(const QString& contentType)
+{
+    if (contentType == QLatin1String("application/x-zel") || contentType == QLatin1String("application/zel"))
+        return ContainerType;
+    if (contentType.isEmpty())
+        return QString();
+    // Aliases such as "application/x-pdf" come back under their proper name.
+    const QString name = QMimeDatabase().mimeTypeForName(contentType).name();
+    return name == PdfType || name == EpubType ? name : QString();
+}
+
+// The type the first bytes of a file show, or empty.
+QString mimeFromBytes(const QByteArray& head)
+{
+    if (head.startsWith("ZELABOOK"))
+        return ContainerType;
+    // An EPUB is a zip whose first entry is "mimetype", stored, holding the type.
+    if (head.startsWith("PK\x03\x04") && head.size() >= 30) {
+        const auto u16 = [&](int at) { return int(uchar(head.at(at))) | int(uchar(head.at(at + 1))) << 8; };
+        const int nameLength = u16(26);
+        const int data = 30 + nameLength + u16(28);
+        if (u16(8) == 0 && head.mid(30, nameLength) == "mimetype" && head.mid(data, EpubType.size()) == EpubType.toLatin1())
+            return EpubType;
+        return QString();
+    }
+    // Readers accept the header anywhere in the first KiB.
+    if (head.left(1024).contains("%PDF-"))
+        return PdfType;
+    return QString();
+}
+
+} // namespace
+
+RemoteSource::RemoteSource(const QUrl& url, const QString& mimeByName, int transferTimeoutMs)
+    : m_url(url)
+    , m_mimeByName(mimeByName)
+    , m_transferTimeoutMs(transferTimeoutMs)
+{
+}
+
+RemoteSource::~RemoteSource()
+{
+    delete m_context;
+    delete m_cache;
+    delete m_net;
+}
+
+void RemoteSource::start()
+{
+    m_net = new common::NetFile(m_url, this);
+    m_net->setTransferTimeout(m_transferTimeoutMs);
+    m_context = new QObject(this);
+    connect(m_net, &common::NetFile::headCaptured, m_context, [this] { onHeadCaptured(); });
+    // The first bytes may still be needed for the type.
+    const auto more = [this] {
+        if (m_net->isHeadCaptured())
+            publish();
+    };
+    connect(m_net, &QIODevice::readyRead, m_context, more);
+    connect(m_net, &common::NetFile::finished, m_context, more);
+    connect(m_net, &common::NetFile::_captureFailed, m_context, [this] {
+        delete m_context;
+        m_context = nullptr;
+        m_net->close();
+        emit captureFailed();
+    });
+    // Not through the context: a transfer can fail long after the device was published.
+    connect(m_net, &common::NetFile::failed, this, [this](const QString& message) { emit failed(message); });
+    connect(m_net, &QIODevice::readyRead, this, [this] { emit progress(m_net->receivedBytes(), m_net->size()); });
+    m_net->open(QIODevice::ReadOnly);
+}
+
+void RemoteSource::close()
+{
+    delete m_context;
+    m_context = nullptr;
+    if (m_cache && m_cache->isOpen())
+        m_cache->close();
+    if (m_net && m_net->isOpen())
+        m_net->close();
+}
+
+void RemoteSource::onHeadCaptured()
+{
+    if (!m_net->isOpen() || !m_net->isReadable()) {
+        delete m_context;
+        m_context = nullptr;
+        emit openFailed(QString());
+        return;
+    }
+    publish();
+}
+
+void RemoteSource::publish()
+{
+    if (!m_context || m_net->hasFailed())
+        return;
+    QString mime = mimeFromContentType(m_net->contentType());
+    if (mime.isEmpty()) {
+        const qint64 need = qMin(m_net->size(), FileReader::SniffBytes);
+        if (!m_net->seek(0) || m_net->bytesAvailable() < need)
+            return; // on the next readyRead
+        mime = mimeFromBytes(m_net->peek(need));
+        if (mime.isEmpty())
+            mime = m_mimeByName;
+    }
+    // Later signals of the network file are not ours to handle.
+    m_net->disconnect(m_context);
+    delete m_context;
+    m_context = nullptr;
+    m_cache = new common::CacheDevice(m_net, FileReader::RemoteCacheBytes, FileReader::CacheBlockBytes, this);
+    if (!m_cache->open(QIODevice::ReadOnly)) {
+        emit openFailed(m_cache->errorString());
+        return;
+    }
+    emit published(m_cache, mime);
+}

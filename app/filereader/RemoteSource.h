@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+class QIODevice;
+
+namespace common {
+class CacheDevice;
+class NetFile;
+}
+
+// The file reader's remote file on the book's device thread: the network file (with its
+// network manager) and the cache in front of it are made, read and closed there. It
+// learns the type the readers need and reports in signals, which the file reader on the
+// GUI thread receives queued.
+// Device thread: created on the GUI thread, moved there, then start() is posted.
+class RemoteSource : public QObject
+{
+    Q_OBJECT
+
+public:
+    RemoteSource(const QUrl& url, const QString& mimeByName, int transferTimeoutMs);
+    // The cache goes before the network file it reads.
+    ~RemoteSource() override;
+
+    void start();
+    // Stops the transfer; readers that still hold the device read errors from now on.
+    void close();
+
+signals:
+    // The device is readable, of type `mime`.
+    void published(QIODevice* device, const QString& mime);
+    // The size could not be learnt.
+    void captureFailed();
+    // Headers came, but the device could not be opened (`why` may be empty).
+    void openFailed(const QString& why);
+    // After published(): the transfer can no longer complete.
+    void failed(const QString& message);
+    void progress(qint64 received, qint64 size);
+
+private:
+    void onHeadCaptured();
+    // Publishes once the type is known; waits for the first bytes if needed.
+    void publish();
+
+    const QUrl m_url;
+    const QString m_mimeByName;
+    const int m_transferTimeoutMs;
+    common::NetFile* m_net = nullptr;     // child
+    common::CacheDevice* m_cache = nullptr; // child
+    QObject* m_context = nullptr; // receives the network file's signals until published
+};

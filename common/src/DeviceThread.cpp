@@ -1,0 +1,116 @@
+#include <common/DeviceThread.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDebug>
+#include <QList>
+#include <QMutex>
+#include <QMutexLocker>
+
+namespace common {
+
+namespace {
+
+// Threads not yet reaped: ended ones are deleted when the next starts, the exit waits for
+// the rest.
+QMutex threadsMutex;
+QList<DeviceThread*> threads;
+
+void reapThreads()
+{
+    QMutexLocker lock(&threadsMutex);
+    for (int i = threads.size() - 1; i >= 0; --i) {
+        if (threads.at(i)->isFinished())
+            delete threads.takeAt(i);
+    }
+}
+
+void waitForThreads()
+{
+    QList<DeviceThread*> running;
+    {
+        QMutexLocker lock(&threadsMutex);
+        running.swap(threads);
+    }
+    // Whoever still holds one is gone with the program: end them all, within one time limit.
+    for (DeviceThread* thread : running)
+        thread->quit();
+    const QDeadlineTimer deadline(DeviceThread::ExitWaitMs);
+    for (DeviceThread* thread : running) {
+        if (thread->wait(deadline))
+            delete thread;
+        else
+            qWarning() << "a device thread is still busy at exit (6187AGJ-975)";
+    }
+}
+
+} // namespace
+
+DeviceThread::DeviceThread() = default;
+
+DeviceThread* DeviceThread::create(const QString& name)
+{
+    static const bool registered = [] {
+        qAddPostRoutine(waitForThreads);
+        return true;
+    }();
+    Q_UNUSED(registered);
+    reapThreads();
+    auto* thread = new DeviceThread;
+    thread->setObjectName(name);
+    thread->m_anchor = new QObject;
+    thread->m_anchor->moveToThread(thread);
+    {
+        QMutexLocker lock(&threadsMutex);
+        threads.append(thread);
+    }
+    thread->start();
+    return thread;
+}
+
+DeviceThread* DeviceThread::of(const QObject* object)
+{
+    return object ? qobject_cast<DeviceThread*>(object->thread()) : nullptr;
+}
+
+bool DeviceThread::hold()
+{
+    int holds = m_holds.load();
+    while (holds > 0) {
+        if (m_holds.compare_exchange_weak(holds, holds + 1))
+            return true;
+    }
+    return false;
+}
+
+void DeviceThread::release(QObject* kept)
+{
+    post([this, kept] {
+        if (kept)
+            m_kept.push_back(kept);
+        if (--m_holds == 0) {
+            dropKept();
+            quit();
+        }
+    });
+}
+
+void DeviceThread::dropKept()
+{
+    std::vector<QObject*> kept;
+    kept.swap(m_kept);
+    for (QObject* object : kept)
+        delete object;
+}
+
+void DeviceThread::run()
+{
+    exec();
+    // Ended by the program's exit: what was posted still runs, so that it frees what it holds.
+    QCoreApplication::sendPostedEvents(nullptr, 0);
+    dropKept();
+    delete m_anchor;
+    m_anchor = nullptr;
+}
+
+} // namespace common

@@ -1,0 +1,54 @@
+// The shared thread of a book's devices and readers: it ends when the last holder lets go,
+// and what was handed over is deleted then, in the order it came.
+#include <common/DeviceThread.h>
+
+#include <QBuffer>
+#include <QtTest>
+
+#include <atomic>
+#include <memory>
+
+using common::DeviceThread;
+
+class tst_DeviceThread : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void lastHolderEndsIt();
+};
+
+void tst_DeviceThread::lastHolderEndsIt()
+{
+    DeviceThread* thread = DeviceThread::create(QStringLiteral("book"));
+    auto deleted = std::make_shared<QStringList>();
+    const auto kept = [&](const QString& name) -> QBuffer* {
+        auto* device = new QBuffer;
+        device->moveToThread(thread);
+        connect(device, &QObject::destroyed, [deleted, name] { deleted->append(name); });
+        return device;
+    };
+    QBuffer* file = kept(QStringLiteral("file"));
+    QBuffer* content = kept(QStringLiteral("content"));
+    QCOMPARE(DeviceThread::of(file), thread);
+    QVERIFY(thread->hold()); // the container reader
+    QVERIFY(thread->hold()); // the engine
+    QVERIFY(!DeviceThread::of(this));
+
+    // The file's owner goes first: its device stays for the readers still there.
+    thread->release(file);
+    thread->release(content);
+    std::atomic<bool> ran{false};
+    thread->post([&ran] { ran = true; });
+    QTRY_VERIFY(ran.load());
+    QVERIFY(deleted->isEmpty());
+    QVERIFY(!thread->isFinished());
+
+    thread->release();
+    QVERIFY(thread->wait(5000));
+    QCOMPARE(*deleted, (QStringList{"file", "content"}));
+    QVERIFY(!thread->hold());
+}
+
+QTEST_MAIN(tst_DeviceThread)
+#include "tst_devicethread.moc"
