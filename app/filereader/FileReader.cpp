@@ -5,8 +5,10 @@
 #include <common/CacheDevice.h>
 #include <common/NetFile.h>
 
+#include <QDateTime>
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QMimeDatabase>
 
 namespace {
@@ -261,4 +263,29 @@ void FileReader::setMime(const QString& mime)
         return;
     m_mime = mime;
     emit mimeChanged();
+}
+
+QString FileReader::identity() const
+{
+    if (!m_device || !m_source)
+        return QString();
+    if (auto* file = qobject_cast<QFile*>(m_source)) {
+        const QFileInfo info(file->fileName());
+        return QStringLiteral("file\n%1\n%2\n%3")
+            .arg(info.absoluteFilePath())
+            .arg(info.size())
+            .arg(info.lastModified().toMSecsSinceEpoch());
+    }
+    if (auto* net = qobject_cast<common::NetFile*>(m_source)) {
+        const QByteArray version = !net->etag().isEmpty() ? net->etag() : net->lastModified();
+        if (version.isEmpty())
+            return QString();
+        // The query of a store link is a ticket that changes with every download.
+        const QUrl address = m_url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
+        return QStringLiteral("remote\n%1\n%2\n%3")
+            .arg(address.toString(QUrl::FullyEncoded))
+            .arg(net->size())
+            .arg(QString::fromLatin1(version));
+    }
+    return QString();
 }

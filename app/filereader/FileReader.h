@@ -36,6 +36,11 @@ class FileReader : public QObject
     Q_PROPERTY(QString mime READ mime NOTIFY mimeChanged)
     Q_PROPERTY(QUrl url READ url WRITE setUrl NOTIFY urlChanged)
     Q_PROPERTY(bool useCacheForLocalFiles READ useCacheForLocalFiles WRITE setUseCacheForLocalFiles NOTIFY useCacheForLocalFilesChanged)
+    // What tells the published file from any other, for caches of what was worked out from it:
+    // a local file's path, size and modification time; a remote file's address without its
+    // query, its size and its ETag (or Last-Modified). Empty before a device is published and
+    // for a remote file without a validator (a new version could not be told apart).
+    Q_PROPERTY(QString identity READ identity NOTIFY deviceChanged)
 
 public:
     enum State { NotLoaded = 0, Loading = 1, Loaded = 2 };
@@ -55,6 +60,7 @@ public:
     QString mime() const { return m_mime; }
     QUrl url() const { return m_url; }
     bool useCacheForLocalFiles() const { return m_useCacheForLocalFiles; }
+    QString identity() const;
 
     // The same URL again does nothing; an empty URL keeps what is open.
     void setUrl(const QUrl& url);

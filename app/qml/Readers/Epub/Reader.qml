@@ -115,10 +115,11 @@ ReaderBase {
     // A new family or direction reopens the book with it (see onCssChanged).
     doc.css: cssText()
 
+    // The size the book was left at lays it out from the start: taken as soon as the host
+    // hands the place over, before it loads the book.
+    onPlaceChanged: d.takeKeptSize()
     onDocComponentIsCompleted: {
-        // The size the book was left at lays it out from the start.
-        if (place && place.found && place.fontSize >= 12 && place.fontSize <= 26)
-            PrototypeController.bodyTextSize = place.fontSize
+        d.takeKeptSize()
         docLoadingOperation.operation = function () {
             docLoadingOperation.operationState = Composed.OperationViewer.Processing
             doc.load()
@@ -163,6 +164,12 @@ ReaderBase {
         property bool tracking: false
 
         Component.onCompleted: cssTextSize = PrototypeController.bodyTextSize
+
+        function takeKeptSize() {
+            const place = reader.place
+            if (place && place.found && place.fontSize >= 12 && place.fontSize <= 26)
+                PrototypeController.bodyTextSize = place.fontSize
+        }
 
         // The first spread is the one the book was left at; a place this file does not have
         // (the store replaced it) leaves the book at its start.
