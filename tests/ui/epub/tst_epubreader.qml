@@ -238,11 +238,15 @@ ReaderTestCase {
     function test_fontSize_data() {
         return [
             // Every word of long.epub is its own marker: the first one on the left page.
-            { tag: "ltr", fixture: "long.epub", size: 14, direction: Qt.LeftToRight, next: "rightArrow",
+            { tag: "ltr", fixture: "long.epub", size: 14, step: 2, direction: Qt.LeftToRight, next: "rightArrow",
               spreads: [[1, 2], [3, 4], [5, 6]], marker: "" },
+            // Smaller type moves the first words of page 1 onto page 0, the cover's place: the
+            // first spread stays, whole.
+            { tag: "ltr, smaller at the start", fixture: "long.epub", size: 16, step: -2, direction: Qt.LeftToRight,
+              next: "rightArrow", spreads: [[1, 2]], marker: "", after: [1, 2] },
             // At 20 px each chapter of rtl.epub ends on a page on which no paragraph begins, such
             // as the right page 5; the left page 6 begins with the third chapter's title.
-            { tag: "rtl", fixture: "rtl.epub", size: 20, direction: Qt.RightToLeft, next: "leftArrow",
+            { tag: "rtl", fixture: "rtl.epub", size: 20, step: 2, direction: Qt.RightToLeft, next: "leftArrow",
               spreads: [[2, 1], [4, 3], [6, 5]], marker: "فصل 3" }
         ]
     }
@@ -261,7 +265,7 @@ ReaderTestCase {
     }
 
     // A new font size lays the book out once and keeps what was being read on screen, in
-    // either reading direction.
+    // either reading direction, and never shows half a spread.
     function test_fontSize(data) {
         const epub = openEpub(data.fixture, { bookDirection: data.direction })
         mouseClick(byName("fontSettingsButton"))
@@ -280,17 +284,22 @@ ReaderTestCase {
         const picker = byName("fontSizePicker")
         compare(picker.displayText, data.size + "px")
         relayoutSpy.clear()
-        mouseClick(picker.up.indicator)
-        tryCompare(picker, "displayText", (data.size + 2) + "px")
+        mouseClick(data.step > 0 ? picker.up.indicator : picker.down.indicator)
+        tryCompare(picker, "displayText", (data.size + data.step) + "px")
         relayoutSpy.wait(patience)
         tryVerify(function () { return !epub.relayouting && shown() !== null && !pageLoader().loading }, patience,
                   "the new spread drawn")
         compare(relayoutSpy.count, 1)
-        verify(epub.pageCount >= before, "larger type, no fewer pages: " + before + " -> " + epub.pageCount + " at " + epub.doc.fontSize)
-        const s = shown()
-        waitSpread(s.left, s.right)
-        verify(spreadShows(epub.doc, marker), marker + " on the new spread " + JSON.stringify(s))
-        epub.doc.searchText = ""
+        verify(data.step > 0 ? epub.pageCount >= before : epub.pageCount <= before,
+               "pages: " + before + " -> " + epub.pageCount + " at " + epub.doc.fontSize)
+        if (data.after !== undefined) {
+            waitSpread(data.after[0], data.after[1])
+        } else {
+            const s = shown()
+            waitSpread(s.left, s.right)
+            verify(spreadShows(epub.doc, marker), marker + " on the new spread " + JSON.stringify(s))
+            epub.doc.searchText = ""
+        }
 
         // A tap on the pages closes the settings.
         mouseClick(epub, epub.width / 4, epub.height / 2)

@@ -95,7 +95,9 @@ ReaderBase {
     }
 
     function relayoutRequest() {
-        relayoutAnimation.restart()
+        if (doc.isLoaded && doc.pages.length > 0)
+            d.relayouting = true
+        relayoutTimer.restart()
     }
 
     // The stylesheet for the current settings and the book's direction.
@@ -201,8 +203,12 @@ ReaderBase {
             if (reader.doc.pages.length > 1) {
                 if (!d.restored)
                     d.restore()
+                // Page 0 is the cover, which no spread of the reader's own shows: a new layout
+                // that moved the place onto it shows the first spread, not half of one.
+                if (reader.doc.currentPageNo < 1)
+                    reader.doc.currentPageNo = 1
                 reader.loadPages(-1)
-            } else if (!relayoutAnimation.running)
+            } else if (!relayoutTimer.running)
                 d.relayouting = false
         }
         function onWidthChanged() { reader.relayoutRequest() }
@@ -226,34 +232,36 @@ ReaderBase {
         }
     }
 
-    // Bursts of size changes cause one layout. The layout blocks the window while it runs,
-    // so the waiting indicator is put up, and drawn, before it starts.
-    SequentialAnimation {
-        id: relayoutAnimation
+    // Bursts of size changes cause one layout, 16 ms after the last. A timer, not an
+    // animation: a pause of an animation lasts whole frames.
+    Timer {
+        id: relayoutTimer
 
+        interval: 16
         running: true
+        onTriggered: {
+            if (!reader.doc.isLoaded || reader.doc.pages.length === 0) {
+                d.relayouting = false
+                return
+            }
+            d.relayouting = true
+            reader.doc.relayout()
+            reader.doc.reloadPages()
+            // No spread follows for a book of one page.
+            if (reader.doc.pages.length <= 1)
+                d.relayouting = false
+            reader.relaidOut()
+        }
+    }
 
-        PauseAnimation { duration: 16 }
-        ScriptAction {
-            script: {
-                if (reader.doc.isLoaded && reader.doc.pages.length > 0)
-                    d.relayouting = true
-            }
-        }
-        // A frame for the indicator to reach the screen.
-        PauseAnimation { duration: 17 }
-        ScriptAction {
-            script: {
-                if (!reader.doc.isLoaded || reader.doc.pages.length === 0)
-                    return
-                reader.doc.relayout()
-                reader.doc.reloadPages()
-                // No spread follows for a book of one page.
-                if (reader.doc.pages.length <= 1)
-                    d.relayouting = false
-                reader.relaidOut()
-            }
-        }
+    // The layout runs on the document thread and the window goes on: the indicator is only
+    // put up for a layout that takes long enough to be noticed, and a quick one draws no
+    // frames for it.
+    Timer {
+        id: waitingTimer
+
+        interval: 250
+        running: d.relayouting
     }
 
     SearchModel {
@@ -333,7 +341,7 @@ ReaderBase {
         width: 30
         height: 20
         z: 5
-        visible: reader.relayouting
+        visible: reader.relayouting && !waitingTimer.running
     }
 
     IconButton {
