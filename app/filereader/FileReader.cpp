@@ -7,8 +7,10 @@
 #include <common/CacheDevice.h>
 #include <common/DeviceThread.h>
 
+#include <QDateTime>
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QMimeDatabase>
 
 namespace {
@@ -92,6 +94,11 @@ void FileReader::openLocal()
     m_thread = common::DeviceThread::create(QStringLiteral("book"));
     device->moveToThread(m_thread);
     m_local = device;
+    const QFileInfo info(file->fileName());
+    m_identity = QStringLiteral("file\n%1\n%2\n%3")
+                     .arg(info.absoluteFilePath())
+                     .arg(info.size())
+                     .arg(info.lastModified().toMSecsSinceEpoch());
     setReceived(file->size(), file->size());
     publish(device);
 }
@@ -103,10 +110,17 @@ void FileReader::openRemote()
     remote->moveToThread(m_thread);
     m_remote = remote;
     const int serial = m_serial;
-    connect(remote, &RemoteSource::published, this, [this, serial](QIODevice* device, const QString& mime) {
+    connect(remote, &RemoteSource::published, this,
+            [this, serial](QIODevice* device, const QString& mime, const QString& version) {
         if (serial != m_serial)
             return;
         setMime(mime);
+        m_identity.clear();
+        if (!version.isEmpty()) {
+            // The query of a store link is a ticket that changes with every download.
+            const QUrl address = m_url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
+            m_identity = QStringLiteral("remote\n%1\n%2").arg(address.toString(QUrl::FullyEncoded), version);
+        }
         publish(device);
     });
     connect(remote, &RemoteSource::captureFailed, this, [this, serial] {
@@ -162,6 +176,7 @@ void FileReader::release()
 {
     ++m_serial;
     m_device = nullptr;
+    m_identity.clear();
     if (!m_thread)
         return;
     // Closed now on their thread; deleted there once no reader holds the thread.
@@ -207,3 +222,4 @@ void FileReader::setMime(const QString& mime)
     m_mime = mime;
     emit mimeChanged();
 }
+

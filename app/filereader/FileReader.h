@@ -45,6 +45,11 @@ class FileReader : public QObject
     // Bytes of the file that have arrived, and its size (0 until known); a local file has all.
     Q_PROPERTY(qint64 receivedBytes READ receivedBytes NOTIFY receivedBytesChanged)
     Q_PROPERTY(qint64 totalBytes READ totalBytes NOTIFY receivedBytesChanged)
+    // What tells the published file from any other, for caches of what was worked out from it:
+    // a local file's path, size and modification time; a remote file's address without its
+    // query, its size and its ETag (or Last-Modified). Empty before a device is published and
+    // for a remote file without a validator (a new version could not be told apart).
+    Q_PROPERTY(QString identity READ identity NOTIFY deviceChanged)
 
 public:
     enum State { NotLoaded = 0, Loading = 1, Loaded = 2 };
@@ -66,6 +71,7 @@ public:
     bool useCacheForLocalFiles() const { return m_useCacheForLocalFiles; }
     qint64 receivedBytes() const { return m_receivedBytes; }
     qint64 totalBytes() const { return m_totalBytes; }
+    QString identity() const { return m_device ? m_identity : QString(); }
 
     // The same URL again does nothing; an empty URL keeps what is open.
     void setUrl(const QUrl& url);
@@ -101,6 +107,7 @@ private:
     int m_serial = 0; // grows with every release: late signals of released devices are dropped
     qint64 m_receivedBytes = 0;
     qint64 m_totalBytes = 0;
+    QString m_identity;
     QUrl m_url;
     State m_state = NotLoaded;
     QString m_mime;

@@ -131,5 +131,10 @@ void RemoteSource::publish()
         emit openFailed(m_cache->errorString());
         return;
     }
-    emit published(m_cache, mime);
+    // With the size, the validator tells this version of the file from another at the address.
+    const QByteArray validator = !m_net->etag().isEmpty() ? m_net->etag() : m_net->lastModified();
+    const QString version = validator.isEmpty()
+        ? QString()
+        : QStringLiteral("%1\n%2").arg(m_net->size()).arg(QString::fromLatin1(validator));
+    emit published(m_cache, mime, version);
 }

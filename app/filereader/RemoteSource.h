@@ -30,8 +30,9 @@ public:
     void close();
 
 signals:
-    // The device is readable, of type `mime`.
-    void published(QIODevice* device, const QString& mime);
+    // The device is readable, of type `mime`; `version` is its size and validator (empty
+    // when the server sent no validator).
+    void published(QIODevice* device, const QString& mime, const QString& version);
     // The size could not be learnt.
     void captureFailed();
     // Headers came, but the device could not be opened (`why` may be empty).

@@ -188,6 +188,8 @@ PageBase {
             doc.autoLoad: false
             doc.source: d.readDevice
             doc.mime: d.mime
+            // Layouts of this file are kept and reopen at once.
+            doc.bookIdentity: fileReader.identity
             doc.direction: host.bookDirection
             title: host.title
             uiRtl: host.isUiRtl

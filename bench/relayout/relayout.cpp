@@ -3,7 +3,7 @@
 // long.epub at the reader's default size in a 1000 x 700 window. Beside it, in the same run,
 // the engine's own layout of the same book at the same page size, font size and stylesheet
 // (what folion-render --layout runs). Also the GUI thread's longest stall during a relayout
-// and a reopen of the book at the same layout.
+// and a reopen of the book at the same layout (from its kept page counts).
 #include "../ScreenBench.h"
 
 #include <common/Error.h>
@@ -20,6 +20,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <algorithm>
@@ -149,6 +150,9 @@ int main(int argc, char** argv)
 {
     QCoreApplication::setOrganizationName(QStringLiteral("Lumelo"));
     QCoreApplication::setApplicationName(QStringLiteral("LumeloBench"));
+    // No layout kept from an earlier run: the first open lays the book out, the reopen finds
+    // the layout the first one kept (the documents' folder "layouts" of the cache).
+    QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/layouts")).removeRecursively();
     QGuiApplication app(argc, argv);
     QQmlEngine engine;
     bench::setUpQml(&app, &engine);

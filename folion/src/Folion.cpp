@@ -2,6 +2,7 @@
 #include <folion/Page.h>
 #include <folion/Stream.h>
 
+#include "Accelerator.h"
 #include "ContextPool.h"
 #include "DataRetry.h"
 #include "EngineContext.h"
@@ -13,6 +14,7 @@
 #include <common/Utilities.h>
 
 #include <QDebug>
+#include <QFile>
 #include <QIODevice>
 #include <QMimeDatabase>
 #include <QTimer>
@@ -318,6 +320,33 @@ bool reflowable(fz_context* ctx, fz_document* doc)
     return result != 0;
 }
 
+// The open from the accelerator file at path, when there is one that checks out; null
+// otherwise, with err set only when the engine failed on it. A file that fails is removed,
+// to be written anew after the layout.
+fz_document* openWithAccelerator(fz_context* ctx, const QString& path, const char* magic, fz_stream* stm,
+                                 CaughtError* err, bool* accelerated)
+{
+    *accelerated = false;
+    if (path.isEmpty())
+        return nullptr;
+    const QByteArray kept = Accelerator::read(path);
+    if (kept.isEmpty()) {
+        if (QFile::exists(path)) {
+            qWarning().noquote() << QStringLiteral("a kept layout does not check out, it is laid out anew [40920FP]: %1").arg(path);
+            QFile::remove(path);
+        }
+        return nullptr;
+    }
+    fz_document* doc = Accelerator::open(ctx, magic, stm, kept, err);
+    if (doc) {
+        *accelerated = true;
+    } else if (err->code != FZ_ERROR_TRYLATER) {
+        qWarning().noquote() << QStringLiteral("the engine refused a kept layout [40921FP]: %1").arg(err->text());
+        QFile::remove(path);
+    }
+    return doc;
+}
+
 } // namespace
 
 Folion::Folion(QObject* parent)
@@ -473,7 +502,11 @@ void Folion::loadDocStream(common::Error& error, QObject* context, void* stream,
         QString why;
         fz_drop_document(ctx, d->document);
         resetDeviceFailure(d->streamState);
-        d->document = openDocument(ctx, magic.constData(), stm, &err);
+        d->document = openWithAccelerator(ctx, m_acceleratorPath, magic.constData(), stm, &err, &m_accelerated);
+        if (!d->document && err.code != FZ_ERROR_TRYLATER) {
+            err = CaughtError();
+            d->document = openDocument(ctx, magic.constData(), stm, &err);
+        }
         bool ok = d->document != nullptr;
         if (ok) {
             const int auth = authenticate(ctx, d->document, secret.constData(), &err);
@@ -489,6 +522,13 @@ void Folion::loadDocStream(common::Error& error, QObject* context, void* stream,
             ok = auth == 1;
         }
         int count = 0;
+        if (ok && m_openWidth > 0 && m_openHeight > 0 && m_openEm > 0 && reflowable(ctx, d->document)) {
+            ok = layout(ctx, d->document, m_openWidth, m_openHeight, m_openEm, &err);
+            m_laidOut = ok;
+            m_layoutWidth = m_openWidth;
+            m_layoutHeight = m_openHeight;
+            m_layoutEm = m_openEm;
+        }
         if (ok) {
             qDebug() << "document > counting";
             ok = countPages(ctx, d->document, &count, &err);
@@ -557,6 +597,32 @@ void Folion::loadDocStream(common::Error& error, QObject* context, void* stream,
         emit loadingDocumentFailed(identifier, failed);
     };
     DataRetry::start(context, DataRetry::watch(this), m_openAttempts, m_openPauseMs, attempt, success, failure);
+}
+
+void Folion::setOpenLayout(float width, float height, float em, const QString& acceleratorPath)
+{
+    m_openWidth = width;
+    m_openHeight = height;
+    m_openEm = em;
+    m_acceleratorPath = acceleratorPath;
+}
+
+void Folion::saveAccelerator(common::Error& error, const QString& path)
+{
+    error.clear();
+    if (!d->document || !reflowable(d->context, d->document)) {
+        error.set(6, QStringLiteral("no reflowable document is loaded"));
+        return;
+    }
+    CaughtError err;
+    const QByteArray bytes = Accelerator::output(d->context, d->document, &err);
+    if (bytes.isEmpty()) {
+        error.set(6, err.code ? err.text() : QStringLiteral("the engine gave no layout"));
+        return;
+    }
+    QString why;
+    if (!Accelerator::write(path, bytes, &why))
+        error.set(6, why);
 }
 
 void Folion::scheduleDetails(bool now)
@@ -762,6 +828,42 @@ int Folion::resolvePageNo(const QByteArray& uri)
     const QByteArray text = uri; // keeps a zero-terminated copy alive for the engine
     const int page = locate(d->context, d->document, LocationOp::ResolveUri, 0, text.constData(), &err);
     return page >= 0 ? page : 0;
+}
+
+Folion::Place Folion::getPagePlace(int n)
+{
+    Place place;
+    if (!d->document || n < 0 || n >= m_pageCount)
+        return place;
+    place.position = getPagePosition(n);
+    CaughtError err;
+    intptr_t mark = 0;
+    locate(d->context, d->document, LocationOp::MakeBookmark, n, nullptr, &err, &mark);
+    // The engine marks the first text that begins on or before the page: a page that begins
+    // inside a paragraph would come back as the paragraph's first page.
+    if (!err.code && mark != 0
+        && locate(d->context, d->document, LocationOp::LookupBookmark, mark, nullptr, &err) == n)
+        place.bookmark = qint64(mark);
+    return place;
+}
+
+int Folion::resolvePagePlace(const Place& place)
+{
+    if (!d->document)
+        return -1;
+    const QVector<int> chapters = chapterPageCounts();
+    if (place.bookmark != 0) {
+        CaughtError err;
+        const int page = locate(d->context, d->document, LocationOp::LookupBookmark, intptr_t(place.bookmark),
+                                nullptr, &err);
+        // A bookmark the engine no longer knows leads to some other chapter's start.
+        const QString found = page >= 0 ? pagePosition(chapters, page) : QString();
+        const int colon = place.position.indexOf(QLatin1Char(':'));
+        if (!found.isEmpty() && colon > 0 && found.startsWith(place.position.left(colon + 1)))
+            return page;
+    }
+    const int page = pageAtPosition(chapters, place.position);
+    return page < m_pageCount ? page : -1;
 }
 
 QByteArray Folion::getPageUri(int n)

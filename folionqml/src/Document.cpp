@@ -10,8 +10,11 @@
 #include <folion/Folion.h>
 #include <folion/Page.h>
 
+#include <QCryptographicHash>
 #include <QDebug>
+#include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QThread>
 
 namespace folionqml {
@@ -349,6 +352,45 @@ void Document::relayout()
     const int keep = m_currentPageNo;
     post([worker = m_worker, generation = m_loadGeneration, width = float(m_width), height = float(m_height),
           em = float(m_fontSize), keep] { worker->relayout(generation, width, height, em, keep); });
+    keepLayout();
+}
+
+void Document::keepLayout()
+{
+    const QString path = acceleratorPath();
+    if (!path.isEmpty())
+        post([worker = m_worker, generation = m_loadGeneration, path] { worker->keepLayout(generation, path); });
+}
+
+void Document::setBookIdentity(const QString& identity)
+{
+    if (identity == m_bookIdentity)
+        return;
+    m_bookIdentity = identity;
+    emit bookIdentityChanged();
+}
+
+QString Document::acceleratorFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/layouts");
+}
+
+QString Document::acceleratorPath() const
+{
+    if (m_bookIdentity.isEmpty() || m_width <= 0 || m_height <= 0 || m_fontSize <= 0)
+        return QString();
+    // Everything the page counts depend on; the sizes as the engine gets them.
+    QCryptographicHash key(QCryptographicHash::Sha256);
+    key.addData(m_bookIdentity.toUtf8());
+    key.addData(QStringLiteral("\n%1 %2 %3\n").arg(double(float(m_width))).arg(double(float(m_height)))
+                    .arg(double(float(m_fontSize))).toUtf8());
+    key.addData(m_css.toUtf8());
+    const QString folder = acceleratorFolder();
+    if (!QDir(folder).exists()) {
+        QDir().mkpath(folder);
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    return folder + QLatin1Char('/') + QString::fromLatin1(key.result().toHex().left(40)) + QStringLiteral(".layout");
 }
 
 void Document::load()
@@ -378,8 +420,19 @@ void Document::load()
         relay->moveToThread(m_worker->thread());
         device = relay;
     }
+    prepareOpen();
     post([worker = m_worker, generation = m_loadGeneration, device, relay, mime = m_mime, css = m_css] {
         worker->open(generation, device, relay, mime, css);
+    });
+}
+
+void Document::prepareOpen()
+{
+    // The book opens at the layout that will be asked for, once instead of twice.
+    const bool sized = m_width > 0 && m_height > 0 && m_fontSize > 0;
+    post([worker = m_worker, width = sized ? float(m_width) : 0.f, height = sized ? float(m_height) : 0.f,
+          em = sized ? float(m_fontSize) : 0.f, path = acceleratorPath()] {
+        worker->prepareOpen(width, height, em, path);
     });
 }
 

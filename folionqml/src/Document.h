@@ -57,6 +57,10 @@ class Document : public QObject, public QQmlParserStatus
     Q_PROPERTY(QString title READ title NOTIFY titleChanged)
     Q_PROPERTY(folionqml::ToCModel* tocModel READ tocModel WRITE setTocModel NOTIFY tocModelChanged)
     Q_PROPERTY(Qt::LayoutDirection direction READ direction WRITE setDirection NOTIFY directionChanged)
+    // What tells this book file from any other (path, size and time of a local file; address,
+    // size and version of a remote one). With it, each layout's page counts are kept in the
+    // cache folder, and the book reopens at a kept layout without laying it out; empty: none.
+    Q_PROPERTY(QString bookIdentity READ bookIdentity WRITE setBookIdentity NOTIFY bookIdentityChanged)
 
 public:
     explicit Document(QObject* parent = nullptr);
@@ -90,6 +94,13 @@ public:
     void setTocModel(ToCModel* model);
     Qt::LayoutDirection direction() const;
     void setDirection(Qt::LayoutDirection direction);
+    QString bookIdentity() const { return m_bookIdentity; }
+    void setBookIdentity(const QString& identity);
+    // The file that keeps the page counts of the book at the current size, font size and
+    // stylesheet; empty without an identity or a size.
+    QString acceleratorPath() const;
+    // Where those files are: the folder "layouts" of the cache location.
+    static QString acceleratorFolder();
 
     // QML sets properties in no fixed order: autoLoad waits until all of them are there.
     void classBegin() override;
@@ -130,6 +141,7 @@ signals:
     void titleChanged();
     void tocModelChanged();
     void directionChanged();
+    void bookIdentityChanged();
     void documentLoaded(const QString& identifier);
     void loadingFailed(const QString& identifier, const common::Error& err);
     // First thing in the destructor: whoever works on the engine lets go of it.
@@ -148,6 +160,10 @@ private:
     void requestPages();
     void takePages(const QVector<folion::Page*>& enginePages);
     void deletePages();
+    // Before an open: the layout it applies and the file of its kept page counts.
+    void prepareOpen();
+    // After a layout: the document thread keeps its page counts.
+    void keepLayout();
     // Stops reads of the current source through the relay and the engine's work on it.
     void closeLink();
     // Posts `job` to the document thread.
@@ -182,6 +198,7 @@ private:
     QString m_title;
     Qt::LayoutDirection m_direction = Qt::LayoutDirectionAuto;
     int m_loadGeneration = 0; // grows with every load, unload and new source
+    QString m_bookIdentity;
 };
 
 } // namespace folionqml

@@ -9,7 +9,12 @@
 #include <common/DeviceThread.h>
 
 #include <QDebug>
+#include <QFileInfo>
 #include <QIODevice>
+#include <QList>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QThread>
 
 namespace folionqml {
 
@@ -130,11 +135,11 @@ void DocumentWorker::relayout(int generation, float width, float height, float e
 {
     if (!m_engine)
         return;
-    bool hasBookmark = false;
-    qint64 bookmark = 0;
+    bool hasPlace = false;
+    folion::Folion::Place place;
     if (m_engine->state() == folion::Folion::Loaded && keepPage >= 0 && keepPage < m_engine->pageCount()) {
-        bookmark = m_engine->getPageBookmark(keepPage);
-        hasBookmark = true;
+        place = m_engine->getPagePlace(keepPage);
+        hasPlace = true;
     }
     common::Error error;
     m_engine->layoutDoc(error, width, height, em);
@@ -144,7 +149,7 @@ void DocumentWorker::relayout(int generation, float width, float height, float e
         return;
     }
     // A reflowed book's outline is read again by the engine (outlineLoaded).
-    emit laidOut(generation, m_engine->pageCount(), keepPage, hasBookmark ? m_engine->resolvePageNo(bookmark) : -1);
+    emit laidOut(generation, m_engine->pageCount(), keepPage, hasPlace ? m_engine->resolvePagePlace(place) : -1);
 }
 
 void DocumentWorker::layout(float width, float height, float em)
@@ -176,6 +181,23 @@ void DocumentWorker::loadFont(const QString& path)
     m_engine->setFontFamily(error, path);
     if (error.isError())
         qCritical().noquote() << error.message();
+}
+
+void DocumentWorker::prepareOpen(float width, float height, float em, const QString& acceleratorPath)
+{
+    if (m_engine)
+        m_engine->setOpenLayout(width, height, em, acceleratorPath);
+}
+
+void DocumentWorker::keepLayout(int generation, const QString& path)
+{
+    if (!m_engine || generation != m_generation || path.isEmpty() || m_engine->state() != folion::Folion::Loaded
+        || !m_engine->isReflowable() || QFileInfo::exists(path))
+        return;
+    common::Error error;
+    m_engine->saveAccelerator(error, path);
+    if (error.isError())
+        qWarning().noquote() << QStringLiteral("the layout could not be kept [6187AGJ-976]: %1").arg(error.message());
 }
 
 void DocumentWorker::createPages(int generation)

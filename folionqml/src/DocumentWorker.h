@@ -69,6 +69,11 @@ public:
     void layout(float width, float height, float em);
     void setCss(const QString& css);
     void loadFont(const QString& path);
+    // Posted before open(): the layout the book opens at, and the file that keeps its page
+    // counts (empty: none).
+    void prepareOpen(float width, float height, float em, const QString& acceleratorPath);
+    // After a layout: keeps its page counts in path, unless that file is there already.
+    void keepLayout(int generation, const QString& path);
     void createPages(int generation);
     void sendOutline(int generation);
     // Frees the engine and the relay in order, lets go of the thread and deletes the worker.

@@ -5,6 +5,9 @@
 #include <testsupport/TrickleDevice.h>
 
 #include <QBuffer>
+#include <QCryptographicHash>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTimer>
 
 using enginetest::Opened;
@@ -33,9 +36,13 @@ private slots:
     void layoutAndStylesheet();
     void bookmarkSurvivesRelayout();
     void positionSurvivesReopen();
+    void placeSurvivesRelayout_data();
+    void placeSurvivesRelayout();
     void positionOutsideTheBook_data();
     void positionOutsideTheBook();
     void fontFile();
+    void acceleratedReopen_data();
+    void acceleratedReopen();
 };
 
 void TestFolion::opensWhileBytesArrive()
@@ -461,6 +468,57 @@ void TestFolion::positionSurvivesReopen()
              qPrintable(QStringLiteral("page %1 of %2 -> %3 of %4").arg(page).arg(pagesA).arg(moved).arg(pagesB)));
 }
 
+void TestFolion::placeSurvivesRelayout_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<float>("width");
+    QTest::addColumn<float>("height");
+    QTest::addColumn<float>("em");
+    QTest::addColumn<float>("otherEm");
+    QTest::newRow("long") << QStringLiteral("long.epub") << 344.f << 508.f << 14.f << 18.f;
+    // Chapters of a page and a last line: on the line's page no paragraph begins.
+    QTest::newRow("rtl, tails of chapters") << QStringLiteral("rtl.epub") << 344.f << 508.f << 12.f << 16.f;
+}
+
+// Every page keeps its place through another font size and back, pages on which nothing
+// begins included; in the other layout it stays in its chapter.
+void TestFolion::placeSurvivesRelayout()
+{
+    QFETCH(QString, fixture);
+    QFETCH(float, width);
+    QFETCH(float, height);
+    QFETCH(float, em);
+    QFETCH(float, otherEm);
+    Folion doc;
+    Opened opened;
+    auto file = enginetest::openFixture(doc, fixture, &opened);
+    QVERIFY(opened.loaded);
+    common::Error error;
+    doc.layoutDoc(error, width, height, em);
+    const int pages = doc.pageCount();
+    QVERIFY(pages > 2);
+    QVector<Folion::Place> places;
+    for (int n = 0; n < pages; ++n)
+        places.append(doc.getPagePlace(n));
+    const QVector<int> before = doc.chapterPageCounts();
+
+    doc.layoutDoc(error, width, height, otherEm);
+    const QVector<int> after = doc.chapterPageCounts();
+    for (int n = 0; n < pages; ++n) {
+        const int moved = doc.resolvePagePlace(places.at(n));
+        QVERIFY2(moved >= 0, qPrintable(QString::number(n)));
+        const QString was = Folion::pagePosition(before, n);
+        const QString now = Folion::pagePosition(after, moved);
+        QVERIFY2(now.section(QLatin1Char(':'), 0, 0) == was.section(QLatin1Char(':'), 0, 0),
+                 qPrintable(QStringLiteral("page %1 (%2) -> %3 (%4)").arg(n).arg(was).arg(moved).arg(now)));
+    }
+
+    doc.layoutDoc(error, width, height, em);
+    for (int n = 0; n < pages; ++n)
+        QCOMPARE(doc.resolvePagePlace(places.at(n)), n);
+    QCOMPARE(doc.resolvePagePlace(Folion::Place()), -1);
+}
+
 void TestFolion::positionOutsideTheBook_data()
 {
     QTest::addColumn<QString>("position");
@@ -501,6 +559,106 @@ void TestFolion::fontFile()
         QSKIP("no font file to load");
     doc.setFontFamily(error, font);
     QVERIFY2(!error.isError(), qPrintable(error.message()));
+}
+
+void TestFolion::acceleratedReopen_data()
+{
+    QTest::addColumn<QString>("damage"); // done to the kept file before the book opens again
+    QTest::addColumn<float>("em");       // of the layout the book opens at
+    QTest::addColumn<bool>("accelerated");
+    QTest::newRow("kept") << QString() << 14.f << true;
+    QTest::newRow("cut short") << QStringLiteral("cut") << 14.f << false;
+    QTest::newRow("a byte changed") << QStringLiteral("flip") << 14.f << false;
+    QTest::newRow("empty") << QStringLiteral("empty") << 14.f << false;
+    QTest::newRow("garbage") << QStringLiteral("garbage") << 14.f << false;
+    QTest::newRow("the engine's bytes alone") << QStringLiteral("unframed") << 14.f << false;
+    // Whole and checked, but not what the engine wrote: it reads the file and lays out anew.
+    QTest::newRow("garbage in a sound frame") << QStringLiteral("framed garbage") << 14.f << true;
+    QTest::newRow("the engine's bytes cut, in a sound frame") << QStringLiteral("framed cut") << 14.f << true;
+    // The file is read, and the engine sees that its counts are for another layout.
+    QTest::newRow("another font size") << QString() << 16.f << true;
+}
+
+// The page counts of a layout kept in a file: the book opens again at that layout from them,
+// with the page count it would have without them; a file that does not check out is ignored
+// and removed, and written again afterwards.
+void TestFolion::acceleratedReopen()
+{
+    QFETCH(QString, damage);
+    QFETCH(float, em);
+    QFETCH(bool, accelerated);
+    const float width = 344;
+    const float height = 508;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("long.layout"));
+
+    int expected = 0;
+    {
+        Folion doc;
+        doc.setOpenLayout(width, height, em);
+        Opened opened;
+        auto file = enginetest::openFixture(doc, "long.epub", &opened);
+        QVERIFY(opened.loaded);
+        QVERIFY(!doc.isAccelerated());
+        expected = doc.pageCount();
+    }
+    {
+        Folion doc;
+        doc.setOpenLayout(width, height, 14);
+        Opened opened;
+        auto file = enginetest::openFixture(doc, "long.epub", &opened);
+        QVERIFY(opened.loaded);
+        common::Error error;
+        doc.saveAccelerator(error, path);
+        QVERIFY2(!error.isError(), qPrintable(error.message()));
+        QCOMPARE(int(QFileInfo(path).permissions() & 0x7077), int(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("long.layout")});
+    }
+
+    QFile kept(path);
+    QVERIFY(kept.open(QIODevice::ReadWrite));
+    QByteArray bytes = kept.readAll();
+    if (damage == QLatin1String("cut"))
+        bytes.chop(bytes.size() / 3);
+    else if (damage == QLatin1String("flip"))
+        bytes[bytes.size() - 5] = char(bytes.at(bytes.size() - 5) ^ 0x10);
+    else if (damage == QLatin1String("empty"))
+        bytes.clear();
+    else if (damage == QLatin1String("garbage"))
+        bytes = QByteArray(bytes.size(), '\x7f');
+    else if (damage == QLatin1String("unframed"))
+        bytes = bytes.mid(bytes.indexOf('\n') + 1 + 32);
+    else if (damage.startsWith(QLatin1String("framed"))) {
+        const int head = bytes.indexOf('\n') + 1;
+        QByteArray inner = bytes.mid(head + 32);
+        inner = damage.endsWith(QLatin1String("garbage")) ? QByteArray(64, '\x7f') : inner.left(inner.size() / 2);
+        bytes = bytes.left(head) + QCryptographicHash::hash(inner, QCryptographicHash::Sha256) + inner;
+    }
+    kept.resize(0);
+    kept.write(bytes);
+    kept.close();
+
+    Folion doc;
+    doc.setOpenLayout(width, height, em, path);
+    Opened opened;
+    auto file = enginetest::openFixture(doc, "long.epub", &opened);
+    QVERIFY2(opened.loaded, qPrintable(opened.error.message()));
+    QCOMPARE(doc.isAccelerated(), accelerated);
+    QCOMPARE(doc.pageCount(), expected);
+    common::Error error;
+    doc.layoutDoc(error, width, height, em);
+    QCOMPARE(doc.pageCount(), expected);
+    if (accelerated)
+        return;
+    QVERIFY(!QFile::exists(path));
+    doc.saveAccelerator(error, path);
+    QVERIFY(!error.isError());
+    Folion again;
+    again.setOpenLayout(width, height, em, path);
+    auto againFile = enginetest::openFixture(again, "long.epub", &opened);
+    QVERIFY(opened.loaded);
+    QVERIFY(again.isAccelerated());
+    QCOMPARE(again.pageCount(), expected);
 }
 
 QTEST_GUILESS_MAIN(TestFolion)

@@ -7,7 +7,10 @@
 #include <testsupport/TempFiles.h>
 #include <testsupport/TrickleDevice.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -328,6 +331,96 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(doc.tocModel()->rowCount(), 3, 10000);
         doc.setCurrentPageNo(4);
         QCOMPARE(doc.getCurrentOutline().title, QStringLiteral("Section 2.1"));
+    }
+
+    // A layout's page counts are kept per book file, page size, font size and stylesheet: the
+    // book opens again at the same layout from them, at any other from scratch; a damaged file
+    // is passed over and written anew.
+    void keptLayouts_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("accelerated");
+        QTest::newRow("the same layout") << QString() << true;
+        QTest::newRow("font size") << QStringLiteral("fontSize") << false;
+        QTest::newRow("page size") << QStringLiteral("width") << false;
+        QTest::newRow("stylesheet") << QStringLiteral("css") << false;
+        QTest::newRow("another version of the file") << QStringLiteral("identity") << false;
+        QTest::newRow("no identity") << QStringLiteral("no identity") << false;
+        QTest::newRow("damaged") << QStringLiteral("damage") << false;
+    }
+    void keptLayouts()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, accelerated);
+        QTemporaryDir cache;
+        qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
+        const QString folder = Document::acceleratorFolder();
+        QVERIFY(folder.startsWith(cache.path()));
+        const auto setUp = [](Document& doc) {
+            doc.setBookIdentity(QStringLiteral("file\nbook3.epub\n1\n2"));
+            doc.setWidth(400);
+            doc.setHeight(600);
+            doc.setFontSize(14);
+            doc.setCss(QStringLiteral("p { line-height: 1.5; }"));
+        };
+        const auto laidOut = [](Document& doc) {
+            QSignalSpy spy(&doc, &Document::laidOut);
+            doc.relayout();
+            return spy.wait(20000);
+        };
+
+        auto file = openFixture("book3.epub");
+        QVERIFY(file);
+        int pages = 0;
+        QString kept;
+        {
+            Document doc;
+            setUp(doc);
+            kept = doc.acceleratorPath();
+            QVERIFY(kept.startsWith(folder));
+            QVERIFY(openBook(doc, *file, "book3.epub"));
+            QVERIFY(!doc.engine()->isAccelerated());
+            pages = doc.pageCount();
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(kept), 10000);
+            QCOMPARE(int(QFileInfo(kept).permissions() & 0x7077), int(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        }
+        if (change == QLatin1String("damage")) {
+            QFile damaged(kept);
+            QVERIFY(damaged.open(QIODevice::WriteOnly));
+            damaged.write(QByteArray(200, 'x'));
+        }
+
+        Document doc;
+        setUp(doc);
+        if (change == QLatin1String("fontSize"))
+            doc.setFontSize(16);
+        else if (change == QLatin1String("width"))
+            doc.setWidth(420);
+        else if (change == QLatin1String("css"))
+            doc.setCss(QStringLiteral("p { line-height: 1.6; }"));
+        else if (change == QLatin1String("identity"))
+            doc.setBookIdentity(QStringLiteral("file\nbook3.epub\n1\n3"));
+        else if (change == QLatin1String("no identity"))
+            doc.setBookIdentity(QString());
+        QCOMPARE(doc.acceleratorPath() == kept, change.isEmpty() || change == QLatin1String("damage"));
+        QVERIFY(openBook(doc, *file, "book3.epub"));
+        QCOMPARE(doc.engine()->isAccelerated(), accelerated);
+        if (accelerated || change == QLatin1String("damage"))
+            QCOMPARE(doc.pageCount(), pages);
+        QVERIFY(laidOut(doc));
+        QCOMPARE(doc.engine()->pageCount(), doc.pageCount());
+        if (change == QLatin1String("no identity")) {
+            QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 1);
+            return;
+        }
+        // Each layout has its file, the damaged one written again.
+        const int files = change.isEmpty() || change == QLatin1String("damage") ? 1 : 2;
+        QTRY_COMPARE_WITH_TIMEOUT(QDir(folder).entryList(QDir::Files).size(), files, 10000);
+        Document again;
+        setUp(again);
+        QVERIFY(openBook(again, *file, "book3.epub"));
+        QVERIFY(again.engine()->isAccelerated());
+        QCOMPARE(again.pageCount(), pages);
     }
 
     void noOutline()

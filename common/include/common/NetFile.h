@@ -71,6 +71,10 @@ public:
     // The media type the first answer named ("application/pdf"), lower case, without
     // parameters; empty when none.
     QString contentType() const { return m_contentType; }
+    // The first answer's validators (empty when it sent none): with the size they tell this
+    // version of the file from another at the same address.
+    QByteArray etag() const { return m_etag; }
+    QByteArray lastModified() const { return m_lastModified; }
 
     // Tuning, before open(): the unit of on-demand requests and how many run at once.
     void setBlockSize(qint64 bytes);

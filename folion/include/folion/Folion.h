@@ -71,6 +71,17 @@ public:
     int resolvePageNo(const int& bookmark);
     int resolvePageNo(const QByteArray& uri);
     QByteArray getPageUri(int n);
+    // Where page n stands, to find it again after a new layout of the open book: the engine's
+    // bookmark of the first text that begins on the page and, for a page that begins inside a
+    // paragraph (the engine has no bookmark that leads back to it), its share of its chapter.
+    struct Place
+    {
+        qint64 bookmark = 0; // 0: none
+        QString position;    // as getPagePosition
+    };
+    Place getPagePlace(int n);
+    // The page at place in the current layout; -1 when there is none.
+    int resolvePagePlace(const Place& place);
     // A place that can be kept after the book is closed ("chapter:page/pages", the page within
     // its chapter at the current layout): the engine's own bookmarks are addresses into the
     // open document. Empty when there is no such page.
@@ -86,6 +97,18 @@ public:
 
     // Reflowable books only: page size and font size in points. Code 4 on failure.
     void layoutDoc(common::Error& error, float width, float height, float em);
+    // Reflowable books: the layout that the next open applies before it counts the pages, so
+    // that a book is laid out once, not at the engine's default size first (a zero size: none).
+    // With an accelerator file, the page counts of that layout saved by saveAccelerator, the
+    // open reads them from it instead of laying every chapter out; a file that does not check
+    // out is removed and the book opens as without it.
+    void setOpenLayout(float width, float height, float em, const QString& acceleratorPath = QString());
+    // The current open took its page counts from the accelerator file.
+    bool isAccelerated() const { return m_accelerated; }
+    // Writes the page counts of the current layout to path (owner only, never half written).
+    // Code 6 on failure.
+    void saveAccelerator(common::Error& error, const QString& path);
+
     // User stylesheet; the book's own styles are ignored from then on. Code 5 on failure.
     void setStylesheet(common::Error& error, QString& css);
     // Loads a font file and holds it. Code 947189 on failure.
@@ -149,6 +172,11 @@ private:
     float m_layoutWidth = 0;
     float m_layoutHeight = 0;
     float m_layoutEm = 0;
+    float m_openWidth = 0; // setOpenLayout
+    float m_openHeight = 0;
+    float m_openEm = 0;
+    QString m_acceleratorPath;
+    bool m_accelerated = false;
     int m_pageAttempts = 40;
     qint64 m_pagePauseMs = 250;
     int m_outlineDelayMs = 1500;

@@ -6,6 +6,7 @@
 #include <testsupport/TempFiles.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -81,6 +82,9 @@ private slots:
     void headerFailure();
     void newUrlWhileLoading();
     void destroyedWhileLoading();
+    void localIdentity();
+    void remoteIdentity_data();
+    void remoteIdentity();
 
 private:
     HttpTestServer m_server;
@@ -351,5 +355,58 @@ void TestFileReader::destroyedWhileLoading()
     QCOMPARE(notifications, 1);
 }
 
+// A local file is told by its path, size and time: written again, it is another file.
+void TestFileReader::localIdentity()
+{
+    const QString path = m_files.write(QStringLiteral("identity.epub"), m_bytes);
+    FileReader reader;
+    QCOMPARE(reader.identity(), QString());
+    reader.setUrl(QUrl::fromLocalFile(path));
+    const QString first = reader.identity();
+    QVERIFY(first.contains(QFileInfo(path).absoluteFilePath()));
+    QVERIFY(first.contains(QString::number(m_bytes.size())));
+
+    m_files.write(QStringLiteral("identity.epub"), m_bytes + "more");
+    FileReader again;
+    again.setUrl(QUrl::fromLocalFile(path));
+    QVERIFY(!again.identity().isEmpty());
+    QVERIFY(again.identity() != first);
+}
+
+void TestFileReader::remoteIdentity_data()
+{
+    QTest::addColumn<bool>("validators");
+    QTest::newRow("ETag") << true;
+    QTest::newRow("no validator") << false;
+}
+
+// A remote file is told by its address without the query (a download ticket), its size and
+// its ETag; without a validator a new version could not be told apart, so it has none.
+void TestFileReader::remoteIdentity()
+{
+    QFETCH(bool, validators);
+    HttpTestServer::FileOptions options;
+    options.validators = validators;
+    m_server.serveBytes(QStringLiteral("/identity.pdf"), m_bytes, options);
+    QStringList identities;
+    for (const char* ticket : {"?ticket=1", "?ticket=2"}) {
+        FileReader reader;
+        QSignalSpy loaded(&reader, &FileReader::loaded);
+        QUrl url = m_server.url(QStringLiteral("/identity.pdf"));
+        url.setQuery(QString::fromLatin1(ticket + 1));
+        reader.setUrl(url);
+        QVERIFY(loaded.wait(WaitMs));
+        identities << reader.identity();
+    }
+    if (!validators) {
+        QCOMPARE(identities, (QStringList{QString(), QString()}));
+        return;
+    }
+    QCOMPARE(identities.at(0), identities.at(1));
+    QVERIFY(identities.at(0).contains(QString::number(m_bytes.size())));
+    QVERIFY(!identities.at(0).contains(QStringLiteral("ticket")));
+}
+
 QTEST_GUILESS_MAIN(TestFileReader)
 #include "tst_filereader.moc"
+

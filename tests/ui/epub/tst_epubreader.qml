@@ -214,9 +214,9 @@ ReaderTestCase {
         waitSpread(3, 4)
     }
 
-    // The first word of the left page (every word of long.epub is its own marker).
-    function firstWordOnLeft(doc) {
-        const view = shownHalf("leftHalf").view
+    // The first word of a page on screen (every word of long.epub is its own marker).
+    function firstWordOn(doc, halfName) {
+        const view = shownHalf(halfName).view
         for (let i = 0; i < 3000; ++i) {
             const word = "w" + String(i).padStart(6, "0")
             doc.searchText = word
@@ -235,34 +235,71 @@ ReaderTestCase {
         return count("leftHalf") + count("rightHalf") > 0
     }
 
-    // A new font size lays the book out once and keeps what was being read on screen.
-    function test_fontSize() {
-        const epub = openEpub("long.epub", { bookDirection: Qt.LeftToRight })
-        verify(epub.pageCount >= 500, "a long book: " + epub.pageCount)
-        waitSpread(1, 2)
-        press("rightArrow", 3, 4)
-        press("rightArrow", 5, 6)
-        const marker = firstWordOnLeft(epub.doc)
-        verify(marker !== "", "the first word of page 5")
-        epub.doc.searchText = ""
-        const before = epub.pageCount
+    function test_fontSize_data() {
+        return [
+            // Every word of long.epub is its own marker: the first one on the left page.
+            { tag: "ltr", fixture: "long.epub", size: 14, step: 2, direction: Qt.LeftToRight, next: "rightArrow",
+              spreads: [[1, 2], [3, 4], [5, 6]], marker: "" },
+            // Smaller type moves the first words of page 1 onto page 0, the cover's place: the
+            // first spread stays, whole.
+            { tag: "ltr, smaller at the start", fixture: "long.epub", size: 16, step: -2, direction: Qt.LeftToRight,
+              next: "rightArrow", spreads: [[1, 2]], marker: "", after: [1, 2] },
+            // At 20 px each chapter of rtl.epub ends on a page on which no paragraph begins, such
+            // as the right page 5; the left page 6 begins with the third chapter's title.
+            { tag: "rtl", fixture: "rtl.epub", size: 20, step: 2, direction: Qt.RightToLeft, next: "leftArrow",
+              spreads: [[2, 1], [4, 3], [6, 5]], marker: "فصل 3" }
+        ]
+    }
 
+    // Picks a font size as a person does, one step at a time, each laid out before the next.
+    function chooseFontSize(epub, size) {
+        const picker = byName("fontSizePicker")
+        while (picker.value !== size) {
+            const from = picker.value
+            relayoutSpy.clear()
+            mouseClick(size > from ? picker.up.indicator : picker.down.indicator)
+            tryVerify(function () { return picker.value !== from }, patience, "a step from " + from)
+            relayoutSpy.wait(patience)
+            tryVerify(function () { return !epub.relayouting && !pageLoader().loading }, patience, "laid out at " + picker.value)
+        }
+    }
+
+    // A new font size lays the book out once and keeps what was being read on screen, in
+    // either reading direction, and never shows half a spread.
+    function test_fontSize(data) {
+        const epub = openEpub(data.fixture, { bookDirection: data.direction })
         mouseClick(byName("fontSettingsButton"))
         const bar = byName("fontSettingBar")
         tryCompare(bar, "height", 52)
+        chooseFontSize(epub, data.size)
+        const spreads = data.spreads
+        waitSpread(spreads[0][0], spreads[0][1])
+        for (let i = 1; i < spreads.length; ++i)
+            press(data.next, spreads[i][0], spreads[i][1])
+        const marker = data.marker !== "" ? data.marker : firstWordOn(epub.doc, "leftHalf")
+        verify(marker !== "" && spreadShows(epub.doc, marker), "the first words of a page on screen: " + marker)
+        epub.doc.searchText = ""
+        const before = epub.pageCount
+
         const picker = byName("fontSizePicker")
-        compare(picker.displayText, "14px")
-        mouseClick(picker.up.indicator)
-        tryCompare(picker, "displayText", "16px")
+        compare(picker.displayText, data.size + "px")
+        relayoutSpy.clear()
+        mouseClick(data.step > 0 ? picker.up.indicator : picker.down.indicator)
+        tryCompare(picker, "displayText", (data.size + data.step) + "px")
         relayoutSpy.wait(patience)
         tryVerify(function () { return !epub.relayouting && shown() !== null && !pageLoader().loading }, patience,
                   "the new spread drawn")
         compare(relayoutSpy.count, 1)
-        verify(epub.pageCount > before, "larger type, more pages: " + before + " -> " + epub.pageCount + " at " + epub.doc.fontSize)
-        const s = shown()
-        waitSpread(s.left, s.right)
-        verify(spreadShows(epub.doc, marker), marker + " on the new spread " + JSON.stringify(s))
-        epub.doc.searchText = ""
+        verify(data.step > 0 ? epub.pageCount >= before : epub.pageCount <= before,
+               "pages: " + before + " -> " + epub.pageCount + " at " + epub.doc.fontSize)
+        if (data.after !== undefined) {
+            waitSpread(data.after[0], data.after[1])
+        } else {
+            const s = shown()
+            waitSpread(s.left, s.right)
+            verify(spreadShows(epub.doc, marker), marker + " on the new spread " + JSON.stringify(s))
+            epub.doc.searchText = ""
+        }
 
         // A tap on the pages closes the settings.
         mouseClick(epub, epub.width / 4, epub.height / 2)

@@ -58,7 +58,7 @@ Flickable {
             // Children come in one after the other.
             SequentialAnimation {
                 id: appearing
-                PauseAnimation { duration: nodeItem.nodeIndex * 50 }
+                PauseAnimation { duration: Math.max(0, nodeItem.nodeIndex) * 50 }
                 NumberAnimation { target: nodeItem; property: "appear"; to: 1; duration: 250 }
             }
 

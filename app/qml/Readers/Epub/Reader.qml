@@ -95,7 +95,9 @@ ReaderBase {
     }
 
     function relayoutRequest() {
-        relayoutAnimation.restart()
+        if (doc.isLoaded && doc.pages.length > 0)
+            d.relayouting = true
+        relayoutTimer.restart()
     }
 
     // The stylesheet for the current settings and the book's direction.
@@ -115,10 +117,11 @@ ReaderBase {
     // A new family or direction reopens the book with it (see onCssChanged).
     doc.css: cssText()
 
+    // The size the book was left at lays it out from the start: taken as soon as the host
+    // hands the place over, before it loads the book.
+    onPlaceChanged: d.takeKeptSize()
     onDocComponentIsCompleted: {
-        // The size the book was left at lays it out from the start.
-        if (place && place.found && place.fontSize >= 12 && place.fontSize <= 26)
-            PrototypeController.bodyTextSize = place.fontSize
+        d.takeKeptSize()
         docLoadingOperation.operation = function () {
             docLoadingOperation.operationState = Composed.OperationViewer.Processing
             doc.load()
@@ -164,6 +167,12 @@ ReaderBase {
 
         Component.onCompleted: cssTextSize = PrototypeController.bodyTextSize
 
+        function takeKeptSize() {
+            const place = reader.place
+            if (place && place.found && place.fontSize >= 12 && place.fontSize <= 26)
+                PrototypeController.bodyTextSize = place.fontSize
+        }
+
         // The first spread is the one the book was left at; a place this file does not have
         // (the store replaced it) leaves the book at its start.
         function restore() {
@@ -194,8 +203,12 @@ ReaderBase {
             if (reader.doc.pages.length > 1) {
                 if (!d.restored)
                     d.restore()
+                // Page 0 is the cover, which no spread of the reader's own shows: a new layout
+                // that moved the place onto it shows the first spread, not half of one.
+                if (reader.doc.currentPageNo < 1)
+                    reader.doc.currentPageNo = 1
                 reader.loadPages(-1)
-            } else if (!relayoutAnimation.running)
+            } else if (!relayoutTimer.running)
                 d.relayouting = false
         }
         function onWidthChanged() { reader.relayoutRequest() }
@@ -219,34 +232,36 @@ ReaderBase {
         }
     }
 
-    // Bursts of size changes cause one layout. The layout blocks the window while it runs,
-    // so the waiting indicator is put up, and drawn, before it starts.
-    SequentialAnimation {
-        id: relayoutAnimation
+    // Bursts of size changes cause one layout, 16 ms after the last. A timer, not an
+    // animation: a pause of an animation lasts whole frames.
+    Timer {
+        id: relayoutTimer
 
+        interval: 16
         running: true
+        onTriggered: {
+            if (!reader.doc.isLoaded || reader.doc.pages.length === 0) {
+                d.relayouting = false
+                return
+            }
+            d.relayouting = true
+            reader.doc.relayout()
+            reader.doc.reloadPages()
+            // No spread follows for a book of one page.
+            if (reader.doc.pages.length <= 1)
+                d.relayouting = false
+            reader.relaidOut()
+        }
+    }
 
-        PauseAnimation { duration: 16 }
-        ScriptAction {
-            script: {
-                if (reader.doc.isLoaded && reader.doc.pages.length > 0)
-                    d.relayouting = true
-            }
-        }
-        // A frame for the indicator to reach the screen.
-        PauseAnimation { duration: 17 }
-        ScriptAction {
-            script: {
-                if (!reader.doc.isLoaded || reader.doc.pages.length === 0)
-                    return
-                reader.doc.relayout()
-                reader.doc.reloadPages()
-                // No spread follows for a book of one page.
-                if (reader.doc.pages.length <= 1)
-                    d.relayouting = false
-                reader.relaidOut()
-            }
-        }
+    // The layout runs on the document thread and the window goes on: the indicator is only
+    // put up for a layout that takes long enough to be noticed, and a quick one draws no
+    // frames for it.
+    Timer {
+        id: waitingTimer
+
+        interval: 250
+        running: d.relayouting
     }
 
     SearchModel {
@@ -326,7 +341,7 @@ ReaderBase {
         width: 30
         height: 20
         z: 5
-        visible: reader.relayouting
+        visible: reader.relayouting && !waitingTimer.running
     }
 
     IconButton {
