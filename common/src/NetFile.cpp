@@ -34,8 +34,9 @@ constexpr qint64 DemandSpanBlocks = 1;
 constexpr qint64 DemandGrowth = 4;
 // Largest on-demand request, reached by misses that follow each other.
 constexpr qint64 MaxDemandBytes = 4 * 1024 * 1024;
-// Asked for as soon as the size is known: the end of a PDF's cross-reference section and a
-// ZIP's directory. A longer section is missed just before it, and that demand ends here.
+// At least this much is asked for as soon as the size is known: the end of a PDF's
+// cross-reference section and a ZIP's directory. A longer section is missed just before
+// it, and that demand ends where the tail starts.
 constexpr qint64 TailBytes = 64 * 1024;
 // Smaller files are fetched whole at once: that takes about as long as a few requests.
 constexpr qint64 SmallFileBytes = 1024 * 1024;
@@ -506,7 +507,9 @@ bool NetFile::captureHead(TransferList::iterator it, int status)
     // starts there: ask for the tail at once instead of after the first miss. A small
     // file arrives whole in about the time of that extra request.
     if (m_ranges && size >= SmallFileBytes) {
-        m_wanted.push_back({size - TailBytes, size});
+        // From a block boundary: readers in front read whole blocks, and one cut by the
+        // tail's start would cost a request of its own for its first part.
+        m_wanted.push_back({(size - TailBytes) / m_blockSize * m_blockSize, size});
         queueSchedule();
     }
     // A miss where the first answer ends is a reader going on from the start.
