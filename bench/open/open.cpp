@@ -14,6 +14,7 @@
 
 #include <common/DeviceThread.h>
 #include <folion/Folion.h>
+#include <folion/Page.h>
 #include <httpserver/HttpTestServer.h>
 #include <zel_reader/ZelReader.h>
 
@@ -33,6 +34,7 @@
 #include <cstdio>
 #include <functional>
 #include <malloc.h>
+#include <map>
 
 namespace {
 
@@ -71,6 +73,67 @@ struct Sample
     int requests = 0;
     qint64 bytes = 0;
     QString error;
+};
+
+// BENCH_OPEN_TRACE=1: every request and miss of the network file, with the time since the
+// open began, to see where the bytes before page 0 go.
+QElapsedTimer g_traceClock;
+QtMessageHandler g_previousHandler = nullptr;
+
+void traceHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (context.category && qstrcmp(context.category, "lumelo.netfile") == 0) {
+        std::printf("    %7.1f ms  %s\n", double(g_traceClock.nsecsElapsed()) / 1e6, qPrintable(message));
+        return;
+    }
+    g_previousHandler(type, context, message);
+}
+
+// A file that remembers which of its bytes were read: what the engine itself needs.
+class ReadCounter : public QIODevice
+{
+public:
+    explicit ReadCounter(const QString& path) : m_file(path) {}
+    bool open(OpenMode mode) override { return m_file.open(mode) && QIODevice::open(mode | Unbuffered); }
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return m_file.size(); }
+    // Distinct bytes read so far.
+    qint64 readBytes() const
+    {
+        qint64 total = 0;
+        for (const auto& run : m_runs)
+            total += run.second - run.first;
+        return total;
+    }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        if (!m_file.seek(pos()))
+            return -1;
+        const qint64 n = m_file.read(data, maxSize);
+        if (n > 0)
+            add(pos(), pos() + n);
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    void add(qint64 start, qint64 end)
+    {
+        auto it = m_runs.upper_bound(start);
+        if (it != m_runs.begin() && std::prev(it)->second >= start)
+            --it;
+        while (it != m_runs.end() && it->first <= end) {
+            start = std::min(start, it->first);
+            end = std::max(end, it->second);
+            it = m_runs.erase(it);
+        }
+        m_runs.emplace(start, end);
+    }
+
+    QFile m_file;
+    std::map<qint64, qint64> m_runs;
 };
 
 bool waitFor(const std::function<bool()>& done, int timeoutMs = GiveUpMs)
@@ -119,6 +182,52 @@ bool firstPage(QIODevice* device, const QString& mime, QString* why)
     }
     if (!waitFor([&] { return rendered || cancelled; }) || !rendered) {
         *why = QStringLiteral("page 0 did not render");
+        return false;
+    }
+    return true;
+}
+
+// Page 0 through the engine alone, reading the device on this thread.
+bool enginePage(QIODevice* device, const QString& mime, QString* why)
+{
+    folion::Folion doc;
+    bool loaded = false, failed = false;
+    QObject::connect(&doc, &folion::Folion::documentLoaded, [&] { loaded = true; });
+    QObject::connect(&doc, &folion::Folion::loadingDocumentFailed, [&](const QString&, const common::Error& e) {
+        failed = true;
+        *why = e.message();
+    });
+    common::Error error;
+    doc.loadDoc(error, device, mime, QStringLiteral("bench"));
+    if (error.code() > 0) {
+        *why = error.message();
+        return false;
+    }
+    if (!waitFor([&] { return loaded || failed; }) || failed) {
+        if (why->isEmpty())
+            *why = QStringLiteral("the engine did not open it");
+        return false;
+    }
+    folion::Page* page = doc.createPage(error, 0);
+    if (!page) {
+        *why = error.message();
+        return false;
+    }
+    bool pageLoaded = false, pageFailed = false;
+    QObject::connect(page, &folion::Page::pageLoaded, [&] { pageLoaded = true; });
+    QObject::connect(page, &folion::Page::loadingPageFailed, [&] { pageFailed = true; });
+    page->loadPage();
+    if (!waitFor([&] { return pageLoaded || pageFailed; }) || pageFailed) {
+        *why = QStringLiteral("page 0 did not load");
+        return false;
+    }
+    try {
+        if (!page->render(QSize(RenderWidth, RenderWidth * 8), 1, 1)) {
+            *why = QStringLiteral("page 0 did not render");
+            return false;
+        }
+    } catch (const common::Error& e) {
+        *why = e.message();
         return false;
     }
     return true;
@@ -185,6 +294,7 @@ Sample remoteOpen(testsupport::HttpTestServer& server, const QString& path)
 {
     Sample s;
     server.clearRequests();
+    g_traceClock.start();
     StallMeter stalls;
     QElapsedTimer clock;
     clock.start();
@@ -437,6 +547,9 @@ int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.warning=false"));
+    // BENCH_OPEN_ONLY=text measures only the books whose name holds it (and skips the
+    // stall and page-object figures); BENCH_OPEN_TRACE=1 prints the requests and misses
+    // of each open.
     if (!QFileInfo::exists(QString::fromLatin1(Manual))) {
         std::fprintf(stderr, "bench_open: %s is missing (Debian package r-doc-pdf)\n", Manual);
         return 2;
@@ -474,8 +587,12 @@ int main(int argc, char** argv)
     };
     const QList<QPair<QString, qint64>> rates = {{QStringLiteral("2.5 MB/s"), 2500000}, {QStringLiteral("20 MB/s"), 20000000}};
 
-    // BENCH_OPEN_ONLY=text measures only the books whose name holds it.
     const QString only = qEnvironmentVariable("BENCH_OPEN_ONLY");
+    const bool trace = qEnvironmentVariableIntValue("BENCH_OPEN_TRACE") > 0;
+    if (trace) {
+        QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.warning=false\nlumelo.netfile.debug=true"));
+        g_previousHandler = qInstallMessageHandler(traceHandler);
+    }
     testsupport::HttpTestServer server;
     int index = 0;
     for (const auto& rate : rates) {
@@ -502,8 +619,8 @@ int main(int argc, char** argv)
     }
 
     std::printf("first page of a remote book (1224 px), per connection rate; 'all' = download all, then open\n\n");
-    std::printf("%-26s %-9s %-6s %9s %5s %9s %9s %7s %9s\n", "book", "rate", "range", "ours ms", "reqs", "MB before",
-                "all ms", "ratio", "stall ms");
+    std::printf("%-26s %-9s %-6s %9s %5s %9s %9s %7s %9s\n", "book", "rate", "range", "ours ms", "reqs",
+                "MB before", "all ms", "ratio", "stall ms");
     index = 0;
     bool targetsMet = true;
     for (const auto& rate : rates) {
@@ -519,30 +636,45 @@ int main(int argc, char** argv)
                 const QString path = QStringLiteral("/%1/book%2").arg(index++).arg(suffix);
                 if (skip)
                     continue;
-                const Sample ours = remoteOpen(server, path);
                 if (ranges)
                     all = downloadThenOpen(server, path, book.container);
-                if (!ours.ok || !all.ok) {
-                    std::printf("%-26s %-9s %-6s failed: %s\n", qPrintable(book.name), qPrintable(rate.first),
-                                ranges ? "yes" : "no", qPrintable(ours.ok ? all.error : ours.error));
-                    targetsMet = false;
-                    continue;
+                // Without Range both paths wait for the one download.
+                {
+                    if (trace)
+                        std::printf("  %s, %s:\n", qPrintable(book.name), qPrintable(rate.first));
+                    const Sample ours = remoteOpen(server, path);
+                    if (!ours.ok || !all.ok) {
+                        std::printf("%-26s %-9s %-6s failed: %s\n", qPrintable(book.name), qPrintable(rate.first),
+                                    ranges ? "yes" : "no",
+                                    qPrintable(ours.ok ? all.error : ours.error));
+                        targetsMet = false;
+                        continue;
+                    }
+                    std::printf("%-26s %-9s %-6s %9.0f %5d %9s %9.0f %6.1f%% %9.1f\n", qPrintable(book.name),
+                                qPrintable(rate.first), ranges ? "yes" : "no", ours.ms,
+                                ours.requests, qPrintable(megabytes(ours.bytes)), all.ms, 100.0 * ours.ms / all.ms,
+                                ours.stallMs);
+                    std::fflush(stdout);
+                    if (ranges && book.path == manual && rate.second == 2500000)
+                        targetsMet = targetsMet && ours.ms < 500 && ours.bytes < 1000000;
+                    if (ranges && book.path == large)
+                        targetsMet = targetsMet && ours.ms < 0.1 * all.ms;
                 }
-                std::printf("%-26s %-9s %-6s %9.0f %5d %9s %9.0f %6.1f%% %9.1f\n", qPrintable(book.name),
-                            qPrintable(rate.first), ranges ? "yes" : "no", ours.ms, ours.requests,
-                            qPrintable(megabytes(ours.bytes)), all.ms, 100.0 * ours.ms / all.ms, ours.stallMs);
-                std::fflush(stdout);
-                if (ranges && book.path == manual && rate.second == 2500000)
-                    targetsMet = targetsMet && ours.ms < 500 && ours.bytes < 1000000;
-                if (ranges && book.path == large)
-                    targetsMet = targetsMet && ours.ms < 0.1 * all.ms;
             }
         }
     }
     if (anySelected)
         server.stop();
+    {
+        ReadCounter counted(manual);
+        QString why;
+        if (counted.open(QIODevice::ReadOnly) && enginePage(&counted, QStringLiteral("application/pdf"), &why))
+            std::printf("\nthe engine itself reads %s MB of the manual for page 0\n", qPrintable(megabytes(counted.readBytes())));
+    }
     std::printf("\ntargets (Range: manual at 2.5 MB/s < 500 ms and < 1 MB; manual x9 < 10%% of download all): %s\n",
                 targetsMet ? "met" : "NOT met");
+    if (!only.isEmpty())
+        return 0; // the rest concerns all books
     guiStalls({QString::fromLatin1(BENCH_PDF2000), manual}, QString::fromLatin1(BENCH_EPUB900));
     if (!large.isEmpty())
         pageObjectCost(large);

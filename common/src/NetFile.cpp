@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -17,14 +18,31 @@ namespace common {
 
 namespace {
 
+// Every request and every miss, for working out where the bytes of an open go; off unless
+// the rules turn "lumelo.netfile.debug" on.
+Q_LOGGING_CATEGORY(trace, "lumelo.netfile", QtInfoMsg)
+
 // The in-order download waits for nothing closer than this: it will get there itself.
 constexpr qint64 FillerReachBlocks = 2;
-// Smallest on-demand request, in blocks: scattered small reads cost one round trip each.
-constexpr qint64 DemandSpanBlocks = 4;
+// The first request, in blocks: enough for the size, a file's header and the start of a
+// linearised book, without an in-order download racing the reader's first requests.
+constexpr qint64 FirstBlocks = 4;
+// On-demand request for a miss away from the last one, in blocks: a parser jumping
+// between scattered objects uses a block or two around each.
+constexpr qint64 DemandSpanBlocks = 1;
+// A miss where the last demand ended widens the next window this many times.
+constexpr qint64 DemandGrowth = 4;
 // Largest on-demand request, reached by misses that follow each other.
 constexpr qint64 MaxDemandBytes = 4 * 1024 * 1024;
-// Asked for as soon as the size is known.
-constexpr qint64 TailBytes = 256 * 1024;
+// At least this much is asked for as soon as the size is known: the end of a PDF's
+// cross-reference section and a ZIP's directory. A longer section is missed just before
+// it, and that demand ends where the tail starts.
+constexpr qint64 TailBytes = 64 * 1024;
+// Smaller files are fetched whole at once: that takes about as long as a few requests.
+constexpr qint64 SmallFileBytes = 1024 * 1024;
+// The in-order download of a larger file starts once the reader has missed nothing for
+// this long, so that it does not share the line with the requests a reader waits for.
+constexpr qint64 FillerQuietMs = 500;
 constexpr int MaxRetryPauseMs = 8000;
 
 bool retryableStatus(int status)
@@ -48,6 +66,10 @@ bool parseContentRange(const QByteArray& header, qint64& first, qint64& last, qi
     last = range.mid(dash + 1, slash - dash - 1).trimmed().toLongLong(&ok2);
     const QByteArray t = range.mid(slash + 1).trimmed();
     total = t == "*" ? -1 : t.toLongLong(&ok3);
+    // Some servers echo a range asked past the end instead of ending it with the file;
+    // the body ends there all the same.
+    if (total >= 0 && last >= total)
+        last = total - 1;
     return ok1 && ok2 && ok3 && first >= 0 && last >= first && (total < 0 || last < total);
 }
 
@@ -124,6 +146,7 @@ bool NetFile::open(OpenMode mode)
     m_fillerNext = 0;
     m_lastDemandEnd = -1;
     m_demandSpan = 0;
+    m_lastMissAt = -FillerQuietMs;
     if (!m_manager) {
         m_ownManager = new QNetworkAccessManager(this);
         m_manager = m_ownManager;
@@ -139,6 +162,7 @@ void NetFile::startFirst()
     // The first answer tells the size and whether ranges work, and is the in-order download.
     Transfer first;
     first.filler = true;
+    first.end = FirstBlocks * m_blockSize;
     startTransfer(first);
 }
 
@@ -197,13 +221,17 @@ qint64 NetFile::readData(char* data, qint64 maxSize)
     if (n < want) {
         if (m_failed)
             return n > 0 ? n : -1;
+        m_lastMissAt = m_clock.elapsed();
         if (m_ranges) {
             // Readers ask again and again while they wait: one entry is enough.
             const qint64 from = at + n, to = at + want;
             const bool known = std::any_of(m_wanted.begin(), m_wanted.end(),
                                            [&](const auto& w) { return w.first <= from && w.second >= to; });
-            if (!known)
+            if (!known) {
+                if (!coveredByTransfer(from))
+                    qCDebug(trace).noquote() << QStringLiteral("miss %1-%2").arg(from).arg(to);
                 m_wanted.push_back({from, to});
+            }
             queueSchedule();
         }
     }
@@ -255,6 +283,11 @@ void NetFile::startTransfer(Transfer t)
     t.checked = false;
     t.gained = false;
     t.reply = m_manager->get(request);
+    qCDebug(trace).noquote() << QStringLiteral("asks %1-%2 (%3)")
+                                    .arg(t.pos)
+                                    .arg(t.end)
+                                    .arg(!m_headCaptured ? QStringLiteral("first") : t.filler ? QStringLiteral("in order")
+                                                                                              : QStringLiteral("demand"));
     QNetworkReply* reply = t.reply;
     m_transfers.push_back(t);
     connect(reply, &QNetworkReply::readyRead, this, [this, reply] { onReadyRead(reply); });
@@ -287,6 +320,7 @@ void NetFile::onReadyRead(QNetworkReply* reply)
     // The in-order download ran into bytes a reader already fetched: jump to the next gap.
     if (it->filler && it->ranged && receivedEnd(it->pos) - it->pos >= FillerReachBlocks * m_blockSize) {
         const qint64 from = it->pos;
+        qCDebug(trace).noquote() << QStringLiteral("answered %1-%2, skips what is there").arg(it->start).arg(from);
         drop(it);
         startFiller(from);
     }
@@ -334,6 +368,7 @@ void NetFile::onFinished(QNetworkReply* reply)
     }
     const bool done = error == QNetworkReply::NoError && (it->end < 0 || it->pos >= it->end);
     const Transfer t = *it;
+    qCDebug(trace).noquote() << QStringLiteral("answered %1-%2").arg(t.start).arg(t.pos);
     drop(it);
     if (done) {
         if (t.filler)
@@ -471,10 +506,15 @@ bool NetFile::captureHead(TransferList::iterator it, int status)
     // A PDF's cross-reference table and a ZIP's directory are at the end, and every reader
     // starts there: ask for the tail at once instead of after the first miss. A small
     // file arrives whole in about the time of that extra request.
-    if (m_ranges && size >= 4 * TailBytes) {
-        m_wanted.push_back({size - TailBytes, size});
+    if (m_ranges && size >= SmallFileBytes) {
+        // From a block boundary: readers in front read whole blocks, and one cut by the
+        // tail's start would cost a request of its own for its first part.
+        m_wanted.push_back({(size - TailBytes) / m_blockSize * m_blockSize, size});
         queueSchedule();
     }
+    // A miss where the first answer ends is a reader going on from the start.
+    m_lastDemandEnd = t.end;
+    m_demandSpan = t.end;
     return true;
 }
 
@@ -672,10 +712,10 @@ void NetFile::schedule()
         fillerRunning = fillerRunning || t.filler;
         demands += t.filler ? 0 : 1;
     }
-    if (!fillerRunning)
-        startFiller(m_fillerNext);
     if (!m_ranges) {
         m_wanted.clear();
+        if (!fillerRunning)
+            startFiller(m_fillerNext);
         return;
     }
     // Forget what arrived or is on its way, and the budgets of blocks that arrived.
@@ -708,10 +748,11 @@ void NetFile::schedule()
         m_wanted.erase(w);
         const qint64 start = gapStart;
         // A miss where the last demand ended is a reader going through a long run of
-        // bytes (a large cross-reference table, say): each one doubles the window.
+        // bytes (a large cross-reference table, say): each one widens the window. A miss
+        // anywhere else is a parser jumping to another object and starts small again.
         const qint64 base = DemandSpanBlocks * m_blockSize;
-        const bool follows = m_lastDemandEnd >= 0 && qAbs(start - m_lastDemandEnd) <= m_blockSize;
-        m_demandSpan = follows ? qMin(MaxDemandBytes, qMax(base, m_demandSpan) * 2) : base;
+        const bool follows = m_lastDemandEnd >= 0 && start >= m_lastDemandEnd && start - m_lastDemandEnd <= m_blockSize;
+        m_demandSpan = follows ? qMin(MaxDemandBytes, qMax(base, m_demandSpan) * DemandGrowth) : base;
         qint64 end = qMax(want.second, start + m_demandSpan);
         end = ((end + m_blockSize - 1) / m_blockSize) * m_blockSize;
         end = qMin(qMin(end, gapEnd), m_size);
@@ -727,6 +768,14 @@ void NetFile::schedule()
         startTransfer(t);
         ++demands;
     }
+    if (fillerRunning)
+        return;
+    // A small file is wanted whole soon; a large one in order once the reader is idle.
+    const qint64 quietAt = m_lastMissAt + FillerQuietMs;
+    if (m_size < SmallFileBytes || (demands == 0 && m_wanted.empty() && m_clock.elapsed() >= quietAt))
+        startFiller(m_fillerNext);
+    else if (demands == 0 && m_wanted.empty())
+        wakeAt(quietAt);
 }
 
 void NetFile::startFiller(qint64 from)

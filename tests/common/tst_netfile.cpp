@@ -53,6 +53,19 @@ QByteArray readAll(NetFile& file)
     return all;
 }
 
+// "bytes=FIRST-LAST" or "bytes=FIRST-" (last is then -1).
+bool rangeOf(const testsupport::HttpRequest& request, qint64& first, qint64& last)
+{
+    const QByteArray range = request.header("Range");
+    const int dash = range.indexOf('-');
+    if (!range.startsWith("bytes=") || dash < 0)
+        return false;
+    bool ok = false;
+    first = range.mid(6, dash - 6).toLongLong(&ok);
+    last = dash + 1 < range.size() ? range.mid(dash + 1).toLongLong() : -1;
+    return ok;
+}
+
 bool hasRangeFrom(const QList<testsupport::HttpRequest>& requests, qint64 start)
 {
     const QByteArray prefix = "bytes=" + QByteArray::number(start) + "-";
@@ -95,6 +108,8 @@ private slots:
     void tailArrivesBeforeTheRest();
     void tailAskedOnceTheSizeIsKnown();
     void followingMissesGrowTheWindow();
+    void scatteredMissesStaySmall_data();
+    void scatteredMissesStaySmall();
     void resumesAfterDrop_data();
     void resumesAfterDrop();
     void givesUpWithoutProgress_data();
@@ -104,6 +119,7 @@ private slots:
     void captureFailure_data();
     void captureFailure();
     void emptyFile();
+    void rangePastTheEndEchoed();
     void deletedWhileDownloading();
 
 private:
@@ -233,7 +249,7 @@ void TestNetFile::tailAskedOnceTheSizeIsKnown()
     NetFile file(m_server.url(QStringLiteral("/tail-first.bin")));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(waitForHead(file));
-    QTRY_VERIFY_WITH_TIMEOUT(hasRangeFrom(m_server.requests(QStringLiteral("/tail-first.bin")), file.size() - 256 * 1024),
+    QTRY_VERIFY_WITH_TIMEOUT(hasRangeFrom(m_server.requests(QStringLiteral("/tail-first.bin")), file.size() - 64 * 1024),
                              WaitMs);
     QByteArray got;
     QVERIFY(readAt(file, file.size() - 1024, 1024, got));
@@ -273,6 +289,54 @@ void TestNetFile::followingMissesGrowTheWindow()
     }
     QVERIFY2(widest >= 1024 * 1024, qPrintable(QString::number(widest)));
     QVERIFY2(inRun <= 6, qPrintable(QString::number(inRun)));
+}
+
+void TestNetFile::scatteredMissesStaySmall_data()
+{
+    QTest::addColumn<QList<qint64>>("offsets");
+    const qint64 mib = 1024 * 1024;
+    QTest::newRow("forwards") << QList<qint64>{1 * mib + 4321, 3 * mib + 17, 5 * mib + 60000, 7 * mib};
+    QTest::newRow("backwards") << QList<qint64>{7 * mib, 5 * mib + 60000, 3 * mib + 17, 1 * mib + 4321};
+    QTest::newRow("back and forth near each other") << QList<qint64>{4 * mib, 4 * mib - 300000, 4 * mib + 300000, 4 * mib - 600000};
+}
+
+// A parser jumping between objects: each miss asks for about a block around it, however
+// many came before, and the in-order download of the rest waits until the reader is idle.
+void TestNetFile::scatteredMissesStaySmall()
+{
+    QFETCH(QList<qint64>, offsets);
+    const QByteArray bytes = testsupport::randomBytes(8 * 1024 * 1024, 6);
+    HttpTestServer::FileOptions options;
+    options.bytesPerSecond = 4 * 1024 * 1024;
+    const QString path = QStringLiteral("/scattered-%1.bin").arg(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'));
+    m_server.serveBytes(path, bytes, options);
+    m_server.clearRequests();
+
+    NetFile file(m_server.url(path));
+    QSignalSpy finished(&file, &NetFile::finished);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(waitForHead(file));
+    for (qint64 offset : offsets) {
+        QByteArray got;
+        QVERIFY(readAt(file, offset, 2000, got));
+        QVERIFY(got == bytes.mid(int(offset), 2000));
+    }
+    const auto requests = m_server.requests(path);
+    qint64 firstEnd = 0;
+    for (int i = 0; i < requests.size(); ++i) {
+        qint64 first = 0, last = 0;
+        QVERIFY(rangeOf(requests[i], first, last));
+        if (i == 0) {
+            firstEnd = last + 1;
+            continue;
+        }
+        QVERIFY2(first != firstEnd, "the rest was asked for while the reader waited");
+        // The tail is asked for on its own; a block and the rest of the next one around each miss.
+        if (last + 1 != bytes.size())
+            QVERIFY2(last + 1 - first <= 2 * 64 * 1024, requests[i].header("Range").constData());
+    }
+    QVERIFY(finished.wait(WaitMs));
+    QVERIFY(hasRangeFrom(m_server.requests(path), firstEnd));
 }
 
 void TestNetFile::resumesAfterDrop_data()
@@ -316,10 +380,15 @@ void TestNetFile::resumesAfterDrop()
     QVERIFY(requests.size() >= drops + 1);
     if (ranges && drops > 0) {
         QVERIFY(hasRangeFrom(requests, 100000)); // where the first answer stopped
+        // Where an earlier answer was dropped, or where its range ended, or the same again.
+        QList<qint64> starts{0};
         for (const auto& request : requests) {
-            const QByteArray range = request.header("Range");
-            QVERIFY2(range == "bytes=0-" || range.startsWith("bytes=100000-") || range.startsWith("bytes=200000-"),
-                     range.constData());
+            qint64 first = 0, last = 0;
+            QVERIFY2(rangeOf(request, first, last), request.header("Range").constData());
+            QVERIFY2(starts.contains(first), request.header("Range").constData());
+            starts << first + 100000;
+            if (last >= 0)
+                starts << last + 1;
         }
     }
 }
@@ -507,6 +576,31 @@ void TestNetFile::emptyFile()
     QCOMPARE(finished.count(), 1);
     QCOMPARE(file.size(), 0);
     QVERIFY(file.atEnd());
+}
+
+// A server that answers "bytes 0-262143/1000" for a 1000-byte file: the file is the 1000 bytes.
+void TestNetFile::rangePastTheEndEchoed()
+{
+    const QByteArray bytes = testsupport::randomBytes(1000, 8);
+    m_server.route("GET", QStringLiteral("/echo.bin"), [bytes](const testsupport::HttpRequest& request) {
+        testsupport::HttpReply reply;
+        reply.contentType = "application/octet-stream";
+        const QByteArray range = request.header("Range");
+        const int dash = range.indexOf('-');
+        const int first = range.mid(6, dash - 6).toInt();
+        reply.status = 206;
+        reply.headers << qMakePair(QByteArray("Content-Range"),
+                                   "bytes " + QByteArray::number(first) + "-" + range.mid(dash + 1) + "/1000");
+        reply.body = bytes.mid(first);
+        return reply;
+    });
+    NetFile file(m_server.url(QStringLiteral("/echo.bin")));
+    QSignalSpy finished(&file, &NetFile::finished);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(waitForHead(file));
+    QCOMPARE(file.size(), qint64(1000));
+    QVERIFY(finished.count() > 0 || finished.wait(WaitMs));
+    QVERIFY(readAll(file) == bytes);
 }
 
 void TestNetFile::deletedWhileDownloading()

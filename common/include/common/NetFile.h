@@ -25,9 +25,12 @@ namespace common {
 // size (headCaptured(), then readyRead); from then on size() is the file's size and
 // any position can be read. A read of bytes that have not arrived returns what is
 // there (0 if nothing) and asks the server for the missing blocks first, nearest to
-// the reader first; the rest of the file is filled in order in the background. Misses
-// that follow each other double the on-demand window (up to 4 MiB), and the tail of the
-// file, where readers of PDF and ZIP start, is asked for as soon as the size is known.
+// the reader first. A miss away from the last one asks for a block; misses that follow
+// each other widen the window (up to 4 MiB). The first request asks for the first block
+// only, and the tail of the file, where readers of PDF and ZIP start, is asked for as soon
+// as the size is known. The rest of a file of 1 MiB and more is filled in order in the
+// background once the reader has missed nothing for half a second, so that it does not
+// compete with the bytes a reader waits for; a smaller file is fetched whole at once.
 // Received bytes go to a private temporary file, not into memory.
 //
 // A server that ignores Range is read in one sequential download. Dropped, stalled
@@ -190,7 +193,8 @@ private:
     bool m_finishedSent = false;
     bool m_scheduleQueued = false;
     qint64 m_lastDemandEnd = -1; // end of the last on-demand request
-    qint64 m_demandSpan = 0;     // its window; doubles while misses follow each other
+    qint64 m_demandSpan = 0;     // its window; widens while misses follow each other
+    qint64 m_lastMissAt = 0;     // m_clock time of the last read that missed bytes
     qint64 m_fillerNext = 0; // where the next in-order download starts
     uint m_captureError = 0;
     uint m_captureStatus = 0;

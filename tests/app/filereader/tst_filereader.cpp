@@ -271,7 +271,11 @@ void TestFileReader::sameUrlOpensOnce()
     QVERIFY(recorder.events.isEmpty());
     QCOMPARE(reader.device(), device);
     QCOMPARE(m_server.requests(QStringLiteral("/once.epub")).first().method, QByteArray("GET"));
-    QVERIFY(m_server.requestCount(QStringLiteral("/once.epub")) <= 2); // the first answer and at most one fill
+    // One open: one request for the start of the file (the others fetch the tail and the rest).
+    int opens = 0;
+    for (const auto& request : m_server.requests(QStringLiteral("/once.epub")))
+        opens += request.header("Range").startsWith("bytes=0-") ? 1 : 0;
+    QCOMPARE(opens, 1);
 }
 
 void TestFileReader::emptyUrlKeepsDevice()
