@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QJSEngine>
 #include <QDebug>
 #include <QList>
 #include <QMutex>
@@ -42,6 +43,8 @@ void waitForThreads()
         else
             qWarning() << "a device thread is still busy at exit (6187AGJ-975)";
     }
+    // What they sent back to be deleted here.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace
@@ -99,8 +102,27 @@ void DeviceThread::dropKept()
 {
     std::vector<QObject*> kept;
     kept.swap(m_kept);
-    for (QObject* object : kept)
-        delete object;
+    for (QObject* object : kept) {
+        // A device the screens handed around has a script wrapper, which only the script
+        // engine's thread may free: such a tree goes back there to be deleted.
+        if (QThread* home = scriptThread(object)) {
+            object->moveToThread(home);
+            object->deleteLater();
+        } else {
+            delete object;
+        }
+    }
+}
+
+QThread* DeviceThread::scriptThread(QObject* object)
+{
+    if (QJSEngine* engine = qjsEngine(object))
+        return engine->thread();
+    for (QObject* child : object->findChildren<QObject*>()) {
+        if (QJSEngine* engine = qjsEngine(child))
+            return engine->thread();
+    }
+    return nullptr;
 }
 
 void DeviceThread::run()

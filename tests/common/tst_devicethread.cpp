@@ -3,6 +3,7 @@
 #include <common/DeviceThread.h>
 
 #include <QBuffer>
+#include <QQmlEngine>
 #include <QtTest>
 
 #include <atomic>
@@ -16,6 +17,7 @@ class tst_DeviceThread : public QObject
 
 private slots:
     void lastHolderEndsIt();
+    void wrappedDeviceDeletedOnTheScriptThread();
 };
 
 void tst_DeviceThread::lastHolderEndsIt()
@@ -48,6 +50,23 @@ void tst_DeviceThread::lastHolderEndsIt()
     QVERIFY(thread->wait(5000));
     QCOMPARE(*deleted, (QStringList{"file", "content"}));
     QVERIFY(!thread->hold());
+}
+
+// Freeing a script wrapper off the engine's thread corrupted the heap.
+void tst_DeviceThread::wrappedDeviceDeletedOnTheScriptThread()
+{
+    QQmlEngine engine;
+    DeviceThread* thread = DeviceThread::create(QStringLiteral("book"));
+    auto* device = new QBuffer;
+    QJSValue wrapper = engine.newQObject(device);
+    QQmlEngine::setObjectOwnership(device, QQmlEngine::CppOwnership);
+    device->moveToThread(thread);
+    QThread* deletedOn = nullptr;
+    connect(device, &QObject::destroyed, this, [&deletedOn] { deletedOn = QThread::currentThread(); },
+            Qt::DirectConnection);
+    thread->release(device);
+    QVERIFY(thread->wait(5000));
+    QTRY_COMPARE(deletedOn, QThread::currentThread());
 }
 
 QTEST_MAIN(tst_DeviceThread)

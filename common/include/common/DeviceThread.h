@@ -18,7 +18,8 @@ namespace common {
 // Shared: each user holds it and lets go when done, and it ends once the last one has let
 // go. Letting go never waits. Devices that others may still read are handed over when
 // their owner lets go and deleted when the last holder has gone, in the order they came,
-// after the readers, which free their own part when they let go. The program's exit waits
+// after the readers, which free their own part when they let go; one the screens have
+// wrapped goes back to the script engine's thread for that. The program's exit waits
 // at most ExitWaitMs for threads still ending.
 class COMMON_EXPORT DeviceThread : public QThread
 {
@@ -50,6 +51,8 @@ protected:
 private:
     DeviceThread();
     void dropKept();
+    // The thread of the script engine that wraps `object` or one of its children, if any.
+    static QThread* scriptThread(QObject* object);
 
     QObject* m_anchor = nullptr; // lives on this thread, receives the posted jobs
     std::atomic<int> m_holds{1};
