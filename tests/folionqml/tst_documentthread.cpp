@@ -58,6 +58,19 @@ private:
 // The engine's work on the document thread must not hold the GUI thread for this long.
 const qint64 GapBoundMs = 100;
 
+// The document item opens the PDF in bytes, read from device, and makes its pages.
+bool openPdf(Document& doc, QBuffer& device, const QByteArray& bytes)
+{
+    device.setData(bytes);
+    if (!device.open(QIODevice::ReadOnly))
+        return false;
+    QSignalSpy pages(&doc, &Document::pagesChanged);
+    doc.setMime("application/pdf");
+    doc.setSource(&device);
+    doc.load();
+    return pages.wait(20000);
+}
+
 } // namespace
 
 class tst_DocumentThread : public QObject
@@ -171,14 +184,8 @@ void tst_DocumentThread::guiStaysFree()
 void tst_DocumentThread::searchDuringRender()
 {
     QBuffer device;
-    device.setData(enginetest::heavyPdf(6000));
-    QVERIFY(device.open(QIODevice::ReadOnly));
     Document doc;
-    QSignalSpy pages(&doc, &Document::pagesChanged);
-    doc.setMime("application/pdf");
-    doc.setSource(&device);
-    doc.load();
-    QVERIFY(pages.wait(20000));
+    QVERIFY(openPdf(doc, device, enginetest::heavyPdf(6000)));
     Page* page = doc.getPage(0);
     QSignalSpy loaded(page, &Page::loadingContentSucceed);
     page->loadContent();
@@ -198,14 +205,8 @@ void tst_DocumentThread::searchDuringRender()
 void tst_DocumentThread::droppedLoad()
 {
     QBuffer device;
-    device.setData(enginetest::heavyPdf(10, 2));
-    QVERIFY(device.open(QIODevice::ReadOnly));
     Document doc;
-    QSignalSpy pages(&doc, &Document::pagesChanged);
-    doc.setMime("application/pdf");
-    doc.setSource(&device);
-    doc.load();
-    QVERIFY(pages.wait(20000));
+    QVERIFY(openPdf(doc, device, enginetest::heavyPdf(10, 2)));
     QCOMPARE(doc.pageCount(), 2);
     Page* dropped = doc.getPage(0);
     Page* kept = doc.getPage(1);
@@ -236,14 +237,8 @@ void tst_DocumentThread::droppedLoad()
 void tst_DocumentThread::runningLoadStops()
 {
     QBuffer device;
-    device.setData(enginetest::heavyPdf(400000));
-    QVERIFY(device.open(QIODevice::ReadOnly));
     Document doc;
-    QSignalSpy pages(&doc, &Document::pagesChanged);
-    doc.setMime("application/pdf");
-    doc.setSource(&device);
-    doc.load();
-    QVERIFY(pages.wait(20000));
+    QVERIFY(openPdf(doc, device, enginetest::heavyPdf(400000)));
     Page* page = doc.getPage(0);
     QSignalSpy loaded(page, &Page::loadingContentSucceed);
     QSignalSpy failed(page, &Page::loadingContentFailed);
