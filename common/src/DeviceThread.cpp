@@ -43,7 +43,10 @@ void waitForThreads()
         else
             qWarning() << "a device thread is still busy at exit (6187AGJ-975)";
     }
-    // What they sent back to be deleted here.
+    // What they sent back to be deleted here: first the calls queued with the move (an object
+    // with timers has them registered again here, and the list it passes leaks if dropped),
+    // then the deletes.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
