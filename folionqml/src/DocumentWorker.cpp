@@ -11,10 +11,6 @@
 #include <QDebug>
 #include <QFileInfo>
 #include <QIODevice>
-#include <QList>
-#include <QMutex>
-#include <QMutexLocker>
-#include <QThread>
 
 namespace folionqml {
 
