@@ -138,12 +138,15 @@ private:
 
 bool waitFor(const std::function<bool()>& done, int timeoutMs = GiveUpMs)
 {
+    // Sleeps between events; the tick wakes it to look at done().
     QElapsedTimer clock;
     clock.start();
+    QTimer tick;
+    tick.start(5);
     while (!done()) {
         if (clock.elapsed() > timeoutMs)
             return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }

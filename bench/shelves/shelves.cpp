@@ -6,6 +6,7 @@
 // peak memory of each run, and the ratios against the empty library. A frame is the time between
 // two swaps of the window, taken on the render thread as they happen; the next step of the
 // scroll is made as soon as a frame is out.
+#include "../ScreenBench.h"
 #include "DemoLibrary.h"
 #include "DevStore.h"
 
@@ -34,6 +35,8 @@
 #include <memory>
 
 namespace {
+
+using bench::waitFor;
 
 constexpr int LibrarySize = 1000;
 constexpr double StepPx = 40; // scrolled per frame
@@ -79,20 +82,6 @@ QQuickItem* findItem(QQuickItem* root, const QString& name)
 // Turns the event loop until ready() holds: sleeps only until the next event (or the next
 // look at ready()), not a fixed time as QTest::qWaitFor does, which would sit between a frame
 // and the next step, and without spinning, which would take a core from the renderer.
-bool waitFor(const std::function<bool()>& ready, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    QTimer tick;
-    tick.start(5);
-    while (!ready()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
-
 // Covers whose picture is there (or failed for good), of those on the shelves.
 int coversSettled(QQuickItem* shelf)
 {

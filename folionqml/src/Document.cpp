@@ -122,9 +122,14 @@ void Document::connectWorker()
     connect(m_worker, &DocumentWorker::outlineLoaded, this, [this](int generation, const OutlinePointer& outline) {
         if (generation != m_loadGeneration || !outline)
             return;
+        // Again for the same open book (a new layout): the same entries on other pages.
+        const bool again = m_outlineLoaded;
         m_outlineLoaded = true;
         if (m_tocModel) {
-            m_tocModel->setEntries(outline->entries);
+            if (again)
+                m_tocModel->updateEntries(outline->entries);
+            else
+                m_tocModel->setEntries(outline->entries);
             outline->entries.clear();
         }
     });
@@ -350,16 +355,25 @@ void Document::relayout()
     }
     // The page whose place the layout keeps; the worker checks it against the open book.
     const int keep = m_currentPageNo;
+    // A layout still waiting when a newer one is asked for is not worth its time: a burst of
+    // font sizes lays the book out for the first and the last.
+    const int serial = ++*m_layoutsAsked;
     post([worker = m_worker, generation = m_loadGeneration, width = float(m_width), height = float(m_height),
-          em = float(m_fontSize), keep] { worker->relayout(generation, width, height, em, keep); });
-    keepLayout();
+          em = float(m_fontSize), keep, serial, asked = m_layoutsAsked] {
+        if (*asked == serial)
+            worker->relayout(generation, width, height, em, keep);
+    });
+    keepLayout(serial);
 }
 
-void Document::keepLayout()
+void Document::keepLayout(int serial)
 {
     const QString path = acceleratorPath();
     if (!path.isEmpty())
-        post([worker = m_worker, generation = m_loadGeneration, path] { worker->keepLayout(generation, path); });
+        post([worker = m_worker, generation = m_loadGeneration, path, serial, asked = m_layoutsAsked] {
+            if (*asked == serial)
+                worker->keepLayout(generation, path);
+        });
 }
 
 void Document::setBookIdentity(const QString& identity)
@@ -533,7 +547,7 @@ void Document::takePages(const QVector<folion::Page*>& enginePages)
         m_pages.append(new Page(enginePage, m_cache, this));
     if (!old.isEmpty() || !m_pages.isEmpty())
         emit pagesChanged();
-    qDeleteAll(old);
+    Page::deleteAll(old);
 }
 
 void Document::deletePages()
@@ -543,7 +557,7 @@ void Document::deletePages()
     const QVector<Page*> pages = m_pages;
     m_pages.clear();
     emit pagesChanged();
-    qDeleteAll(pages);
+    Page::deleteAll(pages);
 }
 
 } // namespace folionqml

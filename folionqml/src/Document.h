@@ -15,6 +15,7 @@
 #include <QString>
 #include <QVector>
 
+#include <atomic>
 #include <memory>
 
 namespace folion {
@@ -162,8 +163,9 @@ private:
     void deletePages();
     // Before an open: the layout it applies and the file of its kept page counts.
     void prepareOpen();
-    // After a layout: the document thread keeps its page counts.
-    void keepLayout();
+    // After layout `serial`: the document thread keeps its page counts, unless a newer
+    // layout was asked for meanwhile.
+    void keepLayout(int serial);
     // Stops reads of the current source through the relay and the engine's work on it.
     void closeLink();
     // Posts `job` to the document thread.
@@ -198,6 +200,8 @@ private:
     QString m_title;
     Qt::LayoutDirection m_direction = Qt::LayoutDirectionAuto;
     int m_loadGeneration = 0; // grows with every load, unload and new source
+    // Grows with every relayout asked for; read on the document thread.
+    std::shared_ptr<std::atomic<int>> m_layoutsAsked = std::make_shared<std::atomic<int>>(0);
     QString m_bookIdentity;
 };
 

@@ -102,6 +102,7 @@ void DocumentWorker::open(int generation, QIODevice* device, DeviceRelay* relay,
                           const QString& css)
 {
     m_generation = generation;
+    m_placePage = -1;
     dropRelay();
     m_relay = relay;
     if (!m_engine)
@@ -124,11 +125,13 @@ void DocumentWorker::open(int generation, QIODevice* device, DeviceRelay* relay,
 void DocumentWorker::unload(int generation)
 {
     m_generation = generation;
+    m_placePage = -1;
     dropRelay();
 }
 
 void DocumentWorker::relayout(int generation, float width, float height, float em, int keepPage)
 {
+    m_placePage = -1;
     if (!m_engine)
         return;
     bool hasPlace = false;
@@ -145,7 +148,9 @@ void DocumentWorker::relayout(int generation, float width, float height, float e
         return;
     }
     // A reflowed book's outline is read again by the engine (outlineLoaded).
-    emit laidOut(generation, m_engine->pageCount(), keepPage, hasPlace ? m_engine->resolvePagePlace(place) : -1);
+    const int to = hasPlace ? m_engine->resolvePagePlace(place) : -1;
+    m_placePage = to >= 0 ? to : keepPage;
+    emit laidOut(generation, m_engine->pageCount(), keepPage, to);
 }
 
 void DocumentWorker::layout(float width, float height, float em)
@@ -218,6 +223,12 @@ void DocumentWorker::createPages(int generation)
             break;
         }
         pages.append(page);
+    }
+    // The spread a new layout shows is around its place (which side is the screen's
+    // business): loaded here, those pages go straight to their render.
+    if (m_placePage >= 0 && !pages.isEmpty() && m_engine->isReflowable()) {
+        for (int n = qMax(0, m_placePage - 1); n <= qMin(m_placePage + 1, int(pages.size()) - 1); ++n)
+            pages[n]->loadPage();
     }
     emit pagesCreated(generation, pages);
 }

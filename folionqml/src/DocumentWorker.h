@@ -74,6 +74,7 @@ public:
     void prepareOpen(float width, float height, float em, const QString& acceleratorPath);
     // After a layout: keeps its page counts in path, unless that file is there already.
     void keepLayout(int generation, const QString& path);
+    // Makes the page list; the pages around the place of the last layout come loaded.
     void createPages(int generation);
     void sendOutline(int generation);
     // Frees the engine and the relay in order, lets go of the thread and deletes the worker.
@@ -99,6 +100,7 @@ private:
     folion::Folion* m_engine = nullptr; // child
     DeviceRelay* m_relay = nullptr;     // owned
     int m_generation = 0;
+    int m_placePage = -1; // where the last layout put the kept place
 };
 
 } // namespace folionqml

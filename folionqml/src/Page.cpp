@@ -50,6 +50,26 @@ Page::Page(folion::Page* enginePage, RenderCache* cache, QObject* parent)
 
 Page::~Page()
 {
+    QVector<Retired> retired;
+    retire(retired);
+    release(retired);
+}
+
+void Page::deleteAll(const QVector<Page*>& pages)
+{
+    // One call to the document thread for all of them: a new layout replaces every page of
+    // the book at once.
+    QVector<Retired> retired;
+    retired.reserve(pages.size());
+    for (Page* page : pages) {
+        page->retire(retired);
+        delete page;
+    }
+    release(retired);
+}
+
+void Page::retire(QVector<Retired>& retired)
+{
     QFuture<Result> future;
     if (m_watcher) {
         // A task still waiting in the pool will not run.
@@ -62,15 +82,23 @@ Page::~Page()
     QMutexLocker lock(&m_mutex);
     if (!m_enginePage)
         return;
-    // The engine page lives on the document thread and goes there, once a render that runs
-    // has stopped: nothing here waits for the engine. The abort ends a running render or
-    // load at the engine's next check.
-    folion::Page* enginePage = m_enginePage;
+    // The abort ends a running render or load at the engine's next check.
+    m_enginePage->abortWork();
+    retired.append({m_enginePage, future});
     m_enginePage = nullptr;
-    enginePage->abortWork();
-    QMetaObject::invokeMethod(enginePage, [enginePage, future]() mutable {
-        future.waitForFinished();
-        enginePage->deleteLater();
+}
+
+void Page::release(const QVector<Retired>& retired)
+{
+    // The engine pages live on the document thread and go there, once a render that runs
+    // has stopped: nothing here waits for the engine.
+    if (retired.isEmpty())
+        return;
+    QMetaObject::invokeMethod(retired.first().enginePage, [retired = retired]() mutable {
+        for (Retired& page : retired) {
+            page.render.waitForFinished();
+            page.enginePage->deleteLater();
+        }
     }, Qt::QueuedConnection);
 }
 

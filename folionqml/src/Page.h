@@ -14,6 +14,7 @@
 #include <QSharedPointer>
 #include <QSize>
 #include <QString>
+#include <QVector>
 
 #include <atomic>
 #include <memory>
@@ -49,6 +50,8 @@ public:
     // Returns at once: the engine page is aborted and deleted on the document thread once
     // no task uses it.
     ~Page() override;
+    // Deletes the pages (all of one document), handing their engine pages over at once.
+    static void deleteAll(const QVector<Page*>& pages);
 
     QSize defaultSize() const { return m_defaultSize; }
     int number() const { return m_number; }
@@ -93,6 +96,14 @@ private slots:
     void renderFinished();
 
 private:
+    struct Retired
+    {
+        folion::Page* enginePage;
+        QFuture<QSharedPointer<folion::RenderResult>> render; // the one that may still run
+    };
+    // Lets go of the engine page (into retired) and of the render waiting for it.
+    void retire(QVector<Retired>& retired);
+    static void release(const QVector<Retired>& retired);
     void takeDefaultSize();
     void followEnginePage();
 

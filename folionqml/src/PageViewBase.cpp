@@ -125,6 +125,18 @@ void PageViewBase::setPage(Page* page)
         m_result.reset();
         m_imageDirty = true;
     }
+    renderSoon();
+}
+
+void PageViewBase::renderSoon()
+{
+    // At once for a loaded page on screen at its size: asked from the next frame, the
+    // image would come a frame later.
+    if (m_page && m_page->isContentLoaded() && window() && isVisible() && width() > 0 && height() > 0) {
+        renderPage(window()->effectiveDevicePixelRatio());
+        update();
+        return;
+    }
     m_renderNeeded = true;
     update();
 }
@@ -191,9 +203,8 @@ void PageViewBase::loadingContentSucceed()
 {
     applyImplicitSize();
     m_geometryDirty = true;
-    m_renderNeeded = true;
     emit pageLoaded();
-    update();
+    renderSoon();
 }
 
 void PageViewBase::loadingContentFailed()
@@ -219,6 +230,8 @@ void PageViewBase::renderPage(double devicePixelRatio)
 {
     if (!m_page)
         return;
+    // This render is at the size the item has now: one asked for before it is not needed.
+    m_renderNeeded = false;
     setLoadState(Loading);
     if (!m_page->isContentLoaded()) {
         connect(m_page, &Page::loadingContentFailed, this, &PageViewBase::loadingContentFailed, Qt::UniqueConnection);

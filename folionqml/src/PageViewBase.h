@@ -77,6 +77,8 @@ protected:
 
 private:
     void applyImplicitSize();
+    // Renders now when it can, else from the next frame.
+    void renderSoon();
     // Loads the page content, counting this view among its viewers.
     void loadContent();
     void stopViewing();

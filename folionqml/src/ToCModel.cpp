@@ -147,6 +147,49 @@ QHash<int, QByteArray> ToCModel::roleNames() const
     };
 }
 
+namespace {
+// The same tree of the same entries: a relayout only moves their pages.
+bool sameShape(const QVector<OutlineItem*>& a, const QVector<OutlineItem*>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (int i = 0; i < a.size(); ++i) {
+        if (a[i]->title != b[i]->title || a[i]->uri != b[i]->uri || a[i]->isExternal != b[i]->isExternal
+            || !sameShape(a[i]->children, b[i]->children))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+void ToCModel::takePages(const QModelIndex& parent, const QVector<OutlineItem*>& to, const QVector<OutlineItem*>& from)
+{
+    static const QVector<int> roles{GlobalPageRole, PageRole, ChapterRole};
+    for (int i = 0; i < to.size(); ++i) {
+        OutlineItem* item = to[i];
+        const OutlineItem* fresh = from[i];
+        const QModelIndex at = index(i, 0, parent);
+        if (item->globalPage != fresh->globalPage || item->page != fresh->page || item->chapter != fresh->chapter) {
+            item->globalPage = fresh->globalPage;
+            item->page = fresh->page;
+            item->chapter = fresh->chapter;
+            emit dataChanged(at, at, roles);
+        }
+        takePages(at, item->children, fresh->children);
+    }
+}
+
+void ToCModel::updateEntries(const QVector<OutlineItem*>& entries)
+{
+    // A reset would rebuild every row of a view and lose what it had open and chosen.
+    if (!m_entries.isEmpty() && sameShape(m_entries, entries)) {
+        takePages(QModelIndex(), m_entries, entries);
+        qDeleteAll(entries);
+        return;
+    }
+    setEntries(entries);
+}
+
 void ToCModel::setEntries(const QVector<OutlineItem*>& entries)
 {
     beginResetModel();

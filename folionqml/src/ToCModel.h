@@ -44,6 +44,9 @@ public:
 
     // Replaces every entry (a model reset); takes ownership of the new ones.
     void setEntries(const QVector<OutlineItem*>& entries);
+    // The same book's contents again, after a new layout: for the same tree only the pages
+    // change (rows, what is open and what is chosen stay), else as setEntries.
+    void updateEntries(const QVector<OutlineItem*>& entries);
     const QVector<OutlineItem*>& entries() const { return m_entries; }
     OutlineItem* activeEntry() const { return m_active; }
 
@@ -52,6 +55,7 @@ public:
 
 private:
     QModelIndex indexOf(OutlineItem* item) const;
+    void takePages(const QModelIndex& parent, const QVector<OutlineItem*>& to, const QVector<OutlineItem*>& from);
     void markPath(OutlineItem* item, bool selected);
 
     QVector<OutlineItem*> m_entries; // owned

@@ -80,6 +80,7 @@ class tst_DocumentThread : public QObject
 private slots:
     void guiStaysFree_data();
     void guiStaysFree();
+    void burstOfLayouts();
     void searchDuringRender();
     void placesFromTheThread();
     void droppedLoad();
@@ -145,19 +146,23 @@ void tst_DocumentThread::guiStaysFree()
             clock.start();
             page->loadContent();
         } else {
-            // The reader changing the font size a few times in a row, long enough to be seen
-            // on a fast machine.
+            // The reader changing the font size a few times in a row, each once the last
+            // layout ended (a burst is laid out for its last size only), long enough to be
+            // seen on a fast machine.
             const QList<double> sizes = {7, 9, 11, 8, 10, 7, 9, 11, 8, 10, 7, 9, 11, 8, 10};
-            auto laidOut = std::make_shared<int>(0);
-            connect(doc.get(), &Document::laidOut, this, [&ended, laidOut, n = sizes.size()] {
-                if (++*laidOut == n)
+            auto done = std::make_shared<int>(0);
+            const auto step = [item = doc.get(), sizes, done] {
+                item->setFontSize(sizes.at(*done));
+                item->relayout();
+            };
+            connect(doc.get(), &Document::laidOut, this, [&ended, done, step, n = sizes.size()] {
+                if (++*done == n)
                     ended();
+                else
+                    step();
             });
             clock.start();
-            for (double size : sizes) {
-                doc->setFontSize(size);
-                doc->relayout();
-            }
+            step();
         }
     }
     meter.restart();
@@ -178,6 +183,45 @@ void tst_DocumentThread::guiStaysFree()
     if (close)
         longest = meter.longest();
     QVERIFY2(longest < GapBoundMs, qPrintable(QStringLiteral("the GUI thread stalled for %1 ms").arg(longest)));
+}
+
+// Font sizes asked for faster than the book is laid out: the layouts still waiting when a
+// newer one comes are skipped, and the book ends at the last size.
+void tst_DocumentThread::burstOfLayouts()
+{
+    QFile file(testsupport::fixturePath("long.epub"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    Document doc;
+    doc.setMime(QStringLiteral("application/epub+zip"));
+    doc.setWidth(400);
+    doc.setHeight(600);
+    doc.setFontSize(12);
+    doc.setSource(&file);
+    QSignalSpy pages(&doc, &Document::pagesChanged);
+    doc.load();
+    QVERIFY(pages.wait(20000));
+
+    QSignalSpy laidOut(&doc, &Document::laidOut);
+    const QList<double> sizes = {7, 9, 11, 8, 10};
+    for (double size : sizes) {
+        doc.setFontSize(size);
+        doc.relayout();
+    }
+    doc.reloadPages();
+    QVERIFY(pages.wait(20000));
+    QVERIFY2(laidOut.count() < sizes.size(), qPrintable(QString::number(laidOut.count())));
+    const int afterBurst = doc.pageCount();
+
+    // The same size once more, alone: the same pages.
+    doc.relayout();
+    doc.reloadPages();
+    QVERIFY(pages.wait(20000));
+    QCOMPARE(doc.pageCount(), afterBurst);
+    doc.setFontSize(12);
+    doc.relayout();
+    doc.reloadPages();
+    QVERIFY(pages.wait(20000));
+    QVERIFY(doc.pageCount() != afterBurst);
 }
 
 // A search on a page answers while the same page renders for long on the pool.

@@ -158,6 +158,35 @@ private slots:
         QCOMPARE(found->title, title);
     }
 
+    // A relayout sends the same tree with other pages: the rows and the chosen entry stay,
+    // only the pages change; another tree replaces the rows.
+    void updatedEntries()
+    {
+        ToCModel model;
+        model.setEntries(book());
+        QVERIFY(model.setData(find(model, "B1a"), true, ToCModel::IsActiveSelectedRole));
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+
+        QVector<OutlineItem*> moved = book();
+        moved[1]->children[0]->children[0]->globalPage = 8; // B1a
+        moved[2]->globalPage = 14;                           // C
+        model.updateEntries(moved);
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(changes.count(), 2);
+        QCOMPARE(find(model, "B1a").data(ToCModel::GlobalPageRole).toInt(), 8);
+        QCOMPARE(find(model, "C").data(ToCModel::GlobalPageRole).toInt(), 14);
+        QCOMPARE(model.entryForPage(13)->title, QString("B"));
+        QCOMPARE(model.entryForPage(14)->title, QString("C"));
+        QCOMPARE(marked(model, ToCModel::IsSelectedRole), QStringList({"B", "B1", "B1a"}));
+
+        model.updateEntries(chapteredBook());
+        QCOMPARE(resets.count(), 1);
+        QVERIFY(find(model, "Q1").isValid());
+        QVERIFY(!find(model, "B1a").isValid());
+        QVERIFY(marked(model, ToCModel::IsSelectedRole).isEmpty());
+    }
+
     void emptyModel()
     {
         ToCModel model;

@@ -13,6 +13,15 @@ Rectangle {
     signal back()
     signal itemSelected(int globalPage)
 
+    // Its rows are made when it is first shown: a long book's contents would cost its
+    // reader's first spread a frame or two.
+    property bool wanted: false
+
+    onVisibleChanged: {
+        if (visible)
+            wanted = true
+    }
+
     width: 600
     height: parent ? parent.height : 0
     // The panel follows the book's direction (rtl), not the interface's.
@@ -71,7 +80,7 @@ Rectangle {
             right: parent.right
             bottom: parent.bottom
         }
-        model: view.model
+        model: view.wanted ? view.model : null
         rtl: view.rtl
         delegate: ToCItem {
             // A row being removed still evaluates its bindings once without its model.

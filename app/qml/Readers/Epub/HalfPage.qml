@@ -19,6 +19,10 @@ Rectangle {
     readonly property alias view: pageView
     // Its image is on screen, it failed (Retry shows), or there is nothing to show.
     readonly property bool settled: !page || state === "failed" || pageView.loadState === half.loadedState
+    // Its image came and goes on screen with the next frame, it failed, or there is nothing
+    // to show.
+    readonly property bool drawable: !page || state === "failed" || rendered
+    property bool rendered: false
     default property alias overlay: chrome.data
     // PageView.Loaded: the image reached the screen.
     readonly property int loadedState: 3
@@ -43,7 +47,11 @@ Rectangle {
         page: half.page
         emptyColor: "transparent"
         interactive: false
-        onPageChanged: half.state = "loading"
+        onPageChanged: {
+            half.state = "loading"
+            half.rendered = false
+        }
+        onPageRendered: half.rendered = true
         onPageLoadingFailed: half.state = "failed"
         onPageLoaded: half.state = "done"
         onLoadStateChanged: {

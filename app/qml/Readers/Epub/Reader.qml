@@ -61,10 +61,16 @@ ReaderBase {
         const outline = doc.getCurrentOutline()
         const document = doc
         pageLoader.loadPage(twoPageComponent, direction, function (item) {
-            if (sides.left >= 0 && sides.left < document.pages.length)
-                item.leftPage = Qt.binding(function () { return sides.left < document.pages.length ? document.pages[sides.left] : null })
-            if (sides.right >= 0 && sides.right < document.pages.length)
-                item.rightPage = Qt.binding(function () { return sides.right < document.pages.length ? document.pages[sides.right] : null })
+            // Not bound to the list: a spread on its way out must not load the pages of a new
+            // layout (the new layout loads a spread of its own).
+            const pages = document.pages
+            if (sides.left >= 0 && sides.left < pages.length)
+                item.leftPage = pages[sides.left]
+            if (sides.right >= 0 && sides.right < pages.length)
+                item.rightPage = pages[sides.right]
+            // A new layout of the spread on screen replaces it when it is drawn.
+            item.holdBack = direction !== PageLoader.ToLeft && direction !== PageLoader.ToRight
+                    && pageLoader.currentItem !== null
             item.rightPageNumber = sides.right
             item.pageCount = document.pages.length
             item.bookTitle = reader.title.length > 0 ? reader.title : document.title
@@ -98,6 +104,14 @@ ReaderBase {
         if (doc.isLoaded && doc.pages.length > 0)
             d.relayouting = true
         relayoutTimer.restart()
+    }
+
+    // A new font size comes alone: it is laid out at once, unless a burst of resizes is
+    // still waiting (its layout takes the new size too).
+    function relayoutNow() {
+        if (relayoutTimer.running)
+            return
+        d.relayout()
     }
 
     // The stylesheet for the current settings and the book's direction.
@@ -192,6 +206,20 @@ ReaderBase {
             reader.place.fontSize = reader.doc.fontSize
         }
 
+        function relayout() {
+            if (!reader.doc.isLoaded || reader.doc.pages.length === 0) {
+                relayouting = false
+                return
+            }
+            relayouting = true
+            reader.doc.relayout()
+            reader.doc.reloadPages()
+            // No spread follows for a book of one page.
+            if (reader.doc.pages.length <= 1)
+                relayouting = false
+            reader.relaidOut()
+        }
+
         function forward() { return reader.bookRtl ? PageLoader.ToLeft : PageLoader.ToRight }
         function backward() { return reader.bookRtl ? PageLoader.ToRight : PageLoader.ToLeft }
     }
@@ -214,7 +242,7 @@ ReaderBase {
         function onWidthChanged() { reader.relayoutRequest() }
         function onHeightChanged() { reader.relayoutRequest() }
         function onFontSizeChanged() {
-            reader.relayoutRequest()
+            reader.relayoutNow()
             d.track()
         }
         function onCurrentPageNoChanged() { d.track() }
@@ -239,19 +267,7 @@ ReaderBase {
 
         interval: 16
         running: true
-        onTriggered: {
-            if (!reader.doc.isLoaded || reader.doc.pages.length === 0) {
-                d.relayouting = false
-                return
-            }
-            d.relayouting = true
-            reader.doc.relayout()
-            reader.doc.reloadPages()
-            // No spread follows for a book of one page.
-            if (reader.doc.pages.length <= 1)
-                d.relayouting = false
-            reader.relaidOut()
-        }
+        onTriggered: d.relayout()
     }
 
     // The layout runs on the document thread and the window goes on: the indicator is only

@@ -26,15 +26,32 @@ Row {
     readonly property int sideTextSize: 14
     // Both sides show their image or have nothing to show.
     readonly property bool ready: leftHalf.settled && rightHalf.settled
+    // Kept out of sight until both images came, so that it replaces the spread on screen in
+    // one frame instead of showing blank pages first; a slow page shows itself waiting
+    // after a moment.
+    property bool holdBack: false
+    readonly property bool drawable: leftHalf.drawable && rightHalf.drawable
     readonly property alias leftHalf: leftHalf
     readonly property alias rightHalf: rightHalf
 
     signal loaded()
     signal tocClicked()
 
+    opacity: !holdBack || drawable || patience.elapsed ? 1 : 0
+
     onReadyChanged: {
         if (ready)
             loaded()
+    }
+
+    Timer {
+        id: patience
+
+        property bool elapsed: false
+
+        interval: 250
+        running: twoPage.holdBack
+        onTriggered: elapsed = true
     }
 
     HalfPage {
