@@ -1,9 +1,11 @@
 // bench_relayout: a new font size in the EPUB reader, from the change to the new spread on
-// screen (Reader.qml under Xvfb: the relayout, the page rebuild, both page images drawn), on
-// long.epub at the reader's default size in a 1000 x 700 window. Beside it, in the same run,
-// the engine's own layout of the same book at the same page size, font size and stylesheet
-// (what folion-render --layout runs). Also the GUI thread's longest stall during a relayout
-// and a reopen of the book at the same layout (from its kept page counts).
+// screen (Reader.qml under Xvfb: the relayout, the page rebuild, both page images drawn), at
+// the reader's default size in a 1000 x 700 window. Beside it, in the same run, the engine's
+// own layout of the same book at the same page size, font size and stylesheet (what
+// folion-render --layout runs). Also the GUI thread's longest stall during a relayout and a
+// reopen of the book at the same layout (from its kept page counts). Two books: long.epub,
+// plain paragraphs the engine lays out quickly, and a book set like a technical guide
+// (sections, inline markup, lists, code, tables), of the kind the engine takes longer over.
 #include "../ScreenBench.h"
 
 #include <common/Error.h>
@@ -20,7 +22,9 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -32,7 +36,7 @@ using bench::waitFor;
 
 namespace {
 
-constexpr int Runs = 5;
+constexpr int Runs = 7;
 constexpr int WindowWidth = 1000;
 constexpr int WindowHeight = 700;
 
@@ -86,12 +90,14 @@ bool spreadDrawn(QQuickItem* reader)
 }
 
 // Waits for spreadDrawn and then for the frame that shows it.
-bool waitForSpreadOnScreen(QQuickWindow& window, QQuickItem* reader)
+bool waitForSpreadOnScreen(QQuickWindow& window, QQuickItem* reader, const std::function<void()>& onEach = {})
 {
     bool drawn = false;
     bool swapped = false;
     const auto connection = QObject::connect(&window, &QQuickWindow::frameSwapped, [&] { swapped = drawn; });
     const bool done = waitFor([&] {
+        if (onEach)
+            onEach();
         drawn = drawn || spreadDrawn(reader);
         return swapped;
     });
@@ -144,6 +150,161 @@ double engineLayout(const QString& path, QString css, float width, float height,
     return error.isError() ? -1 : ms;
 }
 
+// The quickest run, -1 for none.
+double best(const QVector<double>& values)
+{
+    double quickest = -1;
+    for (double v : values) {
+        if (v >= 0 && (quickest < 0 || v < quickest))
+            quickest = v;
+    }
+    return quickest;
+}
+
+struct Figures
+{
+    int pagesAt14 = 0;
+    int pagesAt16 = 0;
+    float width = 0;
+    float height = 0;
+    double screenMs = -1;
+    double engineMs = -1;
+    double guiEngineMs = -1;
+    double bestScreenMs = -1;
+    double bestEngineMs = -1;
+    double laidOutMs = -1;
+    double afterMs = -1;
+    double stallMs = -1;
+    double firstOpenMs = -1;
+    double reopenMs = -1;
+    bool ok = false;
+};
+
+// Opens the book in the reader, changes the font size back and forth, then reopens it.
+Figures measure(QQmlEngine& engine, QQuickWindow& window, const QString& book)
+{
+    Figures figures;
+    const QUrl url = QUrl::fromLocalFile(book);
+    QElapsedTimer clock;
+    clock.start();
+    QQuickItem* reader = openReader(engine, window, url);
+    if (!reader || !waitForSpreadOnScreen(window, reader)) {
+        std::fprintf(stderr, "bench_relayout: %s does not open\n", qPrintable(book));
+        delete reader;
+        return figures;
+    }
+    figures.firstOpenMs = clock.nsecsElapsed() / 1e6;
+
+    auto* epub = reader->findChild<QQuickItem*>(QStringLiteral("epubReader"));
+    // The reader's settings singleton, as the reader itself sees it.
+    QObject* settings = nullptr;
+    auto* inside = epub ? epub->findChild<QQuickItem*>(QStringLiteral("pageLoader")) : nullptr;
+    if (inside) {
+        QQmlExpression lookup(qmlContext(inside), inside, QStringLiteral("PrototypeController"));
+        settings = lookup.evaluate().value<QObject*>();
+    }
+    QObject* document = epub ? epub->findChild<QObject*>(QStringLiteral("document")) : nullptr;
+    if (!settings || !document) {
+        std::fprintf(stderr, "bench_relayout: no reader settings or document\n");
+        delete reader;
+        return figures;
+    }
+    // The book's device lives on the document thread: the engine alone is measured there too,
+    // beside the reader's own layout (the cores of a shared machine need not run alike).
+    QObject* deviceThreadObject = document->property("source").value<QObject*>();
+    if (!deviceThreadObject || deviceThreadObject->thread() == QThread::currentThread()) {
+        std::fprintf(stderr, "bench_relayout: the book is not read on a thread of its own\n");
+        delete reader;
+        return figures;
+    }
+    figures.width = document->property("width").toFloat();
+    figures.height = document->property("height").toFloat();
+    const QString css = document->property("css").toString();
+
+    // The end of the layout as the GUI thread hears of it (the document's laidOut).
+    QSignalSpy laidOut(document, SIGNAL(laidOut()));
+    StallMeter stalls;
+    QVector<double> screenMs;
+    QVector<double> laidOutMs;
+    QVector<double> afterMs;
+    QVector<double> stallMs;
+    QVector<double> engineMs;
+    QVector<double> guiEngineMs;
+    figures.pagesAt14 = QQmlListReference(document, "pages").count();
+    bool ok = true;
+    for (int run = 0; run < Runs; ++run) {
+        for (int em : {16, 14}) {
+            stalls.start();
+            clock.restart();
+            const int before = laidOut.count();
+            double laidOutAt = -1;
+            settings->setProperty("bodyTextSize", em);
+            const auto stamp = [&] {
+                if (laidOutAt < 0 && laidOut.count() > before)
+                    laidOutAt = clock.nsecsElapsed() / 1e6;
+            };
+            const bool done = waitFor([&] {
+                stamp();
+                return epub->property("relayouting").toBool();
+            }) && waitForSpreadOnScreen(window, reader, stamp);
+            const double ms = clock.nsecsElapsed() / 1e6;
+            const double stall = stalls.stop();
+            ok = ok && done;
+            if (em == 16) {
+                screenMs.append(done ? ms : -1);
+                laidOutMs.append(laidOutAt);
+                afterMs.append(done && laidOutAt >= 0 ? ms - laidOutAt : -1);
+                stallMs.append(stall);
+            }
+        }
+        // On the thread the reader's own layout runs on (the book device's), and on this one.
+        double there = -1;
+        QMetaObject::invokeMethod(deviceThreadObject, [&] {
+            there = engineLayout(book, css, figures.width, figures.height, 14, 16, &figures.pagesAt16);
+        }, Qt::BlockingQueuedConnection);
+        engineMs.append(there);
+        guiEngineMs.append(engineLayout(book, css, figures.width, figures.height, 14, 16, &figures.pagesAt16));
+    }
+
+    delete reader;
+    clock.restart();
+    reader = openReader(engine, window, url);
+    const bool reopened = reader && waitForSpreadOnScreen(window, reader);
+    figures.reopenMs = clock.nsecsElapsed() / 1e6;
+    delete reader;
+
+    figures.screenMs = median(screenMs);
+    figures.engineMs = median(engineMs);
+    figures.guiEngineMs = median(guiEngineMs);
+    figures.laidOutMs = median(laidOutMs);
+    figures.bestScreenMs = best(screenMs);
+    figures.bestEngineMs = best(engineMs);
+    figures.afterMs = median(afterMs);
+    figures.stallMs = median(stallMs);
+    figures.ok = ok && reopened && std::count(engineMs.begin(), engineMs.end(), -1.0) == 0
+        && std::count(guiEngineMs.begin(), guiEngineMs.end(), -1.0) == 0;
+    return figures;
+}
+
+void print(const QString& name, const Figures& f)
+{
+    std::printf("%s (%d pages at 14 px, %d at 16 px), page %.0f x %.0f, window %d x %d, median of %d runs\n",
+                qPrintable(name), f.pagesAt14, f.pagesAt16, f.width, f.height, WindowWidth, WindowHeight, Runs);
+    std::printf("  %-40s %10.1f ms\n", "font size 14 -> 16, new spread on screen", f.screenMs);
+    std::printf("  %-40s %10.1f ms\n", "  of it, until the layout ended", f.laidOutMs);
+    std::printf("  %-40s %10.1f ms\n", "  of it, after the layout", f.afterMs);
+    std::printf("  %-40s %10.1f ms\n", "engine alone at 16, the document thread", f.engineMs);
+    std::printf("  %-40s %10.1f ms\n", "engine alone at 16, the GUI thread", f.guiEngineMs);
+    std::printf("  %-40s %10.2f   (target: within 1.2)\n", "ratio screen / engine", f.engineMs > 0 ? f.screenMs / f.engineMs : -1);
+    std::printf("  %-40s %10.1f / %.1f ms, ratio %.2f\n", "quickest runs: screen / engine", f.bestScreenMs, f.bestEngineMs,
+                f.bestEngineMs > 0 ? f.bestScreenMs / f.bestEngineMs : -1);
+    std::printf("  %-40s %10.1f ms (target: under 50)\n", "longest GUI stall during the relayout", f.stallMs);
+    std::printf("  %-40s %10.1f ms\n", "first open to the first spread", f.firstOpenMs);
+    std::printf("  %-40s %10.1f ms (target: under 50)\n", "reopen at the same layout", f.reopenMs);
+    if (!f.ok)
+        std::printf("  a run failed\n");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -158,88 +319,24 @@ int main(int argc, char** argv)
     bench::setUpQml(&app, &engine);
 
     const QString fixtures = qEnvironmentVariable("LUMELO_FIXTURES", QStringLiteral("fixtures"));
-    const QString book = QDir(fixtures).absoluteFilePath(QStringLiteral("long.epub"));
-    if (!QFileInfo::exists(book)) {
-        std::fprintf(stderr, "bench_relayout: needs %s\n", qPrintable(book));
-        return 1;
+    const QStringList books = {QDir(fixtures).absoluteFilePath(QStringLiteral("long.epub")),
+                               QStringLiteral(BENCH_GUIDE_EPUB)};
+    for (const QString& book : books) {
+        if (!QFileInfo::exists(book)) {
+            std::fprintf(stderr, "bench_relayout: needs %s\n", qPrintable(book));
+            return 1;
+        }
     }
 
     QQuickWindow window;
     window.resize(WindowWidth, WindowHeight);
     window.show();
 
-    const QUrl url = QUrl::fromLocalFile(book);
-    QElapsedTimer clock;
-    clock.start();
-    QQuickItem* reader = openReader(engine, window, url);
-    if (!reader || !waitForSpreadOnScreen(window, reader)) {
-        std::fprintf(stderr, "bench_relayout: the book does not open\n");
-        return 1;
+    bool failed = false;
+    for (const QString& book : books) {
+        const Figures figures = measure(engine, window, book);
+        print(QFileInfo(book).fileName(), figures);
+        failed = failed || !figures.ok;
     }
-    const double firstOpenMs = clock.nsecsElapsed() / 1e6;
-
-    auto* epub = reader->findChild<QQuickItem*>(QStringLiteral("epubReader"));
-    // The reader's settings singleton, as the reader itself sees it.
-    QObject* settings = nullptr;
-    auto* inside = epub ? epub->findChild<QQuickItem*>(QStringLiteral("pageLoader")) : nullptr;
-    if (inside) {
-        QQmlExpression lookup(qmlContext(inside), inside, QStringLiteral("PrototypeController"));
-        settings = lookup.evaluate().value<QObject*>();
-    }
-    QObject* document = epub ? epub->findChild<QObject*>(QStringLiteral("document")) : nullptr;
-    if (!settings || !document) {
-        std::fprintf(stderr, "bench_relayout: no reader settings or document (%p %p %p)\n", static_cast<void*>(epub), static_cast<void*>(settings), static_cast<void*>(document));
-        return 1;
-    }
-    const float width = document->property("width").toFloat();
-    const float height = document->property("height").toFloat();
-    const QString css = document->property("css").toString();
-
-    StallMeter stalls;
-    QVector<double> screenMs;
-    QVector<double> stallMs;
-    QVector<double> engineMs;
-    const int pagesAt14 = QQmlListReference(document, "pages").count();
-    int pagesAt16 = 0;
-    bool ok = true;
-    for (int run = 0; run < Runs; ++run) {
-        for (int em : {16, 14}) {
-            stalls.start();
-            clock.restart();
-            settings->setProperty("bodyTextSize", em);
-            // The relayout starts (and puts its indicator up) after the reader's 16 ms debounce.
-            const bool done = waitFor([&] { return epub->property("relayouting").toBool(); })
-                && waitForSpreadOnScreen(window, reader);
-            const double ms = clock.nsecsElapsed() / 1e6;
-            const double stall = stalls.stop();
-            ok = ok && done;
-            if (em == 16) {
-                screenMs.append(done ? ms : -1);
-                stallMs.append(stall);
-            }
-        }
-        engineMs.append(engineLayout(book, css, width, height, 14, 16, &pagesAt16));
-    }
-
-    delete reader;
-    clock.restart();
-    reader = openReader(engine, window, url);
-    const bool reopened = reader && waitForSpreadOnScreen(window, reader);
-    const double reopenMs = clock.nsecsElapsed() / 1e6;
-    delete reader;
-
-    const double s = median(screenMs);
-    const double e = median(engineMs);
-    std::printf("long.epub (%d pages at 14 px, %d at 16 px), page %.0f x %.0f, window %d x %d, median of %d runs\n",
-                pagesAt14, pagesAt16, width, height, WindowWidth, WindowHeight, Runs);
-    std::printf("%-40s %10.1f ms\n", "font size 14 -> 16, new spread on screen", s);
-    std::printf("%-40s %10.1f ms\n", "engine layout alone at 16", e);
-    std::printf("%-40s %10.2f   (target: within 1.2)\n", "ratio screen / engine", e > 0 ? s / e : -1);
-    std::printf("%-40s %10.1f ms (target: under 50)\n", "longest GUI stall during the relayout", median(stallMs));
-    std::printf("%-40s %10.1f ms\n", "first open to the first spread", firstOpenMs);
-    std::printf("%-40s %10.1f ms (target: under 50)%s\n", "reopen at the same layout", reopenMs, reopened ? "" : "  (failed)");
-    const bool failed = !ok || !reopened || std::count(engineMs.begin(), engineMs.end(), -1.0) > 0;
-    if (failed)
-        std::printf("a run failed\n");
     return failed ? 1 : 0;
 }
