@@ -71,6 +71,24 @@ bool openPdf(Document& doc, QBuffer& device, const QByteArray& bytes)
     return pages.wait(20000);
 }
 
+// The document item opens long.epub from file at 400 x 600 (at font size em, unless 0) and
+// makes its pages.
+bool openLongEpub(Document& doc, QFile& file, double em = 0)
+{
+    file.setFileName(testsupport::fixturePath("long.epub"));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    doc.setMime(QStringLiteral("application/epub+zip"));
+    doc.setWidth(400);
+    doc.setHeight(600);
+    if (em > 0)
+        doc.setFontSize(em);
+    QSignalSpy pages(&doc, &Document::pagesChanged);
+    doc.setSource(&file);
+    doc.load();
+    return pages.wait(20000);
+}
+
 } // namespace
 
 class tst_DocumentThread : public QObject
@@ -189,18 +207,10 @@ void tst_DocumentThread::guiStaysFree()
 // newer one comes are skipped, and the book ends at the last size.
 void tst_DocumentThread::burstOfLayouts()
 {
-    QFile file(testsupport::fixturePath("long.epub"));
-    QVERIFY(file.open(QIODevice::ReadOnly));
+    QFile file;
     Document doc;
-    doc.setMime(QStringLiteral("application/epub+zip"));
-    doc.setWidth(400);
-    doc.setHeight(600);
-    doc.setFontSize(12);
-    doc.setSource(&file);
+    QVERIFY(openLongEpub(doc, file, 12));
     QSignalSpy pages(&doc, &Document::pagesChanged);
-    doc.load();
-    QVERIFY(pages.wait(20000));
-
     QSignalSpy laidOut(&doc, &Document::laidOut);
     const QList<double> sizes = {7, 9, 11, 8, 10};
     for (double size : sizes) {
@@ -361,16 +371,9 @@ void tst_DocumentThread::remoteBookOnItsThread()
 // Kept places come from chapter lengths the document thread sends with each page list.
 void tst_DocumentThread::placesFromTheThread()
 {
-    QFile file(testsupport::fixturePath("long.epub"));
-    QVERIFY(file.open(QIODevice::ReadOnly));
+    QFile file;
     Document doc;
-    doc.setMime(QStringLiteral("application/epub+zip"));
-    doc.setWidth(400);
-    doc.setHeight(600);
-    doc.setSource(&file);
-    QSignalSpy pages(&doc, &Document::pagesChanged);
-    doc.load();
-    QVERIFY(pages.wait(20000));
+    QVERIFY(openLongEpub(doc, file));
     const QString place = doc.pagePosition(3);
     QVERIFY2(!place.isEmpty(), "no place for page 3");
     QCOMPARE(doc.resolvePagePosition(place), 3);

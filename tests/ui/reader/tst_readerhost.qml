@@ -96,6 +96,11 @@ ReaderTestCase {
         const url = files.serve("/later.pdf", files.fixture("outline.pdf"), { faultStatus: 503 })
         openReader(url)
         const panel = waitForFailure()
+        // As a person does: the reason read (the server's answer comes a moment later and
+        // moves the panel's lines) and Retry there before it is pressed.
+        tryVerify(function () { return findText(panel, "[503]") !== null }, patience,
+                  "the server's reason in " + findChild(panel, "errorText").text)
+        tryVerify(function () { return seen(findChild(panel, "retryButton")) }, patience, "Retry shown")
         files.serve("/later.pdf", files.fixture("outline.pdf"))
         mouseClick(findChild(panel, "retryButton"))
         waitForPage(0)
