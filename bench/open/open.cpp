@@ -5,6 +5,7 @@
 // Also what page objects cost for a book of about 20,000 pages, and the GUI thread's longest
 // stall while a 2,000-page PDF (and the manual) opens and is paged through and a 900-page
 // EPUB is laid out, all read the application's way through the file reader.
+#include "../EventLoop.h"
 #include "filereader/FileReader.h"
 
 #include "ContainerWriter.h"
@@ -138,17 +139,7 @@ private:
 
 bool waitFor(const std::function<bool()>& done, int timeoutMs = GiveUpMs)
 {
-    // Sleeps between events; the tick wakes it to look at done().
-    QElapsedTimer clock;
-    clock.start();
-    QTimer tick;
-    tick.start(5);
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
+    return bench::waitFor(done, timeoutMs);
 }
 
 // Page 0 of a device, through the document item, rendered; false with why on failure.

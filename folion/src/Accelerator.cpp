@@ -1,6 +1,7 @@
 #include "Accelerator.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -42,6 +43,15 @@ QByteArray Accelerator::read(const QString& path)
 
 bool Accelerator::write(const QString& path, const QByteArray& bytes, QString* why)
 {
+    // The folder as well, for its owner only, the first time.
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QFileInfo::exists(folder)) {
+        if (!QDir().mkpath(folder)) {
+            *why = QStringLiteral("can not make the folder %1").arg(folder);
+            return false;
+        }
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         *why = file.errorString();

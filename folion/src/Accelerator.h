@@ -18,7 +18,7 @@ public:
     // The engine's bytes kept at path; empty when the file is missing or does not check out.
     static QByteArray read(const QString& path);
     // Frames bytes into path through a temporary file renamed over it, readable by the owner
-    // only. False with why set when it could not.
+    // only; a missing folder is made, for the owner only. False with why set when it could not.
     static bool write(const QString& path, const QByteArray& bytes, QString* why);
 
     // Opens the book from stm with the kept bytes; null with err set (then the stream may

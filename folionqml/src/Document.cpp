@@ -12,7 +12,6 @@
 
 #include <QCryptographicHash>
 #include <QDebug>
-#include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <QThread>
@@ -86,12 +85,10 @@ void Document::useWorkerFor(QIODevice* source)
     common::DeviceThread* deviceThread = common::DeviceThread::of(source);
     if (deviceThread == thread())
         deviceThread = nullptr;
-    if (m_worker && m_workerOnDeviceThread && (!deviceThread || m_worker->thread() != deviceThread))
-        retireWorker();
-    if (m_worker && !m_workerOnDeviceThread && deviceThread)
-        retireWorker();
-    if (m_worker)
+    const bool fits = m_workerOnDeviceThread ? m_worker && m_worker->thread() == deviceThread : !deviceThread;
+    if (m_worker && fits)
         return;
+    retireWorker();
     m_worker = DocumentWorker::start(deviceThread);
     m_workerOnDeviceThread = m_worker->thread() == deviceThread;
     connectWorker();
@@ -399,12 +396,7 @@ QString Document::acceleratorPath() const
     key.addData(QStringLiteral("\n%1 %2 %3\n").arg(double(float(m_width))).arg(double(float(m_height)))
                     .arg(double(float(m_fontSize))).toUtf8());
     key.addData(m_css.toUtf8());
-    const QString folder = acceleratorFolder();
-    if (!QDir(folder).exists()) {
-        QDir().mkpath(folder);
-        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
-    return folder + QLatin1Char('/') + QString::fromLatin1(key.result().toHex().left(40)) + QStringLiteral(".layout");
+    return acceleratorFolder() + QLatin1Char('/') + QString::fromLatin1(key.result().toHex().left(40)) + QStringLiteral(".layout");
 }
 
 void Document::load()

@@ -66,7 +66,6 @@ signals:
     void pageLoaded();
     void pageLoadingFailed();
     void pageRendered();
-    void scheduledRenderInvoked();
 
 protected:
     // The page's default size when valid, else 400 × 500.

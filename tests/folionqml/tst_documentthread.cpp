@@ -223,14 +223,15 @@ void tst_DocumentThread::burstOfLayouts()
     const int afterBurst = doc.pageCount();
 
     // The same size once more, alone: the same pages.
-    doc.relayout();
-    doc.reloadPages();
-    QVERIFY(pages.wait(20000));
+    const auto layOut = [&] {
+        doc.relayout();
+        doc.reloadPages();
+        return pages.wait(20000);
+    };
+    QVERIFY(layOut());
     QCOMPARE(doc.pageCount(), afterBurst);
     doc.setFontSize(12);
-    doc.relayout();
-    doc.reloadPages();
-    QVERIFY(pages.wait(20000));
+    QVERIFY(layOut());
     QVERIFY(doc.pageCount() != afterBurst);
 }
 
