@@ -1,5 +1,6 @@
 #include <common/DeviceThread.h>
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QJSEngine>
@@ -109,12 +110,25 @@ void DeviceThread::dropKept()
         // A device the screens handed around has a script wrapper, which only the script
         // engine's thread may free: such a tree goes back there to be deleted.
         if (QThread* home = scriptThread(object)) {
+            // The tree is only moved to die: its timers are dropped here, or the move hands them
+            // over in a queued call that the program's exit may never run (and so leaks).
+            dropTimers(object);
             object->moveToThread(home);
             object->deleteLater();
         } else {
             delete object;
         }
     }
+}
+
+void DeviceThread::dropTimers(QObject* object)
+{
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (!dispatcher)
+        return;
+    dispatcher->unregisterTimers(object);
+    for (QObject* child : object->findChildren<QObject*>())
+        dispatcher->unregisterTimers(child);
 }
 
 QThread* DeviceThread::scriptThread(QObject* object)

@@ -52,21 +52,26 @@ void tst_DeviceThread::lastHolderEndsIt()
     QVERIFY(!thread->hold());
 }
 
-// Freeing a script wrapper off the engine's thread corrupted the heap.
+// Freeing a script wrapper off the engine's thread corrupted the heap. The device's running
+// timer must not leak either when the program ends before the GUI thread runs its queue.
 void tst_DeviceThread::wrappedDeviceDeletedOnTheScriptThread()
 {
     QQmlEngine engine;
     DeviceThread* thread = DeviceThread::create(QStringLiteral("book"));
     auto* device = new QBuffer;
+    auto* stall = new QTimer(device);
     QJSValue wrapper = engine.newQObject(device);
     QQmlEngine::setObjectOwnership(device, QQmlEngine::CppOwnership);
     device->moveToThread(thread);
+    thread->post([stall] { stall->start(60000); });
     QThread* deletedOn = nullptr;
     connect(device, &QObject::destroyed, this, [&deletedOn] { deletedOn = QThread::currentThread(); },
             Qt::DirectConnection);
     thread->release(device);
     QVERIFY(thread->wait(5000));
-    QTRY_COMPARE(deletedOn, QThread::currentThread());
+    // As at the exit: only the deferred deletes run.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(deletedOn, QThread::currentThread());
 }
 
 QTEST_MAIN(tst_DeviceThread)

@@ -51,6 +51,7 @@ protected:
 private:
     DeviceThread();
     void dropKept();
+    static void dropTimers(QObject* object);
     // The thread of the script engine that wraps `object` or one of its children, if any.
     static QThread* scriptThread(QObject* object);
 
