@@ -3,7 +3,9 @@
 // the reader's default size in a 1000 x 700 window. Beside it, in the same run, the engine's
 // own layout of the same book at the same page size, font size and stylesheet (what
 // folion-render --layout runs). Also the GUI thread's longest stall during a relayout and a
-// reopen of the book at the same layout (from its kept page counts). Two books: long.epub,
+// reopen of the book at the same layout (from its kept page counts), and the least any change
+// of the window takes to reach the screen (a frame: Qt's wait for more changes, the sync, the
+// render, the swap), to tell the reader's own part from the display's. Two books: long.epub,
 // plain paragraphs the engine lays out quickly, and a book set like a technical guide
 // (sections, inline markup, lists, code, tables), of the kind the engine takes longer over.
 #include "../ScreenBench.h"
@@ -11,6 +13,7 @@
 #include <common/Error.h>
 #include <folion/Folion.h>
 
+#include <QColor>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -28,8 +31,10 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 using bench::median;
 using bench::waitFor;
@@ -69,6 +74,49 @@ private:
     QElapsedTimer m_clock;
     double m_longest = 0;
 };
+
+// The window's frames as its render thread sees them: which sync the latest swap ended.
+class FrameClock : public QObject
+{
+public:
+    explicit FrameClock(QQuickWindow* window)
+    {
+        m_clock.start();
+        connect(window, &QQuickWindow::beforeSynchronizing, this, [this] { ++m_syncs; }, Qt::DirectConnection);
+        connect(window, &QQuickWindow::frameSwapped, this, [this] {
+            m_swappedNs = m_clock.nsecsElapsed();
+            m_swappedSync = m_syncs.load();
+        }, Qt::DirectConnection);
+    }
+    qint64 nowNs() const { return m_clock.nsecsElapsed(); }
+    int syncs() const { return m_syncs; }
+    // A frame synchronized after `sync` reached the screen, at swappedNs().
+    bool swappedAfter(int sync) const { return m_swappedSync.load() > sync; }
+    qint64 swappedNs() const { return m_swappedNs; }
+
+private:
+    QElapsedTimer m_clock;
+    std::atomic<int> m_syncs{0};
+    std::atomic<int> m_swappedSync{0};
+    std::atomic<qint64> m_swappedNs{0};
+};
+
+// A change of a small rectangle over the reader until the frame that shows it is swapped.
+double oneFrame(const FrameClock& frames, QQuickItem* mark)
+{
+    static bool flip = false;
+    flip = !flip;
+    // From a window at rest: a frame or an update still under way would shorten it.
+    QElapsedTimer rest;
+    rest.start();
+    waitFor([&] { return rest.elapsed() >= 100; });
+    const qint64 start = frames.nowNs();
+    const int sync = frames.syncs();
+    mark->setProperty("color", QColor(flip ? "#fefefe" : "#fdfdfd"));
+    if (!waitFor([&] { return frames.swappedAfter(sync); }))
+        return -1;
+    return (frames.swappedNs() - start) / 1e6;
+}
 
 // The spread on screen: both sides drawn (or empty) and no turn under way.
 bool spreadDrawn(QQuickItem* reader)
@@ -177,11 +225,13 @@ struct Figures
     double stallMs = -1;
     double firstOpenMs = -1;
     double reopenMs = -1;
+    double frameMs = -1;
     bool ok = false;
 };
 
 // Opens the book in the reader, changes the font size back and forth, then reopens it.
-Figures measure(QQmlEngine& engine, QQuickWindow& window, const QString& book)
+Figures measure(QQmlEngine& engine, QQuickWindow& window, const FrameClock& frames, QQuickItem* mark,
+                const QString& book)
 {
     Figures figures;
     const QUrl url = QUrl::fromLocalFile(book);
@@ -230,6 +280,7 @@ Figures measure(QQmlEngine& engine, QQuickWindow& window, const QString& book)
     QVector<double> stallMs;
     QVector<double> engineMs;
     QVector<double> guiEngineMs;
+    QVector<double> frameMs;
     figures.pagesAt14 = QQmlListReference(document, "pages").count();
     bool ok = true;
     for (int run = 0; run < Runs; ++run) {
@@ -263,6 +314,7 @@ Figures measure(QQmlEngine& engine, QQuickWindow& window, const QString& book)
             there = engineLayout(book, css, figures.width, figures.height, 14, 16, &figures.pagesAt16);
         }, Qt::BlockingQueuedConnection);
         engineMs.append(there);
+        frameMs.append(oneFrame(frames, mark));
         guiEngineMs.append(engineLayout(book, css, figures.width, figures.height, 14, 16, &figures.pagesAt16));
     }
 
@@ -281,7 +333,8 @@ Figures measure(QQmlEngine& engine, QQuickWindow& window, const QString& book)
     figures.bestEngineMs = best(engineMs);
     figures.afterMs = median(afterMs);
     figures.stallMs = median(stallMs);
-    figures.ok = ok && reopened && std::count(engineMs.begin(), engineMs.end(), -1.0) == 0
+    figures.frameMs = median(frameMs);
+    figures.ok = ok && figures.frameMs > 0 && reopened && std::count(engineMs.begin(), engineMs.end(), -1.0) == 0
         && std::count(guiEngineMs.begin(), guiEngineMs.end(), -1.0) == 0;
     return figures;
 }
@@ -298,6 +351,9 @@ void print(const QString& name, const Figures& f)
     std::printf("  %-40s %10.2f   (target: within 1.2)\n", "ratio screen / engine", f.engineMs > 0 ? f.screenMs / f.engineMs : -1);
     std::printf("  %-40s %10.1f / %.1f ms, ratio %.2f\n", "quickest runs: screen / engine", f.bestScreenMs, f.bestEngineMs,
                 f.bestEngineMs > 0 ? f.bestScreenMs / f.bestEngineMs : -1);
+    std::printf("  %-40s %10.1f ms\n", "one frame of the window, any change", f.frameMs);
+    std::printf("  %-40s %10.2f\n", "ratio (screen - one frame) / engine",
+                f.engineMs > 0 ? (f.screenMs - f.frameMs) / f.engineMs : -1);
     std::printf("  %-40s %10.1f ms (target: under 50)\n", "longest GUI stall during the relayout", f.stallMs);
     std::printf("  %-40s %10.1f ms\n", "first open to the first spread", f.firstOpenMs);
     std::printf("  %-40s %10.1f ms (target: under 50)\n", "reopen at the same layout", f.reopenMs);
@@ -331,10 +387,20 @@ int main(int argc, char** argv)
     QQuickWindow window;
     window.resize(WindowWidth, WindowHeight);
     window.show();
+    FrameClock frames(&window);
+    QQmlComponent markComponent(&engine);
+    markComponent.setData("import QtQuick 2.15; Rectangle { width: 4; height: 4; z: 100; color: \"#fdfdfd\" }", QUrl());
+    std::unique_ptr<QQuickItem> markItem(qobject_cast<QQuickItem*>(markComponent.create()));
+    QQuickItem* mark = markItem.get();
+    if (!mark) {
+        std::fprintf(stderr, "%s\n", qPrintable(markComponent.errorString()));
+        return 1;
+    }
+    mark->setParentItem(window.contentItem());
 
     bool failed = false;
     for (const QString& book : books) {
-        const Figures figures = measure(engine, window, book);
+        const Figures figures = measure(engine, window, frames, mark, book);
         print(QFileInfo(book).fileName(), figures);
         failed = failed || !figures.ok;
     }
