@@ -82,13 +82,12 @@ HomeTestCase {
         clickShown("menuButton")
         let button = null
         tryVerify(function () { button = shownItem("logOutButton"); return button !== null }, patience, "the drawer")
-        let lastX = NaN
-        tryVerify(function () {
-            const x = button.mapToItem(app.contentItem, 0, 0).x
-            const still = x === lastX
-            lastX = x
-            return still && settled(button)
-        }, patience, "the drawer is open")
+        // Open once its slide has ended: a button that holds still for a frame may not have
+        // started moving yet.
+        const drawer = findChild(home, "drawer")
+        verify(drawer !== null, "the drawer")
+        tryVerify(function () { return drawer.opened && drawer.position === 1 && settled(button) }, patience,
+                  "the drawer is open")
         const drawerX = button.mapToItem(app.contentItem, 0, 0).x
         compare(drawerX < app.width / 2, data.lang === "en")
         screenshot("drawer")
