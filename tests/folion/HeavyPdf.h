@@ -1,5 +1,7 @@
 #pragma once
 
+#include <PdfObjects.h>
+
 #include <QByteArray>
 #include <QList>
 
@@ -27,19 +29,7 @@ inline QByteArray heavyPdf(int fills, int pages = 1)
     for (int i = 0; i < pages; ++i)
         objects << "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 3 0 R"
                    " /Resources << /Font << /F1 4 0 R >> >> >>";
-    QByteArray pdf = "%PDF-1.4\n";
-    QList<int> offsets;
-    for (int i = 0; i < objects.size(); ++i) {
-        offsets << pdf.size();
-        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects.at(i) + "\nendobj\n";
-    }
-    const int xref = pdf.size();
-    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (int offset : offsets)
-        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
-        + QByteArray::number(xref) + "\n%%EOF\n";
-    return pdf;
+    return fixtures::pdfFromObjects(objects);
 }
 
 // A PDF of `pages` small pages with a cross-reference table that points nowhere: the

@@ -1,5 +1,7 @@
 #include "DemoLibrary.h"
 
+#include <PdfObjects.h>
+
 #include <QBuffer>
 #include <QColor>
 #include <QDir>
@@ -239,19 +241,7 @@ QByteArray DemoLibrary::generatedPdf(const QString& title, int pages)
                        + QByteArray::number(5 + 2 * i) + " 0 R >>";
         objects << "<< /Length " + QByteArray::number(stream.size()) + " >>\nstream\n" + stream + "\nendstream";
     }
-    QByteArray pdf = "%PDF-1.4\n";
-    QList<int> offsets;
-    for (int i = 0; i < objects.size(); ++i) {
-        offsets << pdf.size();
-        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects.at(i) + "\nendobj\n";
-    }
-    const int xref = pdf.size();
-    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (const int offset : offsets)
-        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
-           + QByteArray::number(xref) + "\n%%EOF\n";
-    return pdf;
+    return fixtures::pdfFromObjects(objects);
 }
 
 QByteArray DemoLibrary::paintedCover(const QString& title, int seed, int width, int height)
