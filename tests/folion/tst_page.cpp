@@ -7,7 +7,9 @@
 #include <folion/RenderResult.h>
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QPainter>
+#include <QThread>
 #include <QtConcurrent>
 
 #include <atomic>
@@ -255,7 +257,13 @@ void TestPage::destroyDuringRender()
                 const auto result = page->render(QSize(), 5, 1);
                 return !result || result->image;
             });
-        QTRY_VERIFY_WITH_TIMEOUT(page->rendersInProgress() == 2 || renders[0].isFinished() || renders[1].isFinished(), 20000);
+        // Watched closely: on a fast machine both renders can be under way for less than a
+        // QTRY step.
+        QElapsedTimer watch;
+        watch.start();
+        while (page->rendersInProgress() != 2 && !renders[0].isFinished() && !renders[1].isFinished()
+               && watch.elapsed() < 20000)
+            QThread::usleep(100);
         if (page->rendersInProgress() == 2) {
             ++destroyedWhileBusy;
             delete page;

@@ -2,11 +2,12 @@ import QtQuick 2.15
 import QtTest 1.15
 import QLocale 2.15
 import lumelo.controllers 1.0
+import "../common"
 
 // Drives the program to its home page as a person does: the real main window and controllers
 // against the devstore the test starts, signed in ahead so that the stored token takes the
 // intro page straight to the home page. Lookups go by what is on screen.
-TestCase {
+ScreenTestCase {
     id: testCase
 
     property var app: null
@@ -89,15 +90,6 @@ TestCase {
                   "the shelves")
     }
 
-    // Visible to a person: shown, not transparent, all the way up to the window.
-    function seen(item) {
-        for (let it = item; it; it = it.parent) {
-            if (!it.visible || it.opacity <= 0)
-                return false
-        }
-        return item !== null && item !== undefined
-    }
-
     function byName(name) {
         return findChild(app.contentItem, name)
     }
@@ -137,23 +129,6 @@ TestCase {
         return findChild(shelfList(), "book_" + bookId)
     }
 
-    // The first item on screen under root whose text is text (or contains it, with partial).
-    function findText(root, text, partial) {
-        if (!root)
-            return null
-        const children = root.children || []
-        for (let i = 0; i < children.length; ++i) {
-            const child = children[i]
-            if (child.text !== undefined && typeof child.text === "string"
-                    && (partial ? child.text.indexOf(text) >= 0 : child.text === text) && seen(child))
-                return child
-            const found = findText(child, text, partial)
-            if (found)
-                return found
-        }
-        return null
-    }
-
     function textOnScreen(text, partial) {
         return findText(app.contentItem, text, partial) || findText(app.overlay, text, partial)
     }
@@ -187,15 +162,6 @@ TestCase {
     }
 
     // Once every cover on the shelves has faded in.
-    // Shown in full: every item up to the window is opaque (animations have ended).
-    function settled(item) {
-        for (let it = item; it; it = it.parent) {
-            if (!it.visible || it.opacity < 1)
-                return false
-        }
-        return item !== null && item !== undefined
-    }
-
     function screenshot(name) {
         tryVerify(function () {
             const list = shelfList()

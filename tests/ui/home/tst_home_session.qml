@@ -86,8 +86,13 @@ HomeTestCase {
         // started moving yet.
         const drawer = findChild(home, "drawer")
         verify(drawer !== null, "the drawer")
-        tryVerify(function () { return drawer.opened && drawer.position === 1 && settled(button) }, patience,
-                  "the drawer is open")
+        try {
+            tryVerify(function () { return drawer.opened && drawer.position > 0.999 && settled(button) }, patience,
+                      "the drawer is open")
+        } catch (e) {
+            console.warn("the drawer: opened", drawer.opened, "position", drawer.position, "button", settled(button))
+            throw e
+        }
         const drawerX = button.mapToItem(app.contentItem, 0, 0).x
         compare(drawerX < app.width / 2, data.lang === "en")
         screenshot("drawer")

@@ -2,10 +2,11 @@ import QtQuick 2.15
 import QtTest 1.15
 import lumelo.controllers 1.0
 import QLocale 2.15
+import "../common"
 
 // Drives the whole program as a person does: the real main window with its controllers
 // against the devstore the test starts. Lookups go by what is on screen (texts, visibility).
-TestCase {
+ScreenTestCase {
     id: testCase
 
     // The open program window, or null.
@@ -32,13 +33,17 @@ TestCase {
     }
 
     // Opens the program window, in English or Persian.
-    function openApp(lang) {
+    // created(window), if given, runs as soon as the window exists, before its first page has
+    // loaded.
+    function openApp(lang, created) {
         language = lang || "en"
         if (!appComponent)
             appComponent = Qt.createComponent("qrc:/main.qml")
         verify(appComponent.status === Component.Ready, appComponent.errorString())
         app = appComponent.createObject(null, { startMaximized: false })
         verify(app !== null)
+        if (created)
+            created(app)
         app.appController.language = language === "fa" ? QLocaleLanguage.Persian : QLocaleLanguage.English
         compare(app.appController.isRtl, language === "fa")
         app.requestActivate()
@@ -92,34 +97,8 @@ TestCase {
         return app ? app.pageLoader.loadedItem : null
     }
 
-    // Visible to a person: shown, not transparent, all the way up to the window.
-    function seen(item) {
-        for (let it = item; it; it = it.parent) {
-            if (!it.visible || it.opacity <= 0)
-                return false
-        }
-        return item !== null && item !== undefined
-    }
-
     function byName(name) {
         return findChild(app.contentItem, name)
-    }
-
-    // The first item on screen whose text is text (or contains it, with partial).
-    function findText(root, text, partial) {
-        if (!root)
-            return null
-        const children = root.children || []
-        for (let i = 0; i < children.length; ++i) {
-            const child = children[i]
-            if (child.text !== undefined && typeof child.text === "string"
-                    && (partial ? child.text.indexOf(text) >= 0 : child.text === text) && seen(child))
-                return child
-            const found = findText(child, text, partial)
-            if (found)
-                return found
-        }
-        return null
     }
 
     // The texts on screen, for the failure messages.

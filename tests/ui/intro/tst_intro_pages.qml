@@ -17,14 +17,16 @@ AppTestCase {
     function test_logOutBringsAFreshIntro() {
         TestHelper.startStore({ code: code })
         signInAhead()
-        openApp("en")
-        updateChecks.target = app.updateController
-        const loading = byName("loadingIndicator")
+        // Watched from the window's start: a quick load shows the indicator for less than a poll.
+        let loading = null
         let loadingSeen = false
-        tryVerify(function () {
-            loadingSeen = loadingSeen || seen(loading)
-            return page() !== null && app.pageLoader.isTransitioned
-        }, patience)
+        openApp("en", function (window) {
+            loading = findChild(window.contentItem, "loadingIndicator")
+            loadingSeen = loading.visible
+            loading.visibleChanged.connect(function () { loadingSeen = loadingSeen || loading.visible })
+        })
+        updateChecks.target = app.updateController
+        tryVerify(function () { return page() !== null && app.pageLoader.isTransitioned }, patience)
         verify(loadingSeen, "Loading... while the intro page loads")
         verify(!seen(loading))
         const firstIntro = page()

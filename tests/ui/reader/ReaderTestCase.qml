@@ -1,10 +1,11 @@
 import QtQuick 2.15
 import QtTest 1.15
 import lumelo.testsupport 1.0
+import "../common"
 
 // Opens the real reader screen (file reader, container element, document engine) on a URL,
 // as the home screen does, and reads what a person sees.
-TestCase {
+ScreenTestCase {
     id: testCase
 
     property var reader: null
@@ -55,15 +56,6 @@ TestCase {
         closeReader()
     }
 
-    // Visible to a person: shown and not transparent all the way up.
-    function seen(item) {
-        for (let it = item; it; it = it.parent) {
-            if (!it.visible || it.opacity <= 0)
-                return false
-        }
-        return item !== null && item !== undefined
-    }
-
     function byName(name, root) {
         return findChild(root || reader, name)
     }
@@ -73,25 +65,10 @@ TestCase {
         return byName(name, root)
     }
 
-    function findText(root, text) {
-        if (!root)
-            return null
-        const children = root.children || []
-        for (let i = 0; i < children.length; ++i) {
-            const child = children[i]
-            if (typeof child.text === "string" && child.text.indexOf(text) >= 0 && seen(child))
-                return child
-            const found = findText(child, text)
-            if (found)
-                return found
-        }
-        return null
-    }
-
     function waitForText(text) {
         let found = null
         tryVerify(function () {
-            found = findText(reader, text)
+            found = findText(reader, text, true)
             return found !== null
         }, patience, "text on screen: " + text)
         return found

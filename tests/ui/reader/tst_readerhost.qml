@@ -72,7 +72,7 @@ ReaderTestCase {
         }
         openReader(url)
         const panel = waitForFailure()
-        tryVerify(function () { return findText(panel, data.text) !== null }, patience,
+        tryVerify(function () { return findText(panel, data.text, true) !== null }, patience,
                   "reason " + data.text + " in " + findChild(panel, "errorText").text)
         if (data.log)
             verify(log.contains(data.log))
@@ -98,7 +98,7 @@ ReaderTestCase {
         const panel = waitForFailure()
         // As a person does: the reason read (the server's answer comes a moment later and
         // moves the panel's lines) and Retry there before it is pressed.
-        tryVerify(function () { return findText(panel, "[503]") !== null }, patience,
+        tryVerify(function () { return findText(panel, "[503]", true) !== null }, patience,
                   "the server's reason in " + findChild(panel, "errorText").text)
         tryVerify(function () { return seen(findChild(panel, "retryButton")) }, patience, "Retry shown")
         files.serve("/later.pdf", files.fixture("outline.pdf"))
