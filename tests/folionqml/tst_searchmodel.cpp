@@ -5,7 +5,8 @@
 #include <testsupport/TempFiles.h>
 
 #include <QFile>
-#include <QTimer>
+#include <QElapsedTimer>
+#include <QSet>
 #include <QtTest>
 
 #include <memory>
@@ -124,21 +125,24 @@ private slots:
         SearchModel search;
         search.setDocument(book.doc.get());
         QSignalSpy pages(&search, &SearchModel::pageHitsChanged);
-        int turns = 0;
+        // Turned by hand, so that the count does not hang on how long the search takes.
         int turnsWhileRunning = 0;
-        QTimer turn;
-        connect(&turn, &QTimer::timeout, [&] {
-            ++turns;
-            if (search.isRunning())
-                ++turnsWhileRunning;
-        });
-        turn.start(0);
-        QVERIFY(searchAll(search, QStringLiteral("LARGE document")));
-        turn.stop();
+        QSet<int> pagesSeen;
+        QElapsedTimer clock;
+        clock.start();
+        search.setText(QStringLiteral("LARGE document"));
+        while (search.isRunning() && clock.elapsed() < 30000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            ++turnsWhileRunning;
+            pagesSeen.insert(pages.count());
+        }
+        QVERIFY(!search.isRunning());
         QCOMPARE(search.searchedPages(), 320);
         QCOMPARE(search.hitCount(), 320);
         QVERIFY(pages.count() >= 320);
         QVERIFY2(turnsWhileRunning > 10, qPrintable(QString::number(turnsWhileRunning)));
+        // Page by page: the turns saw the hits grow, not all at once.
+        QVERIFY2(pagesSeen.size() > 2, qPrintable(QString::number(pagesSeen.size())));
         // A new document stands at its page 1.
         QCOMPARE(at(search), QStringLiteral("1@1"));
     }
