@@ -104,15 +104,15 @@ private:
 // A change of a small rectangle over the reader until the frame that shows it is swapped.
 double oneFrame(const FrameClock& frames, QQuickItem* mark)
 {
-    static bool flip = false;
-    flip = !flip;
+    const QColor first(QStringLiteral("#fdfdfd"));
+    const QColor next = mark->property("color").value<QColor>() == first ? QColor(QStringLiteral("#fefefe")) : first;
     // From a window at rest: a frame or an update still under way would shorten it.
     QElapsedTimer rest;
     rest.start();
     waitFor([&] { return rest.elapsed() >= 100; });
     const qint64 start = frames.nowNs();
     const int sync = frames.syncs();
-    mark->setProperty("color", QColor(flip ? "#fefefe" : "#fdfdfd"));
+    mark->setProperty("color", next);
     if (!waitFor([&] { return frames.swappedAfter(sync); }))
         return -1;
     return (frames.swappedNs() - start) / 1e6;

@@ -3,22 +3,28 @@ import QtTest 1.15
 
 // What every screen test asks of the items on screen, as a person sees them.
 TestCase {
-    // Visible to a person: shown, not transparent, all the way up to the window.
-    function seen(item) {
+    // Shown all the way up to the window, each item at least that opaque.
+    function shownUp(item, leastOpacity) {
         for (let it = item; it; it = it.parent) {
-            if (!it.visible || it.opacity <= 0)
+            if (!it.visible || it.opacity < leastOpacity || it.opacity <= 0)
                 return false
         }
         return item !== null && item !== undefined
     }
 
+    // Visible to a person: shown, not transparent, all the way up to the window.
+    function seen(item) {
+        return shownUp(item, 0)
+    }
+
     // Shown in full: every item up to the window is opaque (animations have ended).
     function settled(item) {
-        for (let it = item; it; it = it.parent) {
-            if (!it.visible || it.opacity < 1)
-                return false
-        }
-        return item !== null && item !== undefined
+        return shownUp(item, 1)
+    }
+
+    // A drawer at the end of its slide, which can stop a hair short of it.
+    function drawerOpen(drawer) {
+        return drawer !== null && drawer.opened && drawer.position > 0.999
     }
 
     // The first item seen under root whose text is text (or contains it, with partial).

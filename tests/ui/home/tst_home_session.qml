@@ -87,7 +87,7 @@ HomeTestCase {
         const drawer = findChild(home, "drawer")
         verify(drawer !== null, "the drawer")
         try {
-            tryVerify(function () { return drawer.opened && drawer.position > 0.999 && settled(button) }, patience,
+            tryVerify(function () { return drawerOpen(drawer) && settled(button) }, patience,
                       "the drawer is open")
         } catch (e) {
             console.warn("the drawer: opened", drawer.opened, "position", drawer.position, "button", settled(button))

@@ -34,8 +34,9 @@ AppTestCase {
         // The header slides in after the page: the menu answers once it is in place.
         tryVerify(function () { return byName("homeContent").opacity === 1 }, patience, "the home page has come in")
         mouseClick(waitSeen("menuButton"))
+        const drawer = findChild(page(), "drawer")
+        verify(drawer !== null, "the drawer")
         let logOut = null
-        let lastX = NaN
         let polls = 0
         tryVerify(function () {
             logOut = logOut || findChild(app.overlay, "logOutButton")
@@ -45,11 +46,7 @@ AppTestCase {
                     mouseClick(byName("menuButton"))
                 return false
             }
-            const x = logOut.mapToItem(app.contentItem, 0, 0).x
-            const still = x === lastX
-            lastX = x
-            // The slide can end a hair short of 0 (-8e-12 seen).
-            return still && seen(logOut) && x > -0.5
+            return drawerOpen(drawer) && seen(logOut)
         }, patience, "the drawer is open")
         mouseClick(logOut)
         // A new intro page, playing its animation from the start.
