@@ -27,26 +27,6 @@ QString mimeFromContentType(const QString& contentType)
     return name == PdfType || name == EpubType ? name : QString();
 }
 
-// The type the first bytes of a file show, or empty.
-QString mimeFromBytes(const QByteArray& head)
-{
-    if (head.startsWith("ZELABOOK"))
-        return ContainerType;
-    // An EPUB is a zip whose first entry is "mimetype", stored, holding the type.
-    if (head.startsWith("PK\x03\x04") && head.size() >= 30) {
-        const auto u16 = [&](int at) { return int(uchar(head.at(at))) | int(uchar(head.at(at + 1))) << 8; };
-        const int nameLength = u16(26);
-        const int data = 30 + nameLength + u16(28);
-        if (u16(8) == 0 && head.mid(30, nameLength) == "mimetype" && head.mid(data, EpubType.size()) == EpubType.toLatin1())
-            return EpubType;
-        return QString();
-    }
-    // Readers accept the header anywhere in the first KiB.
-    if (head.left(1024).contains("%PDF-"))
-        return PdfType;
-    return QString();
-}
-
 } // namespace
 
 RemoteSource::RemoteSource(const QUrl& url, const QString& mimeByName, int transferTimeoutMs)
@@ -79,11 +59,16 @@ void RemoteSource::start()
     connect(m_net, &common::NetFile::_captureFailed, m_context, [this] {
         delete m_context;
         m_context = nullptr;
+        const int failure = m_net->failure();
+        const int status = m_net->httpStatus();
         m_net->close();
-        emit captureFailed();
+        emit captureFailed(failure, status);
     });
     // Not through the context: a transfer can fail long after the device was published.
-    connect(m_net, &common::NetFile::failed, this, [this](const QString& message) { emit failed(message); });
+    connect(m_net, &common::NetFile::failed, this, [this](const QString& message) {
+        emit failed(message, m_net->failure(), m_net->httpStatus());
+    });
+    connect(m_net, &common::NetFile::linkExpired, this, [this] { emit linkExpired(m_net->httpStatus()); });
     connect(m_net, &QIODevice::readyRead, this, [this] { emit progress(m_net->receivedBytes(), m_net->size()); });
     m_net->open(QIODevice::ReadOnly);
 }
@@ -96,6 +81,12 @@ void RemoteSource::close()
         m_cache->close();
     if (m_net && m_net->isOpen())
         m_net->close();
+}
+
+void RemoteSource::relink(const QUrl& url)
+{
+    if (!m_net || !m_net->relink(url))
+        emit failed(QStringLiteral("nothing proves that the fresh link serves the same file"), common::NetFile::FileChanged, 0);
 }
 
 void RemoteSource::onHeadCaptured()
@@ -118,7 +109,7 @@ void RemoteSource::publish()
         const qint64 need = qMin(m_net->size(), FileReader::SniffBytes);
         if (!m_net->seek(0) || m_net->bytesAvailable() < need)
             return; // on the next readyRead
-        mime = mimeFromBytes(m_net->peek(need));
+        mime = FileReader::mimeFromBytes(m_net->peek(need));
         if (mime.isEmpty())
             mime = m_mimeByName;
     }

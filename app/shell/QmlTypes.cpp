@@ -11,6 +11,7 @@
 #include "library/BookController.h"
 #include "library/BookModel.h"
 #include "library/ReadingPosition.h"
+#include "reader/BookSession.h"
 #include "ui/AppController.h"
 #include "ui/CachedNetFactory.h"
 #include "ui/Clipboard.h"
@@ -56,6 +57,7 @@ void QmlTypes::registerAll()
     qmlRegisterType<BookModel>(Models, 1, 0, "BookModel");
     qmlRegisterType<UpdateController>(Controllers, 1, 0, "UpdateController");
     qmlRegisterType<ReadingPosition>(Controllers, 1, 0, "ReadingPosition");
+    qmlRegisterType<BookSession>(Controllers, 1, 0, "BookSession");
 }
 
 void QmlTypes::setUpEngine(QGuiApplication* app, QQmlEngine* engine)

@@ -215,13 +215,9 @@ bool enginePage(QIODevice* device, const QString& mime, QString* why)
         *why = QStringLiteral("page 0 did not load");
         return false;
     }
-    try {
-        if (!page->render(QSize(RenderWidth, RenderWidth * 8), 1, 1)) {
-            *why = QStringLiteral("page 0 did not render");
-            return false;
-        }
-    } catch (const common::Error& e) {
-        *why = e.message();
+    common::Error renderError;
+    if (!page->render(QSize(RenderWidth, RenderWidth * 8), 1, 1, folion::Page::Raster, &renderError)) {
+        *why = renderError.isError() ? renderError.message() : QStringLiteral("page 0 did not render");
         return false;
     }
     return true;

@@ -401,7 +401,8 @@ QSize Page::defaultDocumentOverallPageSize()
     return m_defaultDocumentOverallPageSize;
 }
 
-QSharedPointer<RenderResult> Page::render(QSize size, float scale, float devicePixelRatio, OutputFormat format)
+QSharedPointer<RenderResult> Page::render(QSize size, float scale, float devicePixelRatio, OutputFormat format,
+                                          common::Error* error)
 {
     {
         QMutexLocker gate(&m_usersMutex);
@@ -419,10 +420,13 @@ QSharedPointer<RenderResult> Page::render(QSize size, float scale, float deviceP
                 page->m_usersDone.wakeAll();
         }
     } leave{this};
-    return renderLocked(size, scale, devicePixelRatio, format);
+    if (error)
+        error->clear();
+    return renderLocked(size, scale, devicePixelRatio, format, error);
 }
 
-QSharedPointer<RenderResult> Page::renderLocked(QSize size, float scale, float devicePixelRatio, OutputFormat format)
+QSharedPointer<RenderResult> Page::renderLocked(QSize size, float scale, float devicePixelRatio, OutputFormat format,
+                                                common::Error* error)
 {
     QMutexLocker renderLock(&m_renderMutex);
     // This thread's for the time of the render.
@@ -497,7 +501,9 @@ QSharedPointer<RenderResult> Page::renderLocked(QSize size, float scale, float d
         if (err.code) {
             delete[] samples;
             qDebug() << "exception 8756718";
-            throw common::Error(err.code, err.text());
+            if (error)
+                error->set(err.code, err.text());
+            return QSharedPointer<RenderResult>();
         }
         if (!pix) {
             delete[] samples;
@@ -516,7 +522,9 @@ QSharedPointer<RenderResult> Page::renderLocked(QSize size, float scale, float d
         fz_buffer* buf = writeSvg(ctx, d, ctm, area, float(pixels.width()), float(pixels.height()), &err);
         if (err.code) {
             qDebug() << "exception 897576972480";
-            throw common::Error(err.code, err.text());
+            if (error)
+                error->set(err.code, err.text());
+            return QSharedPointer<RenderResult>();
         }
         unsigned char* bytes = nullptr;
         const size_t length = buf ? fz_buffer_storage(ctx, buf, &bytes) : 0;
@@ -524,7 +532,9 @@ QSharedPointer<RenderResult> Page::renderLocked(QSize size, float scale, float d
         fz_drop_buffer(ctx, buf);
         if (svg.isEmpty()) {
             qDebug() << "exception 897576972480";
-            throw common::Error(12, QStringLiteral("unexpected result"));
+            if (error)
+                error->set(12, QStringLiteral("unexpected result"));
+            return QSharedPointer<RenderResult>();
         }
         QSvgRenderer renderer(svg);
         if (renderer.isValid()) {

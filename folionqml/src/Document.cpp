@@ -7,6 +7,7 @@
 #include "ToCModel.h"
 
 #include <common/DeviceThread.h>
+#include <folionqml/BookRoad.h>
 #include <folion/Folion.h>
 #include <folion/Page.h>
 
@@ -50,7 +51,6 @@ Document::~Document()
     m_announcing = false;
     m_cache->clear();
     deletePages();
-    closeLink();
     retireWorker();
     delete m_cache;
     m_cache = nullptr;
@@ -73,24 +73,34 @@ void Document::retireWorker()
     if (!m_worker)
         return;
     disconnect(m_worker, nullptr, this, nullptr);
-    post([worker = m_worker] { worker->shutdown(); });
+    DocumentWorker* worker = m_worker;
     m_worker = nullptr;
-    m_workerOnDeviceThread = false;
+    // One of this thread goes now (no event loop may be left to run a posted call); one of
+    // a device thread frees its part there, after what was posted before.
+    if (worker->thread() == thread())
+        delete worker;
+    else
+        QMetaObject::invokeMethod(worker, [worker] { worker->shutdown(); }, Qt::QueuedConnection);
+}
+
+folion::Folion* Document::sessionEngine() const
+{
+    const auto* road = qobject_cast<BookRoad*>(m_session.data());
+    return road ? road->roadEngine() : nullptr;
 }
 
 void Document::useWorkerFor(QIODevice* source)
 {
-    // The engine goes where the book's devices live; a device of this thread, or none, gets
-    // a thread of the document's own.
-    common::DeviceThread* deviceThread = common::DeviceThread::of(source);
-    if (deviceThread == thread())
-        deviceThread = nullptr;
-    const bool fits = m_workerOnDeviceThread ? m_worker && m_worker->thread() == deviceThread : !deviceThread;
-    if (m_worker && fits)
+    // The engine goes where the device lives: a session's engine already lives there.
+    folion::Folion* engine = sessionEngine();
+    if (engine && (!source || engine->thread() != source->thread()))
+        engine = nullptr;
+    QThread* target = engine ? engine->thread() : source ? source->thread() : thread();
+    const bool fits = m_worker && m_worker->thread() == target && m_worker->borrowedEngine() == engine;
+    if (fits)
         return;
     retireWorker();
-    m_worker = DocumentWorker::start(deviceThread);
-    m_workerOnDeviceThread = m_worker->thread() == deviceThread;
+    m_worker = DocumentWorker::start(target, engine);
     connectWorker();
     if (!m_font.isEmpty())
         post([worker = m_worker, font = m_font] { worker->loadFont(font); });
@@ -164,13 +174,6 @@ void Document::connectWorker()
     });
 }
 
-void Document::closeLink()
-{
-    if (m_link)
-        m_link->close();
-    m_link.reset();
-}
-
 void Document::classBegin()
 {
     m_completing = true;
@@ -189,7 +192,6 @@ void Document::setSource(QIODevice* source)
     m_announcing = false;
     m_cache->clear();
     deletePages();
-    closeLink();
     post([worker = m_worker, generation = m_loadGeneration] { worker->unload(generation); });
     useWorkerFor(source);
     m_outlineLoaded = false;
@@ -198,6 +200,34 @@ void Document::setSource(QIODevice* source)
     emit sourceChanged();
     if (source && source->isOpen() && source->isReadable() && m_autoLoad && !m_completing)
         load();
+}
+
+void Document::setSession(QObject* session)
+{
+    if (session == m_session)
+        return;
+    if (m_session)
+        disconnect(m_session, nullptr, this, nullptr);
+    if (session && !qobject_cast<BookRoad*>(session)) {
+        qCritical() << "Document > the session is not a book session (6187AGJ-977)";
+        session = nullptr;
+    }
+    m_session = session;
+    if (m_session)
+        connect(m_session, SIGNAL(contentChanged()), this, SLOT(takeSessionContent()));
+    emit sessionChanged();
+    takeSessionContent();
+}
+
+void Document::takeSessionContent()
+{
+    const auto* road = qobject_cast<BookRoad*>(m_session.data());
+    if (!road) {
+        setSource(nullptr);
+        return;
+    }
+    setMime(road->roadMime());
+    setSource(road->roadDevice());
 }
 
 void Document::setMime(const QString& mime)
@@ -408,27 +438,16 @@ void Document::load()
     ++m_loadGeneration;
     m_announcing = false;
     useWorkerFor(m_source);
-    const bool here = m_source->thread() == thread();
-    if (here)
+    if (m_source->thread() == thread())
         m_source->reset();
     if (!m_source->isOpen() || !m_source->isReadable()) {
         qCritical() << "can not load file: device is not open";
         return;
     }
-    closeLink();
     m_outlineLoaded = false;
-    QIODevice* device = m_source;
-    DeviceRelay* relay = nullptr;
-    if (!m_workerOnDeviceThread) {
-        relay = new DeviceRelay(m_source);
-        relay->setObjectName(m_source->objectName());
-        m_link = relay->link();
-        relay->moveToThread(m_worker->thread());
-        device = relay;
-    }
     prepareOpen();
-    post([worker = m_worker, generation = m_loadGeneration, device, relay, mime = m_mime, css = m_css] {
-        worker->open(generation, device, relay, mime, css);
+    post([worker = m_worker, generation = m_loadGeneration, device = m_source.data(), mime = m_mime, css = m_css] {
+        worker->open(generation, device, mime, css);
     });
 }
 
@@ -448,7 +467,6 @@ void Document::unload()
     m_announcing = false;
     m_cache->clear();
     deletePages();
-    closeLink();
     m_outlineLoaded = false;
     post([worker = m_worker, generation = m_loadGeneration] { worker->unload(generation); });
 }

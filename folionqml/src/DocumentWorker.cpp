@@ -1,7 +1,5 @@
 #include "DocumentWorker.h"
 
-#include "DeviceRelay.h"
-
 #include <folion/Folion.h>
 #include <folion/OutlineItem.h>
 #include <folion/Page.h>
@@ -11,6 +9,7 @@
 #include <QDebug>
 #include <QFileInfo>
 #include <QIODevice>
+#include <QThread>
 
 namespace folionqml {
 
@@ -37,7 +36,7 @@ void copyOutline(const QVector<folion::OutlineItem*>& from, OutlineItem* parent,
 
 } // namespace
 
-DocumentWorker* DocumentWorker::start(common::DeviceThread* thread)
+DocumentWorker* DocumentWorker::start(QThread* thread, folion::Folion* engine)
 {
     static const bool registered = [] {
         qRegisterMetaType<folionqml::OutlinePointer>("folionqml::OutlinePointer");
@@ -47,21 +46,31 @@ DocumentWorker* DocumentWorker::start(common::DeviceThread* thread)
         return true;
     }();
     Q_UNUSED(registered);
-    if (!thread || !thread->hold())
-        thread = common::DeviceThread::create(QStringLiteral("document"));
-    auto* worker = new DocumentWorker(thread);
+    common::DeviceThread* deviceThread = qobject_cast<common::DeviceThread*>(thread);
+    if (deviceThread && !deviceThread->hold()) {
+        // That book is closing: nothing will read there any more.
+        deviceThread = nullptr;
+        thread = QThread::currentThread();
+        engine = nullptr;
+    }
+    auto* worker = new DocumentWorker(deviceThread, engine);
     worker->moveToThread(thread);
     return worker;
 }
 
-DocumentWorker::DocumentWorker(common::DeviceThread* thread)
+DocumentWorker::DocumentWorker(common::DeviceThread* thread, folion::Folion* engine)
     : m_thread(thread)
+    , m_borrowed(engine != nullptr)
 {
-    try {
-        m_engine = new folion::Folion(this);
-    } catch (const common::Error& error) {
-        qCritical().noquote() << QStringLiteral("Document > can not create the engine (6187AGJ-970): %1").arg(error.message());
-        return;
+    if (engine) {
+        m_engine = engine;
+    } else {
+        common::Error error;
+        m_engine = folion::Folion::create(error, this);
+        if (!m_engine) {
+            qCritical().noquote() << QStringLiteral("Document > can not create the engine (6187AGJ-970): %1").arg(error.message());
+            return;
+        }
     }
     // Announced a little later, so that a receiver of the engine's own signal that unloads
     // or replaces the book is heard first.
@@ -81,31 +90,30 @@ DocumentWorker::DocumentWorker(common::DeviceThread* thread)
 
 DocumentWorker::~DocumentWorker()
 {
-    // The engine's pages and stream go before the device they read.
-    delete m_engine;
-    m_engine = nullptr;
-    delete m_relay;
-    m_relay = nullptr;
+    dropEngine();
 }
 
-void DocumentWorker::dropRelay()
+void DocumentWorker::dropEngine()
 {
-    if (m_engine)
+    if (!m_engine)
+        return;
+    if (m_borrowed) {
+        // The session's engine stays with the session; this worker just stops driving it.
+        m_engine->disconnect(this);
         m_engine->unloadDoc();
-    // Later, once the stream object let go of it.
-    if (m_relay)
-        m_relay->deleteLater();
-    m_relay = nullptr;
+    } else {
+        delete m_engine;
+    }
+    m_engine = nullptr;
 }
 
-void DocumentWorker::open(int generation, QIODevice* device, DeviceRelay* relay, const QString& mime,
-                          const QString& css)
+void DocumentWorker::open(int generation, QIODevice* device, const QString& mime, const QString& css)
 {
     m_generation = generation;
     m_placePage = -1;
-    dropRelay();
-    m_relay = relay;
-    if (!m_engine)
+    if (m_engine)
+        m_engine->unloadDoc();
+    if (!m_engine || !device)
         return;
     // Here, where the device lives: the GUI thread only passes it on.
     const QString identifier = device->objectName();
@@ -126,7 +134,8 @@ void DocumentWorker::unload(int generation)
 {
     m_generation = generation;
     m_placePage = -1;
-    dropRelay();
+    if (m_engine)
+        m_engine->unloadDoc();
 }
 
 void DocumentWorker::relayout(int generation, float width, float height, float em, int keepPage)
@@ -244,12 +253,10 @@ void DocumentWorker::sendOutline(int generation)
 
 void DocumentWorker::shutdown()
 {
-    delete m_engine;
-    m_engine = nullptr;
-    delete m_relay;
-    m_relay = nullptr;
+    dropEngine();
     deleteLater();
-    m_thread->release();
+    if (m_thread)
+        m_thread->release();
 }
 
 } // namespace folionqml

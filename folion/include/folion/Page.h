@@ -24,9 +24,9 @@ namespace folion {
 class Folion;
 struct InternalFzData;
 
-// One page of a Folion document. Loading interprets it once into a display list (GUI
-// thread, retried as the missing bytes arrive); render and the text operations replay
-// that list and may run on any thread. A page keeps no engine context: each call
+// One page of a Folion document. Loading interprets it once into a display list (on the
+// document thread, where the device is read, retried as the missing bytes arrive); render
+// and the text operations replay that list and may run on any thread. A page keeps no engine context: each call
 // borrows one from the document's pool, so that pages cost little until used.
 // Lock order: m_renderMutex before m_dataMutex, the context pool's mutex last
 // (m_usersMutex is never held with them).
@@ -50,7 +50,8 @@ public:
 
     ~Page() override;
 
-    // Page thread. Result through pageLoaded / loadingPageFailed.
+    // Document thread (the thread of the Folion that made the page). Result through
+    // pageLoaded / loadingPageFailed.
     void loadPage();
     // Any thread, for a page about to go: stops a running render or load at the engine's
     // next check and turns later renders away.
@@ -70,9 +71,9 @@ public:
 
     // Any thread. size fits the page keeping its aspect ratio (an invalid size means the
     // natural size), then devicePixelRatio and scale multiply. Null without a loaded page.
-    // Throws common::Error (engine code and message) when the engine fails.
+    // When the engine fails: null, with its code and message in *error (when given).
     QSharedPointer<RenderResult> render(QSize size, float scale, float devicePixelRatio,
-                                        OutputFormat format = Raster);
+                                        OutputFormat format = Raster, common::Error* error = nullptr);
 
     // Any thread: renders inside render() at this moment. Destroying the page waits for
     // them and turns later calls away; a call that has not entered must not be made.
@@ -107,7 +108,8 @@ signals:
 private:
     friend class Folion;
     Page(InternalFzData* data, QObject* parent);
-    QSharedPointer<RenderResult> renderLocked(QSize size, float scale, float devicePixelRatio, OutputFormat format);
+    QSharedPointer<RenderResult> renderLocked(QSize size, float scale, float devicePixelRatio, OutputFormat format,
+                                              common::Error* error);
 
     InternalFzData* m_data;               // owned; guarded by m_dataMutex
     // Guards m_data and the engine calls on it; a render holds it only while it takes its
@@ -121,9 +123,9 @@ private:
     int m_users = 0;
     std::atomic<bool> m_closing{false};
     std::atomic<bool> m_loadCancelled{false};
-    QColor* m_background;                 // owned; page thread
-    bool m_transparency = true;           // page thread
-    std::atomic<PageLoadState> m_loadState{NotLoaded}; // written on the page thread
+    QColor* m_background;                 // owned; document thread
+    bool m_transparency = true;           // document thread
+    std::atomic<PageLoadState> m_loadState{NotLoaded}; // written on the document thread
     int m_loadAttempts = DefaultLoadAttempts;
     qint64 m_loadPauseMs = DefaultLoadPauseMs;
 
