@@ -226,6 +226,10 @@ void Document::takeSessionContent()
         setSource(nullptr);
         return;
     }
+    // Told again of what it has already (a change it heard while it was being set up).
+    if (road->roadDevice() == m_source && road->roadMime() == m_mime && m_worker
+        && m_worker->borrowedEngine() == road->roadEngine())
+        return;
     setMime(road->roadMime());
     setSource(road->roadDevice());
 }
