@@ -73,14 +73,9 @@ void Document::retireWorker()
     if (!m_worker)
         return;
     disconnect(m_worker, nullptr, this, nullptr);
-    DocumentWorker* worker = m_worker;
+    // After what was posted to it before (a search's steps, say), on its own thread.
+    post([worker = m_worker] { worker->shutdown(); });
     m_worker = nullptr;
-    // One of this thread goes now (no event loop may be left to run a posted call); one of
-    // a device thread frees its part there, after what was posted before.
-    if (worker->thread() == thread())
-        delete worker;
-    else
-        QMetaObject::invokeMethod(worker, [worker] { worker->shutdown(); }, Qt::QueuedConnection);
 }
 
 folion::Folion* Document::sessionEngine() const

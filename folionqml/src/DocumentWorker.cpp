@@ -6,6 +6,7 @@
 
 #include <common/DeviceThread.h>
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFileInfo>
 #include <QIODevice>
@@ -46,6 +47,16 @@ DocumentWorker* DocumentWorker::start(QThread* thread, folion::Folion* engine)
         return true;
     }();
     Q_UNUSED(registered);
+    // A worker on a thread of the caller's own ends through a posted call: at the program's
+    // end, calls still waiting there run before the application goes.
+    static const bool flushAtExit = [] {
+        qAddPostRoutine([] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        });
+        return true;
+    }();
+    Q_UNUSED(flushAtExit);
     common::DeviceThread* deviceThread = qobject_cast<common::DeviceThread*>(thread);
     if (deviceThread && !deviceThread->hold()) {
         // That book is closing: nothing will read there any more.
@@ -253,7 +264,10 @@ void DocumentWorker::sendOutline(int generation)
 
 void DocumentWorker::shutdown()
 {
-    dropEngine();
+    // On a thread of the caller's own, objects that let go of the engine (a search) are
+    // deleted later than this call would run: the engine goes with the worker, after them.
+    if (m_thread || m_borrowed)
+        dropEngine();
     deleteLater();
     if (m_thread)
         m_thread->release();
