@@ -259,10 +259,12 @@ void BookSession::takeFreshLink(const QUrl& url)
         m_askedOnce = asked;
         return;
     }
-    // Same file, other address: go on from the bytes held, or start over if it differs.
+    // Same file, other address: go on from the bytes held, or start over if it differs. A book
+    // already open stays so; one that failed for the link opens again.
     m_startOver = true;
     m_receivedAtRelink = m_reader->receivedBytes();
-    setState(Opening);
+    if (m_state == Failed)
+        setState(Opening);
     m_reader->renewLink(url);
 }
 

@@ -86,6 +86,11 @@ folion::Folion* Document::sessionEngine() const
 
 void Document::useWorkerFor(QIODevice* source)
 {
+    // A session without content yet (or any more) needs no engine here.
+    if (!source && m_session) {
+        retireWorker();
+        return;
+    }
     // The engine goes where the device lives: a session's engine already lives there.
     folion::Folion* engine = sessionEngine();
     if (engine && (!source || engine->thread() != source->thread()))
