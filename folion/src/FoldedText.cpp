@@ -244,16 +244,20 @@ void FoldedText::addBreak()
         m_units.push_back(Unit{U' ', at, at});
 }
 
-int FoldedText::match(const std::u32string& needle, size_t k, size_t at) const
+int FoldedText::match(const std::u32string& needle, size_t k, size_t at, std::vector<size_t>* gaps) const
 {
     for (; k < needle.size(); ++k, ++at) {
         if (needle[k] == NonJoiner) {
             // Nothing on the page (its own non-joiner folds away), or one space or gap.
-            const int without = match(needle, k + 1, at);
+            const int without = match(needle, k + 1, at, gaps);
             if (without >= 0)
                 return without;
-            if (at < m_units.size() && m_units[at].c == U' ')
-                return match(needle, k + 1, at + 1);
+            if (at < m_units.size() && m_units[at].c == U' ') {
+                const int with = match(needle, k + 1, at + 1, gaps);
+                if (with >= 0)
+                    gaps->push_back(at);
+                return with;
+            }
             return -1;
         }
         if (at >= m_units.size() || m_units[at].c != needle[k])
@@ -268,15 +272,23 @@ int FoldedText::search(const std::u32string& needle, fz_quad* quads, int* marks,
     if (needle.empty())
         return 0;
     size_t from = 0;
+    std::vector<size_t> gaps;
     while (hits.count < maxQuads && from < m_units.size()) {
-        const int end = match(needle, 0, from);
+        gaps.clear();
+        const int end = match(needle, 0, from, &gaps);
         if (end < 0) {
             ++from;
             continue;
         }
+        // The space that stands for a typed non-joiner is no part of the word's outline.
+        auto inGap = [this, &gaps](int k) {
+            return std::any_of(gaps.begin(), gaps.end(), [this, k](size_t u) {
+                return k >= m_units[u].first && k <= m_units[u].last;
+            });
+        };
         bool starts = true;
         for (int k = m_units[from].first; k <= m_units[size_t(end) - 1].last; ++k) {
-            if (!m_order[size_t(k)])
+            if (!m_order[size_t(k)] || inGap(k))
                 continue;
             hits.add(m_lines[size_t(k)], m_order[size_t(k)], starts);
             starts = false;

@@ -50,7 +50,8 @@ private:
     void addChar(const fz_stext_char* ch);
     void addBreak();
     // End (unit index) of a match of needle[k..] that starts at unit at; -1 when none.
-    int match(const std::u32string& needle, size_t k, size_t at) const;
+    // Units that a typed non-joiner matched go to gaps.
+    int match(const std::u32string& needle, size_t k, size_t at, std::vector<size_t>* gaps) const;
 
     std::vector<const fz_stext_char*> m_order; // page characters in search order; null at line ends
     std::vector<const fz_stext_line*> m_lines; // line of each entry of m_order

@@ -202,12 +202,26 @@ std::vector<ReadingOrder::Run> ReadingOrder::runs(const fz_stext_line* line, Sou
     for (std::vector<Placed>& s : stretches(chars))
         cut(std::move(s), group++, pieces);
 
-    // Pieces in the order a reader meets them along the line.
+    // Pieces in the order a reader meets them along the line, when the writer wrote them in
+    // visual order (each piece after the last one against the reading direction); otherwise
+    // the writer's order is the text's, even where it placed a piece oddly.
     const bool rtl = rightToLeft > leftToRight;
-    std::stable_sort(pieces.begin(), pieces.end(), [rtl](const Piece& a, const Piece& b) {
-        const float ca = (a.lo + a.hi) / 2, cb = (b.lo + b.hi) / 2;
-        return rtl ? ca > cb : ca < cb;
-    });
+    auto center = [](const Piece& p) { return (p.lo + p.hi) / 2; };
+    int against = 0, along = 0;
+    const Piece* before = nullptr;
+    for (const Piece& piece : pieces) {
+        if (std::all_of(piece.chars.begin(), piece.chars.end(), [](const Placed& p) { return isSpace(p.ch->c); }))
+            continue;
+        if (before) {
+            const bool forward = center(piece) > center(*before);
+            (forward == rtl ? against : along) += 1;
+        }
+        before = &piece;
+    }
+    if (against >= 2 && along == 0)
+        std::stable_sort(pieces.begin(), pieces.end(), [rtl, &center](const Piece& a, const Piece& b) {
+            return rtl ? center(a) > center(b) : center(a) < center(b);
+        });
 
     std::vector<Run> out;
     for (size_t i = 0; i < pieces.size(); ++i) {

@@ -13,8 +13,11 @@ namespace folion {
 // in visual order (left to right), old converters write whole Persian words left to right.
 // The line is cut into runs of characters that stand next to each other on the page in the
 // order the engine gives them; a run of Arabic letters stored left to right is turned
-// round; the runs are then put in the order a reader reads them (right to left on a line
-// of mostly right-to-left letters), so that one run out of place leaves the others intact.
+// round, on its own, so that one run out of place leaves the others intact. A line whose
+// runs were all written against the reading direction (visual order) has its runs put in
+// the order a reader reads them (right to left on a line of mostly right-to-left letters);
+// otherwise the writer's order of runs is the text's, though a piece may stand elsewhere
+// (MuPDF's layout puts the part of a word after a non-joiner at the line's start).
 // Text that the engine laid out itself keeps the engine's order (see Source).
 // Plain data over the line's characters, which must outlive the result.
 class ReadingOrder
