@@ -548,7 +548,14 @@ Folion::OpenFailure Folion::classify(int code, const QString& message)
     head.truncate(int(got));
     if (head.isEmpty())
         return EngineFailure;
-    if (head.contains("%PDF-"))
+    const bool isPdf = head.contains("%PDF-");
+    const bool isZip = head.startsWith(QByteArray("PK\x03\x04", 4));
+    // Named as one kind, but another: not the book it was said to be.
+    if (m_mime.contains(QLatin1String("pdf"), Qt::CaseInsensitive))
+        return isPdf ? DamagedFile : NotABook;
+    if (isEpubType(m_mime))
+        return isZip ? DamagedFile : NotABook;
+    if (isPdf)
         return DamagedFile;
     static const QByteArray signatures[] = {QByteArray("PK\x03\x04", 4), QByteArray("<?xml"), QByteArray("\x89PNG", 4),
                                             QByteArray("\xff\xd8\xff", 3), QByteArray("GIF8"), QByteArray("II*\0", 4),
