@@ -312,17 +312,6 @@ fz_stream* newDeviceStream(fz_context* ctx, Stream* stream, StreamState** state,
     return stm;
 }
 
-bool reflowable(fz_context* ctx, fz_document* doc)
-{
-    int result = 0;
-    fz_var(result);
-    fz_try(ctx)
-        result = fz_is_document_reflowable(ctx, doc);
-    fz_catch(ctx)
-        result = 0;
-    return result != 0;
-}
-
 // The open from the accelerator file at path, when there is one that checks out; null
 // otherwise, with err set only when the engine failed on it. A file that fails is removed,
 // to be written anew after the layout.
@@ -641,7 +630,7 @@ void Folion::loadDocStream(common::Error& error, QObject* context, void* stream,
             ok = auth == 1;
         }
         int count = 0;
-        if (ok && m_openWidth > 0 && m_openHeight > 0 && m_openEm > 0 && reflowable(ctx, d->document)) {
+        if (ok && m_openWidth > 0 && m_openHeight > 0 && m_openEm > 0 && folion::isReflowable(ctx, d->document)) {
             ok = layout(ctx, d->document, m_openWidth, m_openHeight, m_openEm, &err);
             m_laidOut = ok;
             m_layoutWidth = m_openWidth;
@@ -742,7 +731,7 @@ void Folion::setOpenLayout(float width, float height, float em, const QString& a
 void Folion::saveAccelerator(common::Error& error, const QString& path)
 {
     error.clear();
-    if (!d->document || !reflowable(d->context, d->document)) {
+    if (!d->document || !folion::isReflowable(d->context, d->document)) {
         error.set(6, QStringLiteral("no reflowable document is loaded"));
         return;
     }
@@ -894,7 +883,7 @@ Folion::State Folion::state() const
 
 bool Folion::isReflowable() const
 {
-    return d->document && reflowable(d->context, d->document);
+    return d->document && folion::isReflowable(d->context, d->document);
 }
 
 QVector<OutlineItem*>& Folion::outline()
@@ -1101,7 +1090,7 @@ void Folion::layoutDoc(common::Error& error, float width, float height, float em
     m_layoutEm = em;
     countingPages();
     // Page numbers of a reflowed book move: its outline is read again.
-    if (reflowable(d->context, d->document))
+    if (folion::isReflowable(d->context, d->document))
         loadOutline();
 }
 
@@ -1115,7 +1104,7 @@ void Folion::setStylesheet(common::Error& error, QString& css)
     }
     // The engine reads the user stylesheet when it opens a reflowable book, so the book is
     // opened again from its stream (all its bytes are there by now) and laid out as before.
-    if (d->document && d->stream && reflowable(d->context, d->document)) {
+    if (d->document && d->stream && folion::isReflowable(d->context, d->document)) {
         fz_document* fresh = openDocument(d->context, m_mime.toUtf8().constData(), d->stream, &err);
         if (!fresh) {
             error.set(5, err.text());

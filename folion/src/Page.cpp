@@ -29,16 +29,6 @@ namespace {
 
 const int ExtractError = 7638193;
 
-bool isLaidOut(fz_context* ctx, fz_document* doc)
-{
-    int result = 0;
-    fz_var(result);
-    fz_try(ctx)
-        result = fz_is_document_reflowable(ctx, doc);
-    fz_catch(ctx)
-        result = 0;
-    return result != 0;
-}
 
 // 0 done, 2 try later, ExtractError otherwise (with the engine's message in *err).
 // Caller holds the data mutex.
@@ -344,7 +334,7 @@ void Page::loadPage()
         {
             QMutexLocker lock(&m_dataMutex);
             ContextLease ctx(m_data->pool);
-            m_data->laidOut = m_data->document && isLaidOut(ctx.get(), m_data->document);
+            m_data->laidOut = m_data->document && isReflowable(ctx.get(), m_data->document);
             fz_drop_document(ctx.get(), m_data->document);
             m_data->document = nullptr;
         }
