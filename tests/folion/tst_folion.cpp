@@ -33,6 +33,8 @@ private slots:
     void rescuedEpubs_data();
     void rescuedEpubs();
     void remoteEpubRescuedWhileDownloading();
+    void damagedEpubs_data();
+    void damagedEpubs();
     void loadDocArguments_data();
     void loadDocArguments();
     void localFile();
@@ -340,6 +342,40 @@ void TestFolion::remoteEpubRescuedWhileDownloading()
     std::unique_ptr<folion::Page> page(doc.createPage(error, 0));
     QVERIFY(page && enginetest::loadPage(page.get()));
     QCOMPARE(page->searchHits(QStringLiteral("apple"), nullptr).size(), 1);
+}
+
+// A broken zip or package is looked at without harm and fails as a damaged file.
+void TestFolion::damagedEpubs_data()
+{
+    QFile file(testsupport::fixturePath("fragments.epub"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray book = file.readAll();
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("cut in half") << book.left(book.size() / 2);
+    QByteArray directory = book;
+    const int start = directory.lastIndexOf(QByteArray("PK\x01\x02", 4), directory.lastIndexOf(QByteArray("PK\x05\x06", 4)));
+    directory.replace(start + 20, 40, QByteArray(40, '\xff'));
+    QTest::newRow("central directory overwritten") << directory;
+    QByteArray package = book;
+    const int opf = package.indexOf("OEBPS/content.opf");
+    package.replace(opf + 17, 60, QByteArray(60, '\x01'));
+    QTest::newRow("package bytes garbled") << package;
+}
+
+void TestFolion::damagedEpubs()
+{
+    QFETCH(QByteArray, bytes);
+    QBuffer device(&bytes);
+    QVERIFY(device.open(QIODevice::ReadOnly));
+    Folion doc;
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("^failed to load document")));
+    common::Error error;
+    doc.loadDoc(error, &device, "application/epub+zip", "damaged");
+    const Opened opened = enginetest::waitForOpen(doc);
+    QVERIFY(!opened.loaded);
+    QCOMPARE(opened.error.code(), 3);
+    QCOMPARE(doc.openFailure(), Folion::DamagedFile);
+    QVERIFY(!doc.isRescued());
 }
 
 void TestFolion::loadDocArguments_data()
