@@ -9,6 +9,7 @@
 
 #include <QBuffer>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -33,6 +34,7 @@ private slots:
     void rescuedEpubs_data();
     void rescuedEpubs();
     void remoteEpubRescuedWhileDownloading();
+    void liveManuals();
     void damagedEpubs_data();
     void damagedEpubs();
     void loadDocArguments_data();
@@ -342,6 +344,32 @@ void TestFolion::remoteEpubRescuedWhileDownloading()
     std::unique_ptr<folion::Page> page(doc.createPage(error, 0));
     QVERIFY(page && enginetest::loadPage(page.get()));
     QCOMPARE(page->searchHits(QStringLiteral("apple"), nullptr).size(), 1);
+}
+
+// Debian's live-manual books (live-manual-epub), ten languages, list every section of a
+// chapter as a manifest item with a fragment href: each opens rescued, lays out and draws.
+void TestFolion::liveManuals()
+{
+    const QDir dir(qEnvironmentVariable("LIVE_MANUAL_DIR"));
+    const QStringList books = dir.entryList({QStringLiteral("live-manual.*.epub")}, QDir::Files, QDir::Name);
+    QCOMPARE(books.size(), 10);
+    for (const QString& name : books) {
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        Folion doc;
+        common::Error error;
+        doc.loadDoc(error, &file, "application/epub+zip", name);
+        const Opened opened = enginetest::waitForOpen(doc);
+        QVERIFY2(opened.loaded, qPrintable(name + ": " + opened.error.message()));
+        QVERIFY(doc.isRescued());
+        QVERIFY(!doc.title().isEmpty());
+        doc.layoutDoc(error, 450, 600, 12);
+        QVERIFY2(doc.pageCount() > 100, qPrintable(name));
+        std::unique_ptr<folion::Page> page(doc.createPage(error, 0));
+        QVERIFY(page && enginetest::loadPage(page.get()));
+        const auto result = page->render(QSize(450, 600), 1, 1);
+        QVERIFY2(result && result->image && !result->image->isNull(), qPrintable(name));
+    }
 }
 
 // A broken zip or package is looked at without harm and fails as a damaged file.
