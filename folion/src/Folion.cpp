@@ -560,6 +560,8 @@ void Folion::loadLocalDoc(common::Error& error, QString path)
     error.clear();
     replacePagesParent();
     unloadDoc();
+    // No device of an earlier load is asked about this file.
+    m_device = nullptr;
     CaughtError caught;
     fz_stream* stm = openFile(d->context, path.toUtf8().constData(), &caught);
     if (!stm) {
