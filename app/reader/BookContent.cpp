@@ -31,18 +31,18 @@ void BookContent::start(QIODevice* device, const QString& mime)
     connect(m_container, &zel_reader::ZelReader::loaded, this, [this] {
         QIODevice* content = m_container->extraContent();
         if (!content) {
-            emit failed(ContainerStage, zel_reader::ZelReader::ProblemOnReadingFileErr, true);
+            emit failed(ContainerStage, zel_reader::ZelReader::ProblemOnReadingFileErr, true, 0);
             return;
         }
         makeEngine(content, m_container->mime());
     });
     connect(m_container, &zel_reader::ZelReader::loadFailed, this, [this](const common::Error& error) {
-        emit failed(ContainerStage, error, true);
+        emit failed(ContainerStage, error, true, 0);
     });
     common::Error error;
     m_container->load(error, device, mime);
     if (error.isError())
-        emit failed(ContainerStage, error, looksLikeBook(device));
+        emit failed(ContainerStage, error, looksLikeBook(device), 0);
 }
 
 void BookContent::makeEngine(QIODevice* content, const QString& mime)
@@ -51,12 +51,14 @@ void BookContent::makeEngine(QIODevice* content, const QString& mime)
     common::Error error;
     m_engine = folion::Folion::create(error, this);
     if (!m_engine) {
-        emit failed(EngineStage, error, true);
+        emit failed(EngineStage, error, true, 0);
         return;
     }
     connect(m_engine, &folion::Folion::documentLoaded, this, [this] { emit opened(); });
     connect(m_engine, &folion::Folion::loadingDocumentFailed, this,
-            [this](const QString&, const common::Error& failure) { emit failed(EngineStage, failure, looksLikeBook(m_content)); });
+            [this](const QString&, const common::Error& failure) {
+                emit failed(EngineStage, failure, looksLikeBook(m_content), int(m_engine->openFailure()));
+            });
     emit ready(content, mime, m_engine);
 }
 

@@ -40,8 +40,9 @@ public:
 signals:
     // The content to read and the engine that reads it, both on this thread.
     void ready(QIODevice* content, const QString& mime, folion::Folion* engine);
-    // looksLikeBook: the content's first bytes are those of a PDF, EPUB or container.
-    void failed(int stage, const common::Error& error, bool looksLikeBook);
+    // looksLikeBook: the content's first bytes are those of a PDF, EPUB or container;
+    // engineKind: the engine's folion::Folion::OpenFailure (0 for the container's failures).
+    void failed(int stage, const common::Error& error, bool looksLikeBook, int engineKind);
     void opened();
 
 private:

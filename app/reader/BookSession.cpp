@@ -155,10 +155,11 @@ void BookSession::onFileLoaded()
                 if (serial == m_serial)
                     onContentReady(device, type, engine);
             });
-    connect(content, &BookContent::failed, this, [this, serial](int stage, const common::Error& error, bool looksLikeBook) {
-        if (serial == m_serial)
-            onContentFailed(stage, error, looksLikeBook);
-    });
+    connect(content, &BookContent::failed, this,
+            [this, serial](int stage, const common::Error& error, bool looksLikeBook, int engineKind) {
+                if (serial == m_serial)
+                    onContentFailed(stage, error, looksLikeBook, engineKind);
+            });
     connect(content, &BookContent::opened, this, [this, serial] {
         if (serial == m_serial && m_state == Opening)
             setState(Ready);
@@ -179,7 +180,7 @@ void BookSession::onContentReady(QIODevice* device, const QString& mime, folion:
     emit contentChanged();
 }
 
-void BookSession::onContentFailed(int stage, const common::Error& error, bool looksLikeBook)
+void BookSession::onContentFailed(int stage, const common::Error& error, bool looksLikeBook, int engineKind)
 {
     // A file that stopped arriving is the reason, whatever the readers made of it.
     if (m_reader && m_reader->failure() != FileReader::NoFailure && m_reader->failure() != FileReader::LinkExpired) {
@@ -187,8 +188,8 @@ void BookSession::onContentFailed(int stage, const common::Error& error, bool lo
         return;
     }
     const Stage where = stage == BookContent::ContainerStage ? ContainerStage : EngineStage;
-    fail(classify(where, error, isRemote(), looksLikeBook),
-         QStringLiteral("%1 %2").arg(error.code()).arg(error.message()));
+    fail(classify(where, error, isRemote(), looksLikeBook, engineKind),
+         QStringLiteral("%1 %2 (engine kind %3)").arg(error.code()).arg(error.message()).arg(engineKind));
 }
 
 void BookSession::onFileFailed()
@@ -344,7 +345,8 @@ void BookSession::fail(Failure failure, const QString& detail)
     setState(Failed);
 }
 
-BookSession::Failure BookSession::classify(Stage stage, const common::Error& error, bool remote, bool looksLikeBook)
+BookSession::Failure BookSession::classify(Stage stage, const common::Error& error, bool remote, bool looksLikeBook,
+                                           int engineKind)
 {
     switch (stage) {
     case TypeStage:
@@ -368,7 +370,18 @@ BookSession::Failure BookSession::classify(Stage stage, const common::Error& err
     case EngineStage:
         break;
     }
-    // The engine names its reasons in its message (code 3); the finer ones are matched here.
+    switch (folion::Folion::OpenFailure(engineKind)) {
+    case folion::Folion::NotABook: return NotABook;
+    case folion::Folion::DamagedFile: return DamagedFile;
+    case folion::Folion::PasswordNeeded:
+    case folion::Folion::WrongPassword: return Password;
+    // The device failed, or the bytes did not come: the download's fault, or a cut local file.
+    case folion::Folion::FileUnreadable:
+    case folion::Folion::BytesMissing: return remote ? Network : DamagedFile;
+    case folion::Folion::EngineFailure: return EngineFailure;
+    case folion::Folion::NoOpenFailure: break;
+    }
+    // An engine that named no kind: its message (code 3) says why.
     const QString message = error.message();
     if (message.contains(QLatin1String("password")))
         return Password;

@@ -103,8 +103,9 @@ public:
     static QString reasonText(Failure failure);
     // The one place where the file reader's, the container's and the engine's failures get
     // their kind. `remote`: the file comes over the network; `looksLikeBook`: its first bytes
-    // are those of a book type.
-    static Failure classify(Stage stage, const common::Error& error, bool remote, bool looksLikeBook);
+    // are those of a book type; `engineKind`: the engine's own kind of an open failure
+    // (folion::Folion::OpenFailure), 0 when it named none.
+    static Failure classify(Stage stage, const common::Error& error, bool remote, bool looksLikeBook, int engineKind = 0);
 
     // folionqml::BookRoad, for the Document that shows the book.
     QIODevice* roadDevice() const override { return m_device; }
@@ -131,7 +132,7 @@ private:
     void onFileLoaded();
     void onFileFailed();
     void onContentReady(QIODevice* device, const QString& mime, folion::Folion* engine);
-    void onContentFailed(int stage, const common::Error& error, bool looksLikeBook);
+    void onContentFailed(int stage, const common::Error& error, bool looksLikeBook, int engineKind);
     // Asks the hook once; startOver: the fresh link opens the file anew.
     void askFreshLink(bool startOver);
     void takeFreshLink(const QUrl& url);

@@ -50,7 +50,7 @@ ReaderTestCase {
             { tag: "missing local file", local: "/nonexistent/book.pdf", text: "can't be opened" },
             { tag: "bad container header", container: "bad", text: "damaged or incomplete" },
             { tag: "unknown type", text_file: true, text: "not a book", log: "unknown mime (767713AKIR)" },
-            { tag: "broken pdf", local: "garbage.pdf", text: "not a book" },
+            { tag: "broken pdf", local: "garbage.pdf", text: "not a book", log: "no objects found" },
             { tag: "password", local: "password.pdf", text: "protected by a password" },
             { tag: "truncated", local: "truncated.pdf", text: "damaged or incomplete" }
         ]
