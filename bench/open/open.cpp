@@ -16,7 +16,6 @@
 #include <folion/Folion.h>
 #include <folion/Page.h>
 #include <httpserver/HttpTestServer.h>
-#include <zel_reader/ZelReader.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -190,11 +189,6 @@ bool firstPage(BookSession* session, QString* why)
     return firstPage(session, nullptr, QString(), why);
 }
 
-bool firstPage(QIODevice* device, const QString& mime, QString* why)
-{
-    return firstPage(nullptr, device, mime, why);
-}
-
 // Page 0 through the engine alone, reading the device on this thread.
 bool enginePage(QIODevice* device, const QString& mime, QString* why)
 {
@@ -237,21 +231,6 @@ bool enginePage(QIODevice* device, const QString& mime, QString* why)
     return true;
 }
 
-// The book inside a container: device and mime become the content's.
-bool unwrap(zel_reader::ZelReader& reader, QIODevice*& device, QString& mime)
-{
-    bool parsed = false, refused = false;
-    QObject::connect(&reader, &zel_reader::ZelReader::loaded, [&] { parsed = true; });
-    QObject::connect(&reader, &zel_reader::ZelReader::loadFailed, [&] { refused = true; });
-    common::Error error;
-    reader.load(error, device, QStringLiteral("zel"));
-    if (error.code() > 0 || !waitFor([&] { return parsed || refused; }) || refused)
-        return false;
-    device = reader.extraContent();
-    mime = reader.mime();
-    return device != nullptr;
-}
-
 // The application's road: URL -> book session (file reader, container, engine) -> document
 // -> page 0.
 Sample remoteOpen(testsupport::HttpTestServer& server, const QString& path)
@@ -285,7 +264,9 @@ Sample downloadThenOpen(testsupport::HttpTestServer& server, const QString& path
     QElapsedTimer clock;
     clock.start();
     QNetworkAccessManager manager;
-    QTemporaryFile file(QDir::temp().filePath(QStringLiteral("bench-open-XXXXXX")));
+    // Named as the book is, so that the session knows its type.
+    QTemporaryFile file(QDir::temp().filePath(container ? QStringLiteral("bench-open-XXXXXX.zel")
+                                                        : QStringLiteral("bench-open-XXXXXX.pdf")));
     if (!file.open()) {
         s.error = QStringLiteral("no temporary file");
         return s;
@@ -300,15 +281,16 @@ Sample downloadThenOpen(testsupport::HttpTestServer& server, const QString& path
     s.bytes = file.size();
     reply->deleteLater();
     file.flush();
-    file.seek(0);
-    QIODevice* device = &file;
-    QString mime = QStringLiteral("application/pdf");
-    zel_reader::ZelReader reader;
-    if (container && !unwrap(reader, device, mime)) {
-        s.error = QStringLiteral("the container did not open");
+    // Opened as the application opens a local book: through its session.
+    BookSession session;
+    session.setUrl(QUrl::fromLocalFile(file.fileName()));
+    session.open();
+    if (!waitFor([&] { return session.state() == BookSession::Failed || session.hasContent(); })
+        || session.state() == BookSession::Failed) {
+        s.error = session.reason();
         return s;
     }
-    s.ok = firstPage(device, mime, &s.error);
+    s.ok = firstPage(&session, &s.error);
     s.ms = double(clock.nsecsElapsed()) / 1e6;
     s.requests = 1;
     return s;
@@ -469,33 +451,32 @@ bool guiStalls(const QStringList& pdfPaths, const QString& epubPath)
 
 void pageObjectCost(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    folionqml::Document doc;
+    LocalBook book;
     qint64 before = 0, after = 0;
     int pages = 0;
-    QObject::connect(&doc, &folionqml::Document::documentLoaded, [&] {
+    QObject::connect(&book.doc, &folionqml::Document::documentLoaded, [&] {
         malloc_trim(0);
         before = heapInUse();
     });
-    doc.setMime(QStringLiteral("application/pdf"));
-    doc.setSource(&file);
-    doc.load();
-    if (!waitFor([&] { return doc.pageCount() > 0; }))
+    if (!book.open(path))
         return;
     after = heapInUse();
-    pages = doc.pageCount();
+    pages = book.doc.pageCount();
     QElapsedTimer clock;
     clock.start();
-    QFile again(path);
     QString why;
-    if (again.open(QIODevice::ReadOnly) && firstPage(&again, QStringLiteral("application/pdf"), &why))
-        std::printf("\nlocal open of that file to page 0 rendered: %.0f ms\n", double(clock.nsecsElapsed()) / 1e6);
+    {
+        BookSession again;
+        again.setUrl(QUrl::fromLocalFile(path));
+        again.open();
+        if (waitFor([&] { return again.hasContent() || again.state() == BookSession::Failed; }) && again.hasContent()
+            && firstPage(&again, &why))
+            std::printf("\nlocal open of that file to page 0 rendered: %.0f ms\n", double(clock.nsecsElapsed()) / 1e6);
+    }
     const double perPage = double(after - before) / pages;
     std::printf("\npage objects: %d pages cost %.1f MB (%.0f bytes a page; 20,000 pages: %.1f MB, target < 20 MB)"
                 " with %d engine context(s) made for them\n",
-                pages, double(after - before) / 1e6, perPage, perPage * 20000 / 1e6, doc.engine()->pageContextsMade());
+                pages, double(after - before) / 1e6, perPage, perPage * 20000 / 1e6, book.doc.engine()->pageContextsMade());
 }
 
 } // namespace
