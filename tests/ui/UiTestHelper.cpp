@@ -79,8 +79,13 @@ void UiTestHelper::isolateUserFolders()
 {
     // Lives as long as the process: every test file of a run shares it.
     static QTemporaryDir home(QDir::tempPath() + QStringLiteral("/lumelo-ui-test-XXXXXX"));
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-        qputenv(name, QFile::encodeName(home.path() + QLatin1Char('/') + QLatin1String(name)));
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+        const QString path = home.path() + QLatin1Char('/') + QLatin1String(name);
+        QDir().mkpath(path);
+        // Qt ignores a runtime folder that others may read.
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv(name, QFile::encodeName(path));
+    }
     qputenv("LUMELO_TOKEN_STORE", "file");
 }
 

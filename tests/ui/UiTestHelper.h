@@ -21,8 +21,8 @@ public:
     explicit UiTestHelper(QObject* parent = nullptr);
     ~UiTestHelper() override;
 
-    // Points the per-user folders (settings, data, cache) at a fresh temporary folder and keeps
-    // the sign-in token in a file there. Call before the application object exists.
+    // Points the per-user folders (settings, data, cache, runtime) at a fresh temporary folder
+    // and keeps the sign-in token in a file there. Call before the application object exists.
     static void isolateUserFolders();
 
     // Types text into the focused item of target's window (target: an item or a window), one
