@@ -42,6 +42,6 @@ TextBox {
         radius: height / 2
         normalColor: "transparent"
         hoverColor: Qt.darker(Style.activePalette.textBox.bg, 1.05)
-        onLazyClicked: box.searchNow()
+        onClicked: box.searchNow()
     }
 }

@@ -74,6 +74,8 @@ TestCase {
         const viewer = createTemporaryObject(viewerComponent, testCase, { operation: function () { ++calls } })
         const retry = createTemporaryObject(spyComponent, testCase, { target: viewer, signalName: "retry" })
         viewer.operationState = OperationViewer.Fail
+        // As a person does: the failure is on screen before the click.
+        waitForRendering(viewer)
         mouseClick(findChild(viewer, "retryButton"))
         retry.wait()
         compare(calls, 1)

@@ -9,7 +9,7 @@ IconButton {
 
     property real progressWidth: 3
     property color progressColor: Style.activePalette.primary
-    property int duration: 3000
+    property int duration: Style.motion.autoClick
     readonly property real progress: d.progress
 
     function reset() {

@@ -104,7 +104,7 @@ Dialog {
                             anchors.horizontalCenter: parent.horizontalCenter
                             width: Math.min(implicitWidth, parent.width)
                             text: modelData.title
-                            onLazyClicked: dialog.choose(modelData)
+                            onClicked: dialog.choose(modelData)
                         }
                     }
                     SecondaryButton {
@@ -112,7 +112,7 @@ Dialog {
                         anchors.horizontalCenter: parent.horizontalCenter
                         sizeType: PrimaryButton.Small
                         text: qsTranslate("HomePage", "Cancel")
-                        onLazyClicked: dialog.reject()
+                        onClicked: dialog.reject()
                     }
                 }
             }
