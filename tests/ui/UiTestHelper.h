@@ -58,8 +58,11 @@ public:
     // not by a fallback font.
     Q_INVOKABLE bool fontHasGlyph(const QString& family, const QString& styleName, const QString& text) const;
 
-    // Saves the window of item as <LUMELO_SCREENSHOTS_DIR>/<name>.png when that variable is set
-    // (scripts/screenshots sets it). Returns false only when saving failed.
+    // LUMELO_SCREENSHOTS_DIR (scripts/screenshots sets it), or empty.
+    Q_INVOKABLE QString screenshotsDir() const;
+    // Saves what item shows of its window as <screenshotsDir>/<name>.png and reads the file
+    // back. True only when the file holds that picture and it is not one flat colour; false
+    // (with a warning) without a folder.
     Q_INVOKABLE bool saveScreenshot(QObject* item, const QString& name) const;
 
 private:

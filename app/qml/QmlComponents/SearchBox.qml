@@ -6,7 +6,9 @@ import Styles 1.0
 TextBox {
     id: box
 
-    property int autoSearchInterval: 500
+    property int autoSearchInterval: Style.motion.searchPause
+    // An automatic search is on its way.
+    readonly property bool searchPending: autoSearch.running
 
     signal doSearch()
     signal cancel()

@@ -174,9 +174,7 @@ ScreenTestCase {
             }
             return true
         }, patience, "the covers have faded in")
-        // Let the last frame settle.
-        wait(50)
-        verify(TestHelper.saveScreenshot(app.contentItem, "home-" + name + "-" + language))
+        saveShot(app.contentItem, "home-" + name + "-" + language)
     }
 
     // The library and details requests the store got.

@@ -31,29 +31,21 @@ AppTestCase {
         verify(!seen(loading))
         const firstIntro = page()
         waitForHome()
-        // The header slides in after the page: the menu answers once it is in place.
-        tryVerify(function () { return byName("homeContent").opacity === 1 }, patience, "the home page has come in")
         mouseClick(waitSeen("menuButton"))
         const drawer = findChild(page(), "drawer")
         verify(drawer !== null, "the drawer")
         let logOut = null
-        let polls = 0
         tryVerify(function () {
-            logOut = logOut || findChild(app.overlay, "logOutButton")
-            if (!logOut || !seen(logOut)) {
-                // A click while the header was still sliding in is lost: click again, as a person would.
-                if (++polls % 20 === 0)
-                    mouseClick(byName("menuButton"))
-                return false
-            }
+            logOut = findChild(app.overlay, "logOutButton")
             return drawerOpen(drawer) && seen(logOut)
         }, patience, "the drawer is open")
         mouseClick(logOut)
         // A new intro page, playing its animation from the start.
         tryVerify(function () { return page() !== null && page() !== firstIntro && page().controller !== undefined },
                   patience)
+        // It starts over: its machine is at its beginning, not signed in.
         const intro = page()
-        verify(intro.state === "introAnim_1" || intro.state === "introAnim_0", intro.state)
+        verify(["init", "checkToken", "loggedOut"].indexOf(intro.state) >= 0, intro.state)
         // Signed out: the store's rejection leads to the login panel.
         waitForLoginPanel()
         // The first update check of the run, 10 s after the start, whichever page is shown.
@@ -73,8 +65,8 @@ AppTestCase {
         TestHelper.startStore({ code: code })
         TestHelper.setStoreFault({ delayMs: 4000, faultPath: "user" })
         openApp(data.lang)
-        waitSeen("welcome")
-        wait(3000)
+        const welcome = waitSeen("welcome")
+        tryVerify(function () { return !welcome.running }, patience, "the welcome has played")
         shot("intro", true)
         waitForText(data.lang === "fa" ? "لحظه‌ای صبر کنید" : "Just a moment")
         shot("checking")

@@ -62,10 +62,9 @@ TestCase {
         viewer.operationState = data.before
         viewer.operationState = OperationViewer.Success
         tryVerify(function () { return shown(viewer, "glyph") })
+        // Its success animation is instant here: a succeed would have come already.
         if (data.count)
             succeed.wait()
-        else
-            wait(800)
         compare(succeed.count, data.count)
     }
 

@@ -11,6 +11,8 @@ IconButton {
     property color progressColor: Style.activePalette.primary
     property int duration: Style.motion.autoClick
     readonly property real progress: d.progress
+    // Filling, on its way to click itself.
+    readonly property bool running: progressAnimation.running
 
     function reset() {
         progressAnimation.stop()
