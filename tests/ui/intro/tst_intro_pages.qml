@@ -1,8 +1,10 @@
 import QtQuick 2.15
 import QtTest 1.15
+import Styles 1.0
 
 // The page flow of the main window: "Loading..." while a page loads, the home page after a
-// sign-in, a fresh intro page after signing out; the screenshots in both languages.
+// sign-in, a fresh intro page after signing out, with the program's motion and without: the
+// same screens either way; the screenshots in both languages.
 AppTestCase {
     id: testCase
 
@@ -14,7 +16,23 @@ AppTestCase {
         signalName: "checkingUpdate"
     }
 
-    function test_logOutBringsAFreshIntro() {
+    function test_logOutBringsAFreshIntro_data() {
+        return [
+            { tag: "no motion", scale: 0 },
+            { tag: "motion", scale: 1 }
+        ]
+    }
+
+    function test_logOutBringsAFreshIntro(data) {
+        Style.motion.scale = data.scale
+        try {
+            logOutBringsAFreshIntro()
+        } finally {
+            Style.motion.scale = 0
+        }
+    }
+
+    function logOutBringsAFreshIntro() {
         TestHelper.startStore({ code: code })
         signInAhead()
         // Watched from the window's start: a quick load shows the indicator for less than a poll.
@@ -26,11 +44,14 @@ AppTestCase {
             loading.visibleChanged.connect(function () { loadingSeen = loadingSeen || loading.visible })
         })
         updateChecks.target = app.updateController
+        updateChecks.clear()
         tryVerify(function () { return page() !== null && app.pageLoader.isTransitioned }, patience)
         verify(loadingSeen, "Loading... while the intro page loads")
         verify(!seen(loading))
         const firstIntro = page()
         waitForHome()
+        // With motion the header slides in: a person clicks once the arrival is over.
+        tryVerify(function () { return byName("homeContent").opacity === 1 }, patience, "the home page has come in")
         mouseClick(waitSeen("menuButton"))
         const drawer = findChild(page(), "drawer")
         verify(drawer !== null, "the drawer")
