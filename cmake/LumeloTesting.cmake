@@ -2,8 +2,9 @@
 # One QtTest executable, registered with CTest. QML tests see the build tree's QML modules.
 # With INPUTS, every input file is its own CTest test "NAME/<file name>", run as "NAME -input
 # <file>" in a process of its own (QtQuickTest's mains), so that they run in parallel.
-# Every test runs through cmake/run-test: its own config, data, cache, runtime and temporary
-# folders, and for QML tests an X display of its own, so no test waits for another's display.
+# Every test runs through cmake/run-test: its own config, data, cache and temporary folders,
+# and for QML tests an X display and a runtime folder of their own, so no test waits for
+# another's display.
 function(lumelo_add_test name)
     cmake_parse_arguments(T "QML" "TIMEOUT" "SOURCES;LIBS;ENV;INPUTS" ${ARGN})
     add_executable(${name} ${T_SOURCES})
