@@ -182,6 +182,14 @@ Refer to the mobile version of the book reader</translation>
 <context>
     <name>IntroPage</name>
     <message>
+        <source>No account has this mobile number. Check it, or sign up in the shop.</source>
+        <translation>No account has this mobile number. Check it, or sign up in the shop.</translation>
+    </message>
+    <message>
+        <source>No account has this e-mail address. Check it, or sign up in the shop.</source>
+        <translation>No account has this e-mail address. Check it, or sign up in the shop.</translation>
+    </message>
+    <message>
         <source>Version %1</source>
         <translation>Version %1</translation>
     </message>
@@ -216,6 +224,34 @@ Refer to the mobile version of the book reader</translation>
 </context>
 <context>
     <name>LoginPanel</name>
+    <message>
+        <source>This is not an e-mail address</source>
+        <translation>This is not an e-mail address</translation>
+    </message>
+    <message>
+        <source>Add the domain after the @, like %1</source>
+        <translation>Add the domain after the @, like %1</translation>
+    </message>
+    <message>
+        <source>An e-mail address has an @, like %1</source>
+        <translation>An e-mail address has an @, like %1</translation>
+    </message>
+    <message>
+        <source>Enter your e-mail address</source>
+        <translation>Enter your e-mail address</translation>
+    </message>
+    <message>
+        <source>A mobile number has 11 digits, like %1</source>
+        <translation>A mobile number has 11 digits, like %1</translation>
+    </message>
+    <message>
+        <source>A mobile number has only digits</source>
+        <translation>A mobile number has only digits</translation>
+    </message>
+    <message>
+        <source>Enter your mobile number</source>
+        <translation>Enter your mobile number</translation>
+    </message>
     <message>
         <source>Login by Mobile</source>
         <translation>Login by Mobile</translation>
@@ -443,6 +479,13 @@ Refer to the mobile version of the book reader</translation>
     <message>
         <source>Loading...</source>
         <translation>Loading...</translation>
+    </message>
+</context>
+<context>
+    <name>StoreMessage</name>
+    <message>
+        <source>Retry</source>
+        <translation>Retry</translation>
     </message>
 </context>
 </TS>

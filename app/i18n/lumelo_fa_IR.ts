@@ -182,6 +182,14 @@ Contact us with following bridges</source>
 <context>
     <name>IntroPage</name>
     <message>
+        <source>No account has this mobile number. Check it, or sign up in the shop.</source>
+        <translation>حسابی با این شمارهٔ موبایل نیست. آن را بررسی کنید یا در فروشگاه ثبت‌نام کنید.</translation>
+    </message>
+    <message>
+        <source>No account has this e-mail address. Check it, or sign up in the shop.</source>
+        <translation>حسابی با این نشانی ایمیل نیست. آن را بررسی کنید یا در فروشگاه ثبت‌نام کنید.</translation>
+    </message>
+    <message>
         <source>Version %1</source>
         <translation>نسخهٔ %1</translation>
     </message>
@@ -216,6 +224,34 @@ Contact us with following bridges</source>
 </context>
 <context>
     <name>LoginPanel</name>
+    <message>
+        <source>This is not an e-mail address</source>
+        <translation>این نشانی ایمیل نیست</translation>
+    </message>
+    <message>
+        <source>Add the domain after the @, like %1</source>
+        <translation>دامنه را پس از @ بنویسید، مانند %1</translation>
+    </message>
+    <message>
+        <source>An e-mail address has an @, like %1</source>
+        <translation>نشانی ایمیل یک @ دارد، مانند %1</translation>
+    </message>
+    <message>
+        <source>Enter your e-mail address</source>
+        <translation>نشانی ایمیل خود را وارد کنید</translation>
+    </message>
+    <message>
+        <source>A mobile number has 11 digits, like %1</source>
+        <translation>شمارهٔ موبایل ۱۱ رقم دارد، مانند %1</translation>
+    </message>
+    <message>
+        <source>A mobile number has only digits</source>
+        <translation>شمارهٔ موبایل فقط رقم دارد</translation>
+    </message>
+    <message>
+        <source>Enter your mobile number</source>
+        <translation>شمارهٔ موبایل خود را وارد کنید</translation>
+    </message>
     <message>
         <source>Login by Mobile</source>
         <translation>ورود با موبایل</translation>
@@ -443,6 +479,13 @@ Contact us with following bridges</source>
     <message>
         <source>Loading...</source>
         <translation>در حال بارگذاری...</translation>
+    </message>
+</context>
+<context>
+    <name>StoreMessage</name>
+    <message>
+        <source>Retry</source>
+        <translation>تلاش دوباره</translation>
     </message>
 </context>
 </TS>
