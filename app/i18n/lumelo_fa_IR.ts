@@ -90,6 +90,14 @@ Contact us with following bridges</source>
 <context>
     <name>HomePage</name>
     <message>
+        <source>%1 KB</source>
+        <translation>%1 کیلوبایت</translation>
+    </message>
+    <message>
+        <source>%1 MB</source>
+        <translation>%1 مگابایت</translation>
+    </message>
+    <message>
         <source>Welcome</source>
         <translation>خوش‌آمدید</translation>
     </message>

@@ -73,7 +73,7 @@ HomeTestCase {
     function test_twoFormatsOfferTheChoice(data) {
         openHome(data.lang)
         clickBook(202)
-        const choice = waitForText(data.epub)
+        const choice = waitForText(data.epub, true)
         verify(inOverlay("format_2021") !== null, "the PDF too")
         tryVerify(function () { return settled(choice) }, patience)
         screenshot("formats")
