@@ -191,6 +191,7 @@ PageBase {
                 anchors.fill: parent
                 visible: page.listShown
                 model: visible && page.bookController ? page.bookController.bookModel : null
+                rtl: page.rtl
                 item.shelfHeight: 180
                 item.horizontalSpacing: 50
                 item.verticalSpacing: 50
@@ -437,7 +438,7 @@ PageBase {
 
                 objectName: "shelfScrollBar"
                 width: parent.width
-                // The shelves read left to right in every language, and so does their bar.
+                // The bar shows where the view is on the shelves as they lie on screen.
                 LayoutMirroring.enabled: false
                 LayoutMirroring.childrenInherit: true
                 orientation: Qt.Horizontal
