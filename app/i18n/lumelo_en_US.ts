@@ -90,6 +90,14 @@ Contact us with following bridges</translation>
 <context>
     <name>HomePage</name>
     <message>
+        <source>%1, by %2</source>
+        <translation>%1, by %2</translation>
+    </message>
+    <message>
+        <source>Your books</source>
+        <translation>Your books</translation>
+    </message>
+    <message>
         <source>%1 KB</source>
         <translation>%1 KB</translation>
     </message>
@@ -494,6 +502,13 @@ Refer to the mobile version of the book reader</translation>
     <message>
         <source>Retry</source>
         <translation>Retry</translation>
+    </message>
+</context>
+<context>
+    <name>SearchBox</name>
+    <message>
+        <source>Search</source>
+        <translation>Search</translation>
     </message>
 </context>
 </TS>

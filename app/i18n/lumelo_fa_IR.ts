@@ -90,6 +90,14 @@ Contact us with following bridges</source>
 <context>
     <name>HomePage</name>
     <message>
+        <source>%1, by %2</source>
+        <translation>%1، نوشتهٔ %2</translation>
+    </message>
+    <message>
+        <source>Your books</source>
+        <translation>کتاب‌های شما</translation>
+    </message>
+    <message>
         <source>%1 KB</source>
         <translation>%1 کیلوبایت</translation>
     </message>
@@ -494,6 +502,13 @@ Contact us with following bridges</source>
     <message>
         <source>Retry</source>
         <translation>تلاش دوباره</translation>
+    </message>
+</context>
+<context>
+    <name>SearchBox</name>
+    <message>
+        <source>Search</source>
+        <translation>جست‌وجو</translation>
     </message>
 </context>
 </TS>

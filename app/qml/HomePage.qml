@@ -150,6 +150,9 @@ PageBase {
             LayoutMirroring.enabled: false
             LayoutMirroring.childrenInherit: true
             placeholderText: qsTr("Search in your library...")
+            // Reading order: the header comes before the search, though it is made after it.
+            KeyNavigation.backtab: exitButton
+            KeyNavigation.tab: bookList.visible ? bookList : menuButton
             onDoSearch: page.bookController.searchBook(text)
             onCancel: text = ""
         }
@@ -198,6 +201,8 @@ PageBase {
                 item.beginPadding: 50
                 item.endPadding: 50
                 Controls.ScrollBar.horizontal: shelfScrollBar
+                KeyNavigation.tab: menuButton
+                KeyNavigation.backtab: searchBox
                 onBookClicked: page.openBook(bookId)
             }
         }
@@ -309,6 +314,7 @@ PageBase {
                 id: menuButton
 
                 objectName: "menuButton"
+                KeyNavigation.backtab: bookList.visible ? bookList : searchBox
                 icon: "\uf0c9"
                 iconSize: 20
                 horizontalPadding: 16
@@ -366,7 +372,10 @@ PageBase {
         }
 
         IconButton {
+            id: exitButton
+
             objectName: "exitButton"
+            KeyNavigation.tab: searchBox
             anchors {
                 right: parent.right
                 rightMargin: 5 + page.windowControlsWidth

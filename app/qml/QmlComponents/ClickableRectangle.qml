@@ -80,6 +80,22 @@ Item {
         onFinished: control.lazyClicked()
     }
 
+    // Where the keyboard is. A click does not take the focus, so only Tab shows it.
+    Rectangle {
+        objectName: "focusRing"
+        anchors {
+            fill: parent
+            margins: -Style.focusRingWidth - 1
+        }
+        visible: control.activeFocus
+        color: "transparent"
+        radius: background.radius > 0 ? background.radius + Style.focusRingWidth + 1 : 0
+        border {
+            width: Style.focusRingWidth
+            color: Style.focusRingColor
+        }
+    }
+
     MouseArea {
         id: area
         anchors.fill: parent

@@ -48,8 +48,7 @@ Flickable {
         const all = covers()
         for (let i = 0; i < all.length; ++i) {
             const c = all[i]
-            const left = list.x + c.x - contentX
-            if (left < -1 || left + c.width > width + 1)
+            if (!inView(c))
                 continue
             if (!best || c.y < best.y - 1
                     || (Math.abs(c.y - best.y) <= 1 && (rtl ? c.x > best.x : c.x < best.x)))
@@ -167,22 +166,37 @@ Flickable {
         }
     }
 
-    // A vertical wheel or a touchpad's swipe moves along the shelves: down or toward the
-    // reader is forward in reading order.
+    // A vertical wheel or a touchpad's swipe moves along the shelves: down is forward in
+    // reading order; a horizontal swipe moves the way the fingers do.
+    function wheelBy(event) {
+        const pixels = event.pixelDelta.x !== 0 || event.pixelDelta.y !== 0
+        const dy = pixels ? event.pixelDelta.y : event.angleDelta.y / 120 * wheelStep
+        const dx = pixels ? event.pixelDelta.x : event.angleDelta.x / 120 * wheelStep
+        if (Math.abs(dy) >= Math.abs(dx))
+            scrollBy(-dy)
+        else
+            contentX = Math.max(0, Math.min(contentWidth - width, contentX - dx))
+        if (currentCover && !inView(currentCover))
+            currentCover = firstInView()
+        event.accepted = true
+    }
+
+    function inView(c) {
+        const left = list.x + c.x - contentX
+        return left >= -1 && left + c.width <= width + 1
+    }
+
     WheelHandler {
         acceptedDevices: PointerDevice.Mouse | PointerDevice.TouchPad
+        orientation: Qt.Vertical
         target: null
-        onWheel: {
-            const pixels = event.pixelDelta.x !== 0 || event.pixelDelta.y !== 0
-            const dy = pixels ? event.pixelDelta.y : event.angleDelta.y / 120 * bookList.wheelStep
-            const dx = pixels ? event.pixelDelta.x : event.angleDelta.x / 120 * bookList.wheelStep
-            // A horizontal swipe moves the way the fingers do; a vertical one reads on.
-            if (Math.abs(dy) >= Math.abs(dx))
-                bookList.scrollBy(-dy)
-            else
-                bookList.contentX = Math.max(0, Math.min(bookList.contentWidth - bookList.width, bookList.contentX - dx))
-            event.accepted = true
-        }
+        onWheel: bookList.wheelBy(event)
+    }
+    WheelHandler {
+        acceptedDevices: PointerDevice.Mouse | PointerDevice.TouchPad
+        orientation: Qt.Horizontal
+        target: null
+        onWheel: bookList.wheelBy(event)
     }
 
     HorizontalShelfList {
