@@ -9,6 +9,7 @@
 #include "EngineMessages.h"
 #include "FolionData.h"
 #include "InternalFzData.h"
+#include "NoteFinder.h"
 #include "StreamState.h"
 
 #include <common/Utilities.h>
@@ -17,9 +18,11 @@
 #include <QFile>
 #include <QIODevice>
 #include <QMimeDatabase>
+#include <QUrl>
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -828,6 +831,75 @@ int Folion::resolvePageNo(const QByteArray& uri)
     const QByteArray text = uri; // keeps a zero-terminated copy alive for the engine
     const int page = locate(d->context, d->document, LocationOp::ResolveUri, 0, text.constData(), &err);
     return page >= 0 ? page : 0;
+}
+
+LinkTarget Folion::resolveLink(const QString& uri)
+{
+    LinkTarget target;
+    if (!d->document || uri.isEmpty())
+        return target;
+    fz_context* ctx = d->context;
+    const QByteArray text = uri.toUtf8();
+    float x = 0;
+    float y = 0;
+    int page = -1;
+    fz_var(page);
+    fz_try(ctx)
+    {
+        const fz_location loc = fz_resolve_link(ctx, d->document, text.constData(), &x, &y);
+        if (loc.chapter >= 0 && loc.page >= 0)
+            page = fz_page_number_from_location(ctx, d->document, loc);
+    }
+    fz_catch(ctx)
+    {
+        qDebug() << "a link could not be resolved [52818LK]:" << fz_caught_message(ctx);
+        page = -1;
+    }
+    target.page = page >= 0 && page < m_pageCount ? page : -1;
+    target.point = QPointF(std::isfinite(x) ? qMax(0.f, x) : 0.f, std::isfinite(y) ? qMax(0.f, y) : 0.f);
+    if (target.page < 0 || !isReflowable() || !d->stream)
+        return target;
+
+    // The chapter's own markup tells a note from any other target.
+    const int hash = uri.indexOf(QLatin1Char('#'));
+    if (hash <= 0)
+        return target;
+    const QString fragment = uri.mid(hash + 1);
+    QString path = QUrl::fromPercentEncoding(uri.left(hash).toUtf8());
+    while (path.startsWith(QLatin1Char('/')))
+        path.remove(0, 1);
+    const QByteArray entry = path.toUtf8();
+    QByteArray chapter;
+    fz_archive* archive = nullptr;
+    fz_buffer* buffer = nullptr;
+    fz_var(archive);
+    fz_var(buffer);
+    fz_try(ctx)
+    {
+        archive = fz_open_archive_with_stream(ctx, d->stream);
+        if (fz_has_archive_entry(ctx, archive, entry.constData())) {
+            buffer = fz_read_archive_entry(ctx, archive, entry.constData());
+            unsigned char* data = nullptr;
+            const size_t size = fz_buffer_storage(ctx, buffer, &data);
+            chapter = QByteArray(reinterpret_cast<const char*>(data), int(size));
+        }
+    }
+    fz_always(ctx)
+    {
+        fz_drop_buffer(ctx, buffer);
+        fz_drop_archive(ctx, archive);
+    }
+    fz_catch(ctx)
+    {
+        qDebug() << "the chapter of a link could not be read [52819LK]:" << fz_caught_message(ctx);
+        chapter.clear();
+    }
+    if (chapter.isEmpty())
+        return target;
+    const NoteFinder::Note note = NoteFinder::find(chapter, fragment);
+    target.isNote = note.isNote && !note.text.isEmpty();
+    target.noteText = note.text;
+    return target;
 }
 
 Folion::Place Folion::getPagePlace(int n)
