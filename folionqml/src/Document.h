@@ -123,6 +123,8 @@ public:
     // it leads to in this open book at its current layout (-1: not in this book).
     Q_INVOKABLE QString pagePosition(int n) const;
     Q_INVOKABLE int resolvePagePosition(const QString& position) const;
+    // Pages of a chapter at the current layout (0 when there is no such chapter).
+    Q_INVOKABLE int chapterPageCount(int chapter) const { return m_chapterPages.value(chapter, 0); }
     // Where a link inside the book leads: answered by linkResolved, in the order asked.
     Q_INVOKABLE void resolveLink(const QString& uri);
 
