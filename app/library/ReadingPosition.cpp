@@ -72,7 +72,7 @@ void ReadingPosition::setZoom(double zoom)
 
 void ReadingPosition::setOffset(double offset)
 {
-    offset = qBound(0.0, offset, 1.0);
+    offset = offset < 0 ? -1.0 : qMin(offset, 1.0);
     if (fuzzyEqual(offset, m_offset))
         return;
     m_offset = offset;
@@ -131,7 +131,9 @@ bool ReadingPosition::restore()
         if (m_found) {
             m_page = settings.value(QStringLiteral("page"), -1).toInt();
             m_zoom = settings.value(QStringLiteral("zoom"), 0.0).toDouble();
-            m_offset = qBound(0.0, settings.value(QStringLiteral("offset"), 0.0).toDouble(), 1.0);
+            m_offset = qMin(settings.value(QStringLiteral("offset"), -1.0).toDouble(), 1.0);
+            if (m_offset < 0)
+                m_offset = -1;
             m_fit = settings.value(QStringLiteral("fit")).toString();
             m_position = settings.value(QStringLiteral("position")).toString();
             m_fontSize = settings.value(QStringLiteral("fontSize"), 0).toInt();
@@ -164,7 +166,7 @@ void ReadingPosition::save()
         settings.setValue(QStringLiteral("page"), m_page);
     if (m_zoom > 0)
         settings.setValue(QStringLiteral("zoom"), m_zoom);
-    if (m_page >= 0)
+    if (m_page >= 0 && m_offset >= 0)
         settings.setValue(QStringLiteral("offset"), m_offset);
     if (!m_fit.isEmpty())
         settings.setValue(QStringLiteral("fit"), m_fit);

@@ -47,8 +47,8 @@ public:
     void setPage(int page);
     double zoom() const { return m_zoom; }
     void setZoom(double zoom);
-    // PDF: how far down the page the view's top is, as a share of the page's height (0 at
-    // its top; a place kept before there was an offset reads 0), and how the page is fitted
+    // PDF: how far down the page the view's middle is, as a share of the page's height (-1:
+    // none, as in a place kept before there was an offset), and how the page is fitted
     // ("width", "page", "zoom"; empty: as a new book).
     double offset() const { return m_offset; }
     void setOffset(double offset);
@@ -93,7 +93,7 @@ private:
     bool m_found = false;
     int m_page = -1;
     double m_zoom = 0;
-    double m_offset = 0;
+    double m_offset = -1;
     QString m_fit;
     QString m_position;
     int m_fontSize = 0;

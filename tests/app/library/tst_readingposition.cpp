@@ -182,8 +182,8 @@ void TestReadingPosition::ownerOnly()
 QTEST_MAIN(TestReadingPosition)
 #include "tst_readingposition.moc"
 
-// A place kept as a page index only (before the offset and the fit were kept) opens that
-// page at its top, as a new book is fitted.
+// A place kept as a page index only (before the offset and the fit were kept) reads as one
+// without an offset or a fit.
 void TestReadingPosition::oldPlaceWithoutOffset()
 {
     {
@@ -196,6 +196,6 @@ void TestReadingPosition::oldPlaceWithoutOffset()
     auto p = place(7, 8, 9);
     QVERIFY(p->found());
     QCOMPARE(p->page(), 5);
-    QCOMPARE(p->offset(), 0.0);
+    QCOMPARE(p->offset(), -1.0);
     QCOMPARE(p->fit(), QString());
 }

@@ -245,7 +245,7 @@ ReaderTestCase {
         return [
             // Every word of long.epub is its own marker: the first one on the left page.
             { tag: "ltr", fixture: "long.epub", size: 14, step: 2, direction: Qt.LeftToRight, next: "rightArrow",
-              spreads: [[0, 1], [2, 3], [4, 5]], marker: "" },
+              spreads: [[0, 1], [2, 3], [4, 5], [6, 7]], marker: "" },
             // Smaller type at the start: the first spread stays, whole.
             { tag: "ltr, smaller at the start", fixture: "long.epub", size: 16, step: -2, direction: Qt.LeftToRight,
               next: "rightArrow", spreads: [[0, 1]], marker: "", after: [0, 1] },

@@ -214,7 +214,8 @@ ReaderTestCase {
         tryVerify(function () {
             const right = view.mapToItem(list, view.width, 0).x
             return right <= list.width && right > list.width - 160 && view.mapToItem(list, 0, 0).x >= 0
-        }, patience, "the page fits the view's width")
+        }, patience, "the page fits the view's width: " + view.mapToItem(list, view.width, 0).x + " of " + list.width
+                     + " at " + pdf.zoom)
         verify(Math.abs(pdf.zoom * 10 - Math.round(pdf.zoom * 10)) < 1e-6, "a step of 0.1: " + pdf.zoom)
         mouseClick(byName("fitPageButton"))
         tryVerify(function () { return view.height <= list.height - 40 }, patience, "the whole page in view")
@@ -251,7 +252,8 @@ ReaderTestCase {
         tryCompare(pdf.doc, "currentPageNo", 3)
         const top = byName("page3")
         tryVerify(function () { return top.y >= byName("pageList").contentY - 1
-                                       && top.y < byName("pageList").contentY + 80 }, patience, "its top in view")
+                                       && top.y < byName("pageList").contentY + 80 }, patience,
+                  "its top in view: " + top.y + " at " + byName("pageList").contentY)
     }
 
     // A place as it was kept before the offset and the fit were.

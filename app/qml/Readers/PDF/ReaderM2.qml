@@ -92,7 +92,10 @@ ReaderBase {
         mainList.pinnedShare = -1
         const top = mainList.originY - mainList.topMargin
         const bottom = Math.max(top, mainList.originY + mainList.contentHeight + mainList.bottomMargin - mainList.height)
+        // The page that comes to the middle becomes the current one without being pinned.
+        mainList.stepping = true
         mainList.contentY = Math.max(top, Math.min(bottom, mainList.contentY + pages * step))
+        mainList.stepping = false
     }
 
     // Shows page (0 for the first) with its share at the view's middle (anchor 0.5) or near its
@@ -248,7 +251,11 @@ ReaderBase {
         onCurrentChanged: reader.showHit()
     }
 
-    onZoomChanged: d.track()
+    onZoomChanged: {
+        if (!d.fitting)
+            fit = "zoom"
+        d.track()
+    }
     onPageShareChanged: d.trackShare()
 
     QtObject {
@@ -258,6 +265,8 @@ ReaderBase {
         property bool restored: false
         property bool tracking: false
         property real thumbnailWidth: 200
+        // Set while a fit sets the zoom; any other zoom is the reader's own.
+        property bool fitting: false
 
         // The list starts at the page the book was left at; one beyond the end of this file
         // (the store replaced it) leaves the book at its start.
@@ -277,8 +286,11 @@ ReaderBase {
         }
 
         function applyFit() {
-            if (reader.fit !== "zoom")
-                reader.zoom = reader.fittedZoom(reader.fit)
+            if (reader.fit === "zoom")
+                return
+            fitting = true
+            reader.zoom = reader.fittedZoom(reader.fit)
+            fitting = false
         }
 
         function track() {
@@ -415,6 +427,8 @@ ReaderBase {
                 // shows it) at the anchor (0.5 the view's middle, 0 its top).
                 property real pinnedShare: -1
                 property real pinnedAnchor: 0.5
+                // Set while a key scrolls the list a screen on or back.
+                property bool stepping: false
                 // What the next showCurrentPage pins (showPlace sets them).
                 property real nextShare: -1
                 property real nextAnchor: 0.5
@@ -432,7 +446,7 @@ ReaderBase {
                 property int revealPage: -1
 
                 function showCurrentPage() {
-                    if (dragging || flicking || reader.doc.currentPageNo < 0 || reader.doc.currentPageNo >= count)
+                    if (stepping || dragging || flicking || reader.doc.currentPageNo < 0 || reader.doc.currentPageNo >= count)
                         return
                     pinnedIndex = reader.doc.currentPageNo
                     pinnedShare = nextShare
@@ -552,7 +566,12 @@ ReaderBase {
                         height: implicitHeight
                         onPageChanged: wrapper.state = "loading"
                         onPageLoadingFailed: wrapper.state = "failed"
-                        onPageLoaded: wrapper.state = "done"
+                        onPageLoaded: {
+                            wrapper.state = "done"
+                            // The page's own size is known now: the fit follows it.
+                            if (index === reader.doc.currentPageNo)
+                                Qt.callLater(d.applyFit)
+                        }
 
                         HighlightViewer {
                             objectName: "searchHighlight"
