@@ -105,9 +105,9 @@ Rectangle {
             textFormat: Text.PlainText
             text: popup.body
             color: popup.kind === "link" ? Style.activePalette.gray1 : Style.activePalette.bodyText
-            // Addresses read left to right in both languages; a note in its own direction.
-            horizontalAlignment: popup.kind === "link" ? Text.AlignLeft : Text.AlignLeft
-            LayoutMirroring.enabled: popup.kind === "link" ? false : popup.rtl
+            // An address reads left to right in both languages; a note is aligned by its own
+            // text's direction (the book's, not the interface's).
+            LayoutMirroring.enabled: false
             wrapMode: popup.kind === "link" ? Text.WrapAnywhere : Text.WordWrap
             maximumLineCount: popup.kind === "link" ? 3 : 12
             elide: Text.ElideRight

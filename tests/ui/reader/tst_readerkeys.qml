@@ -232,17 +232,20 @@ ReaderTestCase {
         pdf.goToPage(4)
         waitForPage(4)
         tryVerify(function () { return byName("page4") !== null }, patience)
+        waitForPage(5)
         const wrapper = byName("page4")
         list.contentY = wrapper.y + wrapper.height * 0.6 - list.height / 2
         tryVerify(function () { return Math.abs(pdf.pageShare - 0.6) < 0.02 && pdf.doc.currentPageNo === 4 },
                   patience, "halfway down page 5")
-        tryVerify(function () { return Math.abs(reader.readingPosition.offset - 0.6) < 0.02 }, patience, "offset kept")
+        const keptPage = pdf.doc.currentPageNo
+        const keptShare = pdf.pageShare
+        tryVerify(function () { return Math.abs(reader.readingPosition.offset - keptShare) < 0.01 }, patience, "offset kept")
         reader.exit()
         closeReader()
         pdf = openPdf("large.pdf", ids)
-        tryCompare(pdf.doc, "currentPageNo", 4)
-        tryVerify(function () { return Math.abs(pdf.pageShare - 0.6) < 0.03 }, patience,
-                  "the same place within the page, now " + pdf.pageShare)
+        tryCompare(pdf.doc, "currentPageNo", keptPage)
+        tryVerify(function () { return Math.abs(pdf.pageShare - keptShare) < 0.03 }, patience,
+                  "the same place within the page, now " + pdf.pageShare + ", was " + keptShare)
         closeReader()
 
         oldPlace.restore()
@@ -335,6 +338,39 @@ ReaderTestCase {
         waitEpubPage(epub, 0)
         press(Qt.Key_Right, Qt.AltModifier)
         waitEpubPage(epub, 1)
+    }
+
+    function test_windowButtons_data() {
+        return [
+            { tag: "en", rtl: false },
+            { tag: "fa", rtl: true }
+        ]
+    }
+
+    // No control of a reader lies under the window's own buttons, in the top corner of the
+    // interface's direction; a right-to-left book shows its contents.
+    function test_windowButtons(data) {
+        const corner = Qt.rect(data.rtl ? 0 : testCase.width - 138, 0, 138, 32)
+        const clear = function (item, what) {
+            const r = item.mapToItem(reader, 0, 0, item.width, item.height)
+            verify(r.x >= corner.x + corner.width || r.x + r.width <= corner.x || r.y >= corner.height,
+                   what + " clear of the window's buttons: " + JSON.stringify(r))
+        }
+        openPdf("outline.pdf", { isUiRtl: data.rtl })
+        clear(byName("pageCounter"), "page counter")
+        clear(byName("pageList"), "page list")
+        closeReader()
+        const epub = openEpub("persian10.epub", { isUiRtl: data.rtl, bookDirection: Qt.RightToLeft })
+        mouseClick(byName("leftArrow"))
+        tryVerify(function () { return !byName("pageLoader").loading && spreadStart(epub) === 1 }, patience)
+        const spread = byName("pageLoader").currentItem
+        for (const name of ["pageNumberText", "bookTitleText", "tocButton", "sectionTitleText"])
+            clear(findChild(spread, name), name)
+        mouseClick(findChild(spread, "tocButton"))
+        const toc = byName("tocView")
+        tryVerify(function () { return seen(toc) && toc.opacity === 1 }, patience, "contents shown")
+        clear(byName("tocBackButton"), "contents' back button")
+        tryVerify(function () { return seen(byName("tocEntry:فصل ۵")) }, patience, "the contents of a right-to-left book")
     }
 
     function test_screenshots_data() {
