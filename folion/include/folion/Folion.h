@@ -152,6 +152,8 @@ private:
     void loadDocStream(common::Error& error, QObject* context, void* stream, QString mime,
                        QString password, QString identifier);
     void clearOutline();
+    // Into an empty target: the entries of an EPUB's navigation document.
+    void readNavigationOutline(QVector<OutlineItem*>& target);
     void dropDocument();
     // Title and outline, after the open.
     void scheduleDetails(bool now);

@@ -246,6 +246,13 @@ ReaderTestCase {
         tryCompare(pdf.doc, "currentPageNo", keptPage)
         tryVerify(function () { return Math.abs(pdf.pageShare - keptShare) < 0.03 }, patience,
                   "the same place within the page, now " + pdf.pageShare + ", was " + keptShare)
+        // The thumbnails follow: the kept page's is in the column and marked.
+        tryVerify(function () {
+            const entry = byName("thumbnail" + keptPage)
+            return entry !== null && entry.isCurrent && seen(findChild(entry, "thumbnailView"))
+                   && entry.y + entry.height > byName("thumbnailList").contentY
+                   && entry.y < byName("thumbnailList").contentY + byName("thumbnailList").height
+        }, patience, "the thumbnail of the kept page marked and in view")
         closeReader()
 
         oldPlace.restore()
@@ -279,6 +286,12 @@ ReaderTestCase {
         const view = waitForPage(0)
         const z = view.width / 612
         verify(view.linkAt(150 * z, 182 * z).uri !== undefined, "a link under the first line")
+        // The pointer shows a link.
+        const links = findChild(byName("page0"), "pageLinks")
+        mouseMove(view, 150 * z, 100 * z)
+        tryCompare(links, "cursorShape", Qt.ArrowCursor)
+        mouseMove(view, 150 * z, 182 * z)
+        tryCompare(links, "cursorShape", Qt.PointingHandCursor)
         mouseClick(view, 150 * z, 182 * z)
         tryCompare(pdf.doc, "currentPageNo", 2)
         verify(pdf.canGoBack)
@@ -360,9 +373,10 @@ ReaderTestCase {
         clear(byName("pageCounter"), "page counter")
         clear(byName("pageList"), "page list")
         closeReader()
-        const epub = openEpub("persian10.epub", { isUiRtl: data.rtl, bookDirection: Qt.RightToLeft })
+        // A book with only a navigation document for its contents.
+        const epub = openEpub("rtl.epub", { isUiRtl: data.rtl, bookDirection: Qt.RightToLeft })
         mouseClick(byName("leftArrow"))
-        tryVerify(function () { return !byName("pageLoader").loading && spreadStart(epub) === 1 }, patience)
+        tryVerify(function () { return !byName("pageLoader").loading && spreadStart(epub) > 0 }, patience)
         const spread = byName("pageLoader").currentItem
         for (const name of ["pageNumberText", "bookTitleText", "tocButton", "sectionTitleText"])
             clear(findChild(spread, name), name)
@@ -370,7 +384,7 @@ ReaderTestCase {
         const toc = byName("tocView")
         tryVerify(function () { return seen(toc) && toc.opacity === 1 }, patience, "contents shown")
         clear(byName("tocBackButton"), "contents' back button")
-        tryVerify(function () { return seen(byName("tocEntry:فصل ۵")) }, patience, "the contents of a right-to-left book")
+        tryVerify(function () { return seen(byName("tocEntry:فصل 3")) }, patience, "the contents of a right-to-left book")
     }
 
     function test_screenshots_data() {
