@@ -443,6 +443,10 @@ Refer to the mobile version of the book reader</translation>
         <source>Page %1</source>
         <translation>Page %1</translation>
     </message>
+    <message>
+        <source>Go to page</source>
+        <translation>Go to page</translation>
+    </message>
 </context>
 <context>
     <name>VerifyPanel</name>

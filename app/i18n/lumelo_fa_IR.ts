@@ -443,6 +443,10 @@ Contact us with following bridges</source>
         <source>Page %1</source>
         <translation>صفحه %1</translation>
     </message>
+    <message>
+        <source>Go to page</source>
+        <translation>رفتن به صفحه</translation>
+    </message>
 </context>
 <context>
     <name>VerifyPanel</name>

@@ -122,6 +122,16 @@ ReaderTestCase {
         tryCompare(epub.doc, "fontSize", size + 2)
         press(Qt.Key_0, Qt.ControlModifier)
         tryCompare(epub.doc, "fontSize", 14)
+        // A click on the page number opens the go-to-page field; Escape closes it, then the book.
+        mouseClick(findChild(byName("pageLoader").currentItem, "pageNumberArea"))
+        tryVerify(function () { return byName("goToField").activeFocus }, patience, "go-to field")
+        TestHelper.typeText(byName("goToField"), "5")
+        press(Qt.Key_Return)
+        waitEpubPage(epub, 3)
+        press(Qt.Key_G, Qt.ControlModifier)
+        tryVerify(function () { return byName("goToField").activeFocus }, patience, "go-to field again")
+        press(Qt.Key_Escape)
+        tryVerify(function () { return !seen(byName("goToPage")) }, patience, "go-to field closed")
         press(Qt.Key_Escape)
         exitSpy.wait(patience)
     }

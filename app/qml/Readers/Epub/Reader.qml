@@ -362,6 +362,7 @@ ReaderBase {
             uiRtl: reader.uiRtl
             onTocClicked: reader.showToC()
             onLinkClicked: reader.followLink(link)
+            onPageNumberClicked: reader.openGoTo()
         }
     }
 

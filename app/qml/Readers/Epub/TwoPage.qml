@@ -41,6 +41,8 @@ Row {
     signal tocClicked()
     // A link on either page: { uri, external }.
     signal linkClicked(var link)
+    // The page number was clicked: the go-to-page field.
+    signal pageNumberClicked()
 
     opacity: !holdBack || drawable || patience.elapsed ? 1 : 0
 
@@ -109,6 +111,8 @@ Row {
         bottomMargin: twoPage.verticalMargin
 
         Row {
+            id: numberRow
+
             anchors {
                 top: parent.top
                 right: parent.right
@@ -149,6 +153,16 @@ Row {
                     pixelSize: twoPage.sideTextSize
                 }
             }
+        }
+
+        // A click on the page number opens the go-to-page field.
+        MouseArea {
+            objectName: "pageNumberArea"
+            anchors.fill: numberRow
+            cursorShape: Qt.PointingHandCursor
+            Accessible.role: Accessible.Button
+            Accessible.name: qsTr("Go to page")
+            onClicked: twoPage.pageNumberClicked()
         }
 
         Row {
