@@ -367,6 +367,7 @@ void Page::loadPage()
         {
             QMutexLocker lock(&m_dataMutex);
             ContextLease ctx(m_data->pool);
+            m_data->laidOut = m_data->document && isReflowable(ctx.get(), m_data->document);
             fz_drop_document(ctx.get(), m_data->document);
             m_data->document = nullptr;
         }

@@ -127,7 +127,7 @@ Rectangle {
                 sizeType: PrimaryButton.Small
                 text: qsTr("Open")
                 Accessible.name: text
-                onLazyClicked: popup.openAddress()
+                onClicked: popup.openAddress()
             }
             SecondaryButton {
                 id: closeButton
@@ -135,7 +135,7 @@ Rectangle {
                 objectName: "popupCloseButton"
                 text: popup.kind === "link" ? qsTr("Cancel") : qsTr("Close")
                 Accessible.name: text
-                onLazyClicked: popup.close()
+                onClicked: popup.close()
             }
         }
     }

@@ -343,21 +343,21 @@ ReaderTestCase {
         openEpub("book3.epub", { isUiRtl: data.rtl, bookDirection: Qt.LeftToRight })
         waitSpread(0, 1)
         press("rightArrow", 2, 3)
-        verify(TestHelper.saveScreenshot(reader, "epub-latin-" + data.tag))
+        saveShot(reader, "epub-latin-" + data.tag)
         mouseClick(byName("fontSettingsButton"))
         tryCompare(byName("fontSettingBar"), "height", 52)
         tryCompare(byName("bottomMenu").anchors, "bottomMargin", 0)
-        verify(TestHelper.saveScreenshot(reader, "epub-fonts-" + data.tag))
+        saveShot(reader, "epub-fonts-" + data.tag)
         closeReader()
 
         openEpub("persian10.epub", { isUiRtl: data.rtl, bookDirection: Qt.RightToLeft, title: "دفتر ده برگی" })
         waitSpread(0, -1)
-        verify(TestHelper.saveScreenshot(reader, "epub-persian-" + data.tag))
+        saveShot(reader, "epub-persian-" + data.tag)
         closeReader()
 
         openEpub("rtl.epub", { isUiRtl: data.rtl, bookDirection: Qt.RightToLeft })
         waitSpread(1, 0)
         press("leftArrow", 3, 2)
-        verify(TestHelper.saveScreenshot(reader, "epub-rtl-" + data.tag))
+        saveShot(reader, "epub-rtl-" + data.tag)
     }
 }

@@ -408,16 +408,15 @@ ReaderTestCase {
         app.language = data.language
         const pdf = openPdf("outline.pdf", { isUiRtl: data.rtl, title: data.rtl ? "کتابی با فصل‌ها" : "A Book With Chapters" })
         waitForPage(0)
-        wait(700)
-        verify(TestHelper.saveScreenshot(reader, "reader-fit-" + data.tag))
+        tryVerify(function () { return settled(byName("pdfToolBar")) }, patience, "the tool bar in place")
+        saveShot(reader, "reader-fit-" + data.tag)
         press(Qt.Key_G, Qt.ControlModifier)
         const field = byName("goToField")
         tryVerify(function () { return field.activeFocus }, patience)
         TestHelper.typeText(field, data.rtl ? "۰" : "0")
         press(Qt.Key_Return)
-        tryVerify(function () { return seen(byName("goToHint")) }, patience)
-        wait(300)
-        verify(TestHelper.saveScreenshot(reader, "reader-goto-" + data.tag))
+        tryVerify(function () { return settled(byName("goToHint")) }, patience)
+        saveShot(reader, "reader-goto-" + data.tag)
         closeReader()
 
         const epub = openEpub("notes.epub", { isUiRtl: data.rtl })
@@ -425,8 +424,7 @@ ReaderTestCase {
         tryCompare(half.view, "loadState", 3)
         const note = findLink(half.view, /#fn1$/)
         mouseClick(half.view, note.x, note.y)
-        waitSeen("notePopup")
-        wait(300)
-        verify(TestHelper.saveScreenshot(reader, "reader-footnote-" + data.tag))
+        tryVerify(function () { return settled(byName("notePopup")) }, patience)
+        saveShot(reader, "reader-footnote-" + data.tag)
     }
 }

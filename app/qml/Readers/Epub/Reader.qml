@@ -308,7 +308,7 @@ ReaderBase {
     Timer {
         id: relayoutTimer
 
-        interval: 16
+        interval: Style.motion.frame
         running: true
         onTriggered: d.relayout()
     }
@@ -319,7 +319,7 @@ ReaderBase {
     Timer {
         id: waitingTimer
 
-        interval: 250
+        interval: Style.motion.patience
         running: d.relayouting
     }
 
@@ -421,7 +421,7 @@ ReaderBase {
         verticalPadding: 8
         radius: 13
         buttonPalette: Style.activePalette.reader
-        onLazyClicked: reader.bookRtl ? reader.next() : reader.back()
+        onClicked: reader.bookRtl ? reader.next() : reader.back()
     }
 
     IconButton {
@@ -439,7 +439,7 @@ ReaderBase {
         verticalPadding: 8
         radius: 13
         buttonPalette: Style.activePalette.reader
-        onLazyClicked: reader.bookRtl ? reader.back() : reader.next()
+        onClicked: reader.bookRtl ? reader.back() : reader.next()
     }
 
     // The bottom menu over the right page: font settings, search and exit.
@@ -455,7 +455,7 @@ ReaderBase {
         }
         z: 6
 
-        Behavior on anchors.bottomMargin { NumberAnimation { duration: 1000; easing.type: Easing.OutQuint } }
+        Behavior on anchors.bottomMargin { NumberAnimation { duration: Style.motion.veryLongDuration; easing.type: Easing.OutQuint } }
 
         Item {
             width: parent.width
@@ -493,7 +493,7 @@ ReaderBase {
                 radius: 13
                 buttonPalette: Style.activePalette.reader
                 visible: !searchBar.visible
-                onLazyClicked: reader.openSearch()
+                onClicked: reader.openSearch()
             }
             SearchBar {
                 id: searchBar
@@ -529,7 +529,7 @@ ReaderBase {
                 buttonPalette: Style.activePalette.reader
                 visible: reader.canGoForward
                 Accessible.name: qsTr("Forward")
-                onLazyClicked: reader.goForward()
+                onClicked: reader.goForward()
             }
             IconButton {
                 id: backButton
@@ -544,7 +544,7 @@ ReaderBase {
                 buttonPalette: Style.activePalette.reader
                 visible: reader.canGoBack
                 Accessible.name: qsTr("Back")
-                onLazyClicked: reader.goBack()
+                onClicked: reader.goBack()
             }
             IconButton {
                 id: exitButton
@@ -557,7 +557,7 @@ ReaderBase {
                 verticalPadding: 8
                 radius: 13
                 buttonPalette: Style.activePalette.reader
-                onLazyClicked: reader.exit()
+                onClicked: reader.exit()
             }
         }
 

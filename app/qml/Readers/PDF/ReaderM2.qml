@@ -390,7 +390,7 @@ ReaderBase {
             color: Style.activePalette.black
             opacity: handleArea.pressed ? 0.5 : handleArea.containsMouse ? 0.3 : 0.13
 
-            Behavior on opacity { NumberAnimation { duration: 250 } }
+            Behavior on opacity { NumberAnimation { duration: Style.motion.shortDuration } }
 
             MouseArea {
                 id: handleArea
@@ -630,7 +630,7 @@ ReaderBase {
                         objectName: "pageRetryButton"
                         anchors.centerIn: view
                         text: qsTr("Retry")
-                        onLazyClicked: {
+                        onClicked: {
                             wrapper.state = "loading"
                             if (view.page)
                                 view.page.loadContent()
@@ -769,12 +769,12 @@ ReaderBase {
             ToolBarButton {
                 objectName: "zoomOutButton"
                 icon: "\uf010"
-                onLazyClicked: reader.zoomOut()
+                onClicked: reader.zoomOut()
             }
             ToolBarButton {
                 objectName: "zoomInButton"
                 icon: "\uf00e"
-                onLazyClicked: reader.zoomIn()
+                onClicked: reader.zoomIn()
             }
             Rectangle {
                 width: 1
@@ -787,21 +787,21 @@ ReaderBase {
                 icon: "\uf337"
                 checked: reader.fit === "width"
                 Accessible.name: qsTr("Fit width")
-                onLazyClicked: reader.fitWidth()
+                onClicked: reader.fitWidth()
             }
             ToolBarButton {
                 objectName: "fitPageButton"
                 icon: "\uf065"
                 checked: reader.fit === "page"
                 Accessible.name: qsTr("Fit page")
-                onLazyClicked: reader.fitPage()
+                onClicked: reader.fitPage()
             }
             ToolBarButton {
                 objectName: "thumbnailsButton"
                 icon: "\uf0db"
                 checked: reader.thumbnailsShown
                 Accessible.name: qsTr("Thumbnails")
-                onLazyClicked: reader.thumbnailsShown = !reader.thumbnailsShown
+                onClicked: reader.thumbnailsShown = !reader.thumbnailsShown
             }
             Rectangle {
                 width: 1
@@ -813,7 +813,7 @@ ReaderBase {
                 objectName: "tocButton"
                 icon: "\uf03a"
                 Accessible.name: qsTr("Table of Content")
-                onLazyClicked: reader.showToC()
+                onClicked: reader.showToC()
             }
             ToolBarButton {
                 id: backButton
@@ -822,7 +822,7 @@ ReaderBase {
                 icon: reader.uiRtl ? "\uf061" : "\uf060"
                 visible: reader.canGoBack
                 Accessible.name: qsTr("Back")
-                onLazyClicked: reader.goBack()
+                onClicked: reader.goBack()
             }
             ToolBarButton {
                 id: forwardButton
@@ -831,7 +831,7 @@ ReaderBase {
                 icon: reader.uiRtl ? "\uf060" : "\uf061"
                 visible: reader.canGoForward
                 Accessible.name: qsTr("Forward")
-                onLazyClicked: reader.goForward()
+                onClicked: reader.goForward()
             }
             BodyText {
                 id: titleText
@@ -854,7 +854,7 @@ ReaderBase {
                 objectName: "searchButton"
                 icon: "\uf002"
                 visible: !searchBar.visible
-                onLazyClicked: reader.openSearch()
+                onClicked: reader.openSearch()
             }
             SearchBar {
                 id: searchBar
@@ -876,7 +876,7 @@ ReaderBase {
 
                 objectName: "readerExitButton"
                 icon: "\ue023"
-                onLazyClicked: reader.exit()
+                onClicked: reader.exit()
             }
         }
     }
