@@ -91,6 +91,10 @@
 <context>
     <name>HelpButton</name>
     <message>
+        <source>Close</source>
+        <translation>بستن</translation>
+    </message>
+    <message>
         <source>Need help?
 Contact us with following bridges</source>
         <translation>کمک لازم دارید؟
@@ -123,6 +127,26 @@ Contact us with following bridges</source>
 </context>
 <context>
     <name>HomePage</name>
+    <message>
+        <source>Quit</source>
+        <translation>خروج از برنامه</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>راهنما</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>تازه‌سازی</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>زبان</translation>
+    </message>
+    <message>
+        <source>Menu</source>
+        <translation>منو</translation>
+    </message>
     <message>
         <source>%1, by %2</source>
         <translation>%1، نوشتهٔ %2</translation>
@@ -594,6 +618,25 @@ Contact us with following bridges</source>
     <message>
         <source>Search</source>
         <translation>جست‌وجو</translation>
+    </message>
+</context>
+<context>
+    <name>WindowFrame</name>
+    <message>
+        <source>Close</source>
+        <translation>بستن</translation>
+    </message>
+    <message>
+        <source>Maximize</source>
+        <translation>بزرگ کردن</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>بازگرداندن اندازه</translation>
+    </message>
+    <message>
+        <source>Minimize</source>
+        <translation>کوچک کردن</translation>
     </message>
 </context>
 </TS>

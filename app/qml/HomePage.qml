@@ -314,6 +314,7 @@ PageBase {
                 id: menuButton
 
                 objectName: "menuButton"
+                Accessible.name: qsTr("Menu")
                 KeyNavigation.backtab: bookList.visible ? bookList : searchBox
                 icon: "\uf0c9"
                 iconSize: 20
@@ -325,6 +326,7 @@ PageBase {
                 id: settingsButton
 
                 objectName: "settingsButton"
+                Accessible.name: qsTr("Language")
                 icon: "\uf013"
                 iconSize: 20
                 horizontalPadding: 16
@@ -339,6 +341,7 @@ PageBase {
             }
             IconButton {
                 objectName: "refreshButton"
+                Accessible.name: qsTr("Refresh")
                 icon: "\uf021"
                 iconSize: 20
                 horizontalPadding: 16
@@ -347,6 +350,7 @@ PageBase {
             }
             Composed.HelpButton {
                 objectName: "helpButton"
+                Accessible.name: qsTr("Help")
                 iconSize: 20
                 horizontalPadding: 16
                 verticalPadding: 14
@@ -375,6 +379,7 @@ PageBase {
             id: exitButton
 
             objectName: "exitButton"
+            Accessible.name: qsTr("Quit")
             KeyNavigation.tab: searchBox
             anchors {
                 right: parent.right

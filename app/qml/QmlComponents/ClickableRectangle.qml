@@ -34,6 +34,11 @@ Item {
     }
 
     activeFocusOnTab: enabled
+    Accessible.role: togglable ? Accessible.CheckBox : Accessible.Button
+    Accessible.checkable: togglable
+    Accessible.checked: checked
+    Accessible.focusable: true
+    Accessible.onPressAction: simulateClick()
     state: d.phase + (checked ? "_checked" : "")
     Keys.onSpacePressed: simulateClick()
     Keys.onReturnPressed: simulateClick()

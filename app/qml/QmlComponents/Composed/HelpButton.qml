@@ -60,6 +60,7 @@ IconButton {
                 }
                 IconButton {
                     objectName: "closeButton"
+                    Accessible.name: qsTr("Close")
                     anchors.verticalCenter: parent.verticalCenter
                     icon: "\uf00d"
                     radius: height / 2
