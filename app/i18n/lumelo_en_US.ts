@@ -639,4 +639,11 @@ Refer to the mobile version of the book reader</translation>
         <translation>Minimize</translation>
     </message>
 </context>
+<context>
+    <name>Avatar</name>
+    <message>
+        <source>Load the picture again</source>
+        <translation>Load the picture again</translation>
+    </message>
+</context>
 </TS>

@@ -639,4 +639,11 @@ Contact us with following bridges</source>
         <translation>کوچک کردن</translation>
     </message>
 </context>
+<context>
+    <name>Avatar</name>
+    <message>
+        <source>Load the picture again</source>
+        <translation>بارگیری دوبارهٔ تصویر</translation>
+    </message>
+</context>
 </TS>

@@ -43,6 +43,7 @@ Controls.Drawer {
 
             ClickableRectangle {
                 objectName: modelData.name
+                Accessible.name: modelData.text
                 width: drawer.width
                 height: 48
                 normalColor: Style.activePalette.drawer.btnNormal
