@@ -21,6 +21,7 @@ target_sources(lumelo_core PRIVATE
     ${_shell}/Startup.h ${_shell}/Startup.cpp
     ${_shell}/QmlTypes.h ${_shell}/QmlTypes.cpp
     ${_shell}/Logger.h ${_shell}/Logger.cpp
+    ${_shell}/UrlRedaction.h ${_shell}/UrlRedaction.cpp
     ${_shell}/OfflineLogger.h ${_shell}/OfflineLogger.cpp
     ${_shell}/CrashReporting.h ${_shell}/CrashReporting.cpp
     ${_shell}/sentry/sentry.h ${_shell}/sentry/sentry.cpp
