@@ -62,8 +62,17 @@ int main(int argc, char* argv[])
     const QCommandLineOption books(QStringLiteral("books"),
                                    QStringLiteral("Rebuild the library with N generated books with covers."),
                                    QStringLiteral("N"));
-    parser.addOptions(
-        {demo, data, port, code, failStatus, delay, drop, faultPath, failBody, ticketLifetime, forgetTickets, books});
+    const QCommandLineOption answerBytes(
+        QStringLiteral("answer-bytes"),
+        QStringLiteral("Answer with this many bytes of filler, in 64 KiB chunks (-1: a chunked answer that never ends)."),
+        QStringLiteral("N"));
+    const QCommandLineOption answerPause(QStringLiteral("answer-pause"),
+                                         QStringLiteral("Wait this long before each chunk of --answer-bytes."),
+                                         QStringLiteral("MS"));
+    const QCommandLineOption faultFiles(QStringLiteral("fault-files"),
+                                        QStringLiteral("Play the fault on the served files (covers, avatars, books) too."));
+    parser.addOptions({demo, data, port, code, failStatus, delay, drop, faultPath, failBody, ticketLifetime,
+                       forgetTickets, books, answerBytes, answerPause, faultFiles});
     parser.process(app);
 
     bool portOk = false;
@@ -113,6 +122,9 @@ int main(int argc, char* argv[])
     fault.pathPart = parser.value(faultPath);
     fault.hasBody = parser.isSet(failBody);
     fault.body = parser.value(failBody).toUtf8();
+    fault.streamBytes = parser.value(answerBytes).toLongLong();
+    fault.streamPauseMs = parser.value(answerPause).toInt();
+    fault.files = parser.isSet(faultFiles);
     store.setFault(fault);
     store.setTicketLifetimeMs(parser.value(ticketLifetime).toLongLong());
 
