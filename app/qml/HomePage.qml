@@ -278,6 +278,7 @@ PageBase {
         LayoutMirroring.enabled: false
         LayoutMirroring.childrenInherit: true
         source: UiUtilities.parseUserInputUrl(UiUtilities.appendPath(UiUtilities.getAppDataLocationPath()[0], "avatar.jpg"))
+        remoteSource: page.userController && page.userController.userData ? page.userController.userData.avatarUrl : ""
         fullName: page.userController && page.userController.userData
                   ? (page.userController.userData.firstName + " " + page.userController.userData.lastName).trim() : ""
         description: page.userController && page.userController.userData ? page.userController.userData.description : ""
