@@ -237,18 +237,18 @@ PageBase {
             anchors.horizontalCenter: parent.horizontalCenter
             spacing: 8
 
-            Text {
+            PlainTextItem {
                 text: qsTr("Welcome")
                 color: Style.activePalette.bodyText
                 font { family: Style.appFont; pixelSize: Style.xLargeTextSize }
             }
-            Text {
+            PlainTextItem {
                 text: qsTr("to")
                 color: Style.activePalette.labelText
                 font { family: Style.appFont; pixelSize: Style.xLargeTextSize }
             }
         }
-        Text {
+        PlainTextItem {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "LUMELO"
             color: Style.activePalette.primary

@@ -29,7 +29,7 @@ Rectangle {
     LayoutMirroring.childrenInherit: true
     color: Style.activePalette.tocPalette.normalBg
 
-    Text {
+    PlainTextItem {
         id: heading
 
         objectName: "tocHeading"

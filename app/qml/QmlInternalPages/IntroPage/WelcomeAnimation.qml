@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import QmlComponents 1.0
 import Styles 1.0
 
 // "Welcome to LUMELO": the first two words fade in one after the other, then the line moves
@@ -47,7 +48,7 @@ Item {
         y: product.y + (product.height - height) / 2 * (1 - welcome.lineRise)
            - (height + welcome.lineGap) * welcome.lineRise
 
-        Text {
+        PlainTextItem {
             id: welcomeWord
 
             objectName: "welcomeWord"
@@ -60,7 +61,7 @@ Item {
                 pixelSize: Style.titleTextSize
             }
         }
-        Text {
+        PlainTextItem {
             id: toWord
 
             objectName: "toWord"
@@ -71,7 +72,7 @@ Item {
         }
     }
 
-    Text {
+    PlainTextItem {
         id: product
 
         objectName: "productWord"

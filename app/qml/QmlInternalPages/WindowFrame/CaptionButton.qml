@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import QmlComponents 1.0
 
 // One caption button of the window frame: a glyph of the icon font on a square that lights up
 // under the pointer.
@@ -23,7 +24,7 @@ Rectangle {
         ColorAnimation { duration: 150 }
     }
 
-    Text {
+    PlainTextItem {
         anchors.centerIn: parent
         text: button.glyph
         color: button.hovered ? button.hoverTextColor : button.textColor

@@ -67,7 +67,7 @@ Row {
         topMargin: twoPage.verticalMargin
         bottomMargin: twoPage.verticalMargin
 
-        Text {
+        PlainTextItem {
             objectName: "bookTitleText"
             anchors {
                 top: parent.top
@@ -121,7 +121,7 @@ Row {
                 width: 5
                 height: 1
             }
-            Text {
+            PlainTextItem {
                 objectName: "pageNumberText"
                 text: "صفحه %1".arg(JsUtils.localDigits(twoPage.rightPageNumber, twoPage.bookRtl))
                 color: Style.activePalette.black
@@ -130,7 +130,7 @@ Row {
                     pixelSize: twoPage.sideTextSize
                 }
             }
-            Text {
+            PlainTextItem {
                 objectName: "pageCountText"
                 // Left of the number, so it reads "page n of count" from right to left.
                 text: "%1/".arg(JsUtils.localDigits(twoPage.pageCount, twoPage.bookRtl))
@@ -162,7 +162,7 @@ Row {
                 buttonPalette: Style.activePalette.reader
                 onLazyClicked: twoPage.tocClicked()
             }
-            Text {
+            PlainTextItem {
                 objectName: "sectionTitleText"
                 anchors.verticalCenter: parent.verticalCenter
                 width: 0.6 * (rightHalf.width - 80)
