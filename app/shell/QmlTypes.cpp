@@ -21,6 +21,9 @@
 #include "ui/UiUtilities.h"
 #include "updates/UpdateController.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QQmlContext>
@@ -71,6 +74,10 @@ void QmlTypes::setUpEngine(QGuiApplication* app, QQmlEngine* engine)
 void QmlTypes::addImportPaths(QQmlEngine* engine)
 {
     engine->addImportPath(QStringLiteral("qrc:/"));
+    // The plug-ins beside the program (bin/../qml), in the build folder as where it is installed.
+    const QString beside = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../qml"));
+    if (QFileInfo(beside).isDir())
+        engine->addImportPath(beside);
     for (const QString& path : Startup::splitImportList(QStringLiteral(LUMELO_EXTRA_QML_IMPORTS)))
         engine->addImportPath(path);
 }
