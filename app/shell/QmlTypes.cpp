@@ -14,6 +14,7 @@
 #include "ui/AppController.h"
 #include "ui/CachedNetFactory.h"
 #include "ui/Clipboard.h"
+#include "ui/CoverImageProvider.h"
 #include "ui/HorizontalShelfList.h"
 #include "ui/StoreSite.h"
 #include "shell/ShellSettings.h"
@@ -69,6 +70,8 @@ void QmlTypes::setUpEngine(QGuiApplication* app, QQmlEngine* engine)
     // The engine does not own its factory; this one lives until the process ends.
     static CachedNetFactory* const factory = new CachedNetFactory;
     engine->setNetworkAccessManagerFactory(factory);
+    // Covers and avatars come from outside: decoded within a budget (the engine owns it).
+    engine->addImageProvider(QString::fromLatin1(CoverImageProvider::Name), new CoverImageProvider);
 }
 
 void QmlTypes::addImportPaths(QQmlEngine* engine)

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QImage>
+#include <QQuickImageResponse>
+#include <QUrl>
+
+#include <atomic>
+
+// One picture being loaded for CoverImageProvider. load() runs on a pool thread and ends
+// with finished(), also when cancelled; the engine deletes the response after that.
+class CoverImageResponse : public QQuickImageResponse
+{
+    Q_OBJECT
+
+public:
+    CoverImageResponse(const QUrl& url, const QSize& requestedSize);
+
+    // Pool thread.
+    void load();
+
+    // Engine's loader thread, after finished().
+    QQuickTextureFactory* textureFactory() const override;
+    QString errorString() const override;
+    // Any thread.
+    void cancel() override;
+
+private:
+    // The file's bytes, at most ImageBudget::MaxFileBytes; empty and why on failure.
+    QByteArray fetch(QString* why);
+    QByteArray readLocal(QString* why) const;
+
+    const QUrl m_url;
+    const QSize m_requestedSize;
+    QImage m_image;
+    QString m_error;
+    std::atomic<bool> m_cancelled{false};
+};
