@@ -39,13 +39,16 @@ void CoverImageResponse::load()
 {
     QString why;
     const QByteArray bytes = fetch(&why);
-    if (!bytes.isEmpty())
+    if (!bytes.isEmpty()) {
         m_image = ImageBudget::decode(bytes, m_requestedSize, &why);
-    if (m_image.isNull()) {
-        m_error = why.isEmpty() ? QStringLiteral("no picture") : why;
-        if (!m_cancelled)
-            qWarning().noquote() << QStringLiteral("picture refused [5531CI]: %1: %2").arg(m_error, m_url.toString());
+        if (m_image.isNull())
+            qWarning().noquote() << QStringLiteral("picture refused [5531CI]: %1: %2").arg(why, m_url.toString());
+    } else if (!m_cancelled) {
+        // A missing picture is no news: the placeholder shows.
+        qDebug().noquote() << QStringLiteral("picture not loaded [5532CI]: %1: %2").arg(why, m_url.toString());
     }
+    if (m_image.isNull())
+        m_error = why.isEmpty() ? QStringLiteral("no picture") : why;
     emit finished();
 }
 

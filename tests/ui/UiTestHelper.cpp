@@ -138,6 +138,14 @@ QString UiTestHelper::startStore(const QVariantMap& options)
         qWarning() << "startStore: the store does not listen";
         return QString();
     }
+    // Markup that names this very server: written once its port is known.
+    if (options.value(QStringLiteral("markup")).toBool()) {
+        const QString host = m_store->baseUrl().section(QLatin1Char('/'), 0, 2);
+        if (!DemoLibrary::writeMarkup(dir, host, &error) || !m_store->reload(&error)) {
+            qWarning().noquote() << "startStore:" << error;
+            return QString();
+        }
+    }
     // The store clients read these whenever one is created.
     qputenv("LUMELO_API_URL", m_store->baseUrl().toUtf8());
     qputenv("LUMELO_UPDATE_URL", m_store->updateUrl().toUtf8());

@@ -34,7 +34,8 @@ public:
     // on at it. Options: "code" (fixed one-time code, default "123456"), "demo" (true: add the
     // fixture books), "failStatus", "delayMs", "drop", "faultPath", "body" (a fault played on API
     // requests; "answerBytes", "answerPauseMs" and "faultFiles" as DevStore::Fault's streamBytes,
-    // streamPauseMs and files), "port" (listen on this one, default any free one), "timeoutMs" (the transfer
+    // streamPauseMs and files), "markup" (true: DemoLibrary::writeMarkup's library, naming this
+    // store), "port" (listen on this one, default any free one), "timeoutMs" (the transfer
     // timeout of the requests started from now on). Returns the API base URL, empty (and a warning) on failure. A running store
     // is stopped first.
     Q_INVOKABLE QString startStore(const QVariantMap& options = {});

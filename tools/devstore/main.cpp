@@ -69,10 +69,13 @@ int main(int argc, char* argv[])
     const QCommandLineOption answerPause(QStringLiteral("answer-pause"),
                                          QStringLiteral("Wait this long before each chunk of --answer-bytes."),
                                          QStringLiteral("MS"));
+    const QCommandLineOption markup(QStringLiteral("markup"),
+                                    QStringLiteral("Rebuild the library with names, titles and contents that carry markup "
+                                                   "naming this server (/markup/...), to see that nothing fetches it."));
     const QCommandLineOption faultFiles(QStringLiteral("fault-files"),
                                         QStringLiteral("Play the fault on the served files (covers, avatars, books) too."));
     parser.addOptions({demo, data, port, code, failStatus, delay, drop, faultPath, failBody, ticketLifetime,
-                       forgetTickets, books, answerBytes, answerPause, faultFiles});
+                       forgetTickets, books, answerBytes, answerPause, faultFiles, markup});
     parser.process(app);
 
     bool portOk = false;
@@ -135,6 +138,12 @@ int main(int argc, char* argv[])
     }
     if (parser.isSet(forgetTickets))
         store.forgetTickets();
+    if (parser.isSet(markup)) {
+        if (!DemoLibrary::writeMarkup(dir, store.baseUrl().section(QLatin1Char('/'), 0, 2), &error) || !store.reload(&error)) {
+            std::cerr << "devstore: " << error.toStdString() << std::endl;
+            return 1;
+        }
+    }
     std::cout << "base: " << store.baseUrl().toStdString() << "\n";
     std::cout << "sign in with the mobile number " << DemoLibrary::defaultMobile().toStdString() << " or the e-mail "
               << DemoLibrary::defaultEmail().toStdString() << "\n";

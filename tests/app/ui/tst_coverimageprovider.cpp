@@ -211,7 +211,7 @@ void TestCoverImageProvider::provider()
         url = server.url("/" + name);
     }
     CoverImageProvider provider;
-    if (!loads)
+    if (!loads && !name.contains(':'))
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("\\[5531CI\\]"));
     std::unique_ptr<QQuickImageResponse> response(
         provider.requestImageResponse(QString::fromLatin1(QUrl::toPercentEncoding(url.toString())), QSize(0, 200)));

@@ -30,15 +30,16 @@ Item {
     Download {
         id: avatarDownload
 
+        // Set here, not bound: this runs before a binding on remoteSource would follow it.
         function fetch() {
             if (section.remoteSource.toString() === "" || section.source.toString() === "")
                 return
             stop()
+            url = section.remoteSource
+            destination = section.source
             start()
         }
 
-        url: section.remoteSource
-        destination: section.source
         overwrite: true
         followRedirects: true
         running: false
