@@ -14,13 +14,14 @@ CoverImageProvider::CoverImageProvider()
 
 CoverImageProvider::~CoverImageProvider()
 {
+    *m_closing = true;
     m_pool.waitForDone();
 }
 
 QQuickImageResponse* CoverImageProvider::requestImageResponse(const QString& id, const QSize& requestedSize)
 {
     auto* response = new CoverImageResponse(QUrl(QUrl::fromPercentEncoding(id.toUtf8()), QUrl::TolerantMode),
-                                            requestedSize);
+                                            requestedSize, m_closing);
     m_pool.start([response] { response->load(); });
     return response;
 }

@@ -3,6 +3,9 @@
 #include <QQuickAsyncImageProvider>
 #include <QThreadPool>
 
+#include <atomic>
+#include <memory>
+
 // The image provider "covers": Image { source: "image://covers/" + encodeURIComponent(url) }
 // loads a cover or an avatar from an https, http or file URL, within ImageBudget (header
 // first, 16 megapixels at most) and at most ImageBudget::MaxFileBytes read, so a picture from
@@ -22,5 +25,7 @@ public:
     QQuickImageResponse* requestImageResponse(const QString& id, const QSize& requestedSize) override;
 
 private:
+    // Set when the provider goes: loads under way end at once.
+    const std::shared_ptr<std::atomic<bool>> m_closing = std::make_shared<std::atomic<bool>>(false);
     QThreadPool m_pool;
 };

@@ -29,9 +29,11 @@ QNetworkAccessManager* threadManager()
 
 } // namespace
 
-CoverImageResponse::CoverImageResponse(const QUrl& url, const QSize& requestedSize)
+CoverImageResponse::CoverImageResponse(const QUrl& url, const QSize& requestedSize,
+                                       std::shared_ptr<std::atomic<bool>> closing)
     : m_url(url)
     , m_requestedSize(requestedSize)
+    , m_closing(std::move(closing))
 {
 }
 
@@ -80,7 +82,7 @@ QByteArray CoverImageResponse::fetch(QString* why)
     clock.start();
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
-        if (m_cancelled || clock.elapsed() > CoverImageProvider::DeadlineMs)
+        if (m_cancelled || *m_closing || clock.elapsed() > CoverImageProvider::DeadlineMs)
             reply->abort();
     });
     watch.start(100);

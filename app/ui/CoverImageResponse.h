@@ -5,6 +5,7 @@
 #include <QUrl>
 
 #include <atomic>
+#include <memory>
 
 // One picture being loaded for CoverImageProvider. load() runs on a pool thread and ends
 // with finished(), also when cancelled; the engine deletes the response after that.
@@ -13,7 +14,8 @@ class CoverImageResponse : public QQuickImageResponse
     Q_OBJECT
 
 public:
-    CoverImageResponse(const QUrl& url, const QSize& requestedSize);
+    // closing: set when the provider goes, which ends the load like a cancel.
+    CoverImageResponse(const QUrl& url, const QSize& requestedSize, std::shared_ptr<std::atomic<bool>> closing);
 
     // Pool thread.
     void load();
@@ -34,4 +36,5 @@ private:
     QImage m_image;
     QString m_error;
     std::atomic<bool> m_cancelled{false};
+    const std::shared_ptr<std::atomic<bool>> m_closing;
 };

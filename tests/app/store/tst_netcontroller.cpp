@@ -429,9 +429,12 @@ void TestNetController::boundedAnswer()
     qunsetenv("LUMELO_REQUEST_DEADLINE_MS");
     QCOMPARE(got, code);
     QVERIFY2(clock.elapsed() < 2 * deadlineMs, qPrintable(QString::number(clock.elapsed())));
+    store.stop();
+#ifndef __SANITIZE_ADDRESS__
+    // The sanitizer's shadow and quarantine make the figure its own; the plain build measures.
     const qint64 peak = peakRssMiB();
     QVERIFY2(peak > 0 && peak < 400, qPrintable(QString::number(peak)));
-    store.stop();
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestNetController)
