@@ -263,10 +263,18 @@ void HttpRequestWorker::execute(const HttpRequestParams& params)
         reply = s_manager->sendCustomRequest(request, method.toLatin1(), buffer);
     }
 
+    // Qt's network thread reads ahead of us as fast as loopback goes; a bounded buffer makes
+    // it wait, so that the cap below is what the answer can cost.
+    reply->setReadBufferSize(maxAnswerBytes + 256 * 1024);
     connect(reply, &QNetworkReply::finished, this, [this, reply]() { handle_reply(reply); });
     // Checked as bytes arrive, so that an endless answer costs at most the cap in memory.
     connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
         if (received > maxAnswerBytes || total > maxAnswerBytes)
+            cutOff(answerTooLargeCode);
+    });
+    // Progress is reported in steps; what waits in the buffer is the exact count.
+    connect(reply, &QNetworkReply::readyRead, this, [this, reply]() {
+        if (reply->bytesAvailable() > maxAnswerBytes)
             cutOff(answerTooLargeCode);
     });
     m_reply = reply;

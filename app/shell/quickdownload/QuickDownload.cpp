@@ -151,6 +151,8 @@ void QuickDownload::start()
                                            : QNetworkRequest::ManualRedirectPolicy);
     m_written = 0;
     m_reply = QuickDownloadMaster::instance()->networkAccessManager()->get(request);
+    // The network thread waits for us beyond this, so a fast endless answer cannot pile up.
+    m_reply->setReadBufferSize(1024 * 1024);
     connect(m_reply, &QNetworkReply::readyRead, this, &QuickDownload::onReadyRead);
     connect(m_reply, &QNetworkReply::finished, this, &QuickDownload::onFinished);
     connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {

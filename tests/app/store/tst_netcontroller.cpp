@@ -433,6 +433,7 @@ void TestNetController::boundedAnswer()
 #ifndef __SANITIZE_ADDRESS__
     // The sanitizer's shadow and quarantine make the figure its own; the plain build measures.
     const qint64 peak = peakRssMiB();
+    qInfo("failed after %lld ms; peak resident size %lld MiB", qint64(clock.elapsed()), peak);
     QVERIFY2(peak > 0 && peak < 400, qPrintable(QString::number(peak)));
 #endif
 }

@@ -228,6 +228,7 @@ void TestCoverImageProvider::provider()
 void TestCoverImageProvider::peakMemory()
 {
     const qint64 peak = peakRssMiB();
+    qInfo("peak resident size %lld MiB", peak);
     QVERIFY2(peak > 0 && peak < 300, qPrintable(QString::number(peak)));
 }
 
