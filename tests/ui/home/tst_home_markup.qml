@@ -61,6 +61,8 @@ HomeTestCase {
         tryVerify(function () { return findChild(pdf, "bookTitle").text.indexOf("Markup <img") === 0 }, patience)
         compare(findChild(pdf, "bookTitle").textFormat, Text.PlainText)
         tryVerify(function () { return byName("readerArea").isTransitioned }, patience, "the reader has come in")
+        // The book is open: its loading panel no longer covers the tool bar.
+        tryVerify(function () { return !seen(findChild(pdf, "docLoadingDialog")) }, patience, "the book is open")
         click(findChild(pdf, "tocButton"))
         let entry = null
         tryVerify(function () {
