@@ -51,6 +51,7 @@ void CoverImageResponse::load()
     }
     if (m_image.isNull())
         m_error = why.isEmpty() ? QStringLiteral("no picture") : why;
+    m_finished.store(true, std::memory_order_release);
     emit finished();
 }
 

@@ -25,6 +25,8 @@ public:
     QString errorString() const override;
     // Any thread.
     void cancel() override;
+    // True once finished() was emitted (it may come before anyone could connect to it).
+    bool isFinished() const { return m_finished.load(std::memory_order_acquire); }
 
 private:
     // The file's bytes, at most ImageBudget::MaxFileBytes; empty and why on failure.
@@ -36,5 +38,6 @@ private:
     QImage m_image;
     QString m_error;
     std::atomic<bool> m_cancelled{false};
+    std::atomic<bool> m_finished{false};
     const std::shared_ptr<std::atomic<bool>> m_closing;
 };

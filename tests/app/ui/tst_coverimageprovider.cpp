@@ -1,6 +1,7 @@
 // Covers and avatars from outside are decoded within a budget: bombs in every format Qt
 // decodes are refused before anything is allocated for them, over the network and from disk.
 #include "ui/CoverImageProvider.h"
+#include "ui/CoverImageResponse.h"
 #include "ui/ImageBudget.h"
 
 #include <httpserver/HttpTestServer.h>
@@ -215,8 +216,10 @@ void TestCoverImageProvider::provider()
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("\\[5531CI\\]"));
     std::unique_ptr<QQuickImageResponse> response(
         provider.requestImageResponse(QString::fromLatin1(QUrl::toPercentEncoding(url.toString())), QSize(0, 200)));
-    QSignalSpy finished(response.get(), &QQuickImageResponse::finished);
-    QVERIFY(finished.wait(20000));
+    // A local file can be done before a spy could connect (the engine looks at the same flag).
+    auto* cover = qobject_cast<CoverImageResponse*>(response.get());
+    QVERIFY(cover);
+    QTRY_VERIFY_WITH_TIMEOUT(cover->isFinished(), 20000);
     std::unique_ptr<QQuickTextureFactory> texture(response->textureFactory());
     QCOMPARE(texture != nullptr, loads);
     QCOMPARE(response->errorString().isEmpty(), loads);
