@@ -233,7 +233,14 @@ PageBase {
         readonly property real startY: (page.height - height) / 2 - 98 / 4 * arrivalState.grow
 
         anchors.horizontalCenter: parent.horizontalCenter
-        y: startY + (95 - startY) * arrivalState.travel
+        // Lower when the user's name and description beside the avatar (up to 260 px wide)
+        // would reach it, as in a narrow window.
+        readonly property bool crowded: page.rtl
+            ? avatarSection.farX + avatarSection.width + 15 + 260 > (page.width - width) / 2 - 16
+            : avatarSection.farX - 15 - 260 < (page.width + width) / 2 + 16
+        readonly property real endY: crowded ? 118 : 95
+
+        y: startY + (endY - startY) * arrivalState.travel
         spacing: -4
 
         Row {

@@ -164,8 +164,27 @@ AppTestCase {
             waitForVerifyPanel()
             verify(count(TestHelper.storeReceivedPaths(), "2/login") > sent)
         }
-        if (data.tag === "short number" || data.tag === "unknown address")
-            shot("signin-messages-" + (data.email ? "store" : "hint"), true)
+    }
+
+    function test_messagePictures_data() {
+        return [{ tag: "en", lang: "en", hint: "A mobile number has 11 digits", unknown: "No account has this mobile number" },
+                { tag: "fa", lang: "fa", hint: "شمارهٔ موبایل ۱۱ رقم دارد", unknown: "حسابی با این شمارهٔ موبایل نیست" }]
+    }
+
+    // A hint under the field and the store's answer under the form, in both languages.
+    function test_messagePictures(data) {
+        openAtLogin(data.lang)
+        const box = typeInto("mobileBox", "0912")
+        keyClick(Qt.Key_Return)
+        waitForText(data.hint, true)
+        shot("signin-messages-hint", true)
+        box.selectAll()
+        keyClick(Qt.Key_Backspace)
+        TestHelper.typeText(box, "09121111111")
+        keyClick(Qt.Key_Return)
+        waitForText(data.unknown, true)
+        waitForLoginPanel()
+        shot("signin-messages-store", true)
     }
 
     function test_messagesClearOnTabChange() {
