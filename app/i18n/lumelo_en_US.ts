@@ -128,6 +128,26 @@ Contact us with following bridges</translation>
 <context>
     <name>HomePage</name>
     <message>
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>Copied</source>
+        <translation>Copied</translation>
+    </message>
+    <message>
+        <source>The shop&apos;s address</source>
+        <translation>The shop&apos;s address</translation>
+    </message>
+    <message>
+        <source>No web browser could be started. Open the shop at this address:</source>
+        <translation>No web browser could be started. Open the shop at this address:</translation>
+    </message>
+    <message>
         <source>Quit</source>
         <translation>Quit</translation>
     </message>

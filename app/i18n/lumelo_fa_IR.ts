@@ -128,6 +128,26 @@ Contact us with following bridges</source>
 <context>
     <name>HomePage</name>
     <message>
+        <source>Close</source>
+        <translation>بستن</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>کپی</translation>
+    </message>
+    <message>
+        <source>Copied</source>
+        <translation>کپی شد</translation>
+    </message>
+    <message>
+        <source>The shop&apos;s address</source>
+        <translation>نشانی فروشگاه</translation>
+    </message>
+    <message>
+        <source>No web browser could be started. Open the shop at this address:</source>
+        <translation>هیچ مرورگری باز نشد. فروشگاه را در این نشانی باز کنید:</translation>
+    </message>
+    <message>
         <source>Quit</source>
         <translation>خروج از برنامه</translation>
     </message>

@@ -379,7 +379,10 @@ PageBase {
                 text: qsTr("Shop")
                 textColor: Style.activePalette.primary
                 horizontalPadding: 35
-                onClicked: StoreSite.open()
+                onClicked: {
+                    if (!StoreSite.open())
+                        shopMessage.open()
+                }
             }
         }
 
@@ -537,6 +540,14 @@ PageBase {
         objectName: "languageDialog"
         parentPage: page
         appController: page.appController
+        rtl: page.rtl
+    }
+
+    ShopMessage {
+        id: shopMessage
+
+        objectName: "shopMessage"
+        address: StoreSite.url.toString()
         rtl: page.rtl
     }
 

@@ -90,4 +90,25 @@ HomeTestCase {
         keyClick(Qt.Key_Escape)
         tryVerify(function () { return !drawer.visible }, patience, "Escape closes it")
     }
+
+    function test_shopWithoutBrowser_data() {
+        return langs()
+    }
+
+    // No browser on the machine: the shop's address is shown, selected and ready to copy.
+    function test_shopWithoutBrowser(data) {
+        TestHelper.withoutBrowser()
+        openHome(data.lang)
+        clickShown("shopButton")
+        let message = null
+        tryVerify(function () { message = shownItem("shopMessageText"); return message !== null }, patience, "the message")
+        const address = inOverlay("shopAddress")
+        verify(address.text.indexOf("utm_source=Desktop") > 0, address.text)
+        tryVerify(function () { return address.activeFocus && address.selectedText === address.text }, patience)
+        clickShown("shopCopyButton")
+        compare(clipboard.text(), address.text)
+        screenshot("shop-message")
+        keyClick(Qt.Key_Escape)
+        tryVerify(function () { return !seen(message) }, patience, "Escape closes it")
+    }
 }
