@@ -90,6 +90,8 @@ HomeTestCase {
         verify(start !== null)
         compare(start.objectName, "book_101")
         compare(list.fromStart, 0)
+        // Room to scroll as the key finds it: more books may page in once the view moves.
+        const room = list.contentWidth - list.width
         if (data.key !== undefined)
             keyClick(data.key)
         else
@@ -105,9 +107,9 @@ HomeTestCase {
         if (data.shelf !== undefined)
             verify(now.y > start.y, "a shelf lower")
         if (data.moved === "screen")
-            compare(list.fromStart, Math.min(list.width, list.contentWidth - list.width))
+            compare(list.fromStart, Math.min(list.width, room))
         else if (data.moved === "end")
-            compare(list.fromStart, list.contentWidth - list.width)
+            compare(list.fromStart, room)
         else if (data.moved !== undefined)
             compare(list.fromStart, data.moved)
         // The keyboard's cover is always in view.
