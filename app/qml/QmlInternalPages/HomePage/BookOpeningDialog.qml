@@ -93,7 +93,8 @@ Dialog {
         id: wizard
 
         objectName: "openingWizard"
-        implicitWidth: 300
+        // Room for a button that names format, edition and size.
+        implicitWidth: 440
         implicitHeight: 200
         currentIndex: -1
         clip: true
