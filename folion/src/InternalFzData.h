@@ -3,8 +3,12 @@
 #include "ContextPool.h"
 #include "EngineContext.h"
 
+#include "PageWorker.h"
+
 #include <QColor>
 #include <QPointer>
+
+#include <memory>
 
 namespace folion {
 
@@ -30,6 +34,8 @@ struct InternalFzData
     // move to the same book opened again (after a stylesheet change or a device failure).
     QPointer<Folion> owner;
     quint64 openGeneration = 0;
+    // The workers of the open the page was made for (none: renders on the pool's contexts).
+    std::shared_ptr<WorkersSlot> workers;
 };
 
 } // namespace folion

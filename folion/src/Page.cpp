@@ -4,6 +4,7 @@
 #include "DataRetry.h"
 #include "FolionData.h"
 #include "InternalFzData.h"
+#include "PageWorker.h"
 
 #include <folion/Folion.h>
 
@@ -15,6 +16,7 @@
 
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 
 namespace folion {
@@ -110,9 +112,24 @@ void fillPixmap(fz_pixmap* pix, const unsigned char rgba[4])
 struct Drawing
 {
     fz_display_list* list = nullptr;
+    fz_page* page = nullptr; // instead of the list, on a worker of its own
     bool alpha = true;
     fz_cookie* cookie = nullptr;
 };
+
+fz_page* loadOn(fz_context* ctx, fz_document* doc, int n, CaughtError* err)
+{
+    fz_page* page = nullptr;
+    fz_var(page);
+    fz_try(ctx)
+        page = fz_load_page(ctx, doc, n);
+    fz_catch(ctx)
+    {
+        err->take(ctx);
+        page = nullptr;
+    }
+    return page;
+}
 
 // Draws into samples (w * n bytes per row, owned by the caller).
 fz_pixmap* rasterize(fz_context* ctx, const Drawing* d, fz_matrix ctm, fz_rect area, fz_irect box,
@@ -127,7 +144,10 @@ fz_pixmap* rasterize(fz_context* ctx, const Drawing* d, fz_matrix ctm, fz_rect a
         pix = fz_new_pixmap_with_bbox_and_data(ctx, fz_device_rgb(ctx), box, nullptr, d->alpha ? 1 : 0, samples);
         fillPixmap(pix, rgba);
         dev = fz_new_draw_device(ctx, fz_identity, pix);
-        fz_run_display_list(ctx, d->list, dev, ctm, area, d->cookie);
+        if (d->list)
+            fz_run_display_list(ctx, d->list, dev, ctm, area, d->cookie);
+        else
+            fz_run_page(ctx, d->page, dev, ctm, d->cookie);
         fz_close_device(ctx, dev);
     }
     fz_always(ctx)
@@ -172,6 +192,11 @@ fz_buffer* writeSvg(fz_context* ctx, const Drawing* d, fz_matrix ctm, fz_rect ar
         buf = nullptr;
     }
     return buf;
+}
+
+unsigned char* allocSamples(size_t bytes)
+{
+    return new (std::nothrow) unsigned char[bytes];
 }
 
 void freeSamples(void* data)
@@ -336,6 +361,7 @@ void Page::loadPage()
             fz_drop_document(ctx.get(), m_data->document);
             m_data->document = nullptr;
         }
+        m_sized = true;
         m_loadState = PageLoaded;
         const QSize size = defaultSize();
         {
@@ -370,6 +396,23 @@ void Page::loadPage()
     DataRetry::start(this, watch, m_loadAttempts, m_loadPauseMs, attempt, success, failure);
 }
 
+void Page::unloadPage()
+{
+    if (m_loadState != PageLoaded)
+        return;
+    QMutexLocker lock(&m_dataMutex);
+    if (!m_data->displayList)
+        return;
+    ContextLease ctx(m_data->pool);
+    fz_drop_display_list(ctx.get(), m_data->displayList);
+    m_data->displayList = nullptr;
+    // The next load reads the document of the current open.
+    Folion* owner = m_data->owner.data();
+    if (!m_data->document && owner && owner->d->generation == m_data->openGeneration && owner->d->document)
+        m_data->document = fz_keep_document(ctx.get(), owner->d->document);
+    m_loadState = NotLoaded;
+}
+
 bool Page::isLoaded() const
 {
     return m_loadState == PageLoaded;
@@ -388,7 +431,7 @@ int Page::number() const
 
 QSize Page::defaultSize() const
 {
-    if (!isLoaded())
+    if (!isLoaded() && !m_sized)
         return defaultDocumentOverallPageSize();
     QMutexLocker lock(&m_dataMutex);
     const fz_rect& b = m_data->bounds;
@@ -425,9 +468,29 @@ QSharedPointer<RenderResult> Page::render(QSize size, float scale, float deviceP
 QSharedPointer<RenderResult> Page::renderLocked(QSize size, float scale, float devicePixelRatio, OutputFormat format)
 {
     QMutexLocker renderLock(&m_renderMutex);
+    // A fixed-layout book may have workers of its own: the page is drawn there, sharing no
+    // cache and no lock with the other renders. Waiting for one holds no page data lock.
+    std::shared_ptr<PageWorkers> workers;
+    {
+        QMutexLocker dataLock(&m_dataMutex);
+        if (m_data && m_data->workers && format == Raster)
+            workers = m_data->workers->get();
+    }
+    PageWorkers::Worker* worker = workers ? workers->take() : nullptr;
+    struct GiveBack
+    {
+        PageWorkers* workers;
+        PageWorkers::Worker* worker;
+        ~GiveBack()
+        {
+            if (worker)
+                workers->give(worker);
+        }
+    } giveBack{workers.get(), worker};
     // This thread's for the time of the render.
     std::optional<ContextLease> lease;
     Drawing drawing;
+    int number = 0;
     fz_rect bounds;
     QColor colour(Qt::transparent);
     fz_matrix ctm = fz_identity;
@@ -438,16 +501,20 @@ QSharedPointer<RenderResult> Page::renderLocked(QSize size, float scale, float d
         InternalFzData* d = m_data;
         if (m_closing)
             return QSharedPointer<RenderResult>();
-        if (!d || !d->displayList) {
+        // On a worker the page is read again: its bounds are all that it needs from here.
+        if (!d || (!d->displayList && !(worker && m_sized))) {
             qCritical() << "null data! can not render page";
             return QSharedPointer<RenderResult>();
         }
-        lease.emplace(d->pool);
-        if (!lease->get()) {
-            qCritical() << "no engine context for the render (8946802765)";
-            return QSharedPointer<RenderResult>();
+        if (!worker) {
+            lease.emplace(d->pool);
+            if (!lease->get()) {
+                qCritical() << "no engine context for the render (8946802765)";
+                return QSharedPointer<RenderResult>();
+            }
+            drawing.list = fz_keep_display_list(lease->get(), d->displayList);
         }
-        drawing.list = fz_keep_display_list(lease->get(), d->displayList);
+        number = d->number;
         drawing.alpha = d->alpha;
         // Only a page that has loaded renders, and a loaded page never loads again: the
         // cookie is the render's alone (the destructor aborts through it).
@@ -468,20 +535,32 @@ QSharedPointer<RenderResult> Page::renderLocked(QSize size, float scale, float d
         d->transform = ctm;
         d->devicePixelRatio = devicePixelRatio;
     }
-    fz_context* ctx = lease->get();
+    fz_context* ctx = worker ? worker->ctx : lease->get();
+    CaughtError err;
+    if (worker) {
+        drawing.page = loadOn(ctx, worker->doc, number, &err);
+        if (!drawing.page) {
+            qDebug() << "exception 8756719";
+            throw common::Error(err.code ? err.code : FZ_ERROR_GENERIC, err.text());
+        }
+    }
     struct DropList
     {
         fz_context* ctx;
         fz_display_list* list;
-        ~DropList() { fz_drop_display_list(ctx, list); }
-    } dropList{ctx, drawing.list};
+        fz_page* page;
+        ~DropList()
+        {
+            fz_drop_display_list(ctx, list);
+            fz_drop_page(ctx, page);
+        }
+    } dropList{ctx, drawing.list, drawing.page};
     const Drawing* d = &drawing;
     const fz_rect area = fz_transform_rect(bounds, ctm);
     const fz_irect box = fz_round_rect(area);
     const Matrix matrix{ctm.a, ctm.b, ctm.c, ctm.d, ctm.e, ctm.f};
 
     QImage* image = nullptr;
-    CaughtError err;
     if (format == Raster) {
         const unsigned char rgba[4] = {(unsigned char)colour.red(), (unsigned char)colour.green(),
                                        (unsigned char)colour.blue(), (unsigned char)colour.alpha()};
@@ -492,15 +571,19 @@ QSharedPointer<RenderResult> Page::renderLocked(QSize size, float scale, float d
             qDebug() << "unexpected situation 8946802764";
             return QSharedPointer<RenderResult>();
         }
-        auto* samples = new unsigned char[size_t(width * height * components)];
+        unsigned char* samples = allocSamples(size_t(width * height * components));
+        if (!samples) {
+            qDebug() << "unexpected situation 8946802764";
+            return QSharedPointer<RenderResult>();
+        }
         fz_pixmap* pix = rasterize(ctx, d, ctm, area, box, rgba, samples, &err);
         if (err.code) {
-            delete[] samples;
+            freeSamples(samples);
             qDebug() << "exception 8756718";
             throw common::Error(err.code, err.text());
         }
         if (!pix) {
-            delete[] samples;
+            freeSamples(samples);
             qDebug() << "unexpected situation 8946802764";
             return QSharedPointer<RenderResult>();
         }

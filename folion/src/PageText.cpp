@@ -3,6 +3,7 @@
 
 #include "FoldedText.h"
 #include "InternalFzData.h"
+#include "PageSearch.h"
 
 #include <QDebug>
 
@@ -109,31 +110,46 @@ struct Found
     int count = 0;
 };
 
-// The caller holds the page's data mutex. An engine error is logged and finds nothing.
-Found find(InternalFzData* d, const QString& text, Page::SearchMode mode)
+// An engine error is logged and finds nothing.
+Found find(fz_context* ctx, fz_display_list* list, const QString& text, Page::SearchMode mode)
 {
     Found found;
-    if (!d->displayList || text.isEmpty())
-        return found;
-    ContextLease ctx(d->pool);
-    if (!ctx.get())
+    if (!list || text.isEmpty() || !ctx)
         return found;
     CaughtError err;
     if (mode == Page::Exact) {
         const QByteArray needle = text.toUtf8();
-        found.count = exactSearch(ctx.get(), d->displayList, needle.constData(), found.quads.data(),
-                                  found.marks.data(), &err);
+        found.count = exactSearch(ctx, list, needle.constData(), found.quads.data(), found.marks.data(), &err);
     } else {
         const std::u32string needle = FoldedText::foldQuery(text);
         if (!needle.empty())
-            found.count = foldedSearch(ctx.get(), d->displayList, needle, found.quads.data(),
-                                       found.marks.data(), &err);
+            found.count = foldedSearch(ctx, list, needle, found.quads.data(), found.marks.data(), &err);
     }
     if (err.code) {
         qCritical().noquote() << "search failed (7638194)" << err.text();
         found.count = 0;
     }
     return found;
+}
+
+// The caller holds the page's data mutex.
+Found find(InternalFzData* d, const QString& text, Page::SearchMode mode)
+{
+    if (!d->displayList || text.isEmpty())
+        return Found();
+    ContextLease ctx(d->pool);
+    return find(ctx.get(), d->displayList, text, mode);
+}
+
+QVector<QVector<QRectF>> group(const Found& found, const Mapping& m)
+{
+    QVector<QVector<QRectF>> hits;
+    for (int i = 0; i < found.count; ++i) {
+        if (found.marks[size_t(i)] || hits.isEmpty())
+            hits.append(QVector<QRectF>());
+        hits.last().append(toRect(m, found.quads[size_t(i)]));
+    }
+    return hits;
 }
 
 // Snaps a and b to characters, then copies the text (quads null) or the highlight quads.
@@ -206,14 +222,13 @@ QVector<QVector<QRectF>> Page::searchHits(const QString& text, RenderResult* res
     QMutexLocker lock(&m_dataMutex);
     const Found found = find(m_data, text, mode);
     lock.unlock();
-    const Mapping m = mappingOf(result);
-    QVector<QVector<QRectF>> hits;
-    for (int i = 0; i < found.count; ++i) {
-        if (found.marks[size_t(i)] || hits.isEmpty())
-            hits.append(QVector<QRectF>());
-        hits.last().append(toRect(m, found.quads[size_t(i)]));
-    }
-    return hits;
+    return group(found, mappingOf(result));
+}
+
+QVector<QVector<QRectF>> searchListHits(fz_context* ctx, fz_display_list* list, const QString& text,
+                                        Page::SearchMode mode)
+{
+    return group(find(ctx, list, text, mode), Mapping());
 }
 
 QString Page::extractSelection(QPointF a, QPointF b, RenderResult* result)

@@ -56,6 +56,7 @@ void RenderJob::start()
     } catch (const common::Error& error) {
         return fail(2, error.message());
     }
+    m_document->setWorkerCount(m_options.workers == -2 ? qMax(1, m_options.threads) : m_options.workers);
     connect(m_document, &folion::Folion::documentLoaded, this, &RenderJob::opened);
     connect(m_document, &folion::Folion::loadingDocumentFailed, this,
             [this](const QString&, const common::Error& error) {

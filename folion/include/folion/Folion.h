@@ -11,11 +11,14 @@
 #include <QString>
 #include <QVector>
 
+#include <memory>
+
 class QIODevice;
 
 namespace folion {
 
 class Page;
+class PageWorkers;
 class Stream;
 struct FolionData;
 
@@ -34,6 +37,9 @@ public:
     enum State { Unloaded = 1, Loaded = 3, Failed = 4 };
     Q_ENUM(State)
 
+    // The engine's store of the document (fonts, images and objects it keeps for reuse);
+    // the pages' images are the screens' budget, not the engine's.
+    static const size_t StoreBytes = 64u << 20;
     static const int DefaultOpenAttempts = 400;
     static const int DefaultOpenPauseMs = 250;
 
@@ -126,6 +132,12 @@ public:
     void setOutlineDelay(int ms);
     // Engine contexts made for the pages so far (they are shared, not one a page).
     int pageContextsMade() const;
+    // Workers with engine contexts of their own (PageWorkers) for the renders and searches of
+    // fixed-layout books, made once the whole book can be read: -1 (the default) as many as
+    // the machine's cores make worth it, 0 none. Takes effect at the next open.
+    void setWorkerCount(int count);
+    // The workers of the open book, or null.
+    std::shared_ptr<PageWorkers> workers() const;
 
 signals:
     void documentLoaded(const QString& identifier);
@@ -151,6 +163,8 @@ private:
     void dropDocument();
     // Title and outline, after the open.
     void scheduleDetails(bool now);
+    // Document thread: makes the workers of the open book once its bytes can all be read.
+    void startWorkers();
     void startDetails();
     void pageLoadEnded();
     Stream* streamObject() const;
@@ -163,6 +177,7 @@ private:
     QObject* m_pagesParent = nullptr; // child; the running open is bound to it
     QVector<OutlineItem*> m_outline;  // owned
     QString m_mime;
+    QString m_localPath; // of loadLocalDoc
     QString m_title;
     int m_pageCount = 0;
     State m_state = Unloaded;

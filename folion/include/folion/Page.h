@@ -52,6 +52,9 @@ public:
 
     // Page thread. Result through pageLoaded / loadingPageFailed.
     void loadPage();
+    // Page thread: a loaded page lets go of what loading made (its display list); its size
+    // stays known and the next loadPage loads it again. A render that runs keeps what it drew.
+    void unloadPage();
     // Any thread, for a page about to go: stops a running render or load at the engine's
     // next check and turns later renders away.
     void abortWork();
@@ -124,6 +127,7 @@ private:
     QColor* m_background;                 // owned; page thread
     bool m_transparency = true;           // page thread
     std::atomic<PageLoadState> m_loadState{NotLoaded}; // written on the page thread
+    std::atomic<bool> m_sized{false}; // loaded once: the bounds are the page's
     int m_loadAttempts = DefaultLoadAttempts;
     qint64 m_loadPauseMs = DefaultLoadPauseMs;
 
