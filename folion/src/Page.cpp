@@ -32,8 +32,9 @@ namespace {
 const int ExtractError = 7638193;
 
 // 0 done, 2 try later, ExtractError otherwise (with the engine's message in *err).
-// Caller holds the data mutex.
-int extractFzData(fz_context* ctx, InternalFzData* d, CaughtError* err)
+// Caller holds the data mutex. With `boundsOnly` (a book with workers, which draw and read
+// the page themselves) the page is measured and not interpreted.
+int extractFzData(fz_context* ctx, InternalFzData* d, bool boundsOnly, CaughtError* err)
 {
     fz_page* page = nullptr;
     fz_device* dev = nullptr;
@@ -47,14 +48,16 @@ int extractFzData(fz_context* ctx, InternalFzData* d, CaughtError* err)
     {
         page = fz_load_page(ctx, d->document, d->number);
         d->bounds = fz_bound_page(ctx, page);
-        list = fz_new_display_list(ctx, d->bounds);
-        dev = fz_new_list_device(ctx, list);
-        fz_run_page(ctx, page, dev, fz_identity, asFz(d->loadCookie));
-        if (d->loadCookie->incomplete) {
-            d->loadCookie->incomplete = 0;
-            fz_throw(ctx, FZ_ERROR_TRYLATER, "incomplete load");
+        if (!boundsOnly) {
+            list = fz_new_display_list(ctx, d->bounds);
+            dev = fz_new_list_device(ctx, list);
+            fz_run_page(ctx, page, dev, fz_identity, asFz(d->loadCookie));
+            if (d->loadCookie->incomplete) {
+                d->loadCookie->incomplete = 0;
+                fz_throw(ctx, FZ_ERROR_TRYLATER, "incomplete load");
+            }
+            fz_close_device(ctx, dev);
         }
-        fz_close_device(ctx, dev);
     }
     fz_always(ctx)
     {
@@ -176,7 +179,10 @@ fz_buffer* writeSvg(fz_context* ctx, const Drawing* d, fz_matrix ctm, fz_rect ar
         buf = fz_new_buffer(ctx, 1024);
         out = fz_new_output_with_buffer(ctx, buf);
         dev = fz_new_svg_device(ctx, out, width, height, FZ_SVG_TEXT_AS_PATH, 1);
-        fz_run_display_list(ctx, d->list, dev, ctm, area, d->cookie);
+        if (d->list)
+            fz_run_display_list(ctx, d->list, dev, ctm, area, d->cookie);
+        else
+            fz_run_page(ctx, d->page, dev, ctm, d->cookie);
         fz_close_device(ctx, dev);
         fz_close_output(ctx, out);
     }
@@ -322,7 +328,8 @@ void Page::loadPage()
         resetDeviceFailure(stream);
         m_data->loadCookie->errors = 0;
         CaughtError err;
-        const int code = extractFzData(ctx, m_data, &err);
+        const bool boundsOnly = m_data->workers && m_data->workers->get();
+        const int code = extractFzData(ctx, m_data, boundsOnly, &err);
         if (m_loadCancelled) {
             // What an aborted run left is not the page.
             fz_drop_display_list(ctx, m_data->displayList);
@@ -469,51 +476,41 @@ QSharedPointer<RenderResult> Page::renderLocked(QSize size, float scale, float d
 {
     QMutexLocker renderLock(&m_renderMutex);
     // A fixed-layout book may have workers of its own: the page is drawn there, sharing no
-    // cache and no lock with the other renders. Waiting for one holds no page data lock.
+    // cache and no lock with the other renders. A render never holds the page's data lock
+    // while it holds a worker: text operations wait for a worker under that lock.
     std::shared_ptr<PageWorkers> workers;
-    {
-        QMutexLocker dataLock(&m_dataMutex);
-        if (m_data && m_data->workers && format == Raster)
-            workers = m_data->workers->get();
-    }
-    PageWorkers::Worker* worker = workers ? workers->take() : nullptr;
-    struct GiveBack
-    {
-        PageWorkers* workers;
-        PageWorkers::Worker* worker;
-        ~GiveBack()
-        {
-            if (worker)
-                workers->give(worker);
-        }
-    } giveBack{workers.get(), worker};
-    // This thread's for the time of the render.
+    // This thread's for the time of the render (the road without workers).
     std::optional<ContextLease> lease;
     Drawing drawing;
     int number = 0;
     fz_rect bounds;
     QColor colour(Qt::transparent);
     fz_matrix ctm = fz_identity;
+    // Takes the display list on the pool's road; false when there is none.
+    auto takeList = [&](InternalFzData* d) {
+        if (!d->displayList) {
+            qCritical() << "null data! can not render page";
+            return false;
+        }
+        lease.emplace(d->pool);
+        if (!lease->get()) {
+            qCritical() << "no engine context for the render (8946802765)";
+            return false;
+        }
+        drawing.list = fz_keep_display_list(lease->get(), d->displayList);
+        return true;
+    };
     {
         // Held only to take what the render draws: search, selection and the page's
         // number and size never wait for a render's drawing.
         QMutexLocker dataLock(&m_dataMutex);
         InternalFzData* d = m_data;
-        if (m_closing)
+        if (m_closing || !d)
             return QSharedPointer<RenderResult>();
-        // On a worker the page is read again: its bounds are all that it needs from here.
-        if (!d || (!d->displayList && !(worker && m_sized))) {
-            qCritical() << "null data! can not render page";
+        if (d->workers && m_sized)
+            workers = d->workers->get();
+        if (!workers && !takeList(d))
             return QSharedPointer<RenderResult>();
-        }
-        if (!worker) {
-            lease.emplace(d->pool);
-            if (!lease->get()) {
-                qCritical() << "no engine context for the render (8946802765)";
-                return QSharedPointer<RenderResult>();
-            }
-            drawing.list = fz_keep_display_list(lease->get(), d->displayList);
-        }
         number = d->number;
         drawing.alpha = d->alpha;
         // Only a page that has loaded renders, and a loaded page never loads again: the
@@ -534,6 +531,23 @@ QSharedPointer<RenderResult> Page::renderLocked(QSize size, float scale, float d
         ctm = fz_pre_scale(ctm, scale, scale);
         d->transform = ctm;
         d->devicePixelRatio = devicePixelRatio;
+    }
+    PageWorkers::Worker* worker = workers ? workers->take() : nullptr;
+    struct GiveBack
+    {
+        PageWorkers* workers;
+        PageWorkers::Worker* worker;
+        ~GiveBack()
+        {
+            if (worker)
+                workers->give(worker);
+        }
+    } giveBack{workers.get(), worker};
+    if (workers && !worker) {
+        // The worker could not open the book: the pool's road, if the page has a list.
+        QMutexLocker dataLock(&m_dataMutex);
+        if (m_closing || !m_data || !takeList(m_data))
+            return QSharedPointer<RenderResult>();
     }
     fz_context* ctx = worker ? worker->ctx : lease->get();
     CaughtError err;

@@ -4,9 +4,11 @@
 #include "FoldedText.h"
 #include "InternalFzData.h"
 #include "PageSearch.h"
+#include "PageWorker.h"
 
 #include <QDebug>
 
+#include <optional>
 #include <vector>
 
 namespace folion {
@@ -103,6 +105,51 @@ int foldedSearch(fz_context* ctx, fz_display_list* list, const std::u32string& n
     return count;
 }
 
+// What a text operation reads: the page's display list on a context of the pool or, for a
+// page that was only measured (its book has workers), one made on a worker for the call.
+// The caller holds the page's data mutex; a render never waits for it holding a worker.
+class TextSource
+{
+public:
+    explicit TextSource(InternalFzData* d)
+    {
+        if (d->displayList) {
+            m_lease.emplace(d->pool);
+            ctx = m_lease->get();
+            list = ctx ? d->displayList : nullptr;
+            return;
+        }
+        m_workers = d->workers ? d->workers->get() : nullptr;
+        m_worker = m_workers ? m_workers->take() : nullptr;
+        if (!m_worker)
+            return;
+        CaughtError err;
+        m_own = workerList(m_worker, d->number, &err);
+        if (!m_own)
+            qCritical().noquote() << "a page worker can not read page" << d->number << "(7638204):" << err.text();
+        ctx = m_worker->ctx;
+        list = m_own;
+    }
+    ~TextSource()
+    {
+        if (m_own)
+            fz_drop_display_list(ctx, m_own);
+        if (m_worker)
+            m_workers->give(m_worker);
+    }
+    TextSource(const TextSource&) = delete;
+    TextSource& operator=(const TextSource&) = delete;
+
+    fz_context* ctx = nullptr;
+    fz_display_list* list = nullptr; // null: no text to read
+
+private:
+    std::optional<ContextLease> m_lease;
+    std::shared_ptr<PageWorkers> m_workers;
+    PageWorkers::Worker* m_worker = nullptr;
+    fz_display_list* m_own = nullptr;
+};
+
 struct Found
 {
     std::vector<fz_quad> quads = std::vector<fz_quad>(MaxQuads);
@@ -135,10 +182,10 @@ Found find(fz_context* ctx, fz_display_list* list, const QString& text, Page::Se
 // The caller holds the page's data mutex.
 Found find(InternalFzData* d, const QString& text, Page::SearchMode mode)
 {
-    if (!d->displayList || text.isEmpty())
+    if (text.isEmpty())
         return Found();
-    ContextLease ctx(d->pool);
-    return find(ctx.get(), d->displayList, text, mode);
+    TextSource source(d);
+    return find(source.ctx, source.list, text, mode);
 }
 
 QVector<QVector<QRectF>> group(const Found& found, const Mapping& m)
@@ -234,17 +281,15 @@ QVector<QVector<QRectF>> searchListHits(fz_context* ctx, fz_display_list* list, 
 QString Page::extractSelection(QPointF a, QPointF b, RenderResult* result)
 {
     QMutexLocker lock(&m_dataMutex);
-    if (!m_data->displayList)
-        return QString();
     const Mapping m = mappingOf(result);
-    ContextLease ctx(m_data->pool);
-    if (!ctx.get())
+    TextSource source(m_data);
+    if (!source.list)
         return QString();
     char* text = nullptr;
     CaughtError err;
-    selection(ctx.get(), m_data->displayList, toPage(m, a), toPage(m, b), nullptr, &text, &err);
+    selection(source.ctx, source.list, toPage(m, a), toPage(m, b), nullptr, &text, &err);
     const QString selected = QString::fromUtf8(text ? text : "");
-    fz_free(ctx.get(), text);
+    fz_free(source.ctx, text);
     if (err.code) {
         qCritical().noquote() << "selection failed (7638195)" << err.text();
         return QString();
@@ -255,16 +300,13 @@ QString Page::extractSelection(QPointF a, QPointF b, RenderResult* result)
 QList<QRectF*>* Page::textHighlight(QPointF a, QPointF b, RenderResult* result)
 {
     QMutexLocker lock(&m_dataMutex);
-    if (!m_data->displayList)
-        return new QList<QRectF*>;
     const Mapping m = mappingOf(result);
-    ContextLease ctx(m_data->pool);
-    if (!ctx.get())
+    TextSource source(m_data);
+    if (!source.list)
         return new QList<QRectF*>;
     std::vector<fz_quad> quads(MaxQuads);
     CaughtError err;
-    const int count = selection(ctx.get(), m_data->displayList, toPage(m, a), toPage(m, b),
-                                quads.data(), nullptr, &err);
+    const int count = selection(source.ctx, source.list, toPage(m, a), toPage(m, b), quads.data(), nullptr, &err);
     if (err.code) {
         qCritical().noquote() << "highlight failed (7638196)" << err.text();
         return new QList<QRectF*>;
@@ -277,14 +319,12 @@ void Page::textExtraction(void* flag)
     if (!flag)
         return;
     QMutexLocker lock(&m_dataMutex);
-    if (!m_data->displayList)
-        return;
-    ContextLease ctx(m_data->pool);
-    if (!ctx.get())
+    TextSource source(m_data);
+    if (!source.list)
         return;
     CaughtError err;
     // No cookie: a render may be using the page's at the same time.
-    printJson(ctx.get(), m_data->displayList, m_data->bounds, nullptr, &err);
+    printJson(source.ctx, source.list, m_data->bounds, nullptr, &err);
     if (err.code)
         qCritical().noquote() << "text extraction failed (7638197)" << err.text();
 }

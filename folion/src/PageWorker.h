@@ -2,6 +2,8 @@
 
 #include <folion/PageWorkers.h>
 
+#include "EngineContext.h"
+
 #include <mupdf/fitz.h>
 
 #include <QMutex>
@@ -17,6 +19,9 @@ struct PageWorkers::Worker
     fz_document* doc = nullptr; // owned
     bool tried = false;         // the open was attempted (it is not tried again)
 };
+
+// The display list of page n made on the worker (its context's); null with err filled.
+fz_display_list* workerList(PageWorkers::Worker* worker, int n, CaughtError* err);
 
 // Where the pages of one open find their workers: they may come after the pages (once the
 // last bytes of the book have arrived). Any thread, under mutex.

@@ -45,12 +45,15 @@ fz_document* openOn(fz_context* ctx, const PageWorkers::Source* source, CaughtEr
     return doc;
 }
 
-fz_display_list* listOf(fz_context* ctx, fz_document* doc, int n, CaughtError* err)
+} // namespace
+
+fz_display_list* workerList(PageWorkers::Worker* worker, int n, CaughtError* err)
 {
+    fz_context* ctx = worker->ctx;
     fz_display_list* list = nullptr;
     fz_var(list);
     fz_try(ctx)
-        list = fz_new_display_list_from_page_number(ctx, doc, n);
+        list = fz_new_display_list_from_page_number(ctx, worker->doc, n);
     fz_catch(ctx)
     {
         err->take(ctx);
@@ -58,8 +61,6 @@ fz_display_list* listOf(fz_context* ctx, fz_document* doc, int n, CaughtError* e
     }
     return list;
 }
-
-} // namespace
 
 PageWorkers::PageWorkers(Source source, int count)
     : m_source(std::move(source))
@@ -137,7 +138,7 @@ QVector<QVector<QRectF>> PageWorkers::searchHits(int n, const QString& text, Pag
     if (!worker)
         return {};
     CaughtError err;
-    fz_display_list* list = listOf(worker->ctx, worker->doc, n, &err);
+    fz_display_list* list = workerList(worker, n, &err);
     QVector<QVector<QRectF>> hits;
     if (list) {
         hits = searchListHits(worker->ctx, list, text, mode);

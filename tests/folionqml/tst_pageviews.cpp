@@ -172,16 +172,16 @@ private slots:
         QTest::newRow("rounded to one decimal") << 1.26 << 1.3 << 1;
         QTest::newRow("rounds back to the same") << 1.04 << 1.0 << 0;
         QTest::newRow("plain") << 0.5 << 0.5 << 1;
-        // 400 × 500 at 16.1 is the largest image the render cache can keep.
-        QTest::newRow("bounded by the cache") << 100.0 << 16.1 << 1;
+        // 400 × 500 at 12.9 is the largest image the render cache can keep.
+        QTest::newRow("bounded by the cache") << 100.0 << 12.9 << 1;
     }
     void renderScale()
     {
         QFETCH(double, scale);
         QFETCH(double, stored);
         QFETCH(int, notified);
-        if (scale > 16.1)
-            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("render scale 100 clamped to 16.1.*867135"));
+        if (scale > 12.9)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("render scale 100 clamped to 12.9.*867135"));
         PageView view;
         QSignalSpy changed(&view, &PageViewBase::renderScaleChanged);
         view.setRenderScale(scale);
