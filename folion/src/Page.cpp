@@ -408,8 +408,6 @@ void Page::unloadPage()
     if (m_loadState != PageLoaded)
         return;
     QMutexLocker lock(&m_dataMutex);
-    if (!m_data->displayList)
-        return;
     ContextLease ctx(m_data->pool);
     fz_drop_display_list(ctx.get(), m_data->displayList);
     m_data->displayList = nullptr;
