@@ -278,6 +278,87 @@ private slots:
         QVERIFY2(dark > 100, qPrintable(QString::number(dark)));
     }
 
+    // The page images follow the screen: three times what the views in the window show,
+    // shrinking with the zoom; a view outside the window and thumbnails count for nothing,
+    // thumbnails keep their images apart.
+    void budgetFollowsTheScreen()
+    {
+        using folionqml::RenderCache;
+        Book book("latin.pdf");
+        QVERIFY(book.ok());
+        RenderCache* cache = book.doc->renderCache();
+        QCOMPARE(cache->budget(), RenderCache::MinCost);
+        const qreal ratio = m_window->effectiveDevicePixelRatio();
+        auto* view = new PageView(m_window->contentItem());
+        view->setPage(book.doc->getPage(0));
+        view->setRenderScale(3.0);
+        view->setSize(QSizeF(view->implicitWidth(), view->implicitHeight()));
+        QTRY_COMPARE_WITH_TIMEOUT(view->loadState(), PageViewBase::Loaded, 20000);
+        const qint64 large = cache->shownBytes();
+        QVERIFY2(large >= qint64(612 * 3 * ratio) * qint64(792 * 3 * ratio) * 4, qPrintable(QString::number(large)));
+        QCOMPARE(qint64(cache->budget()), RenderCache::Screens * large);
+        QCOMPARE(cache->count(), 1);
+
+        // Zoomed out: the large image goes at once.
+        view->setRenderScale(1.0);
+        view->setSize(QSizeF(view->implicitWidth(), view->implicitHeight()));
+        QTRY_COMPARE_WITH_TIMEOUT(view->currentResult() ? view->currentResult()->scale : 0.0f, 1.0f, 20000);
+        QVERIFY(cache->shownBytes() < large / 4);
+        QCOMPARE(cache->budget(), RenderCache::MinCost);
+        QCOMPARE(cache->count(), 1);
+        QVERIFY(cache->totalCost() <= cache->budget());
+
+        // Out of the window, it shows nothing.
+        view->setPosition(QPointF(5000, 0));
+        view->setRenderScale(1.5);
+        view->setSize(QSizeF(view->implicitWidth(), view->implicitHeight()));
+        QTRY_COMPARE_WITH_TIMEOUT(view->currentResult() ? view->currentResult()->scale : 0.0f, 1.5f, 20000);
+        QCOMPARE(cache->shownBytes(), qint64(0));
+        delete view;
+
+        auto* thumbnail = new folionqml::ThumbnailView(m_window->contentItem());
+        thumbnail->setPage(book.doc->getPage(1));
+        thumbnail->setRenderScale(0.2);
+        thumbnail->setSize(QSizeF(thumbnail->implicitWidth(), thumbnail->implicitHeight()));
+        QTRY_COMPARE_WITH_TIMEOUT(thumbnail->loadState(), PageViewBase::Loaded, 20000);
+        QCOMPARE(cache->thumbnailCount(), 1);
+        QCOMPARE(cache->count(), 2);
+        QCOMPARE(cache->shownBytes(), qint64(0));
+        delete thumbnail;
+    }
+
+    // Paging through a book leaves at most KeptPages pages loaded that no view shows.
+    void farPagesLetGo()
+    {
+        using folionqml::RenderCache;
+        Book book("large.pdf");
+        QVERIFY(book.ok());
+        const int count = RenderCache::KeptPages + 6;
+        QVERIFY(book.doc->pageCount() >= count);
+        for (int n = 0; n < count; ++n) {
+            auto* view = new PageView(m_window->contentItem());
+            view->setPage(book.doc->getPage(n));
+            view->setRenderScale(0.3);
+            view->setSize(QSizeF(view->implicitWidth(), view->implicitHeight()));
+            QTRY_COMPARE_WITH_TIMEOUT(view->loadState(), PageViewBase::Loaded, 20000);
+            delete view;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!book.doc->getPage(5)->isContentLoaded(), 20000);
+        for (int n = 0; n < count - RenderCache::KeptPages; ++n)
+            QVERIFY2(!book.doc->getPage(n)->isContentLoaded(), qPrintable(QString::number(n)));
+        for (int n = count - RenderCache::KeptPages; n < count; ++n)
+            QVERIFY2(book.doc->getPage(n)->isContentLoaded(), qPrintable(QString::number(n)));
+
+        // A page that let go shows again: from the cache, once it has loaded.
+        auto* view = new PageView(m_window->contentItem());
+        view->setPage(book.doc->getPage(0));
+        view->setRenderScale(0.3);
+        view->setSize(QSizeF(view->implicitWidth(), view->implicitHeight()));
+        QTRY_COMPARE_WITH_TIMEOUT(view->loadState(), PageViewBase::Loaded, 20000);
+        QVERIFY(book.doc->getPage(0)->isContentLoaded());
+        delete view;
+    }
+
     // A reflowable view asks for its own size at scale 1; resizing it renders again.
     void reflowableUsesOwnSize()
     {
