@@ -1157,7 +1157,14 @@ void Folion::startWorkers()
         source.bytes = bytes;
     }
     d->workersTried = true;
-    d->workers->set(std::make_shared<PageWorkers>(source, count));
+    auto workers = std::make_shared<PageWorkers>(source, count);
+    // The pages of a book with workers are only measured here: a worker that cannot open the
+    // book would leave them undrawn, so one opens now and the others follow it.
+    PageWorkers::Worker* first = workers->take();
+    if (!first)
+        return;
+    workers->give(first);
+    d->workers->set(workers);
     qDebug() << "page workers:" << count;
 }
 

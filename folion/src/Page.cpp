@@ -639,6 +639,13 @@ QSharedPointer<RenderResult> Page::renderLocked(QSize size, float scale, float d
     return QSharedPointer<RenderResult>::create(image, &matrix, devicePixelRatio, scale);
 }
 
+qint64 Page::workerBytes() const
+{
+    QMutexLocker lock(&m_dataMutex);
+    const std::shared_ptr<PageWorkers> workers = m_data && m_data->workers ? m_data->workers->get() : nullptr;
+    return workers ? workers->count() * qint64(PageWorkers::StoreBytes) + workers->sharedBytes() : 0;
+}
+
 int Page::rendersInProgress() const
 {
     QMutexLocker gate(&m_usersMutex);

@@ -195,6 +195,7 @@ RenderWatcher* Page::requestRender(const QSize& size, float scale, float deviceP
     key.size = size;
     key.pageNumber = m_number;
     key.thumbnail = thumbnail;
+    m_cache->reserve(m_enginePage->workerBytes());
     auto* request = new RenderRequest(key, this);
     const Result cached = m_cache->find(key, thumbnail ? RenderCache::Thumbnails : RenderCache::Pages);
     auto* watcher = new RenderWatcher(request, cached);

@@ -76,9 +76,18 @@ void RenderCache::forget(const void* view)
     resize();
 }
 
+void RenderCache::reserve(qint64 bytes)
+{
+    if (bytes == m_reserved)
+        return;
+    m_reserved = bytes;
+    resize();
+}
+
 void RenderCache::resize()
 {
-    const qint64 wanted = std::clamp<qint64>(Screens * m_shownBytes, MinCost, MaxCost);
+    const qint64 ceiling = std::max<qint64>(MinCost, MaxCost - m_reserved);
+    const qint64 wanted = std::clamp<qint64>(Screens * m_shownBytes, MinCost, ceiling);
     if (wanted != m_pages.maxCost())
         m_pages.setMaxCost(int(wanted)); // drops the oldest images beyond it
 }

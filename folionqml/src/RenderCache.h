@@ -39,6 +39,8 @@ public:
     bool insert(const RenderKey& key, const QSharedPointer<folion::RenderResult>& result, Kind kind = Pages);
     void clear();
 
+    // What the engine's workers of the book hold: the page images get that much less.
+    void reserve(qint64 bytes);
     // A view shows an image of `bytes` in its window now (0 or forget: it shows none).
     void show(const void* view, qint64 bytes);
     void forget(const void* view);
@@ -65,6 +67,7 @@ private:
     QHash<const void*, qint64> m_shown; // view -> bytes it shows
     QList<Page*> m_idle;                // oldest first; not owned
     qint64 m_shownBytes = 0;
+    qint64 m_reserved = 0;
 };
 
 } // namespace folionqml

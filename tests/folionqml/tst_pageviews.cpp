@@ -120,9 +120,12 @@ private slots:
         Page* page = book.doc->getPage(1);
         QVERIFY(loadContent(page));
 
-        // Views outside a window: only the calls below ask for renders.
+        // Views outside a window: only the calls below ask for renders. The staying view's
+        // image is large, so that its render still runs when the leaving view goes (a page
+        // worker draws a small one before the next statement).
         auto staying = std::make_unique<PageView>();
         staying->setPage(page);
+        staying->setRenderScale(4.0);
         auto* leaving = new PageView;
         leaving->setPage(page);
         leaving->setRenderScale(0.5);
@@ -284,6 +287,17 @@ private slots:
     void budgetFollowsTheScreen()
     {
         using folionqml::RenderCache;
+        {
+            // What the engine's workers hold comes off the ceiling.
+            RenderCache alone;
+            const int view = 0;
+            alone.show(&view, 100 << 20);
+            QCOMPARE(alone.budget(), RenderCache::MaxCost);
+            alone.reserve(100 << 20);
+            QCOMPARE(alone.budget(), RenderCache::MaxCost - (100 << 20));
+            alone.forget(&view);
+            QCOMPARE(alone.budget(), RenderCache::MinCost);
+        }
         Book book("latin.pdf");
         QVERIFY(book.ok());
         RenderCache* cache = book.doc->renderCache();

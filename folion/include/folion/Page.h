@@ -77,6 +77,10 @@ public:
     QSharedPointer<RenderResult> render(QSize size, float scale, float devicePixelRatio,
                                         OutputFormat format = Raster);
 
+    // Any thread: what the workers of this page's book may hold (their engine stores and
+    // their copy of the book), 0 without workers. It counts against the images' budget.
+    qint64 workerBytes() const;
+
     // Any thread: renders inside render() at this moment. Destroying the page waits for
     // them and turns later calls away; a call that has not entered must not be made.
     int rendersInProgress() const;
