@@ -86,7 +86,9 @@ PageWorkers::~PageWorkers()
 
 int PageWorkers::countFor(int cores)
 {
-    if (cores < 3)
+    // One worker reads and draws (or searches) a page alone, where the document's road splits
+    // the work between its thread and the pool's: two workers only break even.
+    if (cores < 4)
         return 0;
     return std::min(4, cores - 1);
 }

@@ -60,8 +60,8 @@ private slots:
         QTest::addColumn<int>("workers");
         QTest::newRow("one core: one thread is as fast") << 1 << 0;
         QTest::newRow("two cores") << 2 << 0;
-        QTest::newRow("three cores: one left over") << 3 << 2;
-        QTest::newRow("four cores") << 4 << 3;
+        QTest::newRow("three cores: two workers only break even") << 3 << 0;
+        QTest::newRow("four cores: one left over") << 4 << 3;
         QTest::newRow("many cores: at most four") << 16 << 4;
     }
     void countFor()

@@ -40,8 +40,8 @@ public:
     PageWorkers(const PageWorkers&) = delete;
     PageWorkers& operator=(const PageWorkers&) = delete;
 
-    // Workers for a machine with `cores` cores: none below 3 (one thread is as fast), else
-    // one core is left to the document and screens, at most 4.
+    // Workers for a machine with `cores` cores: none below 4 (the document's road is as
+    // fast), else one core is left to the document and screens, at most 4.
     static int countFor(int cores);
     // The engine's store of each worker (its cache of fonts, images and objects).
     static const size_t StoreBytes = 16u << 20;
