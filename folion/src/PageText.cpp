@@ -87,8 +87,8 @@ int exactSearch(fz_context* ctx, fz_display_list* list, const char* needle, fz_q
 
 // The needle and the page text folded alike (FoldedText); the quads are those of the page's
 // characters, as an exact search would give them.
-int foldedSearch(fz_context* ctx, fz_display_list* list, const std::u32string& needle, fz_quad* quads,
-                 int* marks, CaughtError* err)
+int foldedSearch(fz_context* ctx, bool laidOut, fz_display_list* list, const std::u32string& needle,
+                 fz_quad* quads, int* marks, CaughtError* err)
 {
     fz_stext_page* page = nullptr;
     fz_var(page);
@@ -100,7 +100,8 @@ int foldedSearch(fz_context* ctx, fz_display_list* list, const std::u32string& n
         return 0;
     }
     // No engine call below: nothing can jump over the C++ objects.
-    const int count = FoldedText(page).search(needle, quads, marks, MaxQuads);
+    const ReadingOrder::Source source = laidOut ? ReadingOrder::Source::Layout : ReadingOrder::Source::Page;
+    const int count = FoldedText(page, source).search(needle, quads, marks, MaxQuads);
     fz_drop_stext_page(ctx, page);
     return count;
 }
@@ -157,8 +158,8 @@ struct Found
     int count = 0;
 };
 
-// An engine error is logged and finds nothing.
-Found find(fz_context* ctx, fz_display_list* list, const QString& text, Page::SearchMode mode)
+// An engine error is logged and finds nothing. laidOut: the page is of a reflowed book.
+Found find(fz_context* ctx, fz_display_list* list, bool laidOut, const QString& text, Page::SearchMode mode)
 {
     Found found;
     if (!list || text.isEmpty() || !ctx)
@@ -170,7 +171,7 @@ Found find(fz_context* ctx, fz_display_list* list, const QString& text, Page::Se
     } else {
         const std::u32string needle = FoldedText::foldQuery(text);
         if (!needle.empty())
-            found.count = foldedSearch(ctx, list, needle, found.quads.data(), found.marks.data(), &err);
+            found.count = foldedSearch(ctx, laidOut, list, needle, found.quads.data(), found.marks.data(), &err);
     }
     if (err.code) {
         qCritical().noquote() << "search failed (7638194)" << err.text();
@@ -185,7 +186,7 @@ Found find(InternalFzData* d, const QString& text, Page::SearchMode mode)
     if (text.isEmpty())
         return Found();
     TextSource source(d);
-    return find(source.ctx, source.list, text, mode);
+    return find(source.ctx, source.list, d->laidOut, text, mode);
 }
 
 QVector<QVector<QRectF>> group(const Found& found, const Mapping& m)
@@ -275,7 +276,8 @@ QVector<QVector<QRectF>> Page::searchHits(const QString& text, RenderResult* res
 QVector<QVector<QRectF>> searchListHits(fz_context* ctx, fz_display_list* list, const QString& text,
                                         Page::SearchMode mode)
 {
-    return group(find(ctx, list, text, mode), Mapping());
+    // Workers read fixed-layout books only.
+    return group(find(ctx, list, false, text, mode), Mapping());
 }
 
 QString Page::extractSelection(QPointF a, QPointF b, RenderResult* result)
