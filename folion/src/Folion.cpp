@@ -770,8 +770,6 @@ void Folion::scheduleDetails(bool now)
 
 void Folion::pageLoadEnded()
 {
-    if (!d->workersTried)
-        startWorkers();
     // A little later: the outline of a large book can take the thread for a while, and
     // the first page's render should reach the screen first.
     if (m_detailsPending)
@@ -1263,15 +1261,16 @@ void Folion::startWorkers()
         source.path = m_localPath;
     } else {
         // The device lives on this thread and is read by this thread's stream alone: the
-        // workers get a copy of the book, once all of it has arrived.
+        // workers get a copy of the book. Only of a book that opened without waiting for a
+        // byte: reading a book still on its way would ask for all of it, out of the order in
+        // which the reader needs it.
+        d->workersTried = true;
         QIODevice* device = m_device.data();
-        if (!device || !d->streamState)
+        if (!device || !d->streamState || folion::missingOffset(d->streamState) >= 0)
             return;
         const qint64 size = device->size();
-        if (size <= 0 || size > PageWorkers::MaxCopiedBytes) {
-            d->workersTried = true;
+        if (size <= 0 || size > PageWorkers::MaxCopiedBytes)
             return;
-        }
         QMutexLocker lock(&d->streamState->mutex);
         const qint64 saved = device->pos();
         QByteArray bytes(int(size), Qt::Uninitialized);
@@ -1284,7 +1283,7 @@ void Folion::startWorkers()
         }
         device->seek(saved);
         if (got != size)
-            return; // not all there yet: again after a later page load
+            return;
         source.bytes = bytes;
     }
     d->workersTried = true;

@@ -155,7 +155,7 @@ public:
     // Engine contexts made for the pages so far (they are shared, not one a page).
     int pageContextsMade() const;
     // Workers with engine contexts of their own (PageWorkers) for the renders and searches of
-    // fixed-layout books, made once the whole book can be read: -1 (the default) as many as
+    // fixed-layout books that opened with all their bytes there: -1 (the default) as many as
     // the machine's cores make worth it, 0 none. Takes effect at the next open.
     void setWorkerCount(int count);
     // The workers of the open book, or null.
@@ -191,7 +191,7 @@ private:
     void dropDocument();
     // Title and outline, after the open.
     void scheduleDetails(bool now);
-    // Document thread: makes the workers of the open book once its bytes can all be read.
+    // Document thread, once the book has opened: makes its workers when it may have them.
     void startWorkers();
     void startDetails();
     void pageLoadEnded();
