@@ -2,10 +2,12 @@
 
 #include "ContextPool.h"
 #include "EngineContext.h"
-
 #include "PageWorker.h"
 
+#include <folion/PageLink.h>
+
 #include <QColor>
+#include <QVector>
 #include <QPointer>
 
 #include <memory>
@@ -24,6 +26,7 @@ struct InternalFzData
     bool alpha = true;
     fz_rect bounds = {0, 0, 0, 0};
     fz_display_list* displayList = nullptr; // owned; null until loaded
+    QVector<PageLink> links;              // read with the display list
     fz_matrix transform = {1, 0, 0, 1, 0, 0};
     float devicePixelRatio = 1.0f;
     int number = 0;

@@ -17,3 +17,11 @@ function localDigits(text, rtl) {
         return s
     return s.replace(/[0-9]/g, function (d) { return String.fromCharCode(0x06F0 + Number(d)) })
 }
+
+// A whole number typed with Persian, Arabic-Indic or Latin digits (spaces around allowed);
+// NaN for anything else, and for nothing at all.
+function parseDigits(text) {
+    const s = String(text).trim().replace(/[\u06F0-\u06F9]/g, function (d) { return String(d.charCodeAt(0) - 0x06F0) })
+                                   .replace(/[\u0660-\u0669]/g, function (d) { return String(d.charCodeAt(0) - 0x0660) })
+    return /^[0-9]+$/.test(s) ? parseInt(s, 10) : NaN
+}
