@@ -43,6 +43,8 @@ ClickableRectangle {
             id: label
             anchors.verticalCenter: parent.verticalCenter
             text: button.checked ? button.checkedText : button.text
+            // Labels may be a file's name: never styled.
+            textFormat: Text.PlainText
             visible: text !== ""
             color: button.checked ? button.checkedTextColor : button.textColor
             font {

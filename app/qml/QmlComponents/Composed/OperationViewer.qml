@@ -85,6 +85,8 @@ Item {
             objectName: "errorText"
             width: parent.width
             text: viewer.errMessage
+            // Messages may quote a file's name: never styled.
+            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
         }
