@@ -5,7 +5,7 @@
 #   share/applications, share/metainfo          the desktop entry and AppStream metadata
 #   share/icons/hicolor/*/apps                  the icon in every size, from one SVG source
 #   share/mime/packages                         the store's container type
-#   share/doc/lumelo                            copyright and changelog
+#   share/doc/lumelo, share/man/man1            copyright, changelog and the manual page
 # and, through CPack, the Debian package (cmake/LumeloPackage.cmake).
 set(LUMELO_APP_ID app.lumelo.Lumelo)
 set(LUMELO_INSTALL_LIBDIR lib/lumelo)
@@ -57,7 +57,12 @@ add_custom_command(OUTPUT ${_out}/changelog.gz
     DEPENDS ${_out}/changelog
     COMMENT "Compressing the changelog")
 install(FILES ${_out}/changelog.gz ${_desktop}/copyright DESTINATION share/doc/lumelo)
+add_custom_command(OUTPUT ${_out}/lumelo.1.gz
+    COMMAND gzip -9nc ${_desktop}/lumelo.1 > ${_out}/lumelo.1.gz
+    DEPENDS ${_desktop}/lumelo.1
+    COMMENT "Compressing the manual page")
+install(FILES ${_out}/lumelo.1.gz DESTINATION share/man/man1)
 
-add_custom_target(lumelo_desktop_files ALL DEPENDS ${_icons} ${_out}/changelog.gz)
+add_custom_target(lumelo_desktop_files ALL DEPENDS ${_icons} ${_out}/changelog.gz ${_out}/lumelo.1.gz)
 
 include(${CMAKE_SOURCE_DIR}/cmake/LumeloPackage.cmake)

@@ -20,15 +20,15 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR Lumelo)
 set(CPACK_PACKAGE_CONTACT "Lumelo <support@lumelo.app>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "reader for the books you own and for PDF and EPUB files")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "reader for the books you own and for PDF and EPUB files
- Lumelo is a desktop reader for the books you own in the online book store:
- sign in with your mobile number or e-mail and a one-time code, see your
- library as shelves of covers, search it, and read PDF and EPUB books while
- they are still downloading.
- .
- It also opens the PDF and EPUB files on your computer, from the file
- manager, the command line, its Open dialog or a drop on its window, and
- keeps the place you left each book at. Persian (right to left) and English.")
+# The long description; CPack puts the summary above it and marks its empty line.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Lumelo is a desktop reader for the books you own in the online book store:
+sign in with your mobile number or e-mail and a one-time code, see your
+library as shelves of covers, search it, and read PDF and EPUB books while
+they are still downloading.
+
+It also opens the PDF and EPUB files on your computer, from the file
+manager, the command line, its Open dialog or a drop on its window, and
+keeps the place you left each book at. Persian (right to left) and English.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION text)

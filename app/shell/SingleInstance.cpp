@@ -63,30 +63,26 @@ bool SingleInstance::listen(const QString& path)
 {
     if (path.isEmpty())
         return false;
+    if (QFileInfo::exists(path)) {
+        // Another program may have started at the same moment and be listening already.
+        QLocalSocket probe;
+        probe.connectToServer(path);
+        if (probe.waitForConnected(HandOverTimeoutMs)) {
+            qWarning().noquote() << QStringLiteral("another program listens at %1 [52SI03]").arg(path);
+            return false;
+        }
+        // Nobody answers there: a crashed program's socket.
+        qInfo().noquote() << QStringLiteral("taking over the socket a program left behind: %1").arg(path);
+        QLocalServer::removeServer(path);
+    }
     delete m_server;
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_server->listen(path)) {
-        // Nobody answered there (handOver came first): a crashed program's socket.
-        if (m_server->serverError() == QAbstractSocket::AddressInUseError) {
-            // Another program may have started at the same moment and be listening already.
-            QLocalSocket probe;
-            probe.connectToServer(path);
-            if (probe.waitForConnected(HandOverTimeoutMs)) {
-                qWarning().noquote() << QStringLiteral("another program listens at %1 [52SI03]").arg(path);
-                delete m_server;
-                m_server = nullptr;
-                return false;
-            }
-            qInfo().noquote() << QStringLiteral("taking over the socket a program left behind: %1").arg(path);
-            QLocalServer::removeServer(path);
-        }
-        if (!m_server->listen(path)) {
-            qWarning().noquote() << QStringLiteral("can't listen at %1 [52SI02]: %2").arg(path, m_server->errorString());
-            delete m_server;
-            m_server = nullptr;
-            return false;
-        }
+        qWarning().noquote() << QStringLiteral("can't listen at %1 [52SI02]: %2").arg(path, m_server->errorString());
+        delete m_server;
+        m_server = nullptr;
+        return false;
     }
     connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::onConnection);
     return true;

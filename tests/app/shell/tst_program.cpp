@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
+#include <QUrl>
 #include <QtTest>
 
 namespace {
@@ -25,12 +26,25 @@ public:
         m_env = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
             m_env.insert(name, m_home.filePath(name));
+        // A runtime folder of its own: programs of parallel tests never hand books to each other.
+        QDir().mkpath(runtimeDir());
+        QFile::setPermissions(runtimeDir(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        m_env.insert("XDG_RUNTIME_DIR", runtimeDir());
         // The program must find the plug-ins through its own build settings.
         m_env.remove("QML2_IMPORT_PATH");
     }
 
     QProcessEnvironment& env() { return m_env; }
     QString dataDir() const { return m_home.filePath("XDG_DATA_HOME") + "/Lumelo/Lumelo"; }
+    QString runtimeDir() const { return m_home.filePath("run"); }
+    QString filePath(const QString& name) const { return m_home.filePath(name); }
+
+    // Starts the program and leaves it running (the real window unless rootFile is given).
+    void start(QProcess& process, const QStringList& arguments = {}) const
+    {
+        process.setProcessEnvironment(m_env);
+        process.start(QString::fromLocal8Bit(qgetenv("LUMELO_PROGRAM")), arguments);
+    }
 
     Run run(const QStringList& arguments = {}, const QString& rootFile = QString())
     {
@@ -79,6 +93,7 @@ private slots:
     void withoutPath();
     void rootObjectFails();
     void loadsBothPlugins();
+    void handsBooksToTheRunningProgram();
 };
 
 void TestProgram::initTestCase()
@@ -177,6 +192,38 @@ void TestProgram::loadsBothPlugins()
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
     const QString log = readFile(program.dataDir() + "/log/log.log");
     QVERIFY2(!log.contains("plugin") && !log.contains("is not installed"), qPrintable(log));
+}
+
+void TestProgram::handsBooksToTheRunningProgram()
+{
+    Program program;
+    const QString pdf = testsupport::fixturePath("outline.pdf");
+    const QString socket = program.runtimeDir() + "/lumelo.socket";
+    const QString log = program.dataDir() + "/log/log.log";
+    QProcess first;
+    program.start(first);
+    QVERIFY(first.waitForStarted(30000));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(socket), 60000);
+
+    // A later start hands its book over and ends; the first one is asked to open it.
+    const Run second = program.run({pdf});
+    QCOMPARE(second.exitCode, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(readFile(log).contains("asked to open " + QUrl::fromLocalFile(pdf).toString()), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(readFile(log).contains("local book shown: outline"), 60000);
+    QCOMPARE(first.state(), QProcess::Running);
+
+    // A program that crashed leaves its socket; the next start takes it over and runs itself.
+    first.kill();
+    QVERIFY(first.waitForFinished(30000));
+    QVERIFY(QFile::exists(socket));
+    QProcess next;
+    program.start(next, {pdf});
+    QVERIFY(next.waitForStarted(30000));
+    QTRY_VERIFY_WITH_TIMEOUT(readFile(log).contains("taking over the socket"), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(readFile(log).count("local book shown: outline") == 2, 60000);
+    next.terminate();
+    if (!next.waitForFinished(30000))
+        next.kill();
 }
 
 QTEST_GUILESS_MAIN(TestProgram)
