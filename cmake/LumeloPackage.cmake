@@ -4,7 +4,7 @@
 file(STRINGS ${CMAKE_SOURCE_DIR}/app/desktop/qml-packages.txt _qml_lines REGEX "^[^#]")
 set(_qml_packages)
 foreach(_line ${_qml_lines})
-    string(REGEX REPLACE "^[^ ]+ +" "" _packages "${_line}")
+    string(REGEX REPLACE "^([^ ]+) +(.*)$" "\\2" _packages "${_line}")
     string(REPLACE " " ";" _packages "${_packages}")
     list(APPEND _qml_packages ${_packages})
 endforeach()
