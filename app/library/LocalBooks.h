@@ -58,7 +58,7 @@ public:
     int pendingCount() const { return m_pending.size(); }
 
     // Books to open now (the command line, a second start). Empty: only bring the window up.
-    void request(const QList<QUrl>& urls);
+    Q_INVOKABLE void request(const QList<QUrl>& urls);
 
 signals:
     // New requests wait, or the window should come to the front.

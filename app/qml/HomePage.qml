@@ -177,14 +177,15 @@ PageBase {
             SmallText {
                 id: openedTitle
 
-                anchors.verticalCenter: parent.verticalCenter
+                anchors {
+                    left: parent.left
+                    verticalCenter: parent.verticalCenter
+                }
                 text: qsTr("Opened files")
                 color: Style.activePalette.labelText
             }
-            ListView {
-                id: openedList
-
-                objectName: "openedList"
+            // As many of the newest as the line holds.
+            Item {
                 anchors {
                     left: openedTitle.right
                     leftMargin: 15
@@ -192,21 +193,33 @@ PageBase {
                     top: parent.top
                     bottom: parent.bottom
                 }
-                orientation: ListView.Horizontal
-                spacing: 10
                 clip: true
-                model: openedShelf.books
-                delegate: SecondaryButton {
-                    objectName: "openedFile" + index
-                    anchors.verticalCenter: parent ? parent.verticalCenter : undefined
-                    sizeType: PrimaryButton.Small
-                    icon: "\uf15b"
-                    // A file's name is the person's own text.
-                    text: modelData.title
-                    rtl: page.rtl
-                    Accessible.role: Accessible.Button
-                    Accessible.name: qsTr("Open %1").arg(modelData.title)
-                    onLazyClicked: page.openedFileClicked(modelData.url)
+
+                Row {
+                    id: openedList
+
+                    objectName: "openedList"
+                    anchors {
+                        left: parent.left
+                        verticalCenter: parent.verticalCenter
+                    }
+                    spacing: 10
+
+                    Repeater {
+                        model: openedShelf.books
+
+                        SecondaryButton {
+                            objectName: "openedFile" + index
+                            sizeType: PrimaryButton.Small
+                            icon: "\uf15b"
+                            // A file's name is the person's own text.
+                            text: modelData.title
+                            rtl: page.rtl
+                            Accessible.role: Accessible.Button
+                            Accessible.name: qsTr("Open %1").arg(modelData.title)
+                            onLazyClicked: page.openedFileClicked(modelData.url)
+                        }
+                    }
                 }
             }
         }
