@@ -88,6 +88,29 @@ AppTestCase {
         }
     }
 
+    // A file cut short while it is open: what was read stays, turning on does not crash.
+    function test_changedWhileOpen() {
+        TestHelper.startStore({ code: code })
+        openApp("en")
+        waitForLoginPanel()
+        const path = files.copy(files.fixture("latin.pdf"), "changing.pdf")
+        LocalBooks.request([files.fileUrl(path)])
+        tryVerify(function () { return reader() !== null && reader().state === "pdf" }, patience)
+        const screen = findChild(reader(), "pdfReader")
+        tryVerify(function () { return screen.doc.pages.length > 0 }, patience)
+        const pages = screen.doc.pages.length
+        verify(files.truncate(path, 0))
+        reader().forceActiveFocus()
+        for (let i = 0; i < 4; ++i)
+            keyClick(Qt.Key_PageDown)
+        wait(200)
+        compare(screen.doc.pages.length, pages)
+        verify(app.localReader.item !== null)
+        keyClick(Qt.Key_Escape)
+        tryVerify(function () { return app.localReader.item === null }, patience)
+        verify(seen(byName("loginPanel")))
+    }
+
     function test_dropAndShelf() {
         TestHelper.startStore({ code: code })
         signInAhead()
@@ -106,9 +129,23 @@ AppTestCase {
         shot("home-opened-files", true)
         mouseClick(entry)
         expectOpened({ tag: "from the shelf", state: "pdf" }, "fullName")
-        // The Open button and Ctrl+O both ask for the file dialog.
+    }
+
+    // The Open button and Ctrl+O both show the file dialog. Last of all: after Qt's own dialog
+    // has been shown, a window made later in the same process crashes Qt in showModalWindow.
+    function test_openDialog() {
+        TestHelper.startStore({ code: code })
+        signInAhead()
+        openApp("en")
+        waitForHome()
         mouseClick(byName("openFileButton"))
         tryVerify(function () { return app.fileDialog.item !== null && app.fileDialog.item.visible }, patience, "file dialog")
         app.fileDialog.item.close()
+        tryVerify(function () { return !app.fileDialog.item.visible }, patience, "file dialog closed")
+        app.requestActivate()
+        keyClick(Qt.Key_O, Qt.ControlModifier)
+        tryVerify(function () { return app.fileDialog.item.visible }, patience, "file dialog by Ctrl+O")
+        app.fileDialog.item.close()
+        tryVerify(function () { return !app.fileDialog.item.visible }, patience, "file dialog closed")
     }
 }
