@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QUrl>
 #include <QtTest>
 
@@ -94,6 +96,7 @@ private slots:
     void rootObjectFails();
     void loadsBothPlugins();
     void handsBooksToTheRunningProgram();
+    void followsTheProxySettings();
 };
 
 void TestProgram::initTestCase()
@@ -224,6 +227,31 @@ void TestProgram::handsBooksToTheRunningProgram()
     next.terminate();
     if (!next.waitForFinished(30000))
         next.kill();
+}
+
+void TestProgram::followsTheProxySettings()
+{
+    // A proxy on 127.0.0.1: the book's host is never looked up, the proxy is asked for it.
+    QTcpServer proxy;
+    QVERIFY(proxy.listen(QHostAddress::LocalHost));
+    Program program;
+    program.env().insert("http_proxy", QStringLiteral("http://127.0.0.1:%1").arg(proxy.serverPort()));
+    program.env().remove("no_proxy");
+    program.env().remove("NO_PROXY");
+    QProcess lumelo;
+    program.start(lumelo, {"http://books.example/a%20book.pdf"});
+    QVERIFY(lumelo.waitForStarted(30000));
+    QVERIFY(proxy.waitForNewConnection(60000));
+    QTcpSocket* socket = proxy.nextPendingConnection();
+    QByteArray request;
+    while (!request.contains("\r\n") && socket->waitForReadyRead(20000))
+        request += socket->readAll();
+    QVERIFY2(request.contains(" http://books.example/a%20book.pdf HTTP/1.1"), request.constData());
+    socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    socket->flush();
+    lumelo.terminate();
+    if (!lumelo.waitForFinished(30000))
+        lumelo.kill();
 }
 
 QTEST_GUILESS_MAIN(TestProgram)
