@@ -40,7 +40,8 @@ foreach(size ${LUMELO_ICON_SIZES})
     set(_png ${_out}/icons/${size}/${LUMELO_APP_ID}.png)
     add_custom_command(OUTPUT ${_png}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${_out}/icons/${size}
-        COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen $<TARGET_FILE:svgrender>
+        # A build tool: the sanitizer build's leak check has no say over the fonts Qt keeps at exit.
+        COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 $<TARGET_FILE:svgrender>
                 ${_desktop}/${LUMELO_APP_ID}.svg ${_png} ${size}x${size}
         DEPENDS svgrender ${_desktop}/${LUMELO_APP_ID}.svg
         COMMENT "Rendering the ${size}x${size} icon")

@@ -7,6 +7,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
+#include <QTimer>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -85,6 +86,8 @@ bool SingleInstance::listen(const QString& path)
         return false;
     }
     connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::onConnection);
+    // Said once the event loop runs, when later starts get their answer.
+    QTimer::singleShot(0, this, [path] { qInfo().noquote() << QStringLiteral("listening for later starts at %1").arg(path); });
     return true;
 }
 

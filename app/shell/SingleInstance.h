@@ -22,8 +22,9 @@ class SingleInstance : public QObject
     Q_OBJECT
 
 public:
-    // How long a later start waits for the running program's answer.
-    static const int HandOverTimeoutMs = 3000;
+    // How long a later start waits for the running program's answer: the first one listens
+    // before its window is loaded, and answers once its event loop runs.
+    static const int HandOverTimeoutMs = 10000;
 
     explicit SingleInstance(QObject* parent = nullptr);
     ~SingleInstance() override;

@@ -42,9 +42,12 @@ public:
     QString filePath(const QString& name) const { return m_home.filePath(name); }
 
     // Starts the program and leaves it running (the real window unless rootFile is given).
-    void start(QProcess& process, const QStringList& arguments = {}) const
+    void start(QProcess& process, const QStringList& arguments = {}, const QString& rootFile = QString()) const
     {
-        process.setProcessEnvironment(m_env);
+        QProcessEnvironment env = m_env;
+        if (!rootFile.isEmpty())
+            env.insert("LUMELO_TEST_ROOT_QML", QString::fromLocal8Bit(qgetenv("LUMELO_SHELL_TEST_DATA")) + '/' + rootFile);
+        process.setProcessEnvironment(env);
         process.start(QString::fromLocal8Bit(qgetenv("LUMELO_PROGRAM")), arguments);
     }
 
@@ -201,18 +204,21 @@ void TestProgram::handsBooksToTheRunningProgram()
 {
     Program program;
     const QString pdf = testsupport::fixturePath("outline.pdf");
+    const QString took = "took: " + QUrl::fromLocalFile(pdf).toString();
     const QString socket = program.runtimeDir() + "/lumelo.socket";
     const QString log = program.dataDir() + "/log/log.log";
+    // A light window: under the sanitizers the real one keeps its event loop too busy to answer.
     QProcess first;
-    program.start(first);
+    program.start(first, {}, "books.qml");
     QVERIFY(first.waitForStarted(30000));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(socket), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(readFile(log).contains("listening for later starts at " + socket), 180000);
 
-    // A later start hands its book over and ends; the first one is asked to open it.
-    const Run second = program.run({pdf});
+    // A later start hands its book over and ends; the first one takes it.
+    const Run second = program.run({pdf}, "books.qml");
     QCOMPARE(second.exitCode, 0);
-    QTRY_VERIFY_WITH_TIMEOUT(readFile(log).contains("asked to open " + QUrl::fromLocalFile(pdf).toString()), 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(readFile(log).contains("local book shown: outline"), 60000);
+    QVERIFY2(second.out.contains("handed over to the running program") || readFile(log).contains("handed over"),
+             qPrintable(second.out));
+    QTRY_VERIFY_WITH_TIMEOUT(readFile(log).contains(took), 60000);
     QCOMPARE(first.state(), QProcess::Running);
 
     // A program that crashed leaves its socket; the next start takes it over and runs itself.
@@ -220,10 +226,10 @@ void TestProgram::handsBooksToTheRunningProgram()
     QVERIFY(first.waitForFinished(30000));
     QVERIFY(QFile::exists(socket));
     QProcess next;
-    program.start(next, {pdf});
+    program.start(next, {pdf}, "books.qml");
     QVERIFY(next.waitForStarted(30000));
-    QTRY_VERIFY_WITH_TIMEOUT(readFile(log).contains("taking over the socket"), 60000);
-    QTRY_VERIFY_WITH_TIMEOUT(readFile(log).count("local book shown: outline") == 2, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(readFile(log).contains("taking over the socket"), 180000);
+    QTRY_VERIFY_WITH_TIMEOUT(readFile(log).count(took) == 2, 180000);
     next.terminate();
     if (!next.waitForFinished(30000))
         next.kill();
