@@ -23,8 +23,8 @@ AppTestCase {
             { tag: "a PDF", url: files.fileUrl(files.copy(pdf, "A book.pdf")), state: "pdf" },
             { tag: "a PDF without a suffix", url: files.fileUrl(files.copy(pdf, "scan")), state: "pdf" },
             { tag: "an EPUB", url: files.fileUrl(files.copy(files.fixture("one.epub"), "story.epub")), state: "epub" },
-            { tag: "a container under another name", state: "epub",
-              url: files.fileUrl(files.copy(files.pack(files.fixture("one.epub"), "packed.zel"), "packed.bin")) },
+            { tag: "a container under another name", state: "pdf",
+              url: files.fileUrl(files.copy(files.pack(pdf, "packed.zel"), "packed.bin")) },
             { tag: "an http address", url: files.serve("/served.pdf", pdf), state: "pdf" },
             { tag: "missing", url: files.fileUrl(files.fixture("no-such-book.pdf")),
               text: "The file \"no-such-book\" was not found" },
@@ -86,6 +86,40 @@ AppTestCase {
             LocalBooks.request([table[i].url])
             expectOpened(table[i], "fullName")
         }
+    }
+
+    // A local book reopens at its page under another name: the place follows the
+    // file's content, in the local profile while nobody is signed in.
+    function test_changedNameKeepsThePlace() {
+        TestHelper.startStore({ code: code })
+        openApp("en")
+        waitForLoginPanel()
+        const first = files.copy(files.fixture("outline.pdf"), "Notes.pdf")
+        LocalBooks.request([files.fileUrl(first)])
+        tryVerify(function () { return reader() !== null && reader().state === "pdf" }, patience)
+        let pdf = findChild(reader(), "pdfReader")
+        tryVerify(function () { return pdf.doc.pages.length > 3 }, patience)
+        let thumbnail = null
+        tryVerify(function () {
+            const entry = findChild(pdf, "thumbnail3")
+            thumbnail = entry ? findChild(entry, "thumbnailView") : null
+            return thumbnail !== null && seen(thumbnail)
+        }, patience, "thumbnail 4")
+        mouseClick(thumbnail)
+        tryCompare(findChild(pdf, "currentPageNumber"), "text", "4")
+        reader().forceActiveFocus()
+        keyClick(Qt.Key_Escape)
+        tryVerify(function () { return app.localReader.item === null }, patience)
+
+        const moved = files.copy(first, "Renamed notes.pdf")
+        LocalBooks.request([files.fileUrl(moved)])
+        tryVerify(function () { return reader() !== null && reader().state === "pdf" }, patience)
+        pdf = findChild(reader(), "pdfReader")
+        tryCompare(findChild(pdf, "currentPageNumber"), "text", "4", patience)
+        compare(reader().readingPosition.found, true)
+        reader().forceActiveFocus()
+        keyClick(Qt.Key_Escape)
+        tryVerify(function () { return app.localReader.item === null }, patience)
     }
 
     // A file cut short while it is open: what was read stays, turning on does not crash.
