@@ -99,4 +99,15 @@ void routeEngineMessages(fz_context* ctx)
     fz_set_warning_callback(ctx, engineWarning, nullptr);
 }
 
+bool isReflowable(fz_context* ctx, fz_document* doc)
+{
+    int result = 0;
+    fz_var(result);
+    fz_try(ctx)
+        result = fz_is_document_reflowable(ctx, doc);
+    fz_catch(ctx)
+        result = 0;
+    return result != 0;
+}
+
 } // namespace folion

@@ -45,6 +45,9 @@ struct CaughtError
     QString text() const { return QString::fromUtf8(message); }
 };
 
+// fz_is_document_reflowable that reports an engine error as false.
+bool isReflowable(fz_context* ctx, fz_document* doc);
+
 inline fz_cookie* asFz(my_cookie* cookie) { return reinterpret_cast<fz_cookie*>(cookie); }
 
 } // namespace folion

@@ -1,4 +1,5 @@
 #include "FoldedText.h"
+#include "ReadingOrder.h"
 
 #include <QChar>
 #include <QVector>
@@ -27,15 +28,6 @@ bool isIgnorable(char32_t c)
         || c == 0x0640 || (c >= 0x064B && c <= 0x065F) || c == 0x0670
         || (c >= 0x06D6 && c <= 0x06DC) || (c >= 0x06DF && c <= 0x06E4) || c == 0x06E7 || c == 0x06E8
         || (c >= 0x06EA && c <= 0x06ED) || (c >= 0x08D3 && c <= 0x08FF && c != 0x08E2);
-}
-
-// Arabic letters and marks; digits run left to right in any order of storage.
-bool isArabicLetter(char32_t c)
-{
-    if ((c >= 0x0660 && c <= 0x066C) || (c >= 0x06F0 && c <= 0x06F9))
-        return false;
-    return (c >= 0x0600 && c <= 0x06FF) || (c >= 0x0750 && c <= 0x077F) || (c >= 0x08A0 && c <= 0x08FF)
-        || (c >= 0xFB50 && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF);
 }
 
 // One letter after compatibility decomposition: the Persian letter for its Arabic
@@ -171,13 +163,13 @@ struct Hits
 
 } // namespace
 
-FoldedText::FoldedText(fz_stext_page* page)
+FoldedText::FoldedText(fz_stext_page* page, ReadingOrder::Source source)
 {
     for (fz_stext_block* block = page->first_block; block; block = block->next) {
         if (block->type != FZ_STEXT_BLOCK_TEXT)
             continue;
         for (fz_stext_line* line = block->u.t.first_line; line; line = line->next) {
-            addLine(line);
+            addLine(line, source);
             addBreak();
         }
         addBreak();
@@ -188,46 +180,43 @@ std::u32string FoldedText::foldQuery(const QString& text)
 {
     std::u32string folded;
     for (uint c : text.toUcs4()) {
-        const size_t before = folded.size();
+        if (c == 0x200C) {
+            // Typed between two parts of a word; next to a space it adds nothing.
+            if (!folded.empty() && folded.back() != U' ' && folded.back() != NonJoiner)
+                folded.push_back(NonJoiner);
+            continue;
+        }
+        size_t before = folded.size();
         fold(char32_t(c), folded);
-        // Runs of spaces count as one, as on the page.
-        if (folded.size() == before + 1 && folded.back() == U' ' && (before == 0 || folded[before - 1] == U' '))
-            folded.pop_back();
+        if (folded.size() == before + 1 && folded.back() == U' ') {
+            if (before > 0 && folded[before - 1] == NonJoiner) {
+                folded.erase(before - 1, 1);
+                --before;
+            }
+            // Runs of spaces count as one, as on the page.
+            if (before == 0 || folded[before - 1] == U' ')
+                folded.pop_back();
+        }
     }
-    while (!folded.empty() && folded.back() == U' ')
+    while (!folded.empty() && (folded.back() == U' ' || folded.back() == NonJoiner))
         folded.pop_back();
     const size_t start = folded.find_first_not_of(U' ');
     return start == std::u32string::npos ? std::u32string() : folded.substr(start);
 }
 
-void FoldedText::addLine(const fz_stext_line* line)
+void FoldedText::addLine(const fz_stext_line* line, ReadingOrder::Source source)
 {
-    std::vector<const fz_stext_char*> chars;
-    for (const fz_stext_char* ch = line->first_char; ch; ch = ch->next)
-        chars.push_back(ch);
-    // Runs of Arabic letters and the spaces between them: a run whose letters advance
-    // along the line was stored in visual order.
-    size_t i = 0;
-    while (i < chars.size()) {
-        if (!isArabicLetter(char32_t(chars[i]->c))) {
-            ++i;
-            continue;
+    bool first = true;
+    for (const ReadingOrder::Run& run : ReadingOrder::runs(line, source)) {
+        // Runs that were apart in the engine's order meet here: a gap, as between words.
+        if (!first && !run.continuesPrevious)
+            addBreak();
+        first = false;
+        for (const fz_stext_char* ch : run.chars) {
+            m_order.push_back(ch);
+            m_lines.push_back(line);
+            addChar(ch);
         }
-        size_t end = i, lastLetter = i;
-        while (end < chars.size() && (isArabicLetter(char32_t(chars[end]->c)) || isSpace(char32_t(chars[end]->c)))) {
-            if (!isSpace(char32_t(chars[end]->c)))
-                lastLetter = end;
-            ++end;
-        }
-        const fz_point a = chars[i]->origin, b = chars[lastLetter]->origin;
-        if (lastLetter > i && (b.x - a.x) * line->dir.x + (b.y - a.y) * line->dir.y > 0)
-            std::reverse(chars.begin() + long(i), chars.begin() + long(lastLetter) + 1);
-        i = lastLetter + 1;
-    }
-    for (const fz_stext_char* ch : chars) {
-        m_order.push_back(ch);
-        m_lines.push_back(line);
-        addChar(ch);
     }
 }
 
@@ -255,26 +244,56 @@ void FoldedText::addBreak()
         m_units.push_back(Unit{U' ', at, at});
 }
 
+int FoldedText::match(const std::u32string& needle, size_t k, size_t at, std::vector<size_t>* gaps) const
+{
+    for (; k < needle.size(); ++k, ++at) {
+        if (needle[k] == NonJoiner) {
+            // Nothing on the page (its own non-joiner folds away), or one space or gap.
+            const int without = match(needle, k + 1, at, gaps);
+            if (without >= 0)
+                return without;
+            if (at < m_units.size() && m_units[at].c == U' ') {
+                const int with = match(needle, k + 1, at + 1, gaps);
+                if (with >= 0)
+                    gaps->push_back(at);
+                return with;
+            }
+            return -1;
+        }
+        if (at >= m_units.size() || m_units[at].c != needle[k])
+            return -1;
+    }
+    return int(at);
+}
+
 int FoldedText::search(const std::u32string& needle, fz_quad* quads, int* marks, int maxQuads) const
 {
     Hits hits{quads, marks, 0, maxQuads};
     if (needle.empty())
         return 0;
-    const auto same = [](const Unit& u, char32_t c) { return u.c == c; };
-    auto from = m_units.begin();
-    while (hits.count < maxQuads) {
-        const auto hit = std::search(from, m_units.end(), needle.begin(), needle.end(), same);
-        if (hit == m_units.end())
-            break;
-        const auto last = hit + long(needle.size()) - 1;
+    size_t from = 0;
+    std::vector<size_t> gaps;
+    while (hits.count < maxQuads && from < m_units.size()) {
+        gaps.clear();
+        const int end = match(needle, 0, from, &gaps);
+        if (end < 0) {
+            ++from;
+            continue;
+        }
+        // The space that stands for a typed non-joiner is no part of the word's outline.
+        auto inGap = [this, &gaps](int k) {
+            return std::any_of(gaps.begin(), gaps.end(), [this, k](size_t u) {
+                return k >= m_units[u].first && k <= m_units[u].last;
+            });
+        };
         bool starts = true;
-        for (int k = hit->first; k <= last->last; ++k) {
-            if (!m_order[size_t(k)])
+        for (int k = m_units[from].first; k <= m_units[size_t(end) - 1].last; ++k) {
+            if (!m_order[size_t(k)] || inGap(k))
                 continue;
             hits.add(m_lines[size_t(k)], m_order[size_t(k)], starts);
             starts = false;
         }
-        from = last + 1;
+        from = size_t(end);
     }
     return hits.count;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EngineContext.h"
+#include "ReadingOrder.h"
 
 #include <QString>
 
@@ -12,16 +13,18 @@ namespace folion {
 // The text of a structured-text page folded for search the way a Persian reader types:
 // compatibility forms to base letters, Arabic letter variants to the Persian ones,
 // Persian and Arabic-Indic digits to Latin digits, case folded; joiners, tatweel and
-// harakat dropped; every run of white space (line ends included) one space. Each folded
+// harakat dropped; every run of white space (line ends included) one space. A non-joiner
+// typed in the query matches a non-joiner, nothing, or one space or gap on the page, as
+// writers store it in any of these ways. Each folded
 // character remembers the page characters it came from, so a hit gets the quads of
-// exactly those characters. Right-to-left runs stored in visual order (left to right on
-// the page) are read backwards, so that a typed word meets them in reading order.
+// exactly those characters. Lines are read in reading order (ReadingOrder), so that a typed
+// word meets runs stored out of place or in visual order as a reader sees them.
 // Plain data: one thread at a time, on the context that owns the page.
 class FoldedText
 {
 public:
     // Does not keep the page; its characters must outlive search().
-    explicit FoldedText(fz_stext_page* page);
+    FoldedText(fz_stext_page* page, ReadingOrder::Source source);
 
     // The needle as the page text is folded, without leading and trailing spaces.
     static std::u32string foldQuery(const QString& text);
@@ -33,6 +36,9 @@ public:
     int search(const std::u32string& needle, fz_quad* quads, int* marks, int maxQuads) const;
 
 private:
+    // Marks a typed non-joiner in a folded needle.
+    static const char32_t NonJoiner = 0x200C;
+
     struct Unit
     {
         char32_t c;
@@ -40,9 +46,12 @@ private:
         int last;
     };
 
-    void addLine(const fz_stext_line* line);
+    void addLine(const fz_stext_line* line, ReadingOrder::Source source);
     void addChar(const fz_stext_char* ch);
     void addBreak();
+    // End (unit index) of a match of needle[k..] that starts at unit at; -1 when none.
+    // Units that a typed non-joiner matched go to gaps.
+    int match(const std::u32string& needle, size_t k, size_t at, std::vector<size_t>* gaps) const;
 
     std::vector<const fz_stext_char*> m_order; // page characters in search order; null at line ends
     std::vector<const fz_stext_line*> m_lines; // line of each entry of m_order

@@ -7,8 +7,10 @@
 #include "DataRetry.h"
 #include "EngineContext.h"
 #include "EngineMessages.h"
+#include "EpubRescue.h"
 #include "FolionData.h"
 #include "InternalFzData.h"
+#include "RescuedZipDevice.h"
 #include "StreamState.h"
 
 #include <common/Utilities.h>
@@ -16,6 +18,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QIODevice>
+#include <QMetaEnum>
 #include <QMimeDatabase>
 #include <QTimer>
 
@@ -309,17 +312,6 @@ fz_stream* newDeviceStream(fz_context* ctx, Stream* stream, StreamState** state,
     return stm;
 }
 
-bool reflowable(fz_context* ctx, fz_document* doc)
-{
-    int result = 0;
-    fz_var(result);
-    fz_try(ctx)
-        result = fz_is_document_reflowable(ctx, doc);
-    fz_catch(ctx)
-        result = 0;
-    return result != 0;
-}
-
 // The open from the accelerator file at path, when there is one that checks out; null
 // otherwise, with err set only when the engine failed on it. A file that fails is removed,
 // to be written anew after the layout.
@@ -345,6 +337,27 @@ fz_document* openWithAccelerator(fz_context* ctx, const QString& path, const cha
         QFile::remove(path);
     }
     return doc;
+}
+
+bool isEpubType(const QString& mime)
+{
+    return mime.compare(QLatin1String("application/epub+zip"), Qt::CaseInsensitive) == 0
+        || mime.compare(QLatin1String("epub"), Qt::CaseInsensitive) == 0
+        || mime.endsWith(QLatin1String(".epub"), Qt::CaseInsensitive);
+}
+
+// The readable reason of each kind; the engine's words stay in the log.
+QString reasonOf(Folion::OpenFailure kind)
+{
+    switch (kind) {
+    case Folion::NotABook:
+        return QStringLiteral("the file is not a book this reader can open");
+    case Folion::DamagedFile:
+        return QStringLiteral("the file is damaged");
+    case Folion::EngineFailure:
+    default:
+        return QStringLiteral("the engine failed to open the file");
+    }
 }
 
 } // namespace
@@ -455,7 +468,91 @@ void Folion::loadDoc(common::Error& error, QIODevice* device, QString mime, QStr
     d->stream = stm;
     d->streamState = state;
     m_mime = mime;
+    m_rescuePending = isEpubType(mime);
     loadDocStream(error, m_pagesParent, stm, mime, password, identifier);
+}
+
+Folion::Refresh Folion::rescueEpub()
+{
+    if (!m_rescuePending || !m_device)
+        return Refresh::Ready;
+    const EpubRescue::Result found = EpubRescue::inspect(m_device);
+    if (found.outcome == EpubRescue::Missing)
+        return Refresh::Again;
+    m_rescuePending = false;
+    if (found.outcome == EpubRescue::NotAnEpub || found.outcome == EpubRescue::Damaged) {
+        // The engine has its say; its failure then gets this kind.
+        m_rescueFinding = found.outcome == EpubRescue::NotAnEpub ? NotABook : DamagedFile;
+        qDebug().noquote() << "EPUB: " + found.why;
+        return Refresh::Ready;
+    }
+    if (found.outcome != EpubRescue::Rescued)
+        return Refresh::Ready;
+    auto* device = new RescuedZipDevice(m_device, found.originalSize, found.appendix, this);
+    auto* stream = new Stream(device, this);
+    CaughtError err;
+    StreamState* state = nullptr;
+    fz_stream* stm = newDeviceStream(d->context, stream, &state, &err);
+    if (!stm) {
+        qWarning().noquote() << "EPUB: the cleaned book can not be read, it opens as it is [40930FP]:" << err.text();
+        delete stream;
+        delete device;
+        return Refresh::Ready;
+    }
+    detachStream(d->streamState);
+    fz_drop_stream(d->context, d->stream);
+    d->stream = stm;
+    d->streamState = state;
+    // Still announces the device's new bytes to the open's retry run.
+    m_sourceStream = m_streamObject;
+    m_streamObject = stream;
+    m_rescueDevice = device;
+    qDebug().noquote() << QStringLiteral("EPUB: package cleaned: %1 manifest hrefs with a fragment or query, %2 repeated sections left out of the spine")
+                              .arg(found.cleanedHrefs).arg(found.repeatedSections);
+    if (!found.leftOut.isEmpty())
+        qWarning().noquote() << QStringLiteral("EPUB: spine items whose files are missing were left out [40931FP]: %1")
+                                    .arg(found.leftOut.join(QStringLiteral(", ")));
+    return Refresh::Ready;
+}
+
+Folion::OpenFailure Folion::classify(int code, const QString& message)
+{
+    if (code == FZ_ERROR_MEMORY)
+        return EngineFailure;
+    if (m_rescueFinding != NoOpenFailure)
+        return m_rescueFinding;
+    if (message.contains(QLatin1String("document handler")))
+        return NotABook;
+    if (!m_device || !m_device->isOpen())
+        return EngineFailure;
+    // A file that starts like a document the engine reads is one, only broken.
+    const qint64 saved = m_device->pos();
+    QByteArray head(1024, '\0');
+    qint64 got = 0;
+    if (m_device->seek(0)) {
+        const qint64 n = m_device->read(head.data(), head.size());
+        got = n > 0 ? n : 0;
+    }
+    m_device->seek(saved);
+    head.truncate(int(got));
+    if (head.isEmpty())
+        return EngineFailure;
+    const bool isPdf = head.contains("%PDF-");
+    const bool isZip = head.startsWith(QByteArray("PK\x03\x04", 4));
+    // Named as one kind, but another: not the book it was said to be.
+    if (m_mime.contains(QLatin1String("pdf"), Qt::CaseInsensitive))
+        return isPdf ? DamagedFile : NotABook;
+    if (isEpubType(m_mime))
+        return isZip ? DamagedFile : NotABook;
+    if (isPdf)
+        return DamagedFile;
+    static const QByteArray signatures[] = {QByteArray("PK\x03\x04", 4), QByteArray("<?xml"), QByteArray("\x89PNG", 4),
+                                            QByteArray("\xff\xd8\xff", 3), QByteArray("GIF8"), QByteArray("II*\0", 4),
+                                            QByteArray("MM\0*", 4), QByteArray("%!PS")};
+    for (const QByteArray& signature : signatures)
+        if (head.startsWith(signature))
+            return DamagedFile;
+    return NotABook;
 }
 
 void Folion::loadLocalDoc(common::Error& error, QString path)
@@ -463,6 +560,8 @@ void Folion::loadLocalDoc(common::Error& error, QString path)
     error.clear();
     replacePagesParent();
     unloadDoc();
+    // No device of an earlier load is asked about this file.
+    m_device = nullptr;
     CaughtError caught;
     fz_stream* stm = openFile(d->context, path.toUtf8().constData(), &caught);
     if (!stm) {
@@ -486,20 +585,30 @@ void Folion::loadDocStream(common::Error& error, QObject* context, void* stream,
     const QByteArray magic = mime.toUtf8();
     const QByteArray secret = password.toUtf8();
 
-    // Why the last attempt failed, for the failure's message.
+    // Why the last attempt failed, for the failure's message and kind.
     auto reason = std::make_shared<QString>();
+    auto kind = std::make_shared<OpenFailure>(EngineFailure);
+    // The stream of this open; the EPUB rescue puts another in its place.
+    auto current = std::make_shared<fz_stream*>(stm);
     d->password = secret;
-    auto attempt = [this, stm, magic, secret, identifier, reason]() -> common::SteadyRun::Data {
+    m_openFailure = NoOpenFailure;
+    m_rescueFinding = NoOpenFailure;
+    auto attempt = [this, current, magic, secret, identifier, reason, kind]() -> common::SteadyRun::Data {
         qDebug() << "try to load document";
         if (identifier != QLatin1String("local")
             && !(m_device && m_device->isOpen() && m_device->isReadable()))
             return {common::SteadyRun::Again, 0, false};
-        if (d->stream != stm)
+        if (d->stream != *current)
             return {common::SteadyRun::Failed, 1, false};
+        if (rescueEpub() == Refresh::Again)
+            return {common::SteadyRun::Again, 0, false};
+        *current = d->stream;
+        fz_stream* stm = d->stream;
 
         fz_context* ctx = d->context;
         CaughtError err;
         QString why;
+        OpenFailure whyKind = EngineFailure;
         fz_drop_document(ctx, d->document);
         resetDeviceFailure(d->streamState);
         d->document = openWithAccelerator(ctx, m_acceleratorPath, magic.constData(), stm, &err, &m_accelerated);
@@ -514,6 +623,7 @@ void Folion::loadDocStream(common::Error& error, QObject* context, void* stream,
                 fz_drop_document(ctx, d->document);
                 d->document = nullptr;
                 setState(Failed);
+                *kind = secret.isEmpty() ? PasswordNeeded : WrongPassword;
                 *reason = secret.isEmpty() ? QStringLiteral("the document is protected by a password")
                                            : QStringLiteral("the password does not open the document");
                 qDebug() << "error on loading document" << *reason;
@@ -522,7 +632,7 @@ void Folion::loadDocStream(common::Error& error, QObject* context, void* stream,
             ok = auth == 1;
         }
         int count = 0;
-        if (ok && m_openWidth > 0 && m_openHeight > 0 && m_openEm > 0 && reflowable(ctx, d->document)) {
+        if (ok && m_openWidth > 0 && m_openHeight > 0 && m_openEm > 0 && folion::isReflowable(ctx, d->document)) {
             ok = layout(ctx, d->document, m_openWidth, m_openHeight, m_openEm, &err);
             m_laidOut = ok;
             m_layoutWidth = m_openWidth;
@@ -539,6 +649,7 @@ void Folion::loadDocStream(common::Error& error, QObject* context, void* stream,
             ok = false;
             err.code = FZ_ERROR_GENERIC;
             why = QStringLiteral("the document has no pages (the file may be cut short or damaged)");
+            whyKind = DamagedFile;
         }
         if (ok) {
             m_pageCount = count;
@@ -559,6 +670,7 @@ void Folion::loadDocStream(common::Error& error, QObject* context, void* stream,
             ok = false;
             err.code = FZ_ERROR_GENERIC;
             why = QStringLiteral("the file could not be read: %1").arg(deviceMessage);
+            whyKind = FileUnreadable;
         }
         if (!ok) {
             clearOutline();
@@ -568,11 +680,21 @@ void Folion::loadDocStream(common::Error& error, QObject* context, void* stream,
                 qDebug() << "try later";
                 return {common::SteadyRun::Again, err.code, false};
             }
-            if (why.isEmpty() && m_device && identifier != QLatin1String("local") && m_device->size() == 0)
+            if (why.isEmpty() && m_device && identifier != QLatin1String("local") && m_device->size() == 0) {
                 why = QStringLiteral("the file is empty");
-            *reason = why.isEmpty() ? QStringLiteral("the engine can not read the file: %1").arg(err.text()) : why;
+                whyKind = DamagedFile;
+            }
+            if (why.isEmpty()) {
+                whyKind = classify(err.code, err.text());
+                why = reasonOf(whyKind);
+            }
+            *reason = why;
+            *kind = whyKind;
             qDebug().noquote() << "error on loading document" << *reason;
-            return {common::SteadyRun::Failed, err.code, false};
+            if (err.code)
+                qWarning().noquote() << QStringLiteral("the engine refused the book [40932FP]: %1 (%2)")
+                                            .arg(err.text(), QString::fromLatin1(QMetaEnum::fromType<OpenFailure>().valueToKey(whyKind)));
+            return {common::SteadyRun::Failed, err.code ? err.code : 1, false};
         }
         setState(Loaded);
         return {common::SteadyRun::Succeeded, 0, false};
@@ -586,7 +708,8 @@ void Folion::loadDocStream(common::Error& error, QObject* context, void* stream,
         if (self && run && run == m_pagesParent)
             scheduleDetails(identifier == QLatin1String("local"));
     };
-    auto failure = [this, identifier, reason](const common::SteadyRun::Data& data) {
+    auto failure = [this, identifier, reason, kind](const common::SteadyRun::Data& data) {
+        m_openFailure = data.limitReached ? BytesMissing : *kind;
         setState(Failed);
         // The code stays the one callers know; the reason rides in the message.
         QString message = data.limitReached ? QStringLiteral("retry limit reached") : QStringLiteral("unexpected error");
@@ -610,7 +733,7 @@ void Folion::setOpenLayout(float width, float height, float em, const QString& a
 void Folion::saveAccelerator(common::Error& error, const QString& path)
 {
     error.clear();
-    if (!d->document || !reflowable(d->context, d->document)) {
+    if (!d->document || !folion::isReflowable(d->context, d->document)) {
         error.set(6, QStringLiteral("no reflowable document is loaded"));
         return;
     }
@@ -723,6 +846,14 @@ void Folion::unloadDoc()
     if (m_streamObject)
         m_streamObject->deleteLater();
     m_streamObject = nullptr;
+    if (m_sourceStream)
+        m_sourceStream->deleteLater();
+    m_sourceStream = nullptr;
+    // The engine's stream over it is gone; a page that still keeps the document reads nothing.
+    if (m_rescueDevice)
+        m_rescueDevice->deleteLater();
+    m_rescueDevice = nullptr;
+    m_rescuePending = false;
 }
 
 int Folion::pageCount() const
@@ -754,7 +885,7 @@ Folion::State Folion::state() const
 
 bool Folion::isReflowable() const
 {
-    return d->document && reflowable(d->context, d->document);
+    return d->document && folion::isReflowable(d->context, d->document);
 }
 
 QVector<OutlineItem*>& Folion::outline()
@@ -961,7 +1092,7 @@ void Folion::layoutDoc(common::Error& error, float width, float height, float em
     m_layoutEm = em;
     countingPages();
     // Page numbers of a reflowed book move: its outline is read again.
-    if (reflowable(d->context, d->document))
+    if (folion::isReflowable(d->context, d->document))
         loadOutline();
 }
 
@@ -975,7 +1106,7 @@ void Folion::setStylesheet(common::Error& error, QString& css)
     }
     // The engine reads the user stylesheet when it opens a reflowable book, so the book is
     // opened again from its stream (all its bytes are there by now) and laid out as before.
-    if (d->document && d->stream && reflowable(d->context, d->document)) {
+    if (d->document && d->stream && folion::isReflowable(d->context, d->document)) {
         fz_document* fresh = openDocument(d->context, m_mime.toUtf8().constData(), d->stream, &err);
         if (!fresh) {
             error.set(5, err.text());

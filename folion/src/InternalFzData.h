@@ -29,6 +29,8 @@ struct InternalFzData
     // The document object and the open the page was made for: a page of that open may
     // move to the same book opened again (after a stylesheet change or a device failure).
     QPointer<Folion> owner;
+    // The engine laid the page out itself (a reflowable book): its text order is the book's.
+    bool laidOut = false;
     quint64 openGeneration = 0;
 };
 

@@ -29,6 +29,7 @@ namespace {
 
 const int ExtractError = 7638193;
 
+
 // 0 done, 2 try later, ExtractError otherwise (with the engine's message in *err).
 // Caller holds the data mutex.
 int extractFzData(fz_context* ctx, InternalFzData* d, CaughtError* err)
@@ -333,6 +334,7 @@ void Page::loadPage()
         {
             QMutexLocker lock(&m_dataMutex);
             ContextLease ctx(m_data->pool);
+            m_data->laidOut = m_data->document && isReflowable(ctx.get(), m_data->document);
             fz_drop_document(ctx.get(), m_data->document);
             m_data->document = nullptr;
         }

@@ -84,8 +84,8 @@ int exactSearch(fz_context* ctx, fz_display_list* list, const char* needle, fz_q
 
 // The needle and the page text folded alike (FoldedText); the quads are those of the page's
 // characters, as an exact search would give them.
-int foldedSearch(fz_context* ctx, fz_display_list* list, const std::u32string& needle, fz_quad* quads,
-                 int* marks, CaughtError* err)
+int foldedSearch(fz_context* ctx, bool laidOut, fz_display_list* list, const std::u32string& needle,
+                 fz_quad* quads, int* marks, CaughtError* err)
 {
     fz_stext_page* page = nullptr;
     fz_var(page);
@@ -97,7 +97,8 @@ int foldedSearch(fz_context* ctx, fz_display_list* list, const std::u32string& n
         return 0;
     }
     // No engine call below: nothing can jump over the C++ objects.
-    const int count = FoldedText(page).search(needle, quads, marks, MaxQuads);
+    const ReadingOrder::Source source = laidOut ? ReadingOrder::Source::Layout : ReadingOrder::Source::Page;
+    const int count = FoldedText(page, source).search(needle, quads, marks, MaxQuads);
     fz_drop_stext_page(ctx, page);
     return count;
 }
@@ -126,7 +127,7 @@ Found find(InternalFzData* d, const QString& text, Page::SearchMode mode)
     } else {
         const std::u32string needle = FoldedText::foldQuery(text);
         if (!needle.empty())
-            found.count = foldedSearch(ctx.get(), d->displayList, needle, found.quads.data(),
+            found.count = foldedSearch(ctx.get(), d->laidOut, d->displayList, needle, found.quads.data(),
                                        found.marks.data(), &err);
     }
     if (err.code) {

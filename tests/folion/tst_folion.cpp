@@ -2,11 +2,16 @@
 // title, reflowable layout and stylesheet.
 #include "EngineTest.h"
 
+#include <httpserver/HttpTestServer.h>
 #include <testsupport/TrickleDevice.h>
+
+#include <common/NetFile.h>
 
 #include <QBuffer>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -26,6 +31,12 @@ private slots:
     void openFixtures_data();
     void openFixtures();
     void wrongPasswordSignals();
+    void rescuedEpubs_data();
+    void rescuedEpubs();
+    void remoteEpubRescuedWhileDownloading();
+    void liveManuals();
+    void damagedEpubs_data();
+    void damagedEpubs();
     void loadDocArguments_data();
     void loadDocArguments();
     void localFile();
@@ -88,6 +99,7 @@ void TestFolion::retryLimit()
     QVERIFY(!opened.loaded);
     QCOMPARE(opened.error.code(), 3);
     QCOMPARE(opened.error.message(), QStringLiteral("retry limit reached"));
+    QCOMPARE(doc.openFailure(), Folion::BytesMissing);
     QCOMPARE(doc.state(), Folion::Failed);
 }
 
@@ -147,6 +159,7 @@ void TestFolion::deviceFailsDuringOpen()
     QVERIFY(!opened.loaded);
     QCOMPARE(opened.error.code(), 3);
     QCOMPARE(opened.error.message(), QStringLiteral("unexpected error: the file could not be read: the transfer was given up"));
+    QCOMPARE(doc.openFailure(), Folion::FileUnreadable);
 }
 
 void TestFolion::openFixtures_data()
@@ -158,23 +171,33 @@ void TestFolion::openFixtures_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<bool>("reflowable");
     QTest::addColumn<QString>("cause"); // of a failure, in its message
+    QTest::addColumn<Folion::OpenFailure>("kind");
 
     const QString persian = QStringLiteral("کتاب آزمایشی لوملو");
-    QTest::newRow("latin") << "latin.pdf" << "" << true << 6 << "Latin Sample" << false << "";
-    QTest::newRow("persian") << "persian.pdf" << "" << true << 2 << persian << false << "";
-    QTest::newRow("outline") << "outline.pdf" << "" << true << 8 << "" << false << "";
-    QTest::newRow("large") << "large.pdf" << "" << true << 320 << "Large Sample" << false << "";
-    QTest::newRow("password") << "password.pdf" << "secret" << true << 2 << "Password Sample" << false << "";
-    QTest::newRow("book2") << "book2.epub" << "" << true << -1 << "EPUB Two Sample" << true << "";
-    QTest::newRow("book3") << "book3.epub" << "" << true << -1 << "EPUB Three Sample" << true << "";
-    QTest::newRow("rtl") << "rtl.epub" << "" << true << -1 << persian << true << "";
-    QTest::newRow("brokenchapter") << "brokenchapter.epub" << "" << true << -1 << "Broken Chapter Sample" << true << "";
-    QTest::newRow("wrong password") << "password.pdf" << "guess" << false << 0 << "" << false << "the password does not open the document";
-    QTest::newRow("no password") << "password.pdf" << "" << false << 0 << "" << false << "the document is protected by a password";
-    QTest::newRow("empty") << "empty.pdf" << "" << false << 0 << "" << false << "the file is empty";
-    QTest::newRow("garbage") << "garbage.pdf" << "" << false << 0 << "" << false << "the engine can not read the file: no objects found";
-    QTest::newRow("truncated") << "truncated.pdf" << "" << false << 0 << "" << false << "the document has no pages";
-    QTest::newRow("notepub") << "notepub.epub" << "" << false << 0 << "" << false << "the engine can not read the file: cannot find";
+    const Folion::OpenFailure none = Folion::NoOpenFailure;
+    QTest::newRow("latin") << "latin.pdf" << "" << true << 6 << "Latin Sample" << false << "" << none;
+    QTest::newRow("persian") << "persian.pdf" << "" << true << 2 << persian << false << "" << none;
+    QTest::newRow("outline") << "outline.pdf" << "" << true << 8 << "" << false << "" << none;
+    QTest::newRow("large") << "large.pdf" << "" << true << 320 << "Large Sample" << false << "" << none;
+    QTest::newRow("password") << "password.pdf" << "secret" << true << 2 << "Password Sample" << false << "" << none;
+    QTest::newRow("book2") << "book2.epub" << "" << true << -1 << "EPUB Two Sample" << true << "" << none;
+    QTest::newRow("book3") << "book3.epub" << "" << true << -1 << "EPUB Three Sample" << true << "" << none;
+    QTest::newRow("rtl") << "rtl.epub" << "" << true << -1 << persian << true << "" << none;
+    QTest::newRow("brokenchapter") << "brokenchapter.epub" << "" << true << -1 << "Broken Chapter Sample" << true << "" << none;
+    QTest::newRow("wrong password") << "password.pdf" << "guess" << false << 0 << "" << false
+                                    << "the password does not open the document" << Folion::WrongPassword;
+    QTest::newRow("no password") << "password.pdf" << "" << false << 0 << "" << false
+                                 << "the document is protected by a password" << Folion::PasswordNeeded;
+    QTest::newRow("empty") << "empty.pdf" << "" << false << 0 << "" << false << "the file is empty" << Folion::DamagedFile;
+    // No engine words in the message: they go to the log.
+    QTest::newRow("garbage") << "garbage.pdf" << "" << false << 0 << "" << false
+                             << "the file is not a book this reader can open" << Folion::NotABook;
+    QTest::newRow("truncated") << "truncated.pdf" << "" << false << 0 << "" << false << "the document has no pages"
+                               << Folion::DamagedFile;
+    QTest::newRow("notepub") << "notepub.epub" << "" << false << 0 << "" << false
+                             << "the file is not a book this reader can open" << Folion::NotABook;
+    QTest::newRow("EPUB as PDF") << "book2.epub" << "" << false << 0 << "" << false
+                                 << "the file is not a book this reader can open" << Folion::NotABook;
 }
 
 void TestFolion::openFixtures()
@@ -186,11 +209,18 @@ void TestFolion::openFixtures()
     QFETCH(QString, title);
     QFETCH(bool, reflowable);
     QFETCH(QString, cause);
+    QFETCH(Folion::OpenFailure, kind);
 
     Folion doc;
     Opened opened;
-    auto file = enginetest::openFixture(doc, name, &opened, QString(), password);
+    const QString mime = QString::fromLatin1(QTest::currentDataTag()) == QLatin1String("EPUB as PDF")
+        ? QStringLiteral("application/pdf") : QString();
+    if (!loads)
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("^failed to load document")));
+    auto file = enginetest::openFixture(doc, name, &opened, mime, password);
     QCOMPARE(opened.loaded, loads);
+    QCOMPARE(doc.openFailure(), kind);
+    QVERIFY(!doc.isRescued());
     if (!loads) {
         QCOMPARE(opened.error.code(), 3);
         // The code stays what callers know; the message names the cause.
@@ -235,6 +265,145 @@ void TestFolion::wrongPasswordSignals()
     QCOMPARE(states.count(), 2);
     QCOMPARE(states.at(0).at(0).value<Folion::State>(), Folion::Failed);
     QCOMPARE(states.at(1).at(0).value<Folion::State>(), Folion::Failed);
+}
+
+// Books the engine refuses as they are open through the cleaned package: each chapter once,
+// a chapter whose file is missing left out with a note in the log.
+void TestFolion::rescuedEpubs_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("chapters");
+    QTest::addColumn<QString>("note");
+    QTest::newRow("fragment hrefs") << "fragments.epub" << "Fragment Sample" << 3 << "";
+    QTest::newRow("missing spine item") << "missingchapter.epub" << "Missing Chapter Sample" << 2
+                                        << "EPUB: spine items whose files are missing were left out [40931FP]: ch2.xhtml";
+}
+
+void TestFolion::rescuedEpubs()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, title);
+    QFETCH(int, chapters);
+    QFETCH(QString, note);
+    if (!note.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(note));
+    Folion doc;
+    Opened opened;
+    auto file = enginetest::openFixture(doc, name, &opened);
+    QVERIFY2(opened.loaded, qPrintable(opened.error.message()));
+    QVERIFY(doc.isRescued());
+    QCOMPARE(doc.title(), title);
+    QCOMPARE(doc.chapterPageCounts().size(), chapters);
+    // Laid out, every page loads and renders from the cleaned book.
+    common::Error error;
+    doc.layoutDoc(error, 300, 400, 10);
+    QVERIFY(!error.isError());
+    for (int n = 0; n < doc.pageCount(); ++n) {
+        std::unique_ptr<folion::Page> page(doc.createPage(error, n));
+        QVERIFY(page && enginetest::loadPage(page.get()));
+        QVERIFY(page->render(QSize(150, 200), 1, 1));
+    }
+    // The chapters' own words are where they belong.
+    std::unique_ptr<folion::Page> last(doc.createPage(error, doc.pageCount() - 1));
+    QVERIFY(last && enginetest::loadPage(last.get()));
+    QCOMPARE(last->searchHits(QStringLiteral("cedar"), nullptr).size(), 1);
+}
+
+// A remote copy read through the download device: the book opens rescued long before its
+// bytes have all arrived (the picture at the archive's front is never asked for).
+void TestFolion::remoteEpubRescuedWhileDownloading()
+{
+    QFile file(testsupport::fixturePath("fragments-plate.epub"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    testsupport::HttpTestServer server;
+    QVERIFY(server.start());
+    testsupport::HttpFileOptions options;
+    options.bytesPerSecond = 100 * 1024;
+    server.serveBytes(QStringLiteral("/book.epub"), bytes, options);
+
+    common::NetFile net(server.url(QStringLiteral("/book.epub")));
+    net.setBlockSize(16 * 1024);
+    QSignalSpy head(&net, &common::NetFile::headCaptured);
+    QVERIFY(net.open(QIODevice::ReadOnly));
+    QVERIFY(head.wait(10000));
+    Folion doc;
+    doc.setOpenRetry(400, 50);
+    common::Error error;
+    doc.loadDoc(error, &net, "application/epub+zip", "remote");
+    QVERIFY(!error.isError());
+    bool completeAtOpen = true;
+    connect(&doc, &Folion::documentLoaded, this, [&] { completeAtOpen = net.isComplete(); });
+    const Opened opened = enginetest::waitForOpen(doc, 30000);
+    QVERIFY2(opened.loaded, qPrintable(opened.error.message()));
+    QVERIFY(doc.isRescued());
+    QVERIFY2(!completeAtOpen, qPrintable(QStringLiteral("%1 of %2 bytes").arg(net.receivedBytes()).arg(bytes.size())));
+    QCOMPARE(doc.title(), QStringLiteral("Fragment Sample"));
+    QCOMPARE(doc.chapterPageCounts().size(), 3);
+    std::unique_ptr<folion::Page> page(doc.createPage(error, 0));
+    QVERIFY(page && enginetest::loadPage(page.get()));
+    QCOMPARE(page->searchHits(QStringLiteral("apple"), nullptr).size(), 1);
+}
+
+// Debian's live-manual books (live-manual-epub), ten languages, list every section of a
+// chapter as a manifest item with a fragment href: each opens rescued, lays out and draws.
+void TestFolion::liveManuals()
+{
+    const QDir dir(qEnvironmentVariable("LIVE_MANUAL_DIR"));
+    const QStringList books = dir.entryList({QStringLiteral("live-manual.*.epub")}, QDir::Files, QDir::Name);
+    QCOMPARE(books.size(), 10);
+    for (const QString& name : books) {
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        Folion doc;
+        common::Error error;
+        doc.loadDoc(error, &file, "application/epub+zip", name);
+        const Opened opened = enginetest::waitForOpen(doc);
+        QVERIFY2(opened.loaded, qPrintable(name + ": " + opened.error.message()));
+        QVERIFY(doc.isRescued());
+        QVERIFY(!doc.title().isEmpty());
+        doc.layoutDoc(error, 450, 600, 12);
+        QVERIFY2(doc.pageCount() > 100, qPrintable(name));
+        std::unique_ptr<folion::Page> page(doc.createPage(error, 0));
+        QVERIFY(page && enginetest::loadPage(page.get()));
+        const auto result = page->render(QSize(450, 600), 1, 1);
+        QVERIFY2(result && result->image && !result->image->isNull(), qPrintable(name));
+    }
+}
+
+// A broken zip or package is looked at without harm and fails as a damaged file.
+void TestFolion::damagedEpubs_data()
+{
+    QFile file(testsupport::fixturePath("fragments.epub"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray book = file.readAll();
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("cut in half") << book.left(book.size() / 2);
+    QByteArray directory = book;
+    const int start = directory.lastIndexOf(QByteArray("PK\x01\x02", 4), directory.lastIndexOf(QByteArray("PK\x05\x06", 4)));
+    directory.replace(start + 20, 40, QByteArray(40, '\xff'));
+    QTest::newRow("central directory overwritten") << directory;
+    QByteArray package = book;
+    const int opf = package.indexOf("OEBPS/content.opf");
+    package.replace(opf + 17, 60, QByteArray(60, '\x01'));
+    QTest::newRow("package bytes garbled") << package;
+}
+
+void TestFolion::damagedEpubs()
+{
+    QFETCH(QByteArray, bytes);
+    QBuffer device(&bytes);
+    QVERIFY(device.open(QIODevice::ReadOnly));
+    Folion doc;
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("^failed to load document")));
+    common::Error error;
+    doc.loadDoc(error, &device, "application/epub+zip", "damaged");
+    const Opened opened = enginetest::waitForOpen(doc);
+    QVERIFY(!opened.loaded);
+    QCOMPARE(opened.error.code(), 3);
+    QCOMPARE(doc.openFailure(), Folion::DamagedFile);
+    QVERIFY(!doc.isRescued());
 }
 
 void TestFolion::loadDocArguments_data()

@@ -53,6 +53,8 @@ private slots:
     void sameRectanglesAsExact();
     void everyWordAsExact_data();
     void everyWordAsExact();
+    void writers_data();
+    void writers();
     void flatListMatchesHits();
     void visualOrderCoversTheStoredWord();
     void documentSearchStreamsEveryPage();
@@ -67,7 +69,8 @@ private:
 
 void TestSearch::initTestCase()
 {
-    for (const char* name : {"persian.pdf", "persian-base.pdf", "persian-visual.pdf", "latin.pdf", "rtl.epub", "arabic-variants.epub"}) {
+    for (const char* name : {"persian.pdf", "persian-base.pdf", "persian-visual.pdf", "latin.pdf", "rtl.epub",
+                             "arabic-variants.epub", "zwnj-mupdf.pdf", "zwnj-cairo.pdf"}) {
         Book b;
         b.doc = std::make_unique<Folion>();
         Opened opened;
@@ -230,6 +233,82 @@ void TestSearch::everyWordAsExact()
         ++compared;
     }
     QVERIFY(compared > 20);
+}
+
+// The three lines typed with non-joiners, as two writers store them (tools/fixtures):
+// "در این دفتر کتاب‌های", "صفحه 12 از ۳۴ نامه‌ای", "می‌خواهم كتاب يك روز".
+// MuPDF's HTML-to-PDF stores each non-joiner as a space and puts one part of the word at
+// the line's start, in presentation forms, and some glyphs (medial teh, initial meem) as
+// U+FFFD: "کتاب" and "می" have no letters there to find. Cairo stores base letters, drops
+// the non-joiner and writes the runs of the mixed line in visual order.
+void TestSearch::writers_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<int>("hits");
+    // The word as the writer stored it: the engine's exact search of it gives the same
+    // rectangles (empty: no such search, the word is not stored in one piece).
+    QTest::addColumn<QString>("stored");
+
+    const QString m = QStringLiteral("zwnj-mupdf.pdf");
+    QTest::newRow("mupdf: a word beside a run out of place") << m << QStringLiteral("دفتر") << 1
+                                                             << QStringLiteral("\u062f\ufed3\ufe98\ufeae");
+    QTest::newRow("mupdf: the run out of place") << m << QStringLiteral("های") << 1 << QStringLiteral("\ufeeb\ufe8e\u06cc");
+    QTest::newRow("mupdf: no word across the run out of place") << m << QStringLiteral("هایدر") << 0 << QString();
+    QTest::newRow("mupdf: ZWNJ typed, space stored") << m << QStringLiteral("نامه") + Zwnj + QStringLiteral("ای") << 1 << QString();
+    QTest::newRow("mupdf: space typed, space stored") << m << QStringLiteral("نامه ای") << 1
+                                                      << QStringLiteral("\ufee7\ufe8e\ufee3\ufeea \u0627\u06cc");
+    QTest::newRow("mupdf: nothing typed, space stored") << m << QStringLiteral("نامهای") << 0 << QString();
+    QTest::newRow("mupdf: word and Latin digits") << m << QStringLiteral("صفحه 12") << 1
+                                                  << QStringLiteral("\ufebb\ufed4\ufea4\ufeea 12");
+    QTest::newRow("mupdf: Persian digits for Latin ones") << m << QStringLiteral("۱۲") << 1 << QStringLiteral("12");
+    QTest::newRow("mupdf: Latin digits for Persian ones") << m << QStringLiteral("34") << 1 << QStringLiteral("۳۴");
+    QTest::newRow("mupdf: word and Persian digits") << m << QStringLiteral("از ۳۴") << 1 << QStringLiteral("از ۳۴");
+    QTest::newRow("mupdf: Persian letters for Arabic forms") << m << QStringLiteral("یک روز") << 1
+                                                             << QStringLiteral("\ufef3\ufeda \u0631\u0648\u0632");
+    QTest::newRow("mupdf: after the ZWNJ") << m << QStringLiteral("خواهم") << 1
+                                           << QStringLiteral("\ufea7\ufeee\u0627\ufeeb\ufee2");
+
+    const QString c = QStringLiteral("zwnj-cairo.pdf");
+    QTest::newRow("cairo: ZWNJ typed, nothing stored") << c << QStringLiteral("کتاب") + Zwnj + QStringLiteral("های") << 1
+                                                       << QStringLiteral("کتابهای");
+    QTest::newRow("cairo: nothing typed, nothing stored") << c << QStringLiteral("کتابهای") << 1 << QStringLiteral("کتابهای");
+    QTest::newRow("cairo: space typed, nothing stored") << c << QStringLiteral("کتاب های") << 0 << QString();
+    QTest::newRow("cairo: ZWNJ at the line's end") << c << QStringLiteral("نامه") + Zwnj + QStringLiteral("ای") << 1
+                                                   << QStringLiteral("نامهای");
+    QTest::newRow("cairo: two words") << c << QStringLiteral("این دفتر") << 1 << QStringLiteral("این دفتر");
+    QTest::newRow("cairo: Arabic kaf for both kafs") << c << QStringLiteral("كتاب") << 2 << QString();
+    QTest::newRow("cairo: Persian letters for Arabic ones") << c << QStringLiteral("یک روز") << 1 << QStringLiteral("يك روز");
+    QTest::newRow("cairo: ZWNJ at the line's start") << c << QStringLiteral("می") + Zwnj + QStringLiteral("خواهم") << 1
+                                                     << QStringLiteral("میخواهم");
+    QTest::newRow("cairo: runs in visual order, word and digits") << c << QStringLiteral("صفحه 12") << 1 << QString();
+    QTest::newRow("cairo: runs in visual order, Persian digits") << c << QStringLiteral("12 از ۳۴") << 1 << QString();
+    QTest::newRow("cairo: runs in visual order, Latin for Persian") << c << QStringLiteral("34") << 1 << QStringLiteral("۳۴");
+    QTest::newRow("cairo: no word across the runs") << c << QStringLiteral("ای۳۴") << 0 << QString();
+}
+
+void TestSearch::writers()
+{
+    QFETCH(QString, document);
+    QFETCH(QString, query);
+    QFETCH(int, hits);
+    QFETCH(QString, stored);
+    Page* page = book(document).pages.front().get();
+    const Hits found = page->searchHits(query, nullptr);
+    QVERIFY2(found.size() == hits, qPrintable(describe(found)));
+    if (!stored.isEmpty()) {
+        const Hits exact = page->searchHits(stored, nullptr, Page::Exact);
+        QVERIFY2(found == exact, qPrintable(QStringLiteral("folded %1\nexact  %2").arg(describe(found), describe(exact))));
+    }
+    // Each rectangle is a real box, and no hit stretches over the page.
+    for (const auto& hit : found) {
+        QRectF all;
+        for (const QRectF& r : hit) {
+            QVERIFY(r.width() > 0 && r.height() > 0);
+            all = all.united(r);
+        }
+        QVERIFY(all.width() < page->defaultSize().width() / 2.0);
+    }
 }
 
 void TestSearch::flatListMatchesHits()

@@ -131,8 +131,10 @@ private slots:
         QVERIFY(failed.wait(20000));
         const common::Error error = failed.first().at(1).value<common::Error>();
         QCOMPARE(error.code(), 3);
-        // The reader's failure text names the cause, not only the code.
-        QCOMPARE(error.message(), QStringLiteral("unexpected error: the engine can not read the file: no objects found"));
+        // The reader's failure text names the cause in words a reader can act on; the
+        // engine's own words are in the log.
+        QCOMPARE(error.message(), QStringLiteral("unexpected error: the file is not a book this reader can open"));
+        QCOMPARE(doc.engine()->openFailure(), folion::Folion::NotABook);
         QCOMPARE(doc.pageCount(), 0);
         QVERIFY(!doc.isLoaded());
     }

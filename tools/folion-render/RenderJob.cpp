@@ -124,15 +124,18 @@ void RenderJob::pageLoaded(int index)
     const RenderOptions o = m_options;
 
     if (!o.search.isEmpty()) {
-        QList<QRectF*>* hits = page->searchText(o.search, nullptr);
+        // One bracket a hit, with the rectangles of its letters.
+        const QVector<QVector<QRectF>> hits = page->searchHits(o.search, nullptr);
         QStringList parts;
-        for (const QRectF* r : qAsConst(*hits))
-            parts << QStringLiteral("%1,%2 %3x%4").arg(r->x(), 0, 'f', 2).arg(r->y(), 0, 'f', 2)
-                         .arg(r->width(), 0, 'f', 2).arg(r->height(), 0, 'f', 2);
-        out(QStringLiteral("page %1: %2 hits%3%4").arg(page->number()).arg(hits->size())
-                .arg(parts.isEmpty() ? QString() : QStringLiteral(": ")).arg(parts.join(QStringLiteral("; "))));
-        qDeleteAll(*hits);
-        delete hits;
+        for (const QVector<QRectF>& hit : hits) {
+            QStringList rects;
+            for (const QRectF& r : hit)
+                rects << QStringLiteral("%1,%2 %3x%4").arg(r.x(), 0, 'f', 2).arg(r.y(), 0, 'f', 2)
+                             .arg(r.width(), 0, 'f', 2).arg(r.height(), 0, 'f', 2);
+            parts << QStringLiteral("[") + rects.join(QStringLiteral("; ")) + QStringLiteral("]");
+        }
+        out(QStringLiteral("page %1: %2 hits%3%4").arg(page->number()).arg(hits.size())
+                .arg(parts.isEmpty() ? QString() : QStringLiteral(": ")).arg(parts.join(QLatin1Char(' '))));
         --m_pending;
         finishIfDone();
         return;

@@ -34,6 +34,21 @@ public:
     enum State { Unloaded = 1, Loaded = 3, Failed = 4 };
     Q_ENUM(State)
 
+    // Why the last open failed. loadingDocumentFailed always carries code 3 and a readable
+    // message ("unexpected error: <reason>" or "retry limit reached"); the engine's own words
+    // go to the log only. Callers that show the failure map this kind to their own text.
+    enum OpenFailure {
+        NoOpenFailure = 0,
+        NotABook = 1,       // no book the engine reads: another kind of file, a zip that is no EPUB
+        DamagedFile = 2,    // a PDF or EPUB that is empty, cut short or broken
+        PasswordNeeded = 3, // protected, and no password was given
+        WrongPassword = 4,  // the password given does not open it
+        FileUnreadable = 5, // the device failed while the engine read it (transfer given up, file changed)
+        BytesMissing = 6,   // the bytes the engine waited for did not come (retry limit reached)
+        EngineFailure = 7   // the engine failed for a reason of its own
+    };
+    Q_ENUM(OpenFailure)
+
     static const int DefaultOpenAttempts = 400;
     static const int DefaultOpenPauseMs = 250;
 
@@ -49,6 +64,12 @@ public:
     void loadLocalDoc(common::Error& error, QString path);
     // Drops the document; state, page count and title stay as they are.
     void unloadDoc();
+
+    // The kind of the last open's failure; NoOpenFailure after a successful open and while
+    // one is under way. Set before loadingDocumentFailed is emitted.
+    OpenFailure openFailure() const { return m_openFailure; }
+    // The open took the book through the EPUB rescue (a cleaned package file).
+    bool isRescued() const { return !m_rescueDevice.isNull(); }
 
     int pageCount() const;
     void countingPages();
@@ -139,6 +160,12 @@ private:
     friend class Page;
     friend class DataRetry;
     enum class Refresh { Ready, Again, Failed };
+    // Open thread: before the first open of an EPUB, looks at its package file and, when the
+    // engine would refuse it, puts the rescued zip between the device and the engine.
+    // Again: the bytes it needs have not arrived.
+    Refresh rescueEpub();
+    // The kind of an engine failure of the open, from the error and the file's first bytes.
+    OpenFailure classify(int code, const QString& message);
     // Page thread: when a device failure spoiled what the engine parsed, opens the book
     // again from its stream before a page of this open loads. Failed carries the reason.
     Refresh reopenSpoiled(QString* reason);
@@ -159,6 +186,11 @@ private:
 
     FolionData* d;                 // engine handles; owned
     QPointer<Stream> m_streamObject; // child of this object
+    QPointer<Stream> m_sourceStream;  // child; the device's own, while a rescued zip is read
+    QPointer<QIODevice> m_rescueDevice; // child; the rescued zip over m_device, or null
+    bool m_rescuePending = false;     // an EPUB whose package has not been looked at yet
+    OpenFailure m_rescueFinding = NoOpenFailure; // what the look found wrong, for the failure
+    OpenFailure m_openFailure = NoOpenFailure;
     QPointer<QIODevice> m_device;    // not owned
     QObject* m_pagesParent = nullptr; // child; the running open is bound to it
     QVector<OutlineItem*> m_outline;  // owned

@@ -50,7 +50,7 @@ ReaderTestCase {
             { tag: "missing local file", local: "/nonexistent/book.pdf", text: "can't be opened" },
             { tag: "bad container header", container: "bad", text: "[718638IAV]" },
             { tag: "unknown type", text_file: true, text: "This kind of file can't be shown", log: "unknown mime (767713AKIR)" },
-            { tag: "broken pdf", local: "garbage.pdf", text: "no objects found" }
+            { tag: "broken pdf", local: "garbage.pdf", text: "not a book this reader can open", log: "no objects found" }
         ]
     }
 
