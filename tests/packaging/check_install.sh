@@ -38,8 +38,17 @@ if command -v appstreamcli >/dev/null; then
 else
     echo "SKIP: appstreamcli is missing (scripts/setup installs appstream)"
 fi
-if command -v xmllint >/dev/null; then
-    xmllint --noout "$prefix/share/mime/packages/app.lumelo.Lumelo.xml" || fail=1
+if command -v update-mime-database >/dev/null; then
+    # The container's type, compiled as the system does it: known by its magic and its name.
+    update-mime-database "$prefix/share/mime" || fail=1
+    [ -f "$prefix/share/mime/application/x-zel.xml" ] || { echo "mime: no application/x-zel"; fail=1; }
+    grep -q "ZELABOOK" "$prefix/share/mime/magic" || { echo "mime: no magic for the container"; fail=1; }
+    grep -q "application/x-zel:\*\.zel" "$prefix/share/mime/globs" || { echo "mime: no *.zel"; fail=1; }
+    echo "update-mime-database: application/x-zel by magic and name"
+    # What it wrote is the system's to make, not part of the install.
+    find "$prefix/share/mime" -mindepth 1 -maxdepth 1 ! -name packages -exec rm -rf {} +
+else
+    echo "SKIP: update-mime-database is missing (shared-mime-info)"
 fi
 
 if [ "${2:-}" = package ]; then
