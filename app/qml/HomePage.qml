@@ -86,25 +86,28 @@ PageBase {
         property real content: 0
     }
 
+    // The welcome: the avatar grows, then travels to its corner while the bars slide in, its
+    // details slide out and the content fades in. It only shows; the list comes on its own.
     SequentialAnimation {
         id: arrival
 
-        PauseAnimation { duration: 1000 }
-        NumberAnimation { target: arrivalState; property: "grow"; to: 1; duration: 720; easing.type: Easing.OutQuint }
-        PauseAnimation { duration: 280 }
+        PauseAnimation { duration: Style.motion.veryLongDuration }
+        NumberAnimation { target: arrivalState; property: "grow"; to: 1; duration: Style.motion.travel; easing.type: Easing.OutQuint }
+        // The travel starts a second after the growing did.
+        PauseAnimation { duration: Style.motion.veryLongDuration - Style.motion.travel }
         ParallelAnimation {
-            NumberAnimation { target: arrivalState; property: "travel"; to: 1; duration: 720; easing.type: Easing.OutQuint }
+            NumberAnimation { target: arrivalState; property: "travel"; to: 1; duration: Style.motion.travel; easing.type: Easing.OutQuint }
             SequentialAnimation {
-                PauseAnimation { duration: 380 }
-                NumberAnimation { target: arrivalState; property: "bars"; to: 1; duration: 720; easing.type: Easing.OutQuint }
+                PauseAnimation { duration: Style.motion.homeBarsDelay }
+                NumberAnimation { target: arrivalState; property: "bars"; to: 1; duration: Style.motion.travel; easing.type: Easing.OutQuint }
             }
             SequentialAnimation {
-                PauseAnimation { duration: 500 }
-                NumberAnimation { target: arrivalState; property: "details"; to: 1; duration: 720; easing.type: Easing.OutQuint }
+                PauseAnimation { duration: Style.motion.longDuration }
+                NumberAnimation { target: arrivalState; property: "details"; to: 1; duration: Style.motion.travel; easing.type: Easing.OutQuint }
             }
             SequentialAnimation {
-                PauseAnimation { duration: 1000 }
-                NumberAnimation { target: arrivalState; property: "content"; to: 1; duration: 1000 }
+                PauseAnimation { duration: Style.motion.veryLongDuration }
+                NumberAnimation { target: arrivalState; property: "content"; to: 1; duration: Style.motion.veryLongDuration }
             }
         }
         ScriptAction {
@@ -119,7 +122,7 @@ PageBase {
     Timer {
         id: adviceTimer
 
-        interval: 2000
+        interval: Style.motion.adviceDelay
         onTriggered: feedbackButton.showAdvise = true
     }
 
@@ -136,8 +139,9 @@ PageBase {
             left: parent.left
             right: parent.right
         }
+        // Fades in with the welcome, but is there from the start: the shelves show when the
+        // list arrives, whatever the animation has got to.
         opacity: arrivalState.content
-        visible: opacity > 0
 
         SearchBox {
             id: searchBox
@@ -235,31 +239,23 @@ PageBase {
                 right: parent.right
             }
 
-            // Created once the content is on screen: the viewer's states keep the visibility
-            // its parts had when it was made, and would keep them hidden.
-            Loader {
-                id: listViewerLoader
+            Composed.OperationViewer {
+                id: listViewer
 
+                objectName: "listViewer"
                 anchors.centerIn: parent
                 width: Math.min(parent.width, 400)
                 visible: !page.listShown
-                active: content.visible
-                // A list that arrived before the viewer was made needs no success to play.
-                onLoaded: if (page.listState === Composed.OperationViewer.Success) page.listShown = true
-                sourceComponent: Composed.OperationViewer {
-                    objectName: "listViewer"
-                    title: qsTr("Loading book list...")
-                    rtl: page.rtl
-                    LayoutMirroring.enabled: false
-                    LayoutMirroring.childrenInherit: true
-                    operationState: page.listState
-                    errMessage: page.listErrorCode === 0
-                                ? qsTr("Operation cancelled")
-                                : qsTr("Error: %1").arg(JsUtils.localDigits(page.listErrorCode, page.rtl))
-                    operation: function () { page.bookController.getBookList() }
-                    onCancel: page.bookController.cancelGetBookList()
-                    onSucceed: page.listShown = true
-                }
+                title: qsTr("Loading book list...")
+                rtl: page.rtl
+                LayoutMirroring.enabled: false
+                LayoutMirroring.childrenInherit: true
+                operationState: page.listState
+                errMessage: page.listErrorCode === 0
+                            ? qsTr("Operation cancelled")
+                            : qsTr("Error: %1").arg(JsUtils.localDigits(page.listErrorCode, page.rtl))
+                operation: function () { page.bookController.getBookList() }
+                onCancel: page.bookController.cancelGetBookList()
             }
 
             BookList {
@@ -289,6 +285,7 @@ PageBase {
         }
         function onGetBookListSucceed() {
             page.listState = Composed.OperationViewer.Success
+            page.listShown = true
         }
         function onGetBookListFailed(errCode) {
             page.listErrorCode = errCode
@@ -389,7 +386,7 @@ PageBase {
                 iconSize: 20
                 horizontalPadding: 16
                 verticalPadding: 14
-                onLazyClicked: drawer.open()
+                onClicked: drawer.open()
             }
             IconButton {
                 id: settingsButton
@@ -399,7 +396,7 @@ PageBase {
                 iconSize: 20
                 horizontalPadding: 16
                 verticalPadding: 14
-                onLazyClicked: {
+                onClicked: {
                     const corner = settingsButton.mapToItem(page, page.rtl ? settingsButton.width : 0,
                                                             settingsButton.height)
                     languageDialog.posX = page.rtl ? corner.x - languageDialog.width : corner.x
@@ -413,7 +410,7 @@ PageBase {
                 iconSize: 20
                 horizontalPadding: 16
                 verticalPadding: 14
-                onLazyClicked: page.refresh()
+                onClicked: page.refresh()
             }
             Composed.HelpButton {
                 objectName: "helpButton"
@@ -447,7 +444,7 @@ PageBase {
                 text: qsTr("Shop")
                 textColor: Style.activePalette.primary
                 horizontalPadding: 35
-                onLazyClicked: StoreSite.open()
+                onClicked: StoreSite.open()
             }
         }
 
@@ -463,7 +460,7 @@ PageBase {
             iconSize: 20
             horizontalPadding: 16
             verticalPadding: 14
-            onLazyClicked: Qt.quit()
+            onClicked: Qt.quit()
         }
     }
 
@@ -629,16 +626,16 @@ PageBase {
         visible: false
         state: "hide"
         forwardEnterTransition: Transition {
-            NumberAnimation { target: readerArea.enterLoader; property: "opacity"; from: 0; to: 1; duration: 500; easing.type: Easing.OutQuint }
+            NumberAnimation { target: readerArea.enterLoader; property: "opacity"; from: 0; to: 1; duration: Style.motion.longDuration; easing.type: Easing.OutQuint }
         }
         forwardExitTransition: Transition {
-            NumberAnimation { target: readerArea.exitLoader; property: "opacity"; from: 1; to: 0; duration: 500; easing.type: Easing.OutQuint }
+            NumberAnimation { target: readerArea.exitLoader; property: "opacity"; from: 1; to: 0; duration: Style.motion.longDuration; easing.type: Easing.OutQuint }
         }
         backwardEnterTransition: Transition {
-            NumberAnimation { target: readerArea.enterLoader; property: "opacity"; from: 0; to: 1; duration: 500; easing.type: Easing.OutQuint }
+            NumberAnimation { target: readerArea.enterLoader; property: "opacity"; from: 0; to: 1; duration: Style.motion.longDuration; easing.type: Easing.OutQuint }
         }
         backwardExitTransition: Transition {
-            NumberAnimation { target: readerArea.exitLoader; property: "opacity"; from: 1; to: 0; duration: 500; easing.type: Easing.OutQuint }
+            NumberAnimation { target: readerArea.exitLoader; property: "opacity"; from: 1; to: 0; duration: Style.motion.longDuration; easing.type: Easing.OutQuint }
         }
 
         states: [

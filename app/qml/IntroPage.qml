@@ -18,9 +18,7 @@ PageBase {
     // Where the avatar is fetched to, so that the home page can show it at once.
     property url avatarPath: UiUtilities.parseUserInputUrl(
                                  UiUtilities.appendPath(UiUtilities.getAppDataLocationPath()[0], "avatar.jpg"))
-    property bool introStarted: false
-    property bool introFinished: false
-    readonly property var tokenViewer: tokenViewerLoader.item
+    readonly property var tokenViewer: tokenViewerItem
 
     enum LoginMethod {
         SMS = 0,
@@ -66,24 +64,31 @@ PageBase {
         return qsTr("An error occurred (FKQ%1LKP78)").arg(code)
     }
 
-    // The token check is over either way once the picture is fetched or given up.
+    // The token check is over either way once the picture is fetched or given up. The viewer
+    // shows its success while the home page comes in.
     function finishTokenCheck() {
         tokenViewer.operationState = Composed.OperationViewer.Success
+        page.initialOperationDone()
     }
 
-    state: introFinished ? visualStateOf(sm.currentState) : introStarted ? "introAnim_1" : "introAnim_0"
+    state: visualStateOf(sm.currentState)
 
     onAvatarPathChanged: UiUtilities.mkPath(UiUtilities.getAppDataLocationPath()[0])
-    onIntroAnimDone: {
-        introFinished = true
-        tokenViewerLoader.active = true
-        sm.running = true
-    }
     onInitialOperationDone: sm.initialOperationDone()
     onBack: sm.back()
+    // The welcome plays beside the token check, which starts with the page.
     Component.onCompleted: {
         UiUtilities.mkPath(UiUtilities.getAppDataLocationPath()[0])
-        introStarted = true
+        introAnimation.start()
+        sm.running = true
+    }
+
+    // Progress of the intro animation's parts, 0 to 1.
+    QtObject {
+        id: introState
+
+        property real stream: 0
+        property real ornament: 0
     }
 
     Connections {
@@ -158,7 +163,7 @@ PageBase {
         height: 512
         anchors.horizontalCenter: parent.horizontalCenter
         y: -140 - height / 2
-        opacity: 0
+        opacity: introState.ornament
     }
 
     IconStream {
@@ -167,8 +172,8 @@ PageBase {
         objectName: "iconStream"
         width: parent.width
         height: parent.height * 0.15
-        y: parent.height
-        opacity: 0
+        y: parent.height - height * introState.stream
+        opacity: introState.stream
     }
 
     SmallText {
@@ -182,7 +187,7 @@ PageBase {
             bottom: parent.bottom
             margins: 10
         }
-        opacity: 0
+        opacity: introState.ornament
         color: Style.activePalette.gray1
         text: qsTr("Version %1").arg(page.localized(page.updateController ? page.updateController.currentVersion : ""))
     }
@@ -197,7 +202,7 @@ PageBase {
             bottomMargin: 10
         }
         rtl: page.rtl
-        opacity: 0
+        opacity: introState.ornament
     }
 
     WelcomeAnimation {
@@ -211,11 +216,10 @@ PageBase {
         rtl: page.rtl
     }
 
-    // The token check viewer is created when the page is on screen: a viewer created hidden
-    // (the page loader keeps a loading page hidden) would never show its failure text.
-    Loader {
-        id: tokenViewerLoader
+    Composed.OperationViewer {
+        id: tokenViewerItem
 
+        objectName: "tokenViewer"
         width: Math.min(400, page.width * 0.8)
         height: 120
         anchors {
@@ -223,19 +227,13 @@ PageBase {
             topMargin: 10
             horizontalCenter: parent.horizontalCenter
         }
-        active: false
         opacity: 0
-        enabled: opacity === 1
-
-        sourceComponent: Composed.OperationViewer {
-            objectName: "tokenViewer"
-            title: qsTr("Just a moment")
-            cancellable: false
-            rtl: page.rtl
-            operation: function () {
-                page.controller.checkToken()
-            }
-            onSucceed: page.initialOperationDone()
+        enabled: page.state === "checkToken"
+        title: qsTr("Just a moment")
+        cancellable: false
+        rtl: page.rtl
+        operation: function () {
+            page.controller.checkToken()
         }
     }
 
@@ -256,7 +254,7 @@ PageBase {
              : sm.isActive("smSubmittingVerify") ? "submittingVerify" : "default"
 
         Behavior on height {
-            NumberAnimation { duration: 400; easing.type: Easing.OutQuint }
+            NumberAnimation { duration: Style.motion.resize; easing.type: Easing.OutQuint }
         }
 
         LoginPanel {
@@ -321,81 +319,69 @@ PageBase {
 
     states: [
         State {
-            name: "introAnim_0"
-        },
-        State {
-            name: "introAnim_1"
-            PropertyChanges { target: iconStream; y: page.height - iconStream.height; opacity: 1 }
-            PropertyChanges { target: floral; opacity: 1 }
-            PropertyChanges { target: versionText; opacity: 1 }
-            PropertyChanges { target: creatorText; opacity: 1 }
-        },
-        State {
             name: "init"
-            extend: "introAnim_1"
         },
         State {
             name: "checkToken"
-            extend: "introAnim_1"
-            PropertyChanges { target: tokenViewerLoader; opacity: 1 }
+            PropertyChanges { target: tokenViewerItem; opacity: 1 }
         },
         State {
             name: "loggedOut"
-            extend: "introAnim_1"
             PropertyChanges { target: loginWrapper; opacity: 1 }
             PropertyChanges { target: welcome; y: loginWrapper.y - 30 - welcome.height }
         },
         State {
             name: "loggedIn"
-            extend: "introAnim_1"
             StateChangeScript { script: page.loggedIn() }
         }
     ]
 
-    transitions: [
-        Transition {
-            from: "introAnim_0"
-            to: "introAnim_1"
+    // The icon stream rises in, the ornament and the bottom texts fade in, then the welcome
+    // text plays. Nothing waits for it: introAnimDone is for whatever wants its end.
+    ParallelAnimation {
+        id: introAnimation
 
-            ParallelAnimation {
-                NumberAnimation {
-                    targets: [iconStream]
-                    properties: "y,opacity"
-                    duration: 1100
-                    easing.type: Easing.OutQuint
-                }
-                SequentialAnimation {
-                    PauseAnimation { duration: 500 }
-                    NumberAnimation {
-                        targets: [floral, versionText, creatorText]
-                        property: "opacity"
-                        duration: 500
-                    }
-                }
-                SequentialAnimation {
-                    PauseAnimation { duration: 1000 }
-                    ScriptAction { script: welcome.start() }
-                    PauseAnimation { duration: 3500 }
-                    ScriptAction { script: page.introAnimDone() }
-                }
+        NumberAnimation {
+            target: introState
+            property: "stream"
+            to: 1
+            duration: Style.motion.iconStreamRise
+            easing.type: Easing.OutQuint
+        }
+        SequentialAnimation {
+            PauseAnimation { duration: Style.motion.longDuration }
+            NumberAnimation {
+                target: introState
+                property: "ornament"
+                to: 1
+                duration: Style.motion.longDuration
             }
-        },
+        }
+        SequentialAnimation {
+            PauseAnimation { duration: Style.motion.welcomeDelay }
+            ScriptAction { script: welcome.start() }
+            PauseAnimation { duration: Style.motion.welcome }
+            ScriptAction { script: page.introAnimDone() }
+        }
+    }
+
+    transitions: [
         Transition {
             to: "loggedOut"
 
             SequentialAnimation {
-                PauseAnimation { duration: 100 }
+                PauseAnimation { duration: Style.motion.signInDelay }
                 ParallelAnimation {
                     NumberAnimation {
                         target: loginWrapper
                         property: "opacity"
-                        duration: 720
+                        duration: Style.motion.travel
                         easing.type: Easing.OutQuint
                     }
                     NumberAnimation {
                         target: welcome
                         property: "y"
-                        duration: 720
+                        duration: Style.motion.travel
                         easing.type: Easing.OutQuint
                     }
                 }
@@ -408,13 +394,13 @@ PageBase {
                 NumberAnimation {
                     target: loginWrapper
                     property: "opacity"
-                    duration: 400
+                    duration: Style.motion.resize
                     easing.type: Easing.OutQuint
                 }
                 NumberAnimation {
                     target: welcome
                     property: "y"
-                    duration: 720
+                    duration: Style.motion.travel
                     easing.type: Easing.OutQuint
                 }
             }

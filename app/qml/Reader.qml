@@ -268,7 +268,7 @@ PageBase {
         opacity: host.state === "initial" || d.failed ? 1 : 0
         visible: opacity > 0
 
-        Behavior on opacity { NumberAnimation { duration: 500 } }
+        Behavior on opacity { NumberAnimation { duration: Style.motion.longDuration } }
 
         LoadingViewer {
             id: loadingViewer

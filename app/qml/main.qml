@@ -9,6 +9,7 @@ import QmlInternalPages.WindowFrame 1.0
 // Both plug-ins are imported on every start, so that a missing one shows at once.
 import orvane.folion.qmlcomponents 1.0
 import orvane.zelreader 1.0
+import Styles 1.0
 
 ApplicationWindow {
     id: window
@@ -159,7 +160,7 @@ ApplicationWindow {
     AdvancedLoader {
         id: mainLoader
 
-        readonly property int duration: 200
+        readonly property int duration: Style.motion.pageSwap
 
         objectName: "mainLoader"
         anchors.fill: parent
@@ -233,7 +234,7 @@ ApplicationWindow {
         id: firstUpdateCheck
 
         objectName: "firstUpdateCheck"
-        interval: 10000
+        interval: Style.motion.firstUpdateCheck
         running: true
         repeat: false
         onTriggered: _updateController.checkForUpdate()
@@ -250,7 +251,7 @@ ApplicationWindow {
 
             DSM.TimeoutTransition {
                 targetState: smLoggedOut
-                timeout: 100
+                timeout: Style.motion.firstPageDelay
             }
         }
 

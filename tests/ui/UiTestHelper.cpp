@@ -82,8 +82,13 @@ void UiTestHelper::isolateUserFolders()
 {
     // Lives as long as the process: every test file of a run shares it.
     static QTemporaryDir home(QDir::tempPath() + QStringLiteral("/lumelo-ui-test-XXXXXX"));
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-        qputenv(name, QFile::encodeName(home.path() + QLatin1Char('/') + QLatin1String(name)));
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+        const QString path = home.path() + QLatin1Char('/') + QLatin1String(name);
+        QDir().mkpath(path);
+        // Qt ignores a runtime folder that others may read.
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv(name, QFile::encodeName(path));
+    }
     qputenv("LUMELO_TOKEN_STORE", "file");
 }
 
@@ -225,11 +230,18 @@ bool UiTestHelper::fontHasGlyph(const QString& family, const QString& styleName,
     return true;
 }
 
+QString UiTestHelper::screenshotsDir() const
+{
+    return qEnvironmentVariable("LUMELO_SCREENSHOTS_DIR");
+}
+
 bool UiTestHelper::saveScreenshot(QObject* item, const QString& name) const
 {
-    const QString dir = qEnvironmentVariable("LUMELO_SCREENSHOTS_DIR");
-    if (dir.isEmpty())
-        return true;
+    const QString dir = screenshotsDir();
+    if (dir.isEmpty()) {
+        qWarning() << "saveScreenshot: LUMELO_SCREENSHOTS_DIR is not set";
+        return false;
+    }
     QQuickWindow* window = windowOf(item);
     if (!window) {
         qWarning() << "saveScreenshot: no window";
@@ -247,7 +259,23 @@ bool UiTestHelper::saveScreenshot(QObject* item, const QString& name) const
         qWarning().noquote() << "saveScreenshot: cannot write" << path;
         return false;
     }
-    return true;
+    const QImage saved(path);
+    if (saved.size() != image.size()) {
+        qWarning().noquote() << "saveScreenshot: cannot read back" << path;
+        return false;
+    }
+    // A screen is never a single colour; a grab that failed is.
+    const QImage pixels = saved.convertToFormat(QImage::Format_RGB32);
+    const QRgb first = pixels.pixel(0, 0);
+    for (int y = 0; y < pixels.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+        for (int x = 0; x < pixels.width(); ++x) {
+            if (line[x] != first)
+                return true;
+        }
+    }
+    qWarning().noquote() << "saveScreenshot: one flat colour" << path;
+    return false;
 }
 
 bool UiTestHelper::dropUrls(QObject* target, const QVariantList& urls, qreal x, qreal y) const

@@ -21,8 +21,8 @@ public:
     explicit UiTestHelper(QObject* parent = nullptr);
     ~UiTestHelper() override;
 
-    // Points the per-user folders (settings, data, cache) at a fresh temporary folder and keeps
-    // the sign-in token in a file there. Call before the application object exists.
+    // Points the per-user folders (settings, data, cache, runtime) at a fresh temporary folder
+    // and keeps the sign-in token in a file there. Call before the application object exists.
     static void isolateUserFolders();
 
     // Types text into the focused item of target's window (target: an item or a window), one
@@ -58,8 +58,11 @@ public:
     // not by a fallback font.
     Q_INVOKABLE bool fontHasGlyph(const QString& family, const QString& styleName, const QString& text) const;
 
-    // Saves the window of item as <LUMELO_SCREENSHOTS_DIR>/<name>.png when that variable is set
-    // (scripts/screenshots sets it). Returns false only when saving failed.
+    // LUMELO_SCREENSHOTS_DIR (scripts/screenshots sets it), or empty.
+    Q_INVOKABLE QString screenshotsDir() const;
+    // Saves what item shows of its window as <screenshotsDir>/<name>.png and reads the file
+    // back. True only when the file holds that picture and it is not one flat colour; false
+    // (with a warning) without a folder.
     Q_INVOKABLE bool saveScreenshot(QObject* item, const QString& name) const;
 
     // Drops urls at (x, y) of target's window (an item or a window) as a file manager does:

@@ -54,7 +54,7 @@ Item {
             radius: height / 2
             normalColor: "transparent"
             visible: image.status === Image.Error || image.status === Image.Null
-            onLazyClicked: avatar.reload()
+            onClicked: avatar.reload()
         }
     }
 }

@@ -37,7 +37,7 @@ ClickableRectangle {
             visible: icon !== ""
             color: button.checked ? button.checkedTextColor : button.textColor
             font.pixelSize: button.iconSize
-            FadeBehavior on icon { duration: 250 }
+            FadeBehavior on icon { duration: Style.motion.shortDuration }
         }
         Text {
             id: label
@@ -52,7 +52,7 @@ ClickableRectangle {
                 weight: Font.Medium
                 pixelSize: button.pixelSize
             }
-            FadeBehavior on text { duration: 250 }
+            FadeBehavior on text { duration: Style.motion.shortDuration }
         }
     }
 }

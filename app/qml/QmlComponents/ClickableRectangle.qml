@@ -1,8 +1,9 @@
 import QtQuick 2.15
 import Styles 1.0
 
-// A rectangle that reacts to the pointer by state colours and, when a press ends, flashes
-// before it emits lazyClicked: actions that should follow the feedback listen to lazyClicked.
+// A rectangle that reacts to the pointer by state colours and flashes when a press ends.
+// clicked() is the action: a click, Space or Enter, or simulateClick(), at once, and a double
+// click is one. lazyClicked() comes when the flash has faded, for whatever follows the feedback.
 Item {
     id: control
 
@@ -25,10 +26,11 @@ Item {
     signal clicked()
     signal lazyClicked()
 
-    // Plays a click without a pointer: press, then one timer tick later release.
+    // A click without a pointer: the action, then the flash.
     function simulateClick() {
-        d.phase = "press"
-        simulateRelease.restart()
+        d.phase = "hover"
+        d.act()
+        d.release()
     }
 
     activeFocusOnTab: enabled
@@ -44,6 +46,12 @@ Item {
         function release() {
             phase = area.containsMouse ? "hover" : "normal"
             flashAnimation.restart()
+        }
+
+        function act() {
+            if (control.togglable)
+                control.checked = !control.checked
+            control.clicked()
         }
     }
 
@@ -68,17 +76,8 @@ Item {
         property: "opacity"
         from: 1
         to: 0
-        duration: 300
+        duration: Style.motion.flash
         onFinished: control.lazyClicked()
-    }
-
-    Timer {
-        id: simulateRelease
-        interval: 1
-        onTriggered: {
-            d.phase = "hover"
-            d.release()
-        }
     }
 
     MouseArea {
@@ -92,11 +91,9 @@ Item {
         onReleased: d.release()
         // Taken by a flickable: no click, no flash.
         onCanceled: d.phase = "normal"
-        onClicked: {
-            if (control.togglable)
-                control.checked = !control.checked
-            control.clicked()
-        }
+        onClicked: d.act()
+        // Handled, so that the second release of a double click is no second click.
+        onDoubleClicked: {}
     }
 
     states: [
@@ -110,6 +107,6 @@ Item {
     transitions: Transition {
         from: "normal,hover,normal_checked,hover_checked"
         to: "normal,hover,normal_checked,hover_checked"
-        ColorAnimation { duration: 300 }
+        ColorAnimation { duration: Style.motion.flash }
     }
 }

@@ -160,13 +160,13 @@ FocusScope {
             to: "show"
             SequentialAnimation {
                 PropertyAction { target: toc; property: "visible" }
-                NumberAnimation { properties: "x,opacity"; duration: 1000; easing.type: Easing.OutQuint }
+                NumberAnimation { properties: "x,opacity"; duration: Style.motion.veryLongDuration; easing.type: Easing.OutQuint }
             }
         },
         Transition {
             to: "hide"
             SequentialAnimation {
-                NumberAnimation { properties: "x,opacity"; duration: 1000; easing.type: Easing.OutQuint }
+                NumberAnimation { properties: "x,opacity"; duration: Style.motion.veryLongDuration; easing.type: Easing.OutQuint }
                 PropertyAction { target: toc; property: "visible" }
             }
         }

@@ -68,7 +68,7 @@ Rectangle {
         pressColor: Style.activePalette.tocPalette.pressBg
         flashColor: Style.activePalette.tocPalette.flashBg
         textColor: Style.activePalette.tocPalette.actionButton
-        onLazyClicked: view.back()
+        onClicked: view.back()
     }
 
     Composed.TreeView {
@@ -92,7 +92,7 @@ Rectangle {
             isExpanded: expanded
             rtl: view.rtl
             onIsExpandedChanged: isExpanded ? expand() : collapse()
-            onLazyClicked: {
+            onClicked: {
                 model.isActiveSelected = true
                 view.itemSelected(model.globalPage)
             }

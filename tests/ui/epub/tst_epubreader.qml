@@ -338,21 +338,21 @@ ReaderTestCase {
         openEpub("book3.epub", { isUiRtl: data.rtl, bookDirection: Qt.LeftToRight })
         waitSpread(1, 2)
         press("rightArrow", 3, 4)
-        verify(TestHelper.saveScreenshot(reader, "epub-latin-" + data.tag))
+        saveShot(reader, "epub-latin-" + data.tag)
         mouseClick(byName("fontSettingsButton"))
         tryCompare(byName("fontSettingBar"), "height", 52)
         tryCompare(byName("bottomMenu").anchors, "bottomMargin", 0)
-        verify(TestHelper.saveScreenshot(reader, "epub-fonts-" + data.tag))
+        saveShot(reader, "epub-fonts-" + data.tag)
         closeReader()
 
         openEpub("persian10.epub", { isUiRtl: data.rtl, bookDirection: Qt.RightToLeft, title: "دفتر ده برگی" })
         waitSpread(2, 1)
-        verify(TestHelper.saveScreenshot(reader, "epub-persian-" + data.tag))
+        saveShot(reader, "epub-persian-" + data.tag)
         closeReader()
 
         openEpub("rtl.epub", { isUiRtl: data.rtl, bookDirection: Qt.RightToLeft })
         waitSpread(2, 1)
         press("leftArrow", 4, 3)
-        verify(TestHelper.saveScreenshot(reader, "epub-rtl-" + data.tag))
+        saveShot(reader, "epub-rtl-" + data.tag)
     }
 }

@@ -32,8 +32,13 @@ HomeTestCase {
 
     function closeReader() {
         waitDialogClosed()
-        const exit = findChild(reader(), "readerExitButton")
-        tryVerify(function () { return seen(exit) }, patience, "the reader's exit button")
+        // The reader screen comes once the book's type is known, its button free once the book
+        // is open.
+        let exit = null
+        tryVerify(function () {
+            exit = findChild(reader(), "readerExitButton")
+            return seen(exit) && !seen(findChild(reader(), "docLoadingDialog"))
+        }, patience, "the reader's exit button")
         mouseClick(exit)
         tryVerify(function () { return !seen(byName("readerArea")) }, patience, "the reader is closed")
         tryVerify(function () { return reader() === null }, patience, "the reader is gone")

@@ -45,14 +45,11 @@ HomeTestCase {
         const list = byName("bookList")
         verify(list.contentWidth > list.width)
         verify(seen(byName("shelfScrollBar")))
-        let last = 0
-        for (let step = 0; step < 50 && model.count < 23; ++step) {
+        // Kept at the end as a person holds the scroll bar there, while pages come in.
+        tryVerify(function () {
             list.contentX = list.contentWidth - list.width
-            wait(20)
-            if (model.count !== last)
-                last = model.count
-        }
-        tryVerify(function () { return model.count >= 21 }, patience, "more books paged in at the end")
+            return model.count >= 21
+        }, patience, "more books paged in at the end")
         verify(model.count > 20)
     }
 

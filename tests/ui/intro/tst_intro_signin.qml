@@ -8,6 +8,12 @@ AppTestCase {
 
     name: "IntroSignIn"
 
+    Component {
+        id: loginSpy
+
+        SignalSpy { signalName: "loggingIn" }
+    }
+
     function count(paths, part) {
         return paths.filter(function (p) { return p.indexOf(part) >= 0 }).length
     }
@@ -76,9 +82,11 @@ AppTestCase {
         openAtLogin("en")
         const box = typeInto("mobileBox", "۰۹۱۲")
         compare(box.text, "0912")
-        // Incomplete: Enter does nothing, the button sends it anyway.
+        // Incomplete: Enter does nothing (a sign-in would have started at once), the button
+        // sends it anyway.
+        const logins = createTemporaryObject(loginSpy, testCase, { target: app.userController })
         keyClick(Qt.Key_Return)
-        wait(300)
+        compare(logins.count, 0)
         compare(count(TestHelper.storeReceivedPaths(), "2/login"), 0)
         verify(seen(byName("loginPanel")))
         clickText("Submit")

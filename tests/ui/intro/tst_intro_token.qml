@@ -63,7 +63,7 @@ AppTestCase {
         const panel = byName("loginPanel")
         verify(!panel.emailSelected)
         verify(seen(byName("mobileBox")))
-        verify(!seen(byName("tokenViewer")))
+        tryVerify(function () { return !seen(byName("tokenViewer")) }, patience, "the check's viewer hidden")
     }
 
     function test_unreachableServer() {

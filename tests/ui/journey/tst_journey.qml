@@ -38,10 +38,9 @@ HomeTestCase {
         TestHelper.clearSettings()
     }
 
-    // Saves the window as <build>/screenshots/journey-<language>/<step>-<name>.png once the
-    // state's animations have settled.
+    // Saves the window as <build>/screenshots/journey-<language>/<step>-<name>.png (no motion
+    // in tests: the state is settled as soon as it is reached).
     function snap(name) {
-        wait(400)
         ++step
         const program = Qt.application.arguments[0]
         if (!program.startsWith("/"))

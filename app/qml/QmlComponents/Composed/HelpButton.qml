@@ -20,7 +20,7 @@ IconButton {
 
     icon: "\uf128"
     radius: height / 2
-    onLazyClicked: {
+    onClicked: {
         const corner = mapToItem(dialog.parent, rtl ? 0 : width, height)
         dialog.posX = rtl ? corner.x : corner.x - dialog.width
         dialog.posY = corner.y + 4
@@ -51,7 +51,7 @@ IconButton {
                     anchors.verticalCenter: parent.verticalCenter
                     icon: "\uf00d"
                     radius: height / 2
-                    onLazyClicked: dialog.reject()
+                    onClicked: dialog.reject()
                 }
             }
             Row {
@@ -67,10 +67,10 @@ IconButton {
                 BodyText { text: qsTr("Social Media:") + " " + button.supportAccount }
                 Row {
                     spacing: 6
-                    SecondaryButton { sizeType: PrimaryButton.Small; text: qsTr("Eitaa"); onLazyClicked: button.eitaaClicked() }
-                    SecondaryButton { sizeType: PrimaryButton.Small; text: qsTr("Bale"); onLazyClicked: button.baleClicked() }
-                    SecondaryButton { sizeType: PrimaryButton.Small; icon: "\uf3fe"; text: qsTr("Telegram"); onLazyClicked: button.telegramClicked() }
-                    SecondaryButton { sizeType: PrimaryButton.Small; icon: "\uf232"; text: qsTr("WhatsApp"); onLazyClicked: button.whatsappClicked() }
+                    SecondaryButton { sizeType: PrimaryButton.Small; text: qsTr("Eitaa"); onClicked: button.eitaaClicked() }
+                    SecondaryButton { sizeType: PrimaryButton.Small; text: qsTr("Bale"); onClicked: button.baleClicked() }
+                    SecondaryButton { sizeType: PrimaryButton.Small; icon: "\uf3fe"; text: qsTr("Telegram"); onClicked: button.telegramClicked() }
+                    SecondaryButton { sizeType: PrimaryButton.Small; icon: "\uf232"; text: qsTr("WhatsApp"); onClicked: button.whatsappClicked() }
                 }
             }
         }

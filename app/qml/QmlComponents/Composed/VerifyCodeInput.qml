@@ -142,10 +142,10 @@ FocusScope {
                 scale: current ? 1.07 : 1
 
                 Behavior on scale {
-                    NumberAnimation { duration: 250 }
+                    NumberAnimation { duration: Style.motion.shortDuration }
                 }
                 Behavior on border.color {
-                    ColorAnimation { duration: 250 }
+                    ColorAnimation { duration: Style.motion.shortDuration }
                 }
 
                 Text {

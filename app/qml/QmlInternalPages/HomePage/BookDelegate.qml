@@ -27,7 +27,7 @@ Item {
 
     Behavior on brightness {
         enabled: !mouse.pressed
-        NumberAnimation { duration: 1050 }
+        NumberAnimation { duration: Style.motion.coverBrightness }
     }
 
     Item {
@@ -38,7 +38,7 @@ Item {
         opacity: 0
         scale: mouse.pressed ? 0.98 : 1
 
-        Behavior on scale { NumberAnimation { duration: 350 } }
+        Behavior on scale { NumberAnimation { duration: Style.motion.dialog } }
 
         // Black at 25 %, glow radius 8, 3 px down; the image's cover edges lie 12 px inside.
         BorderImage {
@@ -97,8 +97,8 @@ Item {
     SequentialAnimation {
         id: fadeIn
 
-        PauseAnimation { duration: 70 * cover.pageIndex }
-        NumberAnimation { target: body; property: "opacity"; to: 1; duration: 350 }
+        PauseAnimation { duration: Style.motion.coverStagger * cover.pageIndex }
+        NumberAnimation { target: body; property: "opacity"; to: 1; duration: Style.motion.dialog }
     }
 
     MouseArea {

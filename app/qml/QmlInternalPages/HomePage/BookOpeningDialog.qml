@@ -68,12 +68,9 @@ Dialog {
         clip: true
 
         Component {
-            // The viewer is made once its step is on screen: its states keep the visibility
-            // its parts had when it was made, and the wizard brings a step in hidden.
             Item {
                 Loader {
                     anchors.fill: parent
-                    active: parent.visible
                     sourceComponent: detailsComponent
                 }
             }
@@ -104,7 +101,7 @@ Dialog {
                             anchors.horizontalCenter: parent.horizontalCenter
                             width: Math.min(implicitWidth, parent.width)
                             text: modelData.title
-                            onLazyClicked: dialog.choose(modelData)
+                            onClicked: dialog.choose(modelData)
                         }
                     }
                     SecondaryButton {
@@ -112,7 +109,7 @@ Dialog {
                         anchors.horizontalCenter: parent.horizontalCenter
                         sizeType: PrimaryButton.Small
                         text: qsTranslate("HomePage", "Cancel")
-                        onLazyClicked: dialog.reject()
+                        onClicked: dialog.reject()
                     }
                 }
             }
@@ -133,13 +130,16 @@ Dialog {
                 dialog.bookController.cancelGetBookExtraData()
                 dialog.reject()
             }
-            onSucceed: dialog.detailsArrived()
 
             Connections {
                 target: dialog.bookController
 
                 function onGettingBookExtraData() { details.operationState = OperationViewer.Processing }
-                function onGetBookExtraDataSucceed() { details.operationState = OperationViewer.Success }
+                // The next step follows the answer; the check glyph plays as the step leaves.
+                function onGetBookExtraDataSucceed() {
+                    details.operationState = OperationViewer.Success
+                    dialog.detailsArrived()
+                }
                 function onGetBookExtraDataFailed(errCode) {
                     // 0: cancelled by us.
                     if (errCode === 0)

@@ -23,10 +23,10 @@ Controls.Drawer {
 
     background: Rectangle { color: Style.activePalette.drawer.bg }
     enter: Transition {
-        NumberAnimation { property: "position"; to: 1; duration: 500; easing.type: Easing.OutQuint }
+        NumberAnimation { property: "position"; to: 1; duration: Style.motion.longDuration; easing.type: Easing.OutQuint }
     }
     exit: Transition {
-        NumberAnimation { property: "position"; to: 0; duration: 500; easing.type: Easing.OutQuint }
+        NumberAnimation { property: "position"; to: 0; duration: Style.motion.longDuration; easing.type: Easing.OutQuint }
     }
 
     contentItem: Column {
@@ -47,7 +47,7 @@ Controls.Drawer {
                 hoverColor: Style.activePalette.drawer.btnNormal
                 pressColor: Style.activePalette.drawer.btnPress
                 flashColor: Style.activePalette.drawer.btnFlash
-                onLazyClicked: index === 0 ? drawer.logOutClicked() : drawer.checkForUpdateClicked()
+                onClicked: index === 0 ? drawer.logOutClicked() : drawer.checkForUpdateClicked()
 
                 Row {
                     anchors {

@@ -61,7 +61,7 @@ FocusScope {
     Timer {
         id: focusTimer
 
-        interval: 1000
+        interval: Style.motion.focusDelay
         onTriggered: {
             if (panel.activeFocus)
                 (panel.emailSelected ? emailBox : mobileBox).forceActiveFocus()
@@ -115,10 +115,10 @@ FocusScope {
                 enabled: shown
 
                 Behavior on x {
-                    NumberAnimation { duration: 1000; easing.type: Easing.OutQuint }
+                    NumberAnimation { duration: Style.motion.veryLongDuration; easing.type: Easing.OutQuint }
                 }
                 Behavior on opacity {
-                    NumberAnimation { duration: 300; easing.type: Easing.OutQuint }
+                    NumberAnimation { duration: Style.motion.flash; easing.type: Easing.OutQuint }
                 }
 
                 BodyText {
@@ -160,10 +160,10 @@ FocusScope {
                 enabled: shown
 
                 Behavior on x {
-                    NumberAnimation { duration: 1000; easing.type: Easing.OutQuint }
+                    NumberAnimation { duration: Style.motion.veryLongDuration; easing.type: Easing.OutQuint }
                 }
                 Behavior on opacity {
-                    NumberAnimation { duration: 300; easing.type: Easing.OutQuint }
+                    NumberAnimation { duration: Style.motion.flash; easing.type: Easing.OutQuint }
                 }
 
                 BodyText {
@@ -194,7 +194,7 @@ FocusScope {
             objectName: "loginSubmit"
             anchors.horizontalCenter: parent.horizontalCenter
             text: qsTr("Submit")
-            onLazyClicked: panel.submit()
+            onClicked: panel.submit()
         }
 
         BodyText {

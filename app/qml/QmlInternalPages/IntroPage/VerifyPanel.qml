@@ -37,7 +37,7 @@ FocusScope {
     Timer {
         id: focusTimer
 
-        interval: 1000
+        interval: Style.motion.focusDelay
         onTriggered: {
             if (panel.activeFocus)
                 codeInput.forceActiveFocus()
@@ -77,7 +77,7 @@ FocusScope {
             SecondaryButton {
                 objectName: "verifyBack"
                 text: qsTr("Back")
-                onLazyClicked: {
+                onClicked: {
                     panel.errorMessage = ""
                     panel.back()
                 }
@@ -85,7 +85,7 @@ FocusScope {
             PrimaryButton {
                 objectName: "verifySubmit"
                 text: qsTr("Submit")
-                onLazyClicked: panel.submitCode()
+                onClicked: panel.submitCode()
             }
         }
 

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import Styles 1.0
 
 // One caption button of the window frame: a glyph of the icon font on a square that lights up
 // under the pointer.
@@ -20,7 +21,7 @@ Rectangle {
     color: area.pressed ? Qt.darker(hoverColor, 1.2) : hovered ? hoverColor : "transparent"
 
     Behavior on color {
-        ColorAnimation { duration: 150 }
+        ColorAnimation { duration: Style.motion.veryShortDuration }
     }
 
     Text {

@@ -107,7 +107,7 @@ Rectangle {
         objectName: "pageRetryButton"
         anchors.centerIn: pageView
         text: qsTr("Retry")
-        onLazyClicked: {
+        onClicked: {
             half.state = "loading"
             if (half.page)
                 half.page.loadContent()

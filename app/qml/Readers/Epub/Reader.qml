@@ -265,7 +265,7 @@ ReaderBase {
     Timer {
         id: relayoutTimer
 
-        interval: 16
+        interval: Style.motion.frame
         running: true
         onTriggered: d.relayout()
     }
@@ -276,7 +276,7 @@ ReaderBase {
     Timer {
         id: waitingTimer
 
-        interval: 250
+        interval: Style.motion.patience
         running: d.relayouting
     }
 
@@ -375,7 +375,7 @@ ReaderBase {
         verticalPadding: 8
         radius: 13
         buttonPalette: Style.activePalette.reader
-        onLazyClicked: reader.bookRtl ? reader.next() : reader.back()
+        onClicked: reader.bookRtl ? reader.next() : reader.back()
     }
 
     IconButton {
@@ -393,7 +393,7 @@ ReaderBase {
         verticalPadding: 8
         radius: 13
         buttonPalette: Style.activePalette.reader
-        onLazyClicked: reader.bookRtl ? reader.back() : reader.next()
+        onClicked: reader.bookRtl ? reader.back() : reader.next()
     }
 
     // The bottom menu over the right page: font settings, search and exit.
@@ -409,7 +409,7 @@ ReaderBase {
         }
         z: 6
 
-        Behavior on anchors.bottomMargin { NumberAnimation { duration: 1000; easing.type: Easing.OutQuint } }
+        Behavior on anchors.bottomMargin { NumberAnimation { duration: Style.motion.veryLongDuration; easing.type: Easing.OutQuint } }
 
         Item {
             width: parent.width
@@ -447,7 +447,7 @@ ReaderBase {
                 radius: 13
                 buttonPalette: Style.activePalette.reader
                 visible: !searchBar.visible
-                onLazyClicked: reader.openSearch()
+                onClicked: reader.openSearch()
             }
             SearchBar {
                 id: searchBar
@@ -478,7 +478,7 @@ ReaderBase {
                 verticalPadding: 8
                 radius: 13
                 buttonPalette: Style.activePalette.reader
-                onLazyClicked: reader.exit()
+                onClicked: reader.exit()
             }
         }
 

@@ -49,7 +49,7 @@ Row {
 
         property bool elapsed: false
 
-        interval: 250
+        interval: Style.motion.patience
         running: twoPage.holdBack
         onTriggered: elapsed = true
     }
@@ -160,7 +160,7 @@ Row {
                 verticalPadding: 8
                 radius: 13
                 buttonPalette: Style.activePalette.reader
-                onLazyClicked: twoPage.tocClicked()
+                onClicked: twoPage.tocClicked()
             }
             Text {
                 objectName: "sectionTitleText"

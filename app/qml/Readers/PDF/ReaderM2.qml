@@ -224,7 +224,7 @@ ReaderBase {
             color: Style.activePalette.black
             opacity: handleArea.pressed ? 0.5 : handleArea.containsMouse ? 0.3 : 0.13
 
-            Behavior on opacity { NumberAnimation { duration: 250 } }
+            Behavior on opacity { NumberAnimation { duration: Style.motion.shortDuration } }
 
             MouseArea {
                 id: handleArea
@@ -407,7 +407,7 @@ ReaderBase {
                         objectName: "pageRetryButton"
                         anchors.centerIn: view
                         text: qsTr("Retry")
-                        onLazyClicked: {
+                        onClicked: {
                             wrapper.state = "loading"
                             if (view.page)
                                 view.page.loadContent()
@@ -530,12 +530,12 @@ ReaderBase {
             ToolBarButton {
                 objectName: "zoomOutButton"
                 icon: "\uf010"
-                onLazyClicked: reader.zoomOut()
+                onClicked: reader.zoomOut()
             }
             ToolBarButton {
                 objectName: "zoomInButton"
                 icon: "\uf00e"
-                onLazyClicked: reader.zoomIn()
+                onClicked: reader.zoomIn()
             }
             Rectangle {
                 width: 1
@@ -546,7 +546,7 @@ ReaderBase {
             ToolBarButton {
                 objectName: "tocButton"
                 icon: "\uf03a"
-                onLazyClicked: reader.showToC()
+                onClicked: reader.showToC()
             }
             BodyText {
                 id: titleText
@@ -568,7 +568,7 @@ ReaderBase {
                 objectName: "searchButton"
                 icon: "\uf002"
                 visible: !searchBar.visible
-                onLazyClicked: reader.openSearch()
+                onClicked: reader.openSearch()
             }
             SearchBar {
                 id: searchBar
@@ -589,7 +589,7 @@ ReaderBase {
 
                 objectName: "readerExitButton"
                 icon: "\ue023"
-                onLazyClicked: reader.exit()
+                onClicked: reader.exit()
             }
         }
     }

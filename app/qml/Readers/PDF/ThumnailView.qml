@@ -19,7 +19,7 @@ ListView {
     cacheBuffer: 1000
     clip: true
     highlightFollowsCurrentItem: true
-    highlightMoveDuration: 400
+    highlightMoveDuration: Style.motion.resize
     preferredHighlightBegin: (height - (currentItem ? currentItem.height : 0)) / 2
     preferredHighlightEnd: (height + (currentItem ? currentItem.height : 0)) / 2
     highlightRangeMode: ListView.ApplyRange
@@ -64,8 +64,8 @@ ListView {
             }
             radius: entry.isCurrent ? 3 : 0
 
-            Behavior on border.color { ColorAnimation { duration: 250; easing.type: Easing.OutQuint } }
-            Behavior on radius { NumberAnimation { duration: 250; easing.type: Easing.OutQuint } }
+            Behavior on border.color { ColorAnimation { duration: Style.motion.shortDuration; easing.type: Easing.OutQuint } }
+            Behavior on radius { NumberAnimation { duration: Style.motion.shortDuration; easing.type: Easing.OutQuint } }
         }
         Rectangle {
             anchors.fill: thumbnail
