@@ -98,8 +98,10 @@ AppTestCase {
         LocalBooks.request([files.fileUrl(first)])
         tryVerify(function () { return reader() !== null && reader().state === "pdf" }, patience)
         let pdf = findChild(reader(), "pdfReader")
-        tryVerify(function () { return pdf.doc.pages.length > 3 }, patience)
+        // The loading dialog is modal: a click before it has gone reaches nothing.
+        tryVerify(function () { return pdf.doc.pages.length > 3 && !pdf.loadingShown }, patience)
         let thumbnail = null
+        findChild(pdf, "thumbnailList").positionViewAtIndex(3, ListView.Center)
         tryVerify(function () {
             const entry = findChild(pdf, "thumbnail3")
             thumbnail = entry ? findChild(entry, "thumbnailView") : null
@@ -115,6 +117,7 @@ AppTestCase {
         LocalBooks.request([files.fileUrl(moved)])
         tryVerify(function () { return reader() !== null && reader().state === "pdf" }, patience)
         pdf = findChild(reader(), "pdfReader")
+        tryVerify(function () { return !pdf.loadingShown }, patience)
         tryCompare(findChild(pdf, "currentPageNumber"), "text", "4", patience)
         compare(reader().readingPosition.found, true)
         reader().forceActiveFocus()
