@@ -2,6 +2,25 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
+    <name>BookPopup</name>
+    <message>
+        <source>Open this address in your browser?</source>
+        <translation>Open this address in your browser?</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
     <name>CreatorText</name>
     <message>
         <source>Lumelo team</source>
@@ -45,6 +64,21 @@
     <message>
         <source>Your feedback</source>
         <translation>Your feedback</translation>
+    </message>
+</context>
+<context>
+    <name>GoToPage</name>
+    <message>
+        <source>Type a page number from %1 to %2.</source>
+        <translation>Type a page number from %1 to %2.</translation>
+    </message>
+    <message>
+        <source>Go to page</source>
+        <translation>Go to page</translation>
+    </message>
+    <message>
+        <source>Page number</source>
+        <translation>Page number</translation>
     </message>
 </context>
 <context>
@@ -190,6 +224,10 @@ Refer to the mobile version of the book reader</translation>
         <source>The server did not answer in time</source>
         <translation>The server did not answer in time</translation>
     </message>
+    <message>
+        <source>The server&apos;s answer is larger than %1 bytes</source>
+        <translation>The server&apos;s answer is larger than %1 bytes</translation>
+    </message>
 </context>
 <context>
     <name>IntroPage</name>
@@ -334,6 +372,14 @@ Refer to the mobile version of the book reader</translation>
         <source>Loading...</source>
         <translation>Loading...</translation>
     </message>
+    <message>
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>Forward</source>
+        <translation>Forward</translation>
+    </message>
 </context>
 <context>
     <name>ReaderBase</name>
@@ -356,6 +402,34 @@ Refer to the mobile version of the book reader</translation>
         <source>Retry</source>
         <translation>Retry</translation>
     </message>
+    <message>
+        <source>Go to page</source>
+        <translation>Go to page</translation>
+    </message>
+    <message>
+        <source>Fit width</source>
+        <translation>Fit width</translation>
+    </message>
+    <message>
+        <source>Fit page</source>
+        <translation>Fit page</translation>
+    </message>
+    <message>
+        <source>Thumbnails</source>
+        <translation>Thumbnails</translation>
+    </message>
+    <message>
+        <source>Table of Content</source>
+        <translation>Table of Content</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>Forward</source>
+        <translation>Forward</translation>
+    </message>
 </context>
 <context>
     <name>SearchBar</name>
@@ -373,6 +447,21 @@ Refer to the mobile version of the book reader</translation>
     <message>
         <source>Table of Content</source>
         <translation>Table of Content</translation>
+    </message>
+    <message>
+        <source>Close the contents</source>
+        <translation>Close the contents</translation>
+    </message>
+</context>
+<context>
+    <name>TwoPage</name>
+    <message>
+        <source>Page %1</source>
+        <translation>Page %1</translation>
+    </message>
+    <message>
+        <source>Go to page</source>
+        <translation>Go to page</translation>
     </message>
 </context>
 <context>
@@ -444,6 +533,10 @@ Refer to the mobile version of the book reader</translation>
     <message>
         <source>The server did not answer in time</source>
         <translation>The server did not answer in time</translation>
+    </message>
+    <message>
+        <source>The file is larger than %1 bytes</source>
+        <translation>The file is larger than %1 bytes</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,25 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fa_IR">
 <context>
+    <name>BookPopup</name>
+    <message>
+        <source>Open this address in your browser?</source>
+        <translation>این نشانی در مرورگر باز شود؟</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>باز کن</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>انصراف</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>بستن</translation>
+    </message>
+</context>
+<context>
     <name>CreatorText</name>
     <message>
         <source>Lumelo team</source>
@@ -45,6 +64,21 @@
     <message>
         <source>Your feedback</source>
         <translation>بازخورد شما</translation>
+    </message>
+</context>
+<context>
+    <name>GoToPage</name>
+    <message>
+        <source>Type a page number from %1 to %2.</source>
+        <translation>شمارهٔ صفحه‌ای از %1 تا %2 بنویسید.</translation>
+    </message>
+    <message>
+        <source>Go to page</source>
+        <translation>رفتن به صفحه</translation>
+    </message>
+    <message>
+        <source>Page number</source>
+        <translation>شمارهٔ صفحه</translation>
     </message>
 </context>
 <context>
@@ -190,6 +224,10 @@ Contact us with following bridges</source>
         <source>The server did not answer in time</source>
         <translation>سرور به‌موقع پاسخ نداد</translation>
     </message>
+    <message>
+        <source>The server&apos;s answer is larger than %1 bytes</source>
+        <translation>پاسخ سرور بزرگ‌تر از %1 بایت است</translation>
+    </message>
 </context>
 <context>
     <name>IntroPage</name>
@@ -334,6 +372,14 @@ Contact us with following bridges</source>
         <source>Loading...</source>
         <translation>در حال بارگذاری...</translation>
     </message>
+    <message>
+        <source>Back</source>
+        <translation>بازگشت</translation>
+    </message>
+    <message>
+        <source>Forward</source>
+        <translation>جلو</translation>
+    </message>
 </context>
 <context>
     <name>ReaderBase</name>
@@ -356,6 +402,34 @@ Contact us with following bridges</source>
         <source>Retry</source>
         <translation>تلاش دوباره</translation>
     </message>
+    <message>
+        <source>Go to page</source>
+        <translation>رفتن به صفحه</translation>
+    </message>
+    <message>
+        <source>Fit width</source>
+        <translation>هم‌عرض صفحه</translation>
+    </message>
+    <message>
+        <source>Fit page</source>
+        <translation>تمام صفحه</translation>
+    </message>
+    <message>
+        <source>Thumbnails</source>
+        <translation>تصویرک‌ها</translation>
+    </message>
+    <message>
+        <source>Table of Content</source>
+        <translation>فهرست مطالب</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>بازگشت</translation>
+    </message>
+    <message>
+        <source>Forward</source>
+        <translation>جلو</translation>
+    </message>
 </context>
 <context>
     <name>SearchBar</name>
@@ -373,6 +447,21 @@ Contact us with following bridges</source>
     <message>
         <source>Table of Content</source>
         <translation>فهرست مطالب</translation>
+    </message>
+    <message>
+        <source>Close the contents</source>
+        <translation>بستن فهرست</translation>
+    </message>
+</context>
+<context>
+    <name>TwoPage</name>
+    <message>
+        <source>Page %1</source>
+        <translation>صفحه %1</translation>
+    </message>
+    <message>
+        <source>Go to page</source>
+        <translation>رفتن به صفحه</translation>
     </message>
 </context>
 <context>
@@ -444,6 +533,10 @@ Contact us with following bridges</source>
     <message>
         <source>The server did not answer in time</source>
         <translation>سرور به‌موقع پاسخ نداد</translation>
+    </message>
+    <message>
+        <source>The file is larger than %1 bytes</source>
+        <translation>پرونده بزرگ‌تر از %1 بایت است</translation>
     </message>
 </context>
 <context>

@@ -78,6 +78,25 @@ void ReadingPosition::setZoom(double zoom)
     emit zoomChanged();
 }
 
+void ReadingPosition::setOffset(double offset)
+{
+    offset = offset < 0 ? -1.0 : qMin(offset, 1.0);
+    if (fuzzyEqual(offset, m_offset))
+        return;
+    m_offset = offset;
+    m_dirty = true;
+    emit offsetChanged();
+}
+
+void ReadingPosition::setFit(const QString& fit)
+{
+    if (fit == m_fit)
+        return;
+    m_fit = fit;
+    m_dirty = true;
+    emit fitChanged();
+}
+
 void ReadingPosition::setPosition(const QString& position)
 {
     if (position == m_position)
@@ -129,11 +148,17 @@ bool ReadingPosition::restore()
         if (m_found) {
             m_page = settings.value(QStringLiteral("page"), -1).toInt();
             m_zoom = settings.value(QStringLiteral("zoom"), 0.0).toDouble();
+            m_offset = qMin(settings.value(QStringLiteral("offset"), -1.0).toDouble(), 1.0);
+            if (m_offset < 0)
+                m_offset = -1;
+            m_fit = settings.value(QStringLiteral("fit")).toString();
             m_position = settings.value(QStringLiteral("position")).toString();
             m_fontSize = settings.value(QStringLiteral("fontSize"), 0).toInt();
             m_time = settings.value(QStringLiteral("time")).toDateTime();
             emit pageChanged();
             emit zoomChanged();
+            emit offsetChanged();
+            emit fitChanged();
             emit positionChanged();
             emit fontSizeChanged();
             emit timeChanged();
@@ -158,6 +183,10 @@ void ReadingPosition::save()
         settings.setValue(QStringLiteral("page"), m_page);
     if (m_zoom > 0)
         settings.setValue(QStringLiteral("zoom"), m_zoom);
+    if (m_page >= 0 && m_offset >= 0)
+        settings.setValue(QStringLiteral("offset"), m_offset);
+    if (!m_fit.isEmpty())
+        settings.setValue(QStringLiteral("fit"), m_fit);
     if (!m_position.isEmpty())
         settings.setValue(QStringLiteral("position"), m_position);
     if (m_fontSize > 0)

@@ -23,6 +23,8 @@ class ReadingPosition : public QObject
     Q_PROPERTY(bool found READ found NOTIFY foundChanged)
     Q_PROPERTY(int page READ page WRITE setPage NOTIFY pageChanged)
     Q_PROPERTY(double zoom READ zoom WRITE setZoom NOTIFY zoomChanged)
+    Q_PROPERTY(double offset READ offset WRITE setOffset NOTIFY offsetChanged)
+    Q_PROPERTY(QString fit READ fit WRITE setFit NOTIFY fitChanged)
     Q_PROPERTY(QString position READ position WRITE setPosition NOTIFY positionChanged)
     Q_PROPERTY(int fontSize READ fontSize WRITE setFontSize NOTIFY fontSizeChanged)
     Q_PROPERTY(QDateTime time READ time NOTIFY timeChanged)
@@ -51,6 +53,13 @@ public:
     void setPage(int page);
     double zoom() const { return m_zoom; }
     void setZoom(double zoom);
+    // PDF: how far down the page the view's middle is, as a share of the page's height (-1:
+    // none, as in a place kept before there was an offset), and how the page is fitted
+    // ("width", "page", "zoom"; empty: as a new book).
+    double offset() const { return m_offset; }
+    void setOffset(double offset);
+    QString fit() const { return m_fit; }
+    void setFit(const QString& fit);
     QString position() const { return m_position; }
     void setPosition(const QString& position);
     int fontSize() const { return m_fontSize; }
@@ -76,6 +85,8 @@ signals:
     void foundChanged();
     void pageChanged();
     void zoomChanged();
+    void offsetChanged();
+    void fitChanged();
     void positionChanged();
     void fontSizeChanged();
     void timeChanged();
@@ -91,6 +102,8 @@ private:
     bool m_found = false;
     int m_page = -1;
     double m_zoom = 0;
+    double m_offset = -1;
+    QString m_fit;
     QString m_position;
     int m_fontSize = 0;
     QDateTime m_time;

@@ -15,6 +15,7 @@
 #include "ui/AppController.h"
 #include "ui/CachedNetFactory.h"
 #include "ui/Clipboard.h"
+#include "ui/CoverImageProvider.h"
 #include "ui/HorizontalShelfList.h"
 #include "ui/StoreSite.h"
 #include "shell/ShellSettings.h"
@@ -22,6 +23,7 @@
 #include "ui/UiUtilities.h"
 #include "updates/UpdateController.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -73,11 +75,17 @@ void QmlTypes::setUpEngine(QGuiApplication* app, QQmlEngine* engine)
     // The engine does not own its factory; this one lives until the process ends.
     static CachedNetFactory* const factory = new CachedNetFactory;
     engine->setNetworkAccessManagerFactory(factory);
+    // Covers and avatars come from outside: decoded within a budget (the engine owns it).
+    engine->addImageProvider(QString::fromLatin1(CoverImageProvider::Name), new CoverImageProvider);
 }
 
 void QmlTypes::addImportPaths(QQmlEngine* engine)
 {
     engine->addImportPath(QStringLiteral("qrc:/"));
+    // The plug-ins beside the program (bin/../qml), in the build folder as where it is installed.
+    const QString beside = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../qml"));
+    if (QFileInfo(beside).isDir())
+        engine->addImportPath(beside);
     // An installed program finds its plug-ins beside it: <prefix>/bin and <prefix>/lib/lumelo/qml.
     const QString installed = QFileInfo(Startup::executablePath()).absolutePath() + QStringLiteral("/../lib/lumelo/qml");
     if (QFileInfo::exists(installed))

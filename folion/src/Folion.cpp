@@ -10,6 +10,8 @@
 #include "EpubRescue.h"
 #include "FolionData.h"
 #include "InternalFzData.h"
+#include "NavOutline.h"
+#include "NoteFinder.h"
 #include "RescuedZipDevice.h"
 #include "StreamState.h"
 
@@ -20,9 +22,11 @@
 #include <QIODevice>
 #include <QMetaEnum>
 #include <QMimeDatabase>
+#include <QUrl>
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -155,6 +159,73 @@ bool walkOutline(fz_context* ctx, fz_document* doc, fz_outline* node, OutlineIte
             return false;
     }
     return true;
+}
+
+// An entry of the book's archive read through its stream (empty when there is none or the
+// bytes are not there yet).
+QByteArray readArchiveEntry(fz_context* ctx, fz_stream* stream, const QString& path)
+{
+    QByteArray result;
+    const QByteArray entry = path.toUtf8();
+    fz_archive* archive = nullptr;
+    fz_buffer* buffer = nullptr;
+    fz_var(archive);
+    fz_var(buffer);
+    fz_try(ctx)
+    {
+        archive = fz_open_archive_with_stream(ctx, stream);
+        if (fz_has_archive_entry(ctx, archive, entry.constData())) {
+            buffer = fz_read_archive_entry(ctx, archive, entry.constData());
+            unsigned char* data = nullptr;
+            const size_t size = fz_buffer_storage(ctx, buffer, &data);
+            result = QByteArray(reinterpret_cast<const char*>(data), int(size));
+        }
+    }
+    fz_always(ctx)
+    {
+        fz_drop_buffer(ctx, buffer);
+        fz_drop_archive(ctx, archive);
+    }
+    fz_catch(ctx)
+    {
+        qDebug() << "an entry of the book could not be read [52819LK]:" << fz_caught_message(ctx);
+        result.clear();
+    }
+    return result;
+}
+
+// The target of an outline item from its uri; none (-1) when the engine cannot resolve it.
+void resolveItem(fz_context* ctx, fz_document* doc, OutlineItem* item)
+{
+    const QByteArray uri = item->uri.toUtf8();
+    fz_try(ctx)
+    {
+        float x = 0;
+        float y = 0;
+        const fz_location loc = fz_resolve_link(ctx, doc, uri.constData(), &x, &y);
+        item->chapter = loc.chapter;
+        item->page = loc.page;
+        item->globalPage = loc.chapter >= 0 ? fz_page_number_from_location(ctx, doc, loc) : -1;
+    }
+    fz_catch(ctx)
+    {
+        item->globalPage = -1;
+    }
+}
+
+// Entries of a navigation document as outline items, their targets resolved.
+void addNavEntries(fz_context* ctx, fz_document* doc, const QVector<NavOutline::Entry>& entries,
+                   OutlineItem* parent, QVector<OutlineItem*>& target)
+{
+    for (const NavOutline::Entry& entry : entries) {
+        auto* item = new OutlineItem;
+        target.append(item);
+        item->parent = parent;
+        item->title = entry.title;
+        item->uri = entry.uri;
+        resolveItem(ctx, doc, item);
+        addNavEntries(ctx, doc, entry.children, item, item->children);
+    }
 }
 
 // The whole outline with page numbers into target; false with err filled.
@@ -804,6 +875,8 @@ void Folion::startDetails()
             if (err.code == FZ_ERROR_TRYLATER)
                 return {common::SteadyRun::Again, err.code, false};
             qDebug() << "failed to capturing outline" << err.text();
+        } else {
+            readNavigationOutline(fresh);
         }
         clearOutline();
         m_outline = fresh;
@@ -909,8 +982,24 @@ void Folion::loadOutline()
         }
         return;
     }
+    readNavigationOutline(m_outline);
     m_outlineLoaded = true;
     emit outlineLoaded();
+}
+
+void Folion::readNavigationOutline(QVector<OutlineItem*>& target)
+{
+    // An EPUB 3 book may have only its navigation document, which the engine does not read.
+    if (!target.isEmpty() || !d->stream || !d->document || !isReflowable())
+        return;
+    const QString package = NavOutline::packagePath(
+        readArchiveEntry(d->context, d->stream, QStringLiteral("META-INF/container.xml")));
+    const QString nav = package.isEmpty()
+        ? QString()
+        : NavOutline::navPath(readArchiveEntry(d->context, d->stream, package), package);
+    if (!nav.isEmpty())
+        addNavEntries(d->context, d->document, NavOutline::entries(readArchiveEntry(d->context, d->stream, nav), nav),
+                      nullptr, target);
 }
 
 bool Folion::isOutlineLoaded() const
@@ -959,6 +1048,50 @@ int Folion::resolvePageNo(const QByteArray& uri)
     const QByteArray text = uri; // keeps a zero-terminated copy alive for the engine
     const int page = locate(d->context, d->document, LocationOp::ResolveUri, 0, text.constData(), &err);
     return page >= 0 ? page : 0;
+}
+
+LinkTarget Folion::resolveLink(const QString& uri)
+{
+    LinkTarget target;
+    if (!d->document || uri.isEmpty())
+        return target;
+    fz_context* ctx = d->context;
+    const QByteArray text = uri.toUtf8();
+    float x = 0;
+    float y = 0;
+    int page = -1;
+    fz_var(page);
+    fz_try(ctx)
+    {
+        const fz_location loc = fz_resolve_link(ctx, d->document, text.constData(), &x, &y);
+        if (loc.chapter >= 0 && loc.page >= 0)
+            page = fz_page_number_from_location(ctx, d->document, loc);
+    }
+    fz_catch(ctx)
+    {
+        qDebug() << "a link could not be resolved [52818LK]:" << fz_caught_message(ctx);
+        page = -1;
+    }
+    target.page = page >= 0 && page < m_pageCount ? page : -1;
+    target.point = QPointF(std::isfinite(x) ? qMax(0.f, x) : 0.f, std::isfinite(y) ? qMax(0.f, y) : 0.f);
+    if (target.page < 0 || !isReflowable() || !d->stream)
+        return target;
+
+    // The chapter's own markup tells a note from any other target.
+    const int hash = uri.indexOf(QLatin1Char('#'));
+    if (hash <= 0)
+        return target;
+    const QString fragment = uri.mid(hash + 1);
+    QString path = QUrl::fromPercentEncoding(uri.left(hash).toUtf8());
+    while (path.startsWith(QLatin1Char('/')))
+        path.remove(0, 1);
+    const QByteArray chapter = readArchiveEntry(ctx, d->stream, path);
+    if (chapter.isEmpty())
+        return target;
+    const NoteFinder::Note note = NoteFinder::find(chapter, fragment);
+    target.isNote = note.isNote && !note.text.isEmpty();
+    target.noteText = note.text;
+    return target;
 }
 
 Folion::Place Folion::getPagePlace(int n)

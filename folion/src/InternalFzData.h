@@ -3,7 +3,10 @@
 #include "ContextPool.h"
 #include "EngineContext.h"
 
+#include <folion/PageLink.h>
+
 #include <QColor>
+#include <QVector>
 #include <QPointer>
 
 namespace folion {
@@ -20,6 +23,7 @@ struct InternalFzData
     bool alpha = true;
     fz_rect bounds = {0, 0, 0, 0};
     fz_display_list* displayList = nullptr; // owned; null until loaded
+    QVector<PageLink> links;              // read with the display list
     fz_matrix transform = {1, 0, 0, 1, 0, 0};
     float devicePixelRatio = 1.0f;
     int number = 0;

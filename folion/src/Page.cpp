@@ -29,6 +29,38 @@ namespace {
 
 const int ExtractError = 7638193;
 
+// The page's links, relative to its top left corner. A page whose links cannot be read
+// still shows: it has none.
+QVector<PageLink> readLinks(fz_context* ctx, fz_page* page, const fz_rect& bounds)
+{
+    QVector<PageLink> result;
+    fz_link* links = nullptr;
+    fz_var(links);
+    fz_try(ctx)
+    {
+        links = fz_load_links(ctx, page);
+        for (fz_link* l = links; l; l = l->next) {
+            if (!l->uri)
+                continue;
+            PageLink link;
+            link.rect = QRectF(QPointF(l->rect.x0 - bounds.x0, l->rect.y0 - bounds.y0),
+                               QPointF(l->rect.x1 - bounds.x0, l->rect.y1 - bounds.y0));
+            link.uri = QString::fromUtf8(l->uri);
+            link.external = fz_is_external_link(ctx, l->uri) != 0;
+            result.append(link);
+        }
+    }
+    fz_always(ctx)
+    {
+        fz_drop_link(ctx, links);
+    }
+    fz_catch(ctx)
+    {
+        qDebug() << "the links of a page could not be read [52817LK]:" << fz_caught_message(ctx);
+        result.clear();
+    }
+    return result;
+}
 
 // 0 done, 2 try later, ExtractError otherwise (with the engine's message in *err).
 // Caller holds the data mutex.
@@ -54,6 +86,7 @@ int extractFzData(fz_context* ctx, InternalFzData* d, CaughtError* err)
             fz_throw(ctx, FZ_ERROR_TRYLATER, "incomplete load");
         }
         fz_close_device(ctx, dev);
+        d->links = readLinks(ctx, page, d->bounds);
     }
     fz_always(ctx)
     {
@@ -395,6 +428,14 @@ QSize Page::defaultSize() const
     QMutexLocker lock(&m_dataMutex);
     const fz_rect& b = m_data->bounds;
     return QSize(int(b.x1 - b.x0), int(b.y1 - b.y0));
+}
+
+QVector<PageLink> Page::links() const
+{
+    if (!isLoaded())
+        return {};
+    QMutexLocker lock(&m_dataMutex);
+    return m_data->links;
 }
 
 QSize Page::defaultDocumentOverallPageSize()

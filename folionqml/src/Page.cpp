@@ -107,6 +107,11 @@ bool Page::isContentLoaded() const
     return m_enginePage && m_enginePage->isLoaded();
 }
 
+QVector<folion::PageLink> Page::links() const
+{
+    return m_enginePage ? m_enginePage->links() : QVector<folion::PageLink>();
+}
+
 void Page::loadContent()
 {
     if (!m_enginePage)

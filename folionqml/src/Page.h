@@ -2,6 +2,7 @@
 
 #include "RenderKey.h"
 
+#include <folion/PageLink.h>
 #include <folion/RenderResult.h>
 
 #include <QFuture>
@@ -57,6 +58,8 @@ public:
     int number() const { return m_number; }
     QString selectedText() const { return m_selectedText; }
     bool isContentLoaded() const;
+    // The page's links once its content is loaded (page units from its top left corner).
+    QVector<folion::PageLink> links() const;
 
     Q_INVOKABLE void loadContent();
     // Views that want the content. When the last of them goes before the page loaded, a

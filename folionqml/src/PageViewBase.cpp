@@ -346,3 +346,28 @@ QSGNode* PageViewBase::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*)
 }
 
 } // namespace folionqml
+
+namespace folionqml {
+
+QVariantMap PageViewBase::linkAt(qreal x, qreal y) const
+{
+    if (!m_page)
+        return {};
+    const QVector<folion::PageLink> links = m_page->links();
+    const QSize size = pageSize();
+    if (links.isEmpty() || size.isEmpty())
+        return {};
+    // The image is fitted into the item and centred, as updatePaintNode draws it.
+    const qreal scale = qMin(width() / size.width(), height() / size.height());
+    if (scale <= 0)
+        return {};
+    const QPointF point((x - (width() - size.width() * scale) / 2) / scale,
+                        (y - (height() - size.height() * scale) / 2) / scale);
+    for (const folion::PageLink& link : links) {
+        if (link.rect.contains(point))
+            return {{QStringLiteral("uri"), link.uri}, {QStringLiteral("external"), link.external}};
+    }
+    return {};
+}
+
+} // namespace folionqml

@@ -9,6 +9,7 @@
 #include <QQuickItem>
 #include <QSharedPointer>
 #include <QSize>
+#include <QVariantMap>
 
 namespace folionqml {
 
@@ -43,6 +44,9 @@ public:
     void setEmptyColor(const QColor& color);
     bool reflowable() const { return m_reflowable; }
     void setReflowable(bool reflowable);
+
+    // The link under a point of this item: { uri, external }, or an empty map.
+    Q_INVOKABLE QVariantMap linkAt(qreal x, qreal y) const;
 
     // The last finished render, or null.
     folion::RenderResult* currentResult() const { return m_result.data(); }

@@ -43,7 +43,7 @@ ClickableRectangle {
             id: label
             anchors.verticalCenter: parent.verticalCenter
             text: button.checked ? button.checkedText : button.text
-            // Labels may be a file's name: never styled.
+            // A button may name a format or a book: never markup.
             textFormat: Text.PlainText
             visible: text !== ""
             color: button.checked ? button.checkedTextColor : button.textColor

@@ -2,6 +2,7 @@
 
 #include <folion/FolionExport.h>
 #include <folion/OutlineItem.h>
+#include <folion/PageLink.h>
 
 #include <common/Error.h>
 
@@ -92,6 +93,9 @@ public:
     int resolvePageNo(const int& bookmark);
     int resolvePageNo(const QByteArray& uri);
     QByteArray getPageUri(int n);
+    // Where a link inside the book leads (page -1: nowhere), and in a reflowable book whether
+    // it names a note, with the note's text. May read the chapter that holds the target.
+    LinkTarget resolveLink(const QString& uri);
     // Where page n stands, to find it again after a new layout of the open book: the engine's
     // bookmark of the first text that begins on the page and, for a page that begins inside a
     // paragraph (the engine has no bookmark that leads back to it), its share of its chapter.
@@ -175,6 +179,8 @@ private:
     void loadDocStream(common::Error& error, QObject* context, void* stream, QString mime,
                        QString password, QString identifier);
     void clearOutline();
+    // Into an empty target: the entries of an EPUB's navigation document.
+    void readNavigationOutline(QVector<OutlineItem*>& target);
     void dropDocument();
     // Title and outline, after the open.
     void scheduleDetails(bool now);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <folion/FolionExport.h>
+#include <folion/PageLink.h>
 #include <folion/RenderResult.h>
 
 #include <common/Error.h>
@@ -67,6 +68,8 @@ public:
     // Page size in points once loaded; before that the size of the first page that loaded
     // in the process, or (-1, -1).
     QSize defaultSize() const;
+    // Any thread: the links of a loaded page (none before it loaded).
+    QVector<PageLink> links() const;
 
     // Any thread. size fits the page keeping its aspect ratio (an invalid size means the
     // natural size), then devicePixelRatio and scale multiply. Null without a loaded page.

@@ -202,13 +202,14 @@ HomeTestCase {
         search(data.epubSearch, data.epubBook)
         openBook(data.epubBook, data.epubProduct)
         let first = null
-        tryVerify(function () { first = spread(); return first !== null && first.left > 0 && first.right > 0 && loadersGone() }, patience,
+        tryVerify(function () { first = spread(); return first !== null && first.left >= 0 && first.right >= 0 && loadersGone() }, patience,
                   "the first spread")
         const rtl = first.left > first.right
-        compare(Math.min(first.left, first.right), 1)
+        // It opens on its first page.
+        compare(Math.min(first.left, first.right), 0)
         snap("epub")
         mouseClick(findChild(epub(), rtl ? "leftArrow" : "rightArrow"))
-        tryVerify(function () { return rtl ? spreadShown(4, 3) : spreadShown(3, 4) }, patience, "the next spread")
+        tryVerify(function () { return rtl ? spreadShown(3, 2) : spreadShown(2, 3) }, patience, "the next spread")
         snap("epub-next")
         const pages = epub().pageCount
         mouseClick(findChild(epub(), "fontSettingsButton"))
