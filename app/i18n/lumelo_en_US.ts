@@ -184,6 +184,18 @@ Contact us with following bridges</translation>
         <translation>%1 MB</translation>
     </message>
     <message>
+        <source>Opened files</source>
+        <translation>Opened files</translation>
+    </message>
+    <message>
+        <source>Open %1</source>
+        <translation>Open %1</translation>
+    </message>
+    <message>
+        <source>Open a book from this computer (Ctrl+O)</source>
+        <translation>Open a book from this computer (Ctrl+O)</translation>
+    </message>
+    <message>
         <source>Welcome</source>
         <translation>Welcome</translation>
     </message>
@@ -626,12 +638,51 @@ Refer to the mobile version of the book reader</translation>
 <context>
     <name>main</name>
     <message>
+        <source>The file &quot;%1&quot; was not found. It may have been moved or deleted.</source>
+        <translation>The file &quot;%1&quot; was not found. It may have been moved or deleted.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is a folder, not a book file.</source>
+        <translation>&quot;%1&quot; is a folder, not a book file.</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; can't be read. Check that you may open it.</source>
+        <translation>The file &quot;%1&quot; can't be read. Check that you may open it.</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; is empty.</source>
+        <translation>The file &quot;%1&quot; is empty.</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; is not a PDF or EPUB book.</source>
+        <translation>The file &quot;%1&quot; is not a PDF or EPUB book.</translation>
+    </message>
+    <message>
+        <source>Only book files and https or http addresses can be opened.</source>
+        <translation>Only book files and https or http addresses can be opened.</translation>
+    </message>
+    <message>
         <source>Lumelo</source>
         <translation>Lumelo</translation>
     </message>
     <message>
         <source>Loading...</source>
         <translation>Loading...</translation>
+    </message>
+</context>
+<context>
+    <name>BookFileDialog</name>
+    <message>
+        <source>Open a book</source>
+        <translation>Open a book</translation>
+    </message>
+    <message>
+        <source>Books (*.pdf *.epub *.zel)</source>
+        <translation>Books (*.pdf *.epub *.zel)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>All files (*)</translation>
     </message>
 </context>
 <context>

@@ -184,6 +184,18 @@ Contact us with following bridges</source>
         <translation>%1 مگابایت</translation>
     </message>
     <message>
+        <source>Opened files</source>
+        <translation>فایل‌های باز شده</translation>
+    </message>
+    <message>
+        <source>Open %1</source>
+        <translation>باز کردن %1</translation>
+    </message>
+    <message>
+        <source>Open a book from this computer (Ctrl+O)</source>
+        <translation>باز کردن کتابی از این رایانه (Ctrl+O)</translation>
+    </message>
+    <message>
         <source>Welcome</source>
         <translation>خوش‌آمدید</translation>
     </message>
@@ -626,12 +638,51 @@ Contact us with following bridges</source>
 <context>
     <name>main</name>
     <message>
+        <source>The file &quot;%1&quot; was not found. It may have been moved or deleted.</source>
+        <translation>فایل «%1» پیدا نشد. شاید جابه‌جا یا پاک شده باشد.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is a folder, not a book file.</source>
+        <translation>«%1» یک پوشه است، نه فایل کتاب.</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; can't be read. Check that you may open it.</source>
+        <translation>فایل «%1» خوانده نمی‌شود. ببینید اجازهٔ باز کردنش را دارید.</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; is empty.</source>
+        <translation>فایل «%1» خالی است.</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; is not a PDF or EPUB book.</source>
+        <translation>فایل «%1» کتاب PDF یا EPUB نیست.</translation>
+    </message>
+    <message>
+        <source>Only book files and https or http addresses can be opened.</source>
+        <translation>فقط فایل کتاب و نشانی‌های https یا http باز می‌شوند.</translation>
+    </message>
+    <message>
         <source>Lumelo</source>
         <translation>لوملو</translation>
     </message>
     <message>
         <source>Loading...</source>
         <translation>در حال بارگذاری...</translation>
+    </message>
+</context>
+<context>
+    <name>BookFileDialog</name>
+    <message>
+        <source>Open a book</source>
+        <translation>باز کردن کتاب</translation>
+    </message>
+    <message>
+        <source>Books (*.pdf *.epub *.zel)</source>
+        <translation>کتاب‌ها (*.pdf *.epub *.zel)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>همهٔ فایل‌ها (*)</translation>
     </message>
 </context>
 <context>

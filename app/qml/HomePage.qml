@@ -19,6 +19,8 @@ PageBase {
     property BookController bookController
     property UserController userController
     property UpdateController updateController
+    // The books from this computer (LocalBooks): the "Opened files" shelf.
+    property var localBooks: null
 
     // The book of the cover last clicked; a new one forgets the chosen format.
     property BookData selectedBook: null
@@ -37,6 +39,10 @@ PageBase {
     property int listState: Composed.OperationViewer.Processing
     property int listErrorCode: 0
     property bool listShown: false
+
+    // The Open button (the window shows the file dialog) and an entry of "Opened files".
+    signal openFileClicked()
+    signal openedFileClicked(url url)
 
     function openBook(bookId) {
         const book = bookController.getBookDataById(bookId)
@@ -157,11 +163,79 @@ PageBase {
             onCancel: text = ""
         }
 
+        // Books from this computer read lately; hidden while there are none.
+        Item {
+            id: openedShelf
+
+            readonly property var books: page.localBooks ? page.localBooks.openedFiles : []
+
+            objectName: "openedShelf"
+            anchors {
+                top: searchBox.bottom
+                topMargin: visible ? 10 : 0
+                left: parent.left
+                leftMargin: 50
+                right: parent.right
+                rightMargin: 50
+            }
+            height: visible ? 40 : 0
+            visible: books.length > 0
+
+            SmallText {
+                id: openedTitle
+
+                anchors {
+                    left: parent.left
+                    verticalCenter: parent.verticalCenter
+                }
+                text: qsTr("Opened files")
+                color: Style.activePalette.labelText
+            }
+            // As many of the newest as the line holds.
+            Item {
+                anchors {
+                    left: openedTitle.right
+                    leftMargin: 15
+                    right: parent.right
+                    top: parent.top
+                    bottom: parent.bottom
+                }
+                clip: true
+
+                Row {
+                    id: openedList
+
+                    objectName: "openedList"
+                    anchors {
+                        left: parent.left
+                        verticalCenter: parent.verticalCenter
+                    }
+                    spacing: 10
+
+                    Repeater {
+                        model: openedShelf.books
+
+                        SecondaryButton {
+                            objectName: "openedFile" + index
+                            sizeType: PrimaryButton.Small
+                            icon: "\uf15b"
+                            // A file's name is the person's own text.
+                            text: modelData.title
+                            rtl: page.rtl
+                            Accessible.role: Accessible.Button
+                            Accessible.name: qsTr("Open %1").arg(modelData.title)
+                            onLazyClicked: page.openedFileClicked(modelData.url)
+                        }
+                    }
+                }
+            }
+        }
+
         Item {
             id: shelfArea
 
             anchors {
-                top: searchBox.bottom
+                top: openedShelf.bottom
                 topMargin: 10
                 bottom: parent.bottom
                 left: parent.left
@@ -370,6 +444,16 @@ PageBase {
                 onBaleClicked: Qt.openUrlExternally("https://ble.ir/" + page.supportAccount)
                 onTelegramClicked: Qt.openUrlExternally("https://t.me/" + page.supportAccount)
                 onWhatsappClicked: Qt.openUrlExternally("https://wa.me/" + page.supportPhone.replace(/[^0-9]/g, ""))
+            }
+            IconButton {
+                objectName: "openFileButton"
+                icon: "\uf07c"
+                iconSize: 20
+                horizontalPadding: 16
+                verticalPadding: 14
+                Accessible.role: Accessible.Button
+                Accessible.name: qsTr("Open a book from this computer (Ctrl+O)")
+                onLazyClicked: page.openFileClicked()
             }
             SecondaryButton {
                 objectName: "shopButton"

@@ -11,6 +11,7 @@
 #include "filereader/FileReader.h"
 #include "library/BookController.h"
 #include "library/BookModel.h"
+#include "library/LocalBooks.h"
 #include "library/ReadingPosition.h"
 #include "ui/AppController.h"
 #include "ui/CachedNetFactory.h"
@@ -63,6 +64,10 @@ void QmlTypes::registerAll()
     qmlRegisterType<BookModel>(Models, 1, 0, "BookModel");
     qmlRegisterType<UpdateController>(Controllers, 1, 0, "UpdateController");
     qmlRegisterType<ReadingPosition>(Controllers, 1, 0, "ReadingPosition");
+    qmlRegisterSingletonType<LocalBooks>(Controllers, 1, 0, "LocalBooks", [](QQmlEngine*, QJSEngine*) -> QObject* {
+        QQmlEngine::setObjectOwnership(LocalBooks::instance(), QQmlEngine::CppOwnership);
+        return LocalBooks::instance();
+    });
 }
 
 void QmlTypes::setUpEngine(QGuiApplication* app, QQmlEngine* engine)
@@ -84,6 +89,10 @@ void QmlTypes::addImportPaths(QQmlEngine* engine)
     const QString beside = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../qml"));
     if (QFileInfo(beside).isDir())
         engine->addImportPath(beside);
+    // An installed program finds its plug-ins beside it: <prefix>/bin and <prefix>/lib/lumelo/qml.
+    const QString installed = QFileInfo(Startup::executablePath()).absolutePath() + QStringLiteral("/../lib/lumelo/qml");
+    if (QFileInfo::exists(installed))
+        engine->addImportPath(QDir::cleanPath(installed));
     for (const QString& path : Startup::splitImportList(QStringLiteral(LUMELO_EXTRA_QML_IMPORTS)))
         engine->addImportPath(path);
 }

@@ -12,7 +12,10 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QGuiApplication>
+#include <QDropEvent>
+#include <QFile>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRawFont>
@@ -314,3 +317,28 @@ bool UiTestHelper::saveScreenshot(QObject* item, const QString& name) const
     qWarning().noquote() << "saveScreenshot: one flat colour" << path;
     return false;
 }
+
+bool UiTestHelper::dropUrls(QObject* target, const QVariantList& urls, qreal x, qreal y) const
+{
+    QQuickWindow* window = qobject_cast<QQuickWindow*>(target);
+    if (auto* item = qobject_cast<QQuickItem*>(target))
+        window = item->window();
+    if (!window) {
+        qWarning() << "dropUrls: no window";
+        return false;
+    }
+    QMimeData data;
+    QList<QUrl> list;
+    for (const QVariant& url : urls)
+        list.append(url.toUrl());
+    data.setUrls(list);
+    const QPoint point(qRound(x), qRound(y));
+    QDragEnterEvent enter(point, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QGuiApplication::sendEvent(window, &enter);
+    QDragMoveEvent move(point, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QGuiApplication::sendEvent(window, &move);
+    QDropEvent drop(QPointF(point), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QGuiApplication::sendEvent(window, &drop);
+    return drop.isAccepted();
+}
+

@@ -75,6 +75,10 @@ public:
     // (with a warning) without a folder.
     Q_INVOKABLE bool saveScreenshot(QObject* item, const QString& name) const;
 
+    // Drops urls at (x, y) of target's window (an item or a window) as a file manager does:
+    // drag enter, drag move and drop events with "text/uri-list". True when the drop was taken.
+    Q_INVOKABLE bool dropUrls(QObject* target, const QVariantList& urls, qreal x, qreal y) const;
+
 private:
     std::unique_ptr<QTemporaryDir> m_storeDir;
     std::unique_ptr<DevStore> m_store;
