@@ -52,6 +52,19 @@ PageBase {
         openingDialog.start()
     }
 
+    // Tab's way through the content, in reading order: search, opened files, shelves.
+    function openedButton(i) {
+        for (let k = 0; k < openedList.children.length; ++k) {
+            if (openedList.children[k].objectName === "openedFile" + i)
+                return openedList.children[k]
+        }
+        return null
+    }
+
+    function shelvesOrHeader() {
+        return bookList.visible ? bookList : menuButton
+    }
+
     function refresh() {
         appController.clearCache()
         bookController.getBookList()
@@ -158,7 +171,7 @@ PageBase {
             placeholderText: qsTr("Search in your library...")
             // Reading order: the header comes before the search, though it is made after it.
             KeyNavigation.backtab: exitButton
-            KeyNavigation.tab: bookList.visible ? bookList : menuButton
+            KeyNavigation.tab: openedShelf.visible ? page.openedButton(0) : page.shelvesOrHeader()
             onDoSearch: page.bookController.searchBook(text)
             onCancel: text = ""
         }
@@ -225,6 +238,7 @@ PageBase {
                             Accessible.role: Accessible.Button
                             Accessible.name: qsTr("Open %1").arg(modelData.title)
                             onLazyClicked: page.openedFileClicked(modelData.url)
+                            KeyNavigation.tab: index === openedShelf.books.length - 1 ? page.shelvesOrHeader() : null
                         }
                     }
                 }
@@ -276,7 +290,7 @@ PageBase {
                 item.endPadding: 50
                 Controls.ScrollBar.horizontal: shelfScrollBar
                 KeyNavigation.tab: menuButton
-                KeyNavigation.backtab: searchBox
+                KeyNavigation.backtab: openedShelf.visible ? page.openedButton(openedShelf.books.length - 1) : searchBox
                 onBookClicked: page.openBook(bookId)
             }
         }
