@@ -121,7 +121,15 @@ def read_tree(pyatspi, app_name):
     for i in range(desktop.childCount):
         app = desktop.getChildAtIndex(i)
         if app is not None and app.name.lower() == app_name.lower():
-            return [(n.getRoleName(), n.name or "", showing(n, pyatspi), described(n)) for n in walk(app)]
+            nodes = []
+            for n in walk(app):
+                # The tree changes while it is read (covers come and go): a node that went is
+                # skipped; the page is read again until it holds what is expected.
+                try:
+                    nodes.append((n.getRoleName(), n.name or "", showing(n, pyatspi), described(n)))
+                except Exception:
+                    continue
+            return nodes
     return None
 
 
