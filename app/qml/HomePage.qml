@@ -52,6 +52,19 @@ PageBase {
         openingDialog.start()
     }
 
+    // Tab's way through the content, in reading order: search, opened files, shelves.
+    function openedButton(i) {
+        for (let k = 0; k < openedList.children.length; ++k) {
+            if (openedList.children[k].objectName === "openedFile" + i)
+                return openedList.children[k]
+        }
+        return null
+    }
+
+    function shelvesOrHeader() {
+        return bookList.visible ? bookList : menuButton
+    }
+
     function refresh() {
         appController.clearCache()
         bookController.getBookList()
@@ -156,6 +169,9 @@ PageBase {
             LayoutMirroring.enabled: false
             LayoutMirroring.childrenInherit: true
             placeholderText: qsTr("Search in your library...")
+            // Reading order: the header comes before the search, though it is made after it.
+            KeyNavigation.backtab: exitButton
+            KeyNavigation.tab: openedShelf.visible ? page.openedButton(0) : page.shelvesOrHeader()
             onDoSearch: page.bookController.searchBook(text)
             onCancel: text = ""
         }
@@ -222,6 +238,7 @@ PageBase {
                             Accessible.role: Accessible.Button
                             Accessible.name: qsTr("Open %1").arg(modelData.title)
                             onLazyClicked: page.openedFileClicked(modelData.url)
+                            KeyNavigation.tab: index === openedShelf.books.length - 1 ? page.shelvesOrHeader() : null
                         }
                     }
                 }
@@ -265,12 +282,15 @@ PageBase {
                 anchors.fill: parent
                 visible: page.listShown
                 model: visible && page.bookController ? page.bookController.bookModel : null
+                rtl: page.rtl
                 item.shelfHeight: 180
                 item.horizontalSpacing: 50
                 item.verticalSpacing: 50
                 item.beginPadding: 50
                 item.endPadding: 50
                 Controls.ScrollBar.horizontal: shelfScrollBar
+                KeyNavigation.tab: menuButton
+                KeyNavigation.backtab: openedShelf.visible ? page.openedButton(openedShelf.books.length - 1) : searchBox
                 onBookClicked: page.openBook(bookId)
             }
         }
@@ -301,7 +321,14 @@ PageBase {
         readonly property real startY: (page.height - height) / 2 - 98 / 4 * arrivalState.grow
 
         anchors.horizontalCenter: parent.horizontalCenter
-        y: startY + (95 - startY) * arrivalState.travel
+        // Lower when the user's name and description beside the avatar (up to 260 px wide)
+        // would reach it, as in a narrow window.
+        readonly property bool crowded: page.rtl
+            ? avatarSection.farX + avatarSection.width + 15 + 260 > (page.width - width) / 2 - 16
+            : avatarSection.farX - 15 - 260 < (page.width + width) / 2 + 16
+        readonly property real endY: crowded ? 118 : 95
+
+        y: startY + (endY - startY) * arrivalState.travel
         spacing: -4
 
         Row {
@@ -383,6 +410,8 @@ PageBase {
                 id: menuButton
 
                 objectName: "menuButton"
+                Accessible.name: qsTr("Menu")
+                KeyNavigation.backtab: bookList.visible ? bookList : searchBox
                 icon: "\uf0c9"
                 iconSize: 20
                 horizontalPadding: 16
@@ -393,6 +422,7 @@ PageBase {
                 id: settingsButton
 
                 objectName: "settingsButton"
+                Accessible.name: qsTr("Language")
                 icon: "\uf013"
                 iconSize: 20
                 horizontalPadding: 16
@@ -407,6 +437,7 @@ PageBase {
             }
             IconButton {
                 objectName: "refreshButton"
+                Accessible.name: qsTr("Refresh")
                 icon: "\uf021"
                 iconSize: 20
                 horizontalPadding: 16
@@ -415,6 +446,7 @@ PageBase {
             }
             Composed.HelpButton {
                 objectName: "helpButton"
+                Accessible.name: qsTr("Help")
                 iconSize: 20
                 horizontalPadding: 16
                 verticalPadding: 14
@@ -445,12 +477,19 @@ PageBase {
                 text: qsTr("Shop")
                 textColor: Style.activePalette.primary
                 horizontalPadding: 35
-                onClicked: StoreSite.open()
+                onClicked: {
+                    if (!StoreSite.open())
+                        shopMessage.open()
+                }
             }
         }
 
         IconButton {
+            id: exitButton
+
             objectName: "exitButton"
+            Accessible.name: qsTr("Quit")
+            KeyNavigation.tab: searchBox
             anchors {
                 right: parent.right
                 rightMargin: 5 + page.windowControlsWidth
@@ -522,7 +561,7 @@ PageBase {
 
                 objectName: "shelfScrollBar"
                 width: parent.width
-                // The shelves read left to right in every language, and so does their bar.
+                // The bar shows where the view is on the shelves as they lie on screen.
                 LayoutMirroring.enabled: false
                 LayoutMirroring.childrenInherit: true
                 orientation: Qt.Horizontal
@@ -599,6 +638,14 @@ PageBase {
         objectName: "languageDialog"
         parentPage: page
         appController: page.appController
+        rtl: page.rtl
+    }
+
+    ShopMessage {
+        id: shopMessage
+
+        objectName: "shopMessage"
+        address: StoreSite.url.toString()
         rtl: page.rtl
     }
 

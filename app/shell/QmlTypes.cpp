@@ -1,5 +1,6 @@
 #include "shell/QmlTypes.h"
 
+#include "account/AccountInput.h"
 #include "account/UserController.h"
 #include "data/BookData.h"
 #include "data/BookData_Attribute.h"
@@ -48,6 +49,8 @@ void QmlTypes::registerAll()
     qmlRegisterSingletonType<StoreSite>(Ui, 1, 0, "StoreSite",
                                         [](QQmlEngine*, QJSEngine*) -> QObject* { return new StoreSite; });
     qmlRegisterType<UserController>(Controllers, 1, 0, "UserController");
+    qmlRegisterSingletonType<AccountInput>(Controllers, 1, 0, "AccountInput",
+                                           [](QQmlEngine*, QJSEngine*) -> QObject* { return new AccountInput; });
     qmlRegisterType<UserData>(Models, 1, 0, "UserData");
     qmlRegisterType<BookController>(Controllers, 1, 0, "BookController");
     qmlRegisterType<AppController>(Controllers, 1, 0, "AppController");

@@ -1,5 +1,7 @@
 #include "UiTestHelper.h"
 
+#include <QTemporaryDir>
+
 #include "DemoLibrary.h"
 #include "DevStore.h"
 
@@ -258,6 +260,14 @@ bool UiTestHelper::fontHasGlyph(const QString& family, const QString& styleName,
         }
     }
     return true;
+}
+
+void UiTestHelper::withoutBrowser() const
+{
+    static QTemporaryDir empty;
+    qputenv("PATH", empty.path().toLocal8Bit());
+    qunsetenv("BROWSER");
+    qunsetenv("DEFAULT_BROWSER");
 }
 
 QString UiTestHelper::screenshotsDir() const
