@@ -2,6 +2,7 @@
 
 #include "store/ServerSettings.h"
 
+#include "filereader/BookType.h"
 #include "filereader/RemoteSource.h"
 
 #include <common/CacheDevice.h>
@@ -15,28 +16,7 @@
 
 namespace {
 const QString ContainerType = QStringLiteral("zel");
-const QString PdfType = QStringLiteral("application/pdf");
-const QString EpubType = QStringLiteral("application/epub+zip");
 } // namespace
-
-QString FileReader::mimeFromBytes(const QByteArray& head)
-{
-    if (head.startsWith("ZELABOOK"))
-        return ContainerType;
-    // An EPUB is a zip whose first entry is "mimetype", stored, holding the type.
-    if (head.startsWith("PK\x03\x04") && head.size() >= 30) {
-        const auto u16 = [&](int at) { return int(uchar(head.at(at))) | int(uchar(head.at(at + 1))) << 8; };
-        const int nameLength = u16(26);
-        const int data = 30 + nameLength + u16(28);
-        if (u16(8) == 0 && head.mid(30, nameLength) == "mimetype" && head.mid(data, EpubType.size()) == EpubType.toLatin1())
-            return EpubType;
-        return QString();
-    }
-    // Readers accept the header anywhere in the first KiB.
-    if (head.left(1024).contains("%PDF-"))
-        return PdfType;
-    return QString();
-}
 
 FileReader::FileReader(QObject* parent)
     : QObject(parent)
@@ -78,6 +58,16 @@ void FileReader::setUrl(const QUrl& url)
         const QMimeDatabase database;
         mime = url.isLocalFile() ? database.mimeTypeForUrl(url).name()
                                  : database.mimeTypeForFile(name, QMimeDatabase::MatchExtension).name();
+        // A local book whose name does not say what it is (no suffix, a wrong one) is known by its start.
+        if (url.isLocalFile() && mime != QLatin1String("application/pdf")
+            && mime != QLatin1String("application/epub+zip")) {
+            QFile file(url.toLocalFile());
+            if (file.open(QIODevice::ReadOnly)) {
+                const QString byContent = BookType::fromBytes(file.read(BookType::HeadBytes));
+                if (!byContent.isEmpty())
+                    mime = byContent;
+            }
+        }
     }
     setMime(mime);
 

@@ -82,9 +82,6 @@ public:
     Failure failure() const { return m_failure; }
     // The HTTP status of the answer that ended or stopped the transfer; 0 when none.
     int httpStatus() const { return m_httpStatus; }
-    // The type the first bytes of a file show ("application/pdf", "application/epub+zip",
-    // "zel"), or empty.
-    static QString mimeFromBytes(const QByteArray& head);
 
     // The same URL again does nothing; an empty URL keeps what is open.
     void setUrl(const QUrl& url);

@@ -1,5 +1,6 @@
 #include "filereader/RemoteSource.h"
 
+#include "filereader/BookType.h"
 #include "filereader/FileReader.h"
 
 #include <common/CacheDevice.h>
@@ -109,7 +110,7 @@ void RemoteSource::publish()
         const qint64 need = qMin(m_net->size(), FileReader::SniffBytes);
         if (!m_net->seek(0) || m_net->bytesAvailable() < need)
             return; // on the next readyRead
-        mime = FileReader::mimeFromBytes(m_net->peek(need));
+        mime = BookType::fromBytes(m_net->peek(need));
         if (mime.isEmpty())
             mime = m_mimeByName;
     }

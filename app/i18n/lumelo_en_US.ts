@@ -2,6 +2,25 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
+    <name>BookPopup</name>
+    <message>
+        <source>Open this address in your browser?</source>
+        <translation>Open this address in your browser?</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
     <name>BookSession</name>
     <message>
         <source>The book could not be downloaded. Check your internet connection and try again.</source>
@@ -87,6 +106,21 @@
     </message>
 </context>
 <context>
+    <name>GoToPage</name>
+    <message>
+        <source>Type a page number from %1 to %2.</source>
+        <translation>Type a page number from %1 to %2.</translation>
+    </message>
+    <message>
+        <source>Go to page</source>
+        <translation>Go to page</translation>
+    </message>
+    <message>
+        <source>Page number</source>
+        <translation>Page number</translation>
+    </message>
+</context>
+<context>
     <name>HalfPage</name>
     <message>
         <source>Retry</source>
@@ -95,6 +129,10 @@
 </context>
 <context>
     <name>HelpButton</name>
+    <message>
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
     <message>
         <source>Need help?
 Contact us with following bridges</source>
@@ -128,6 +166,74 @@ Contact us with following bridges</translation>
 </context>
 <context>
     <name>HomePage</name>
+    <message>
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>Copied</source>
+        <translation>Copied</translation>
+    </message>
+    <message>
+        <source>The shop&apos;s address</source>
+        <translation>The shop&apos;s address</translation>
+    </message>
+    <message>
+        <source>No web browser could be started. Open the shop at this address:</source>
+        <translation>No web browser could be started. Open the shop at this address:</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Quit</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>Menu</source>
+        <translation>Menu</translation>
+    </message>
+    <message>
+        <source>%1, by %2</source>
+        <translation>%1, by %2</translation>
+    </message>
+    <message>
+        <source>Your books</source>
+        <translation>Your books</translation>
+    </message>
+    <message>
+        <source>%1 KB</source>
+        <translation>%1 KB</translation>
+    </message>
+    <message>
+        <source>%1 MB</source>
+        <translation>%1 MB</translation>
+    </message>
+    <message>
+        <source>Opened files</source>
+        <translation>Opened files</translation>
+    </message>
+    <message>
+        <source>Open %1</source>
+        <translation>Open %1</translation>
+    </message>
+    <message>
+        <source>Open a book from this computer (Ctrl+O)</source>
+        <translation>Open a book from this computer (Ctrl+O)</translation>
+    </message>
     <message>
         <source>Welcome</source>
         <translation>Welcome</translation>
@@ -217,9 +323,21 @@ Refer to the mobile version of the book reader</translation>
         <source>The server did not answer in time</source>
         <translation>The server did not answer in time</translation>
     </message>
+    <message>
+        <source>The server&apos;s answer is larger than %1 bytes</source>
+        <translation>The server&apos;s answer is larger than %1 bytes</translation>
+    </message>
 </context>
 <context>
     <name>IntroPage</name>
+    <message>
+        <source>No account has this mobile number. Check it, or sign up in the shop.</source>
+        <translation>No account has this mobile number. Check it, or sign up in the shop.</translation>
+    </message>
+    <message>
+        <source>No account has this e-mail address. Check it, or sign up in the shop.</source>
+        <translation>No account has this e-mail address. Check it, or sign up in the shop.</translation>
+    </message>
     <message>
         <source>Version %1</source>
         <translation>Version %1</translation>
@@ -255,6 +373,34 @@ Refer to the mobile version of the book reader</translation>
 </context>
 <context>
     <name>LoginPanel</name>
+    <message>
+        <source>This is not an e-mail address</source>
+        <translation>This is not an e-mail address</translation>
+    </message>
+    <message>
+        <source>Add the domain after the @, like %1</source>
+        <translation>Add the domain after the @, like %1</translation>
+    </message>
+    <message>
+        <source>An e-mail address has an @, like %1</source>
+        <translation>An e-mail address has an @, like %1</translation>
+    </message>
+    <message>
+        <source>Enter your e-mail address</source>
+        <translation>Enter your e-mail address</translation>
+    </message>
+    <message>
+        <source>A mobile number has 11 digits, like %1</source>
+        <translation>A mobile number has 11 digits, like %1</translation>
+    </message>
+    <message>
+        <source>A mobile number has only digits</source>
+        <translation>A mobile number has only digits</translation>
+    </message>
+    <message>
+        <source>Enter your mobile number</source>
+        <translation>Enter your mobile number</translation>
+    </message>
     <message>
         <source>Login by Mobile</source>
         <translation>Login by Mobile</translation>
@@ -301,6 +447,14 @@ Refer to the mobile version of the book reader</translation>
         <source>Loading...</source>
         <translation>Loading...</translation>
     </message>
+    <message>
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>Forward</source>
+        <translation>Forward</translation>
+    </message>
 </context>
 <context>
     <name>ReaderBase</name>
@@ -323,6 +477,34 @@ Refer to the mobile version of the book reader</translation>
         <source>Retry</source>
         <translation>Retry</translation>
     </message>
+    <message>
+        <source>Go to page</source>
+        <translation>Go to page</translation>
+    </message>
+    <message>
+        <source>Fit width</source>
+        <translation>Fit width</translation>
+    </message>
+    <message>
+        <source>Fit page</source>
+        <translation>Fit page</translation>
+    </message>
+    <message>
+        <source>Thumbnails</source>
+        <translation>Thumbnails</translation>
+    </message>
+    <message>
+        <source>Table of Content</source>
+        <translation>Table of Content</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>Forward</source>
+        <translation>Forward</translation>
+    </message>
 </context>
 <context>
     <name>SearchBar</name>
@@ -340,6 +522,21 @@ Refer to the mobile version of the book reader</translation>
     <message>
         <source>Table of Content</source>
         <translation>Table of Content</translation>
+    </message>
+    <message>
+        <source>Close the contents</source>
+        <translation>Close the contents</translation>
+    </message>
+</context>
+<context>
+    <name>TwoPage</name>
+    <message>
+        <source>Page %1</source>
+        <translation>Page %1</translation>
+    </message>
+    <message>
+        <source>Go to page</source>
+        <translation>Go to page</translation>
     </message>
 </context>
 <context>
@@ -412,9 +609,37 @@ Refer to the mobile version of the book reader</translation>
         <source>The server did not answer in time</source>
         <translation>The server did not answer in time</translation>
     </message>
+    <message>
+        <source>The file is larger than %1 bytes</source>
+        <translation>The file is larger than %1 bytes</translation>
+    </message>
 </context>
 <context>
     <name>main</name>
+    <message>
+        <source>The file &quot;%1&quot; was not found. It may have been moved or deleted.</source>
+        <translation>The file &quot;%1&quot; was not found. It may have been moved or deleted.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is a folder, not a book file.</source>
+        <translation>&quot;%1&quot; is a folder, not a book file.</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; can't be read. Check that you may open it.</source>
+        <translation>The file &quot;%1&quot; can't be read. Check that you may open it.</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; is empty.</source>
+        <translation>The file &quot;%1&quot; is empty.</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; is not a PDF or EPUB book.</source>
+        <translation>The file &quot;%1&quot; is not a PDF or EPUB book.</translation>
+    </message>
+    <message>
+        <source>Only book files and https or http addresses can be opened.</source>
+        <translation>Only book files and https or http addresses can be opened.</translation>
+    </message>
     <message>
         <source>Lumelo</source>
         <translation>Lumelo</translation>
@@ -422,6 +647,61 @@ Refer to the mobile version of the book reader</translation>
     <message>
         <source>Loading...</source>
         <translation>Loading...</translation>
+    </message>
+</context>
+<context>
+    <name>BookFileDialog</name>
+    <message>
+        <source>Open a book</source>
+        <translation>Open a book</translation>
+    </message>
+    <message>
+        <source>Books (*.pdf *.epub *.zel)</source>
+        <translation>Books (*.pdf *.epub *.zel)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>All files (*)</translation>
+    </message>
+</context>
+<context>
+    <name>StoreMessage</name>
+    <message>
+        <source>Retry</source>
+        <translation>Retry</translation>
+    </message>
+</context>
+<context>
+    <name>SearchBox</name>
+    <message>
+        <source>Search</source>
+        <translation>Search</translation>
+    </message>
+</context>
+<context>
+    <name>WindowFrame</name>
+    <message>
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Maximize</source>
+        <translation>Maximize</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Restore</translation>
+    </message>
+    <message>
+        <source>Minimize</source>
+        <translation>Minimize</translation>
+    </message>
+</context>
+<context>
+    <name>Avatar</name>
+    <message>
+        <source>Load the picture again</source>
+        <translation>Load the picture again</translation>
     </message>
 </context>
 </TS>

@@ -47,6 +47,14 @@ void ReadingPosition::setProductId(qint64 id)
     emit productIdChanged();
 }
 
+void ReadingPosition::setFileIdentity(const QString& identity)
+{
+    if (identity == m_fileIdentity)
+        return;
+    m_fileIdentity = identity;
+    emit fileIdentityChanged();
+}
+
 void ReadingPosition::setPage(int page)
 {
     if (page == m_page)
@@ -68,6 +76,25 @@ void ReadingPosition::setZoom(double zoom)
     m_zoom = zoom;
     m_dirty = true;
     emit zoomChanged();
+}
+
+void ReadingPosition::setOffset(double offset)
+{
+    offset = offset < 0 ? -1.0 : qMin(offset, 1.0);
+    if (fuzzyEqual(offset, m_offset))
+        return;
+    m_offset = offset;
+    m_dirty = true;
+    emit offsetChanged();
+}
+
+void ReadingPosition::setFit(const QString& fit)
+{
+    if (fit == m_fit)
+        return;
+    m_fit = fit;
+    m_dirty = true;
+    emit fitChanged();
 }
 
 void ReadingPosition::setPosition(const QString& position)
@@ -97,6 +124,12 @@ QString ReadingPosition::groupOf(qint64 userId, qint64 bookId, qint64 productId)
     return QStringLiteral("reading/%1/%2/%3").arg(userId).arg(bookId).arg(productId);
 }
 
+QString ReadingPosition::groupOfFile(qint64 userId, const QString& fileIdentity)
+{
+    const QString profile = userId > 0 ? QString::number(userId) : QStringLiteral("local");
+    return QStringLiteral("reading/%1/file/%2").arg(profile, fileIdentity);
+}
+
 bool ReadingPosition::restore()
 {
     m_group.clear();
@@ -104,19 +137,28 @@ bool ReadingPosition::restore()
     m_turns = 0;
     const bool wasFound = m_found;
     m_found = false;
-    if (m_userId > 0 && m_bookId > 0 && m_productId > 0) {
+    if (!m_fileIdentity.isEmpty())
+        m_group = groupOfFile(m_userId, m_fileIdentity);
+    else if (m_userId > 0 && m_bookId > 0 && m_productId > 0)
         m_group = groupOf(m_userId, m_bookId, m_productId);
+    if (!m_group.isEmpty()) {
         QSettings settings;
         settings.beginGroup(m_group);
         m_found = settings.contains(QStringLiteral("time"));
         if (m_found) {
             m_page = settings.value(QStringLiteral("page"), -1).toInt();
             m_zoom = settings.value(QStringLiteral("zoom"), 0.0).toDouble();
+            m_offset = qMin(settings.value(QStringLiteral("offset"), -1.0).toDouble(), 1.0);
+            if (m_offset < 0)
+                m_offset = -1;
+            m_fit = settings.value(QStringLiteral("fit")).toString();
             m_position = settings.value(QStringLiteral("position")).toString();
             m_fontSize = settings.value(QStringLiteral("fontSize"), 0).toInt();
             m_time = settings.value(QStringLiteral("time")).toDateTime();
             emit pageChanged();
             emit zoomChanged();
+            emit offsetChanged();
+            emit fitChanged();
             emit positionChanged();
             emit fontSizeChanged();
             emit timeChanged();
@@ -141,6 +183,10 @@ void ReadingPosition::save()
         settings.setValue(QStringLiteral("page"), m_page);
     if (m_zoom > 0)
         settings.setValue(QStringLiteral("zoom"), m_zoom);
+    if (m_page >= 0 && m_offset >= 0)
+        settings.setValue(QStringLiteral("offset"), m_offset);
+    if (!m_fit.isEmpty())
+        settings.setValue(QStringLiteral("fit"), m_fit);
     if (!m_position.isEmpty())
         settings.setValue(QStringLiteral("position"), m_position);
     if (m_fontSize > 0)

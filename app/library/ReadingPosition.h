@@ -16,9 +16,15 @@ class ReadingPosition : public QObject
     Q_PROPERTY(qint64 userId READ userId WRITE setUserId NOTIFY userIdChanged)
     Q_PROPERTY(qint64 bookId READ bookId WRITE setBookId NOTIFY bookIdChanged)
     Q_PROPERTY(qint64 productId READ productId WRITE setProductId NOTIFY productIdChanged)
+    // A book from the computer (LocalBooks::identityOf): its place is kept under its identity,
+    // in the user's profile, or in the local profile "local" when nobody is signed in; the
+    // book and product ids are not used then.
+    Q_PROPERTY(QString fileIdentity READ fileIdentity WRITE setFileIdentity NOTIFY fileIdentityChanged)
     Q_PROPERTY(bool found READ found NOTIFY foundChanged)
     Q_PROPERTY(int page READ page WRITE setPage NOTIFY pageChanged)
     Q_PROPERTY(double zoom READ zoom WRITE setZoom NOTIFY zoomChanged)
+    Q_PROPERTY(double offset READ offset WRITE setOffset NOTIFY offsetChanged)
+    Q_PROPERTY(QString fit READ fit WRITE setFit NOTIFY fitChanged)
     Q_PROPERTY(QString position READ position WRITE setPosition NOTIFY positionChanged)
     Q_PROPERTY(int fontSize READ fontSize WRITE setFontSize NOTIFY fontSizeChanged)
     Q_PROPERTY(QDateTime time READ time NOTIFY timeChanged)
@@ -37,6 +43,8 @@ public:
     void setBookId(qint64 id);
     qint64 productId() const { return m_productId; }
     void setProductId(qint64 id);
+    QString fileIdentity() const { return m_fileIdentity; }
+    void setFileIdentity(const QString& identity);
     // restore() read a stored place.
     bool found() const { return m_found; }
     // PDF: page index (-1: none) and zoom (0: none). EPUB: the engine's kept place (empty:
@@ -45,6 +53,13 @@ public:
     void setPage(int page);
     double zoom() const { return m_zoom; }
     void setZoom(double zoom);
+    // PDF: how far down the page the view's middle is, as a share of the page's height (-1:
+    // none, as in a place kept before there was an offset), and how the page is fitted
+    // ("width", "page", "zoom"; empty: as a new book).
+    double offset() const { return m_offset; }
+    void setOffset(double offset);
+    QString fit() const { return m_fit; }
+    void setFit(const QString& fit);
     QString position() const { return m_position; }
     void setPosition(const QString& position);
     int fontSize() const { return m_fontSize; }
@@ -60,14 +75,18 @@ public:
 
     // The settings group of a place.
     static QString groupOf(qint64 userId, qint64 bookId, qint64 productId);
+    static QString groupOfFile(qint64 userId, const QString& fileIdentity);
 
 signals:
     void userIdChanged();
     void bookIdChanged();
     void productIdChanged();
+    void fileIdentityChanged();
     void foundChanged();
     void pageChanged();
     void zoomChanged();
+    void offsetChanged();
+    void fitChanged();
     void positionChanged();
     void fontSizeChanged();
     void timeChanged();
@@ -78,10 +97,13 @@ private:
     qint64 m_userId = 0;
     qint64 m_bookId = 0;
     qint64 m_productId = 0;
+    QString m_fileIdentity;
     QString m_group; // taken by restore(); empty: nothing is stored
     bool m_found = false;
     int m_page = -1;
     double m_zoom = 0;
+    double m_offset = -1;
+    QString m_fit;
     QString m_position;
     int m_fontSize = 0;
     QDateTime m_time;

@@ -19,6 +19,8 @@ PageBase {
     property BookController bookController
     property UserController userController
     property UpdateController updateController
+    // The books from this computer (LocalBooks): the "Opened files" shelf.
+    property var localBooks: null
 
     // The book of the cover last clicked; a new one forgets the chosen format.
     property BookData selectedBook: null
@@ -38,12 +40,29 @@ PageBase {
     property int listErrorCode: 0
     property bool listShown: false
 
+    // The Open button (the window shows the file dialog) and an entry of "Opened files".
+    signal openFileClicked()
+    signal openedFileClicked(url url)
+
     function openBook(bookId) {
         const book = bookController.getBookDataById(bookId)
         if (!book)
             return
         selectedBook = book
         openingDialog.start()
+    }
+
+    // Tab's way through the content, in reading order: search, opened files, shelves.
+    function openedButton(i) {
+        for (let k = 0; k < openedList.children.length; ++k) {
+            if (openedList.children[k].objectName === "openedFile" + i)
+                return openedList.children[k]
+        }
+        return null
+    }
+
+    function shelvesOrHeader() {
+        return bookList.visible ? bookList : menuButton
     }
 
     function refresh() {
@@ -109,25 +128,28 @@ PageBase {
         property real content: 0
     }
 
+    // The welcome: the avatar grows, then travels to its corner while the bars slide in, its
+    // details slide out and the content fades in. It only shows; the list comes on its own.
     SequentialAnimation {
         id: arrival
 
-        PauseAnimation { duration: 1000 }
-        NumberAnimation { target: arrivalState; property: "grow"; to: 1; duration: 720; easing.type: Easing.OutQuint }
-        PauseAnimation { duration: 280 }
+        PauseAnimation { duration: Style.motion.veryLongDuration }
+        NumberAnimation { target: arrivalState; property: "grow"; to: 1; duration: Style.motion.travel; easing.type: Easing.OutQuint }
+        // The travel starts a second after the growing did.
+        PauseAnimation { duration: Style.motion.veryLongDuration - Style.motion.travel }
         ParallelAnimation {
-            NumberAnimation { target: arrivalState; property: "travel"; to: 1; duration: 720; easing.type: Easing.OutQuint }
+            NumberAnimation { target: arrivalState; property: "travel"; to: 1; duration: Style.motion.travel; easing.type: Easing.OutQuint }
             SequentialAnimation {
-                PauseAnimation { duration: 380 }
-                NumberAnimation { target: arrivalState; property: "bars"; to: 1; duration: 720; easing.type: Easing.OutQuint }
+                PauseAnimation { duration: Style.motion.homeBarsDelay }
+                NumberAnimation { target: arrivalState; property: "bars"; to: 1; duration: Style.motion.travel; easing.type: Easing.OutQuint }
             }
             SequentialAnimation {
-                PauseAnimation { duration: 500 }
-                NumberAnimation { target: arrivalState; property: "details"; to: 1; duration: 720; easing.type: Easing.OutQuint }
+                PauseAnimation { duration: Style.motion.longDuration }
+                NumberAnimation { target: arrivalState; property: "details"; to: 1; duration: Style.motion.travel; easing.type: Easing.OutQuint }
             }
             SequentialAnimation {
-                PauseAnimation { duration: 1000 }
-                NumberAnimation { target: arrivalState; property: "content"; to: 1; duration: 1000 }
+                PauseAnimation { duration: Style.motion.veryLongDuration }
+                NumberAnimation { target: arrivalState; property: "content"; to: 1; duration: Style.motion.veryLongDuration }
             }
         }
         ScriptAction {
@@ -142,7 +164,7 @@ PageBase {
     Timer {
         id: adviceTimer
 
-        interval: 2000
+        interval: Style.motion.adviceDelay
         onTriggered: feedbackButton.showAdvise = true
     }
 
@@ -159,8 +181,9 @@ PageBase {
             left: parent.left
             right: parent.right
         }
+        // Fades in with the welcome, but is there from the start: the shelves show when the
+        // list arrives, whatever the animation has got to.
         opacity: arrivalState.content
-        visible: opacity > 0
 
         SearchBox {
             id: searchBox
@@ -175,46 +198,110 @@ PageBase {
             LayoutMirroring.enabled: false
             LayoutMirroring.childrenInherit: true
             placeholderText: qsTr("Search in your library...")
+            // Reading order: the header comes before the search, though it is made after it.
+            KeyNavigation.backtab: exitButton
+            KeyNavigation.tab: openedShelf.visible ? page.openedButton(0) : page.shelvesOrHeader()
             onDoSearch: page.bookController.searchBook(text)
             onCancel: text = ""
+        }
+
+        // Books from this computer read lately; hidden while there are none.
+        Item {
+            id: openedShelf
+
+            readonly property var books: page.localBooks ? page.localBooks.openedFiles : []
+
+            objectName: "openedShelf"
+            anchors {
+                top: searchBox.bottom
+                topMargin: visible ? 10 : 0
+                left: parent.left
+                leftMargin: 50
+                right: parent.right
+                rightMargin: 50
+            }
+            height: visible ? 40 : 0
+            visible: books.length > 0
+
+            SmallText {
+                id: openedTitle
+
+                anchors {
+                    left: parent.left
+                    verticalCenter: parent.verticalCenter
+                }
+                text: qsTr("Opened files")
+                color: Style.activePalette.labelText
+            }
+            // As many of the newest as the line holds.
+            Item {
+                anchors {
+                    left: openedTitle.right
+                    leftMargin: 15
+                    right: parent.right
+                    top: parent.top
+                    bottom: parent.bottom
+                }
+                clip: true
+
+                Row {
+                    id: openedList
+
+                    objectName: "openedList"
+                    anchors {
+                        left: parent.left
+                        verticalCenter: parent.verticalCenter
+                    }
+                    spacing: 10
+
+                    Repeater {
+                        model: openedShelf.books
+
+                        SecondaryButton {
+                            objectName: "openedFile" + index
+                            sizeType: PrimaryButton.Small
+                            icon: "\uf15b"
+                            // A file's name is the person's own text.
+                            text: modelData.title
+                            rtl: page.rtl
+                            Accessible.role: Accessible.Button
+                            Accessible.name: qsTr("Open %1").arg(modelData.title)
+                            onLazyClicked: page.openedFileClicked(modelData.url)
+                            KeyNavigation.tab: index === openedShelf.books.length - 1 ? page.shelvesOrHeader() : null
+                        }
+                    }
+                }
+            }
         }
 
         Item {
             id: shelfArea
 
             anchors {
-                top: searchBox.bottom
+                top: openedShelf.bottom
                 topMargin: 10
                 bottom: parent.bottom
                 left: parent.left
                 right: parent.right
             }
 
-            // Created once the content is on screen: the viewer's states keep the visibility
-            // its parts had when it was made, and would keep them hidden.
-            Loader {
-                id: listViewerLoader
+            Composed.OperationViewer {
+                id: listViewer
 
+                objectName: "listViewer"
                 anchors.centerIn: parent
                 width: Math.min(parent.width, 400)
                 visible: !page.listShown
-                active: content.visible
-                // A list that arrived before the viewer was made needs no success to play.
-                onLoaded: if (page.listState === Composed.OperationViewer.Success) page.listShown = true
-                sourceComponent: Composed.OperationViewer {
-                    objectName: "listViewer"
-                    title: qsTr("Loading book list...")
-                    rtl: page.rtl
-                    LayoutMirroring.enabled: false
-                    LayoutMirroring.childrenInherit: true
-                    operationState: page.listState
-                    errMessage: page.listErrorCode === 0
-                                ? qsTr("Operation cancelled")
-                                : qsTr("Error: %1").arg(JsUtils.localDigits(page.listErrorCode, page.rtl))
-                    operation: function () { page.bookController.getBookList() }
-                    onCancel: page.bookController.cancelGetBookList()
-                    onSucceed: page.listShown = true
-                }
+                title: qsTr("Loading book list...")
+                rtl: page.rtl
+                LayoutMirroring.enabled: false
+                LayoutMirroring.childrenInherit: true
+                operationState: page.listState
+                errMessage: page.listErrorCode === 0
+                            ? qsTr("Operation cancelled")
+                            : qsTr("Error: %1").arg(JsUtils.localDigits(page.listErrorCode, page.rtl))
+                operation: function () { page.bookController.getBookList() }
+                onCancel: page.bookController.cancelGetBookList()
             }
 
             BookList {
@@ -224,12 +311,15 @@ PageBase {
                 anchors.fill: parent
                 visible: page.listShown
                 model: visible && page.bookController ? page.bookController.bookModel : null
+                rtl: page.rtl
                 item.shelfHeight: 180
                 item.horizontalSpacing: 50
                 item.verticalSpacing: 50
                 item.beginPadding: 50
                 item.endPadding: 50
                 Controls.ScrollBar.horizontal: shelfScrollBar
+                KeyNavigation.tab: menuButton
+                KeyNavigation.backtab: openedShelf.visible ? page.openedButton(openedShelf.books.length - 1) : searchBox
                 onBookClicked: page.openBook(bookId)
             }
         }
@@ -244,6 +334,7 @@ PageBase {
         }
         function onGetBookListSucceed() {
             page.listState = Composed.OperationViewer.Success
+            page.listShown = true
         }
         function onGetBookListFailed(errCode) {
             page.listErrorCode = errCode
@@ -259,25 +350,32 @@ PageBase {
         readonly property real startY: (page.height - height) / 2 - 98 / 4 * arrivalState.grow
 
         anchors.horizontalCenter: parent.horizontalCenter
-        y: startY + (95 - startY) * arrivalState.travel
+        // Lower when the user's name and description beside the avatar (up to 260 px wide)
+        // would reach it, as in a narrow window.
+        readonly property bool crowded: page.rtl
+            ? avatarSection.farX + avatarSection.width + 15 + 260 > (page.width - width) / 2 - 16
+            : avatarSection.farX - 15 - 260 < (page.width + width) / 2 + 16
+        readonly property real endY: crowded ? 118 : 95
+
+        y: startY + (endY - startY) * arrivalState.travel
         spacing: -4
 
         Row {
             anchors.horizontalCenter: parent.horizontalCenter
             spacing: 8
 
-            Text {
+            PlainTextItem {
                 text: qsTr("Welcome")
                 color: Style.activePalette.bodyText
                 font { family: Style.appFont; pixelSize: Style.xLargeTextSize }
             }
-            Text {
+            PlainTextItem {
                 text: qsTr("to")
                 color: Style.activePalette.labelText
                 font { family: Style.appFont; pixelSize: Style.xLargeTextSize }
             }
         }
-        Text {
+        PlainTextItem {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "LUMELO"
             color: Style.activePalette.primary
@@ -307,6 +405,7 @@ PageBase {
         LayoutMirroring.enabled: false
         LayoutMirroring.childrenInherit: true
         source: UiUtilities.parseUserInputUrl(UiUtilities.appendPath(UiUtilities.getAppDataLocationPath()[0], "avatar.jpg"))
+        remoteSource: page.userController && page.userController.userData ? page.userController.userData.avatarUrl : ""
         fullName: page.userController && page.userController.userData
                   ? (page.userController.userData.firstName + " " + page.userController.userData.lastName).trim() : ""
         description: page.userController && page.userController.userData ? page.userController.userData.description : ""
@@ -340,21 +439,24 @@ PageBase {
                 id: menuButton
 
                 objectName: "menuButton"
+                Accessible.name: qsTr("Menu")
+                KeyNavigation.backtab: bookList.visible ? bookList : searchBox
                 icon: "\uf0c9"
                 iconSize: 20
                 horizontalPadding: 16
                 verticalPadding: 14
-                onLazyClicked: drawer.open()
+                onClicked: drawer.open()
             }
             IconButton {
                 id: settingsButton
 
                 objectName: "settingsButton"
+                Accessible.name: qsTr("Language")
                 icon: "\uf013"
                 iconSize: 20
                 horizontalPadding: 16
                 verticalPadding: 14
-                onLazyClicked: {
+                onClicked: {
                     const corner = settingsButton.mapToItem(page, page.rtl ? settingsButton.width : 0,
                                                             settingsButton.height)
                     languageDialog.posX = page.rtl ? corner.x - languageDialog.width : corner.x
@@ -364,14 +466,16 @@ PageBase {
             }
             IconButton {
                 objectName: "refreshButton"
+                Accessible.name: qsTr("Refresh")
                 icon: "\uf021"
                 iconSize: 20
                 horizontalPadding: 16
                 verticalPadding: 14
-                onLazyClicked: page.refresh()
+                onClicked: page.refresh()
             }
             Composed.HelpButton {
                 objectName: "helpButton"
+                Accessible.name: qsTr("Help")
                 iconSize: 20
                 horizontalPadding: 16
                 verticalPadding: 14
@@ -384,6 +488,16 @@ PageBase {
                 onTelegramClicked: Qt.openUrlExternally("https://t.me/" + page.supportAccount)
                 onWhatsappClicked: Qt.openUrlExternally("https://wa.me/" + page.supportPhone.replace(/[^0-9]/g, ""))
             }
+            IconButton {
+                objectName: "openFileButton"
+                icon: "\uf07c"
+                iconSize: 20
+                horizontalPadding: 16
+                verticalPadding: 14
+                Accessible.role: Accessible.Button
+                Accessible.name: qsTr("Open a book from this computer (Ctrl+O)")
+                onLazyClicked: page.openFileClicked()
+            }
             SecondaryButton {
                 objectName: "shopButton"
                 anchors.verticalCenter: parent.verticalCenter
@@ -392,12 +506,19 @@ PageBase {
                 text: qsTr("Shop")
                 textColor: Style.activePalette.primary
                 horizontalPadding: 35
-                onLazyClicked: StoreSite.open()
+                onClicked: {
+                    if (!StoreSite.open())
+                        shopMessage.open()
+                }
             }
         }
 
         IconButton {
+            id: exitButton
+
             objectName: "exitButton"
+            Accessible.name: qsTr("Quit")
+            KeyNavigation.tab: searchBox
             anchors {
                 right: parent.right
                 rightMargin: 5 + page.windowControlsWidth
@@ -408,7 +529,7 @@ PageBase {
             iconSize: 20
             horizontalPadding: 16
             verticalPadding: 14
-            onLazyClicked: Qt.quit()
+            onClicked: Qt.quit()
         }
     }
 
@@ -469,7 +590,7 @@ PageBase {
 
                 objectName: "shelfScrollBar"
                 width: parent.width
-                // The shelves read left to right in every language, and so does their bar.
+                // The bar shows where the view is on the shelves as they lie on screen.
                 LayoutMirroring.enabled: false
                 LayoutMirroring.childrenInherit: true
                 orientation: Qt.Horizontal
@@ -549,6 +670,14 @@ PageBase {
         rtl: page.rtl
     }
 
+    ShopMessage {
+        id: shopMessage
+
+        objectName: "shopMessage"
+        address: StoreSite.url.toString()
+        rtl: page.rtl
+    }
+
     BookOpeningDialog {
         id: openingDialog
 
@@ -574,16 +703,16 @@ PageBase {
         visible: false
         state: "hide"
         forwardEnterTransition: Transition {
-            NumberAnimation { target: readerArea.enterLoader; property: "opacity"; from: 0; to: 1; duration: 500; easing.type: Easing.OutQuint }
+            NumberAnimation { target: readerArea.enterLoader; property: "opacity"; from: 0; to: 1; duration: Style.motion.longDuration; easing.type: Easing.OutQuint }
         }
         forwardExitTransition: Transition {
-            NumberAnimation { target: readerArea.exitLoader; property: "opacity"; from: 1; to: 0; duration: 500; easing.type: Easing.OutQuint }
+            NumberAnimation { target: readerArea.exitLoader; property: "opacity"; from: 1; to: 0; duration: Style.motion.longDuration; easing.type: Easing.OutQuint }
         }
         backwardEnterTransition: Transition {
-            NumberAnimation { target: readerArea.enterLoader; property: "opacity"; from: 0; to: 1; duration: 500; easing.type: Easing.OutQuint }
+            NumberAnimation { target: readerArea.enterLoader; property: "opacity"; from: 0; to: 1; duration: Style.motion.longDuration; easing.type: Easing.OutQuint }
         }
         backwardExitTransition: Transition {
-            NumberAnimation { target: readerArea.exitLoader; property: "opacity"; from: 1; to: 0; duration: 500; easing.type: Easing.OutQuint }
+            NumberAnimation { target: readerArea.exitLoader; property: "opacity"; from: 1; to: 0; duration: Style.motion.longDuration; easing.type: Easing.OutQuint }
         }
 
         states: [

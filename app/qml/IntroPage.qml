@@ -1,6 +1,5 @@
 import QtQuick 2.15
 import lumelo.controllers 1.0
-import com.blackgrain.qml.quickdownload 1.0
 import Styles 1.0
 import QmlComponents 1.0
 import QmlComponents.Composed 1.0 as Composed
@@ -18,9 +17,7 @@ PageBase {
     // Where the avatar is fetched to, so that the home page can show it at once.
     property url avatarPath: UiUtilities.parseUserInputUrl(
                                  UiUtilities.appendPath(UiUtilities.getAppDataLocationPath()[0], "avatar.jpg"))
-    property bool introStarted: false
-    property bool introFinished: false
-    readonly property var tokenViewer: tokenViewerLoader.item
+    readonly property var tokenViewer: tokenViewerItem
 
     enum LoginMethod {
         SMS = 0,
@@ -50,40 +47,61 @@ PageBase {
         return qsTr("Can't communicate to the server (%1)").arg(localized(code))
     }
 
-    function loginErrorText(code) {
-        if (code >= 1 && code <= 99)
+    function isNetworkError(code) {
+        return code >= 1 && code <= 99
+    }
+
+    function unknownAccountText(byEmail) {
+        return byEmail ? qsTr("No account has this e-mail address. Check it, or sign up in the shop.")
+                       : qsTr("No account has this mobile number. Check it, or sign up in the shop.")
+    }
+
+    function loginErrorText(code, byEmail) {
+        if (isNetworkError(code))
             return networkText(code)
+        // The store turns away a number or address it does not know.
+        if (code === 406 || code === 404)
+            return unknownAccountText(byEmail)
         if (code === 403)
             return qsTr("Reached to the limit of sending verify code. (FKQ%1LKP91)").arg(code)
         return qsTr("An error occurred (FKQ%1LKP97)").arg(code)
     }
 
-    function verifyErrorText(code) {
-        if (code >= 1 && code <= 99)
+    function verifyErrorText(code, byEmail) {
+        if (isNetworkError(code))
             return networkText(code)
+        if (code === 401 || code === 404)
+            return unknownAccountText(byEmail)
         if (code === 400)
             return qsTr("The verify code is invalid or expired. Try again later (FKQ%1LKP72)").arg(code)
         return qsTr("An error occurred (FKQ%1LKP78)").arg(code)
     }
 
-    // The token check is over either way once the picture is fetched or given up.
+    // The token check is over either way once the picture is fetched or given up. The viewer
+    // shows its success while the home page comes in.
     function finishTokenCheck() {
         tokenViewer.operationState = Composed.OperationViewer.Success
+        page.initialOperationDone()
     }
 
-    state: introFinished ? visualStateOf(sm.currentState) : introStarted ? "introAnim_1" : "introAnim_0"
+    state: visualStateOf(sm.currentState)
 
     onAvatarPathChanged: UiUtilities.mkPath(UiUtilities.getAppDataLocationPath()[0])
-    onIntroAnimDone: {
-        introFinished = true
-        tokenViewerLoader.active = true
-        sm.running = true
-    }
     onInitialOperationDone: sm.initialOperationDone()
     onBack: sm.back()
+    // The welcome plays beside the token check, which starts with the page.
     Component.onCompleted: {
         UiUtilities.mkPath(UiUtilities.getAppDataLocationPath()[0])
-        introStarted = true
+        introAnimation.start()
+        sm.running = true
+    }
+
+    // Progress of the intro animation's parts, 0 to 1.
+    QtObject {
+        id: introState
+
+        property real stream: 0
+        property real ornament: 0
     }
 
     Connections {
@@ -92,12 +110,9 @@ PageBase {
         function onCheckingToken() {
             tokenViewer.operationState = Composed.OperationViewer.Processing
         }
+        // The home page fetches the picture; signing in never waits for it.
         function onCheckTokenSucceed() {
-            if (avatarDownload.url.toString() === "") {
-                page.finishTokenCheck()
-                return
-            }
-            avatarDownload.start()
+            page.finishTokenCheck()
         }
         function onCheckTokenFailed(errCode) {
             // Cancelled checks say nothing; a rejected token leads to the sign-in panels.
@@ -110,28 +125,16 @@ PageBase {
             verifyPanel.clear()
         }
         function onLoginFailed(errCode) {
-            if (errCode !== 0)
-                loginPanel.errorMessage = page.loginErrorText(errCode)
+            if (errCode === 0)
+                return
+            loginPanel.errorMessage = page.loginErrorText(errCode, loginPanel.account.indexOf("@") >= 0)
+            loginPanel.retryOffered = page.isNetworkError(errCode)
         }
         function onVerifyFailed(errCode) {
-            if (errCode !== 0)
-                verifyPanel.errorMessage = page.verifyErrorText(errCode)
-        }
-    }
-
-    Download {
-        id: avatarDownload
-
-        url: page.controller ? page.controller.userData.avatarUrl : ""
-        destination: page.avatarPath
-        overwrite: true
-        followRedirects: true
-        running: false
-        onFinished: page.finishTokenCheck()
-        // Without the picture the home page shows its placeholder.
-        onError: {
-            console.warn("avatar download failed:", errorCode, errorString)
-            page.finishTokenCheck()
+            if (errCode === 0)
+                return
+            verifyPanel.errorMessage = page.verifyErrorText(errCode, loginPanel.account.indexOf("@") >= 0)
+            verifyPanel.retryOffered = page.isNetworkError(errCode)
         }
     }
 
@@ -158,7 +161,7 @@ PageBase {
         height: 512
         anchors.horizontalCenter: parent.horizontalCenter
         y: -140 - height / 2
-        opacity: 0
+        opacity: introState.ornament
     }
 
     IconStream {
@@ -167,8 +170,8 @@ PageBase {
         objectName: "iconStream"
         width: parent.width
         height: parent.height * 0.15
-        y: parent.height
-        opacity: 0
+        y: parent.height - height * introState.stream
+        opacity: introState.stream
     }
 
     SmallText {
@@ -182,7 +185,7 @@ PageBase {
             bottom: parent.bottom
             margins: 10
         }
-        opacity: 0
+        opacity: introState.ornament
         color: Style.activePalette.gray1
         text: qsTr("Version %1").arg(page.localized(page.updateController ? page.updateController.currentVersion : ""))
     }
@@ -197,7 +200,7 @@ PageBase {
             bottomMargin: 10
         }
         rtl: page.rtl
-        opacity: 0
+        opacity: introState.ornament
     }
 
     WelcomeAnimation {
@@ -211,11 +214,10 @@ PageBase {
         rtl: page.rtl
     }
 
-    // The token check viewer is created when the page is on screen: a viewer created hidden
-    // (the page loader keeps a loading page hidden) would never show its failure text.
-    Loader {
-        id: tokenViewerLoader
+    Composed.OperationViewer {
+        id: tokenViewerItem
 
+        objectName: "tokenViewer"
         width: Math.min(400, page.width * 0.8)
         height: 120
         anchors {
@@ -223,19 +225,13 @@ PageBase {
             topMargin: 10
             horizontalCenter: parent.horizontalCenter
         }
-        active: false
         opacity: 0
-        enabled: opacity === 1
-
-        sourceComponent: Composed.OperationViewer {
-            objectName: "tokenViewer"
-            title: qsTr("Just a moment")
-            cancellable: false
-            rtl: page.rtl
-            operation: function () {
-                page.controller.checkToken()
-            }
-            onSucceed: page.initialOperationDone()
+        enabled: page.state === "checkToken"
+        title: qsTr("Just a moment")
+        cancellable: false
+        rtl: page.rtl
+        operation: function () {
+            page.controller.checkToken()
         }
     }
 
@@ -256,7 +252,7 @@ PageBase {
              : sm.isActive("smSubmittingVerify") ? "submittingVerify" : "default"
 
         Behavior on height {
-            NumberAnimation { duration: 400; easing.type: Easing.OutQuint }
+            NumberAnimation { duration: Style.motion.resize; easing.type: Easing.OutQuint }
         }
 
         LoginPanel {
@@ -321,81 +317,69 @@ PageBase {
 
     states: [
         State {
-            name: "introAnim_0"
-        },
-        State {
-            name: "introAnim_1"
-            PropertyChanges { target: iconStream; y: page.height - iconStream.height; opacity: 1 }
-            PropertyChanges { target: floral; opacity: 1 }
-            PropertyChanges { target: versionText; opacity: 1 }
-            PropertyChanges { target: creatorText; opacity: 1 }
-        },
-        State {
             name: "init"
-            extend: "introAnim_1"
         },
         State {
             name: "checkToken"
-            extend: "introAnim_1"
-            PropertyChanges { target: tokenViewerLoader; opacity: 1 }
+            PropertyChanges { target: tokenViewerItem; opacity: 1 }
         },
         State {
             name: "loggedOut"
-            extend: "introAnim_1"
             PropertyChanges { target: loginWrapper; opacity: 1 }
             PropertyChanges { target: welcome; y: loginWrapper.y - 30 - welcome.height }
         },
         State {
             name: "loggedIn"
-            extend: "introAnim_1"
             StateChangeScript { script: page.loggedIn() }
         }
     ]
 
-    transitions: [
-        Transition {
-            from: "introAnim_0"
-            to: "introAnim_1"
+    // The icon stream rises in, the ornament and the bottom texts fade in, then the welcome
+    // text plays. Nothing waits for it: introAnimDone is for whatever wants its end.
+    ParallelAnimation {
+        id: introAnimation
 
-            ParallelAnimation {
-                NumberAnimation {
-                    targets: [iconStream]
-                    properties: "y,opacity"
-                    duration: 1100
-                    easing.type: Easing.OutQuint
-                }
-                SequentialAnimation {
-                    PauseAnimation { duration: 500 }
-                    NumberAnimation {
-                        targets: [floral, versionText, creatorText]
-                        property: "opacity"
-                        duration: 500
-                    }
-                }
-                SequentialAnimation {
-                    PauseAnimation { duration: 1000 }
-                    ScriptAction { script: welcome.start() }
-                    PauseAnimation { duration: 3500 }
-                    ScriptAction { script: page.introAnimDone() }
-                }
+        NumberAnimation {
+            target: introState
+            property: "stream"
+            to: 1
+            duration: Style.motion.iconStreamRise
+            easing.type: Easing.OutQuint
+        }
+        SequentialAnimation {
+            PauseAnimation { duration: Style.motion.longDuration }
+            NumberAnimation {
+                target: introState
+                property: "ornament"
+                to: 1
+                duration: Style.motion.longDuration
             }
-        },
+        }
+        SequentialAnimation {
+            PauseAnimation { duration: Style.motion.welcomeDelay }
+            ScriptAction { script: welcome.start() }
+            PauseAnimation { duration: Style.motion.welcome }
+            ScriptAction { script: page.introAnimDone() }
+        }
+    }
+
+    transitions: [
         Transition {
             to: "loggedOut"
 
             SequentialAnimation {
-                PauseAnimation { duration: 100 }
+                PauseAnimation { duration: Style.motion.signInDelay }
                 ParallelAnimation {
                     NumberAnimation {
                         target: loginWrapper
                         property: "opacity"
-                        duration: 720
+                        duration: Style.motion.travel
                         easing.type: Easing.OutQuint
                     }
                     NumberAnimation {
                         target: welcome
                         property: "y"
-                        duration: 720
+                        duration: Style.motion.travel
                         easing.type: Easing.OutQuint
                     }
                 }
@@ -408,13 +392,13 @@ PageBase {
                 NumberAnimation {
                     target: loginWrapper
                     property: "opacity"
-                    duration: 400
+                    duration: Style.motion.resize
                     easing.type: Easing.OutQuint
                 }
                 NumberAnimation {
                     target: welcome
                     property: "y"
-                    duration: 720
+                    duration: Style.motion.travel
                     easing.type: Easing.OutQuint
                 }
             }

@@ -15,7 +15,8 @@ import Readers.Epub 1.0 as Epub
 //
 // What the home screen (or anyone opening a book) sets: `source` (the book's address, local
 // or remote), `title`, `bookDirection`, `isUiRtl`, the identity of the place the book reopens
-// at (`userId`, `bookId`, `productId`) and, optionally, `linkRenewer`; then it calls load()
+// at (`userId`, `bookId`, `productId`, or `fileIdentity` for a book from the computer), and,
+// optionally, `linkRenewer` or a `refusal` found before the book was opened; then it calls load()
 // once and hides the reader on exit(). Setting another `source` and calling load() again
 // opens that book instead.
 PageBase {
@@ -33,12 +34,19 @@ PageBase {
     // The application's way to a fresh download link when the link expires:
     // function (expiredUrl, answer), calling answer(freshUrl), or answer("") for none.
     property var linkRenewer: null
+    // A book from the computer: its place is kept under this identity instead of the ids.
+    property string fileIdentity
+    // Why the book can't be read, found before it was opened; shown instead of loading.
+    property string refusal
     readonly property alias readingPosition: place
     readonly property alias session: session
 
     signal exit()
 
     function load() {
+        // A refused book is not opened: the panel shows why.
+        if (refusal !== "")
+            return
         place.restore()
         session.url = source
         session.open()
@@ -47,7 +55,7 @@ PageBase {
     // Whatever happens, Escape leads back to the shelves.
     Keys.onEscapePressed: host.exit()
     onExit: place.save()
-    state: !session.hasContent || session.state === BookSession.Failed ? "initial"
+    state: refusal !== "" || !session.hasContent || session.state === BookSession.Failed ? "initial"
          : session.mime === "application/pdf" ? "pdf" : "epub"
 
     // Clicks stop here, not on the screen underneath.
@@ -120,6 +128,7 @@ PageBase {
         userId: host.userId
         bookId: host.bookId
         productId: host.productId
+        fileIdentity: host.fileIdentity
     }
 
     Rectangle {
@@ -135,7 +144,7 @@ PageBase {
         opacity: host.state === "initial" ? 1 : 0
         visible: opacity > 0
 
-        Behavior on opacity { NumberAnimation { duration: 500 } }
+        Behavior on opacity { NumberAnimation { duration: Style.motion.longDuration } }
 
         LoadingViewer {
             id: loadingViewer
@@ -144,13 +153,16 @@ PageBase {
             anchors.fill: parent
             anchors.margins: 20
             title: qsTr("Loading...")
-            errMessage: session.reason
-            operationState: session.state === BookSession.Failed ? Composed.OperationViewer.Fail
-                                                                 : Composed.OperationViewer.Processing
+            errMessage: host.refusal !== "" ? host.refusal : session.reason
+            operationState: host.refusal !== "" || session.state === BookSession.Failed
+                            ? Composed.OperationViewer.Fail : Composed.OperationViewer.Processing
             rtl: host.isUiRtl
             // Cancellable from the start: a download can stall or fail at any point.
             cancellable: true
-            operation: function () { session.retry() }
+            operation: function () {
+                if (host.refusal === "")
+                    session.retry()
+            }
             onCancel: host.exit()
         }
     }

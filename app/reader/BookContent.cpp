@@ -1,6 +1,6 @@
 #include "reader/BookContent.h"
 
-#include "filereader/FileReader.h"
+#include "filereader/BookType.h"
 
 #include <folion/Folion.h>
 #include <zel_reader/ZelReader.h>
@@ -67,6 +67,6 @@ bool BookContent::looksLikeBook(QIODevice* device) const
     // Read where the engine reads, once it has given up on the device.
     if (!device || !device->isOpen() || !device->seek(0))
         return false;
-    const QByteArray head = device->peek(FileReader::SniffBytes);
-    return !head.isEmpty() && !FileReader::mimeFromBytes(head).isEmpty();
+    const QByteArray head = device->peek(BookType::HeadBytes);
+    return !head.isEmpty() && !BookType::fromBytes(head).isEmpty();
 }

@@ -10,6 +10,9 @@
 #include "EpubRescue.h"
 #include "FolionData.h"
 #include "InternalFzData.h"
+#include "NavOutline.h"
+#include "NoteFinder.h"
+#include "PageWorker.h"
 #include "RescuedZipDevice.h"
 #include "StreamState.h"
 
@@ -20,9 +23,12 @@
 #include <QIODevice>
 #include <QMetaEnum>
 #include <QMimeDatabase>
+#include <QThread>
+#include <QUrl>
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -155,6 +161,73 @@ bool walkOutline(fz_context* ctx, fz_document* doc, fz_outline* node, OutlineIte
             return false;
     }
     return true;
+}
+
+// An entry of the book's archive read through its stream (empty when there is none or the
+// bytes are not there yet).
+QByteArray readArchiveEntry(fz_context* ctx, fz_stream* stream, const QString& path)
+{
+    QByteArray result;
+    const QByteArray entry = path.toUtf8();
+    fz_archive* archive = nullptr;
+    fz_buffer* buffer = nullptr;
+    fz_var(archive);
+    fz_var(buffer);
+    fz_try(ctx)
+    {
+        archive = fz_open_archive_with_stream(ctx, stream);
+        if (fz_has_archive_entry(ctx, archive, entry.constData())) {
+            buffer = fz_read_archive_entry(ctx, archive, entry.constData());
+            unsigned char* data = nullptr;
+            const size_t size = fz_buffer_storage(ctx, buffer, &data);
+            result = QByteArray(reinterpret_cast<const char*>(data), int(size));
+        }
+    }
+    fz_always(ctx)
+    {
+        fz_drop_buffer(ctx, buffer);
+        fz_drop_archive(ctx, archive);
+    }
+    fz_catch(ctx)
+    {
+        qDebug() << "an entry of the book could not be read [52819LK]:" << fz_caught_message(ctx);
+        result.clear();
+    }
+    return result;
+}
+
+// The target of an outline item from its uri; none (-1) when the engine cannot resolve it.
+void resolveItem(fz_context* ctx, fz_document* doc, OutlineItem* item)
+{
+    const QByteArray uri = item->uri.toUtf8();
+    fz_try(ctx)
+    {
+        float x = 0;
+        float y = 0;
+        const fz_location loc = fz_resolve_link(ctx, doc, uri.constData(), &x, &y);
+        item->chapter = loc.chapter;
+        item->page = loc.page;
+        item->globalPage = loc.chapter >= 0 ? fz_page_number_from_location(ctx, doc, loc) : -1;
+    }
+    fz_catch(ctx)
+    {
+        item->globalPage = -1;
+    }
+}
+
+// Entries of a navigation document as outline items, their targets resolved.
+void addNavEntries(fz_context* ctx, fz_document* doc, const QVector<NavOutline::Entry>& entries,
+                   OutlineItem* parent, QVector<OutlineItem*>& target)
+{
+    for (const NavOutline::Entry& entry : entries) {
+        auto* item = new OutlineItem;
+        target.append(item);
+        item->parent = parent;
+        item->title = entry.title;
+        item->uri = entry.uri;
+        resolveItem(ctx, doc, item);
+        addNavEntries(ctx, doc, entry.children, item, item->children);
+    }
 }
 
 // The whole outline with page numbers into target; false with err filled.
@@ -370,7 +443,7 @@ Folion::Folion(QObject* parent)
     qRegisterMetaType<folion::Folion::State>("folion::Folion::State");
 
     defineLockSet(d->locks, d->mutexes);
-    d->context = fz_new_context(nullptr, reinterpret_cast<const fz_locks_context*>(d->locks), FZ_STORE_DEFAULT);
+    d->context = fz_new_context(nullptr, reinterpret_cast<const fz_locks_context*>(d->locks), StoreBytes);
     if (!d->context) {
         deleteLockSet(d->locks, d->mutexes);
         delete d;
@@ -445,6 +518,11 @@ void Folion::clearOutline()
 
 void Folion::dropDocument()
 {
+    // The workers go with the last render or search that still uses them.
+    if (d->workers)
+        d->workers->set(nullptr);
+    d->workers = std::make_shared<WorkersSlot>();
+    d->workersTried = false;
     // A page may still keep the document alive; it must not reach the device from now on.
     detachStream(d->streamState);
     d->streamState = nullptr;
@@ -467,6 +545,7 @@ void Folion::loadDoc(common::Error& error, QIODevice* device, QString mime, QStr
     }
     replacePagesParent();
     unloadDoc();
+    m_localPath.clear();
     m_device = device;
     m_streamObject = new Stream(device, this);
     CaughtError caught;
@@ -582,6 +661,7 @@ void Folion::loadLocalDoc(common::Error& error, QString path)
     }
     // Kept like a device stream so that it is dropped with the document.
     d->stream = stm;
+    m_localPath = path;
     const QString mime = QMimeDatabase().mimeTypeForFile(path).name();
     m_mime = mime;
     loadDocStream(error, m_pagesParent, stm, mime, QString(), QStringLiteral("local"));
@@ -714,6 +794,7 @@ void Folion::loadDocStream(common::Error& error, QObject* context, void* stream,
         qDebug() << "document loaded";
         QPointer<Folion> self(this);
         QPointer<QObject> run(m_pagesParent);
+        startWorkers();
         emit documentLoaded(identifier);
         // Unless a receiver unloaded or replaced the book meanwhile.
         if (self && run && run == m_pagesParent)
@@ -815,6 +896,8 @@ void Folion::startDetails()
             if (err.code == FZ_ERROR_TRYLATER)
                 return {common::SteadyRun::Again, err.code, false};
             qDebug() << "failed to capturing outline" << err.text();
+        } else {
+            readNavigationOutline(fresh);
         }
         clearOutline();
         m_outline = fresh;
@@ -920,8 +1003,24 @@ void Folion::loadOutline()
         }
         return;
     }
+    readNavigationOutline(m_outline);
     m_outlineLoaded = true;
     emit outlineLoaded();
+}
+
+void Folion::readNavigationOutline(QVector<OutlineItem*>& target)
+{
+    // An EPUB 3 book may have only its navigation document, which the engine does not read.
+    if (!target.isEmpty() || !d->stream || !d->document || !isReflowable())
+        return;
+    const QString package = NavOutline::packagePath(
+        readArchiveEntry(d->context, d->stream, QStringLiteral("META-INF/container.xml")));
+    const QString nav = package.isEmpty()
+        ? QString()
+        : NavOutline::navPath(readArchiveEntry(d->context, d->stream, package), package);
+    if (!nav.isEmpty())
+        addNavEntries(d->context, d->document, NavOutline::entries(readArchiveEntry(d->context, d->stream, nav), nav),
+                      nullptr, target);
 }
 
 bool Folion::isOutlineLoaded() const
@@ -970,6 +1069,50 @@ int Folion::resolvePageNo(const QByteArray& uri)
     const QByteArray text = uri; // keeps a zero-terminated copy alive for the engine
     const int page = locate(d->context, d->document, LocationOp::ResolveUri, 0, text.constData(), &err);
     return page >= 0 ? page : 0;
+}
+
+LinkTarget Folion::resolveLink(const QString& uri)
+{
+    LinkTarget target;
+    if (!d->document || uri.isEmpty())
+        return target;
+    fz_context* ctx = d->context;
+    const QByteArray text = uri.toUtf8();
+    float x = 0;
+    float y = 0;
+    int page = -1;
+    fz_var(page);
+    fz_try(ctx)
+    {
+        const fz_location loc = fz_resolve_link(ctx, d->document, text.constData(), &x, &y);
+        if (loc.chapter >= 0 && loc.page >= 0)
+            page = fz_page_number_from_location(ctx, d->document, loc);
+    }
+    fz_catch(ctx)
+    {
+        qDebug() << "a link could not be resolved [52818LK]:" << fz_caught_message(ctx);
+        page = -1;
+    }
+    target.page = page >= 0 && page < m_pageCount ? page : -1;
+    target.point = QPointF(std::isfinite(x) ? qMax(0.f, x) : 0.f, std::isfinite(y) ? qMax(0.f, y) : 0.f);
+    if (target.page < 0 || !isReflowable() || !d->stream)
+        return target;
+
+    // The chapter's own markup tells a note from any other target.
+    const int hash = uri.indexOf(QLatin1Char('#'));
+    if (hash <= 0)
+        return target;
+    const QString fragment = uri.mid(hash + 1);
+    QString path = QUrl::fromPercentEncoding(uri.left(hash).toUtf8());
+    while (path.startsWith(QLatin1Char('/')))
+        path.remove(0, 1);
+    const QByteArray chapter = readArchiveEntry(ctx, d->stream, path);
+    if (chapter.isEmpty())
+        return target;
+    const NoteFinder::Note note = NoteFinder::find(chapter, fragment);
+    target.isNote = note.isNote && !note.text.isEmpty();
+    target.noteText = note.text;
+    return target;
 }
 
 Folion::Place Folion::getPagePlace(int n)
@@ -1167,6 +1310,7 @@ Page* Folion::createPage(common::Error& error, int n)
     data->document = fz_keep_document(d->context, d->document);
     data->owner = this;
     data->openGeneration = d->generation;
+    data->workers = d->workers;
     auto* page = new Page(data, this);
     page->setLoadRetry(m_pageAttempts, m_pagePauseMs);
     // Deleted pages are dropped from the list now and then, not at every new page: a book
@@ -1232,6 +1376,70 @@ void Folion::setPageLoadRetry(int attempts, qint64 pauseMs)
 void Folion::setOutlineDelay(int ms)
 {
     m_outlineDelayMs = qMax(0, ms);
+}
+
+void Folion::setWorkerCount(int count)
+{
+    d->workerCount = count;
+}
+
+std::shared_ptr<PageWorkers> Folion::workers() const
+{
+    return d->workers ? d->workers->get() : nullptr;
+}
+
+void Folion::startWorkers()
+{
+    if (d->workersTried || !d->workers || !d->document || m_state != Loaded)
+        return;
+    const int count = d->workerCount >= 0 ? d->workerCount : PageWorkers::countFor(QThread::idealThreadCount());
+    // A reflowable book would have to be laid out again on every worker at every change.
+    if (count <= 0 || folion::isReflowable(d->context, d->document)) {
+        d->workersTried = true;
+        return;
+    }
+    PageWorkers::Source source;
+    source.magic = m_mime.toUtf8();
+    source.password = d->password;
+    if (!m_localPath.isEmpty()) {
+        source.path = m_localPath;
+    } else {
+        // The device lives on this thread and is read by this thread's stream alone: the
+        // workers get a copy of the book. Only of a book that opened without waiting for a
+        // byte: reading a book still on its way would ask for all of it, out of the order in
+        // which the reader needs it.
+        d->workersTried = true;
+        QIODevice* device = m_device.data();
+        if (!device || !d->streamState || folion::missingOffset(d->streamState) >= 0)
+            return;
+        const qint64 size = device->size();
+        if (size <= 0 || size > PageWorkers::MaxCopiedBytes)
+            return;
+        QMutexLocker lock(&d->streamState->mutex);
+        const qint64 saved = device->pos();
+        QByteArray bytes(int(size), Qt::Uninitialized);
+        qint64 got = device->seek(0) ? 0 : -1;
+        while (got >= 0 && got < size) {
+            const qint64 n = device->read(bytes.data() + got, size - got);
+            if (n <= 0)
+                break;
+            got += n;
+        }
+        device->seek(saved);
+        if (got != size)
+            return;
+        source.bytes = bytes;
+    }
+    d->workersTried = true;
+    auto workers = std::make_shared<PageWorkers>(source, count);
+    // The pages of a book with workers are only measured here: a worker that cannot open the
+    // book would leave them undrawn, so one opens now and the others follow it.
+    PageWorkers::Worker* first = workers->take();
+    if (!first)
+        return;
+    workers->give(first);
+    d->workers->set(workers);
+    qDebug() << "page workers:" << count;
 }
 
 int Folion::pageContextsMade() const

@@ -2,9 +2,15 @@
 
 #include "ContextPool.h"
 #include "EngineContext.h"
+#include "PageWorker.h"
+
+#include <folion/PageLink.h>
 
 #include <QColor>
+#include <QVector>
 #include <QPointer>
+
+#include <memory>
 
 namespace folion {
 
@@ -20,6 +26,7 @@ struct InternalFzData
     bool alpha = true;
     fz_rect bounds = {0, 0, 0, 0};
     fz_display_list* displayList = nullptr; // owned; null until loaded
+    QVector<PageLink> links;              // read with the display list
     fz_matrix transform = {1, 0, 0, 1, 0, 0};
     float devicePixelRatio = 1.0f;
     int number = 0;
@@ -32,6 +39,8 @@ struct InternalFzData
     // The engine laid the page out itself (a reflowable book): its text order is the book's.
     bool laidOut = false;
     quint64 openGeneration = 0;
+    // The workers of the open the page was made for (none: renders on the pool's contexts).
+    std::shared_ptr<WorkersSlot> workers;
 };
 
 } // namespace folion

@@ -148,6 +148,12 @@ void Document::connectWorker()
             setCurrentPageNo(movedTo);
         emit laidOut();
     });
+    connect(m_worker, &DocumentWorker::linkResolved, this,
+            [this](int generation, const QString& uri, int page, double x, double y, bool isNote,
+                   const QString& noteText) {
+                if (generation == m_loadGeneration)
+                    emit linkResolved(uri, page < pageCount() ? page : -1, x, y, isNote, noteText);
+            });
     connect(m_worker, &DocumentWorker::chaptersCounted, this, [this](int generation, const QVector<int>& pages) {
         if (generation == m_loadGeneration)
             m_chapterPages = pages;
@@ -514,6 +520,15 @@ OutlineItem Document::getCurrentOutline() const
 QString Document::pagePosition(int n) const
 {
     return isLoaded() ? folion::Folion::pagePosition(m_chapterPages, n) : QString();
+}
+
+void Document::resolveLink(const QString& uri)
+{
+    if (!isLoaded()) {
+        emit linkResolved(uri, -1, 0, 0, false, QString());
+        return;
+    }
+    post([worker = m_worker, generation = m_loadGeneration, uri] { worker->resolveLink(generation, uri); });
 }
 
 int Document::resolvePagePosition(const QString& position) const

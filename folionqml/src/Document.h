@@ -129,6 +129,10 @@ public:
     // it leads to in this open book at its current layout (-1: not in this book).
     Q_INVOKABLE QString pagePosition(int n) const;
     Q_INVOKABLE int resolvePagePosition(const QString& position) const;
+    // Pages of a chapter at the current layout (0 when there is no such chapter).
+    Q_INVOKABLE int chapterPageCount(int chapter) const { return m_chapterPages.value(chapter, 0); }
+    // Where a link inside the book leads: answered by linkResolved, in the order asked.
+    Q_INVOKABLE void resolveLink(const QString& uri);
 
 public slots:
     void loadPages();
@@ -158,6 +162,9 @@ signals:
     void destroying();
     // A relayout() ended (the engine's page count may have changed).
     void laidOut();
+    // page -1: nowhere in this book; x, y within the page in page units. A note (an EPUB
+    // footnote) comes with its text.
+    void linkResolved(const QString& uri, int page, double x, double y, bool isNote, const QString& noteText);
 
 private:
     // Starts the worker on the thread `source` needs (with the session's engine, if any),

@@ -262,6 +262,14 @@ void DocumentWorker::sendOutline(int generation)
     emit outlineLoaded(generation, outline);
 }
 
+void DocumentWorker::resolveLink(int generation, const QString& uri)
+{
+    const folion::LinkTarget target = m_engine && generation == m_generation ? m_engine->resolveLink(uri)
+                                                                            : folion::LinkTarget();
+    emit linkResolved(generation, uri, target.page, target.point.x(), target.point.y(), target.isNote,
+                      target.noteText);
+}
+
 void DocumentWorker::shutdown()
 {
     // On a thread of the caller's own, objects that let go of the engine (a search) are

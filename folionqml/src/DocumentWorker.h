@@ -76,6 +76,8 @@ public:
     // Makes the page list; the pages around the place of the last layout come loaded.
     void createPages(int generation);
     void sendOutline(int generation);
+    // Where a link inside the book leads (and the note it names), answered by linkResolved.
+    void resolveLink(int generation, const QString& uri);
     // Frees its own engine (or lets go of a session's), lets go of the thread and deletes
     // the worker.
     void shutdown();
@@ -93,6 +95,8 @@ signals:
     // The pages of each chapter, sent before each page list.
     void chaptersCounted(int generation, const QVector<int>& pages);
     void pagesCreated(int generation, const folionqml::EnginePages& pages);
+    void linkResolved(int generation, const QString& uri, int page, double x, double y, bool isNote,
+                      const QString& noteText);
 
 private:
     DocumentWorker(common::DeviceThread* thread, folion::Folion* engine);

@@ -2,6 +2,7 @@
 
 #include "RenderKey.h"
 
+#include <folion/PageLink.h>
 #include <folion/RenderResult.h>
 
 #include <QFuture>
@@ -57,8 +58,12 @@ public:
     int number() const { return m_number; }
     QString selectedText() const { return m_selectedText; }
     bool isContentLoaded() const;
+    // The page's links once its content is loaded (page units from its top left corner).
+    QVector<folion::PageLink> links() const;
 
     Q_INVOKABLE void loadContent();
+    // Lets the loaded content go on the document thread, unless a view wants it meanwhile.
+    void unloadContent();
     // Views that want the content. When the last of them goes before the page loaded, a
     // load still waiting for the document thread is dropped and a running one stopped.
     void addViewer();
@@ -66,7 +71,11 @@ public:
 
     // A watcher for the render of this page at size × scale × ratio; it carries the cached
     // image when there is one, else the request is queued. The caller owns the watcher.
-    RenderWatcher* requestRender(const QSize& size, float scale, float devicePixelRatio);
+    // A thumbnail's image is kept with the thumbnails.
+    RenderWatcher* requestRender(const QSize& size, float scale, float devicePixelRatio, bool thumbnail = false);
+    // A view shows `bytes` of this page's image in its window now (0: none); the document's
+    // render budget follows what its views show.
+    void showing(const void* view, qint64 bytes);
 
     // Rectangles of every occurrence in `result`'s logical pixels; the caller owns the list
     // and its rectangles. An engine failure gives an empty list.
@@ -122,6 +131,7 @@ private:
     int m_viewers = 0;
     // Read on the document thread by the load this page posted.
     std::shared_ptr<std::atomic<bool>> m_loadWanted = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<std::atomic<bool>> m_unloadWanted = std::make_shared<std::atomic<bool>>(false);
 };
 
 } // namespace folionqml

@@ -9,6 +9,7 @@
 #include <QQuickItem>
 #include <QSharedPointer>
 #include <QSize>
+#include <QVariantMap>
 
 namespace folionqml {
 
@@ -44,6 +45,9 @@ public:
     bool reflowable() const { return m_reflowable; }
     void setReflowable(bool reflowable);
 
+    // The link under a point of this item: { uri, external }, or an empty map.
+    Q_INVOKABLE QVariantMap linkAt(qreal x, qreal y) const;
+
     // The last finished render, or null.
     folion::RenderResult* currentResult() const { return m_result.data(); }
 
@@ -68,11 +72,14 @@ signals:
     void pageRendered();
 
 protected:
+    // Thumbnails keep their images apart from the pages' and count for no screen.
+    virtual bool isThumbnail() const { return false; }
     // The page's default size when valid, else 400 × 500.
     QSize pageSize() const;
     void setLoadState(LoadState state);
     QSGNode* updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* data) override;
     void geometryChanged(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
 
 private:
     void applyImplicitSize();
@@ -82,6 +89,8 @@ private:
     void loadContent();
     void stopViewing();
     void onPageDestroyed();
+    // Tells the page what of its image this view shows in its window (bytes, 0: none).
+    void reportShown(qint64 bytes);
 
     QPointer<Page> m_page;
     bool m_viewing = false; // counted among the page's viewers
@@ -97,6 +106,7 @@ private:
     bool m_geometryDirty = true;
     bool m_imageDirty = true;
     bool m_renderNeeded = false;
+    qint64 m_shownBytes = 0; // last told to the page
 };
 
 } // namespace folionqml

@@ -42,6 +42,7 @@ private slots:
     void localFile();
     void reloadWhileRetrying();
     void outlineTree();
+    void epubOutline_data();
     void epubOutline();
     void titleKeptWhenMissing();
     void layoutAndStylesheet();
@@ -519,19 +520,33 @@ void TestFolion::outlineTree()
     QCOMPARE(doc.outline().size(), 3);
 }
 
+void TestFolion::epubOutline_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("NCX table") << "book2.epub" << 4 << "Chapter %1";
+    // Only the navigation document, which the engine itself does not read.
+    QTest::newRow("navigation document") << "book3.epub" << 4 << "Chapter %1";
+    QTest::newRow("right to left, navigation document") << "rtl.epub" << 3 << QString::fromUtf8("فصل %1");
+}
+
 void TestFolion::epubOutline()
 {
+    QFETCH(QString, fixture);
+    QFETCH(int, entries);
+    QFETCH(QString, title);
     Folion doc;
     Opened opened;
     doc.setOutlineDelay(0);
     QSignalSpy outlined(&doc, &Folion::outlineLoaded);
-    auto file = enginetest::openFixture(doc, "book2.epub", &opened);
+    auto file = enginetest::openFixture(doc, fixture, &opened);
     QVERIFY(opened.loaded);
     QVERIFY(outlined.count() == 1 || outlined.wait(10000));
     const QVector<folion::OutlineItem*>& top = doc.outline();
-    QCOMPARE(top.size(), 4);
+    QCOMPARE(top.size(), entries);
     for (int i = 0; i < top.size(); ++i) {
-        QCOMPARE(top[i]->title, QStringLiteral("Chapter %1").arg(i + 1));
+        QCOMPARE(top[i]->title, title.arg(i + 1));
         QCOMPARE(top[i]->chapter, i);
         QCOMPARE(top[i]->page, 0);
         if (i > 0)

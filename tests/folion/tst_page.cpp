@@ -18,7 +18,9 @@
 using enginetest::TroubledDevice;
 using enginetest::Opened;
 using folion::Folion;
+using folion::LinkTarget;
 using folion::Page;
+using folion::PageLink;
 using folion::RenderResult;
 
 namespace {
@@ -93,6 +95,8 @@ private slots:
     void selectionAndHighlight();
     void rendersInParallelWhilePagesChange();
     void renderWithoutData();
+    void pdfLinks();
+    void epubLinksAndNotes();
 
 private:
     Page* loadedPage(Folion& doc, int n);
@@ -514,3 +518,62 @@ void TestPage::renderWithoutData()
 
 QTEST_MAIN(TestPage)
 #include "tst_page.moc"
+
+// The links of a PDF page, where they are and where they lead (the middle of a page).
+void TestPage::pdfLinks()
+{
+    Folion doc;
+    Opened opened;
+    auto file = enginetest::openFixture(doc, "links.pdf", &opened);
+    QVERIFY2(opened.loaded, qPrintable(opened.error.message()));
+    std::unique_ptr<Page> page(loadedPage(doc, 0));
+    QVERIFY(page);
+    const QVector<PageLink> links = page->links();
+    QCOMPARE(links.size(), 2);
+    const PageLink internal = links[0].external ? links[1] : links[0];
+    const PageLink external = links[0].external ? links[0] : links[1];
+    QVERIFY(!internal.external);
+    QVERIFY(internal.rect.contains(QPointF(100, 182)));
+    QVERIFY(external.external);
+    QCOMPARE(external.uri, QStringLiteral("https://example.org/lumelo?from=book"));
+    QVERIFY(external.rect.contains(QPointF(100, 222)));
+    const LinkTarget target = doc.resolveLink(internal.uri);
+    QCOMPARE(target.page, 2);
+    QVERIFY2(qAbs(target.point.y() - 396) < 2, qPrintable(QString::number(target.point.y())));
+    QVERIFY(!target.isNote);
+    std::unique_ptr<Page> plain(loadedPage(doc, 1));
+    QVERIFY(plain->links().isEmpty());
+}
+
+// An EPUB's link to another chapter leads there; its footnote link names a note with its text.
+void TestPage::epubLinksAndNotes()
+{
+    Folion doc;
+    Opened opened;
+    auto file = enginetest::openFixture(doc, "notes.epub", &opened);
+    QVERIFY2(opened.loaded, qPrintable(opened.error.message()));
+    common::Error error;
+    doc.layoutDoc(error, 400, 600, 12);
+    QVERIFY(!error.isError());
+    QCOMPARE(doc.pageCount(), 3);
+    std::unique_ptr<Page> page(loadedPage(doc, 0));
+    QVERIFY(page);
+    const QVector<PageLink> links = page->links();
+    QCOMPARE(links.size(), 2);
+    bool sawChapter = false;
+    bool sawNote = false;
+    for (const PageLink& link : links) {
+        QVERIFY(!link.external);
+        const LinkTarget target = doc.resolveLink(link.uri);
+        if (target.isNote) {
+            sawNote = true;
+            QCOMPARE(target.noteText, QStringLiteral("The first note of the book."));
+            QCOMPARE(target.page, 0);
+        } else {
+            sawChapter = true;
+            QCOMPARE(target.page, 2);
+        }
+    }
+    QVERIFY(sawChapter);
+    QVERIFY(sawNote);
+}

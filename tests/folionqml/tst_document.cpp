@@ -210,7 +210,10 @@ private slots:
         QVERIFY(laidOut.wait(20000));
         QCoreApplication::processEvents();
         QCOMPARE(laidOut.count(), 1);
-        QCOMPARE(reset.count(), 1); // relayout reloads the table of contents
+        // The relayout reloads the table of contents: its entries stay, on their new pages,
+        // without a reset of the views.
+        QCOMPARE(doc.tocModel()->rowCount(), 4);
+        QCOMPARE(reset.count(), 0);
     }
 
     // A larger font keeps the reading position; the page list waits for reloadPages().

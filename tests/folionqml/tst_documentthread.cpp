@@ -77,11 +77,15 @@ struct Road
 };
 
 // The document item opens the PDF in bytes and makes its pages.
-bool openPdf(Document& doc, Road& road, const QByteArray& bytes)
+// interpreting: the book has no page workers, so its pages are interpreted on the document
+// thread when they load (with workers a load only measures the page).
+bool openPdf(Document& doc, Road& road, const QByteArray& bytes, bool interpreting = false)
 {
     if (!road.openBytes(doc, bytes))
         return false;
     QSignalSpy pages(&doc, &Document::pagesChanged);
+    if (interpreting)
+        doc.engine()->setWorkerCount(0); // nothing runs on the document thread before load()
     doc.load();
     return pages.wait(20000);
 }
@@ -143,6 +147,8 @@ void tst_DocumentThread::guiStaysFree()
         QVERIFY(road->open(*doc, testsupport::fixturePath("long.epub")));
     else
         QVERIFY(road->openBytes(*doc, work == "open" ? enginetest::unindexedPdf(12000) : enginetest::heavyPdf(1000000)));
+    // A page load that interprets the page, as for a book without page workers.
+    doc->engine()->setWorkerCount(0);
 
     // The longest gap is taken when the work ends, before the GUI's own part that follows
     // (for an open, the page objects of every page).
@@ -298,7 +304,7 @@ void tst_DocumentThread::runningLoadStops()
 {
     Road road;
     Document doc;
-    QVERIFY(openPdf(doc, road, enginetest::heavyPdf(400000)));
+    QVERIFY(openPdf(doc, road, enginetest::heavyPdf(400000), true));
     Page* page = doc.getPage(0);
     QSignalSpy loaded(page, &Page::loadingContentSucceed);
     QSignalSpy failed(page, &Page::loadingContentFailed);

@@ -1,14 +1,21 @@
 #include "UiTestHelper.h"
 
+#include <QTemporaryDir>
+
 #include "DemoLibrary.h"
 #include "DevStore.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QGuiApplication>
+#include <QDropEvent>
+#include <QFile>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRawFont>
@@ -45,6 +52,9 @@ DevStore::Fault faultFrom(const QVariantMap& options)
     fault.pathPart = options.value(QStringLiteral("faultPath")).toString();
     fault.hasBody = options.contains(QStringLiteral("body"));
     fault.body = options.value(QStringLiteral("body")).toString().toUtf8();
+    fault.streamBytes = options.value(QStringLiteral("answerBytes")).toLongLong();
+    fault.streamPauseMs = options.value(QStringLiteral("answerPauseMs")).toInt();
+    fault.files = options.value(QStringLiteral("faultFiles")).toBool();
     return fault;
 }
 
@@ -60,7 +70,7 @@ void appendNodes(QStandardItem* parent, const QVariantList& nodes)
 
 bool hasFault(const DevStore::Fault& fault)
 {
-    return fault.status != 0 || fault.delayMs != 0 || fault.drop || fault.hasBody;
+    return fault.status != 0 || fault.delayMs != 0 || fault.drop || fault.hasBody || fault.streamBytes != 0;
 }
 
 } // namespace
@@ -79,8 +89,13 @@ void UiTestHelper::isolateUserFolders()
 {
     // Lives as long as the process: every test file of a run shares it.
     static QTemporaryDir home(QDir::tempPath() + QStringLiteral("/lumelo-ui-test-XXXXXX"));
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-        qputenv(name, QFile::encodeName(home.path() + QLatin1Char('/') + QLatin1String(name)));
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+        const QString path = home.path() + QLatin1Char('/') + QLatin1String(name);
+        QDir().mkpath(path);
+        // Qt ignores a runtime folder that others may read.
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv(name, QFile::encodeName(path));
+    }
     qputenv("LUMELO_TOKEN_STORE", "file");
 }
 
@@ -133,6 +148,14 @@ QString UiTestHelper::startStore(const QVariantMap& options)
         qWarning() << "startStore: the store does not listen";
         return QString();
     }
+    // Markup that names this very server: written once its port is known.
+    if (options.value(QStringLiteral("markup")).toBool()) {
+        const QString host = m_store->baseUrl().section(QLatin1Char('/'), 0, 2);
+        if (!DemoLibrary::writeMarkup(dir, host, &error) || !m_store->reload(&error)) {
+            qWarning().noquote() << "startStore:" << error;
+            return QString();
+        }
+    }
     // The store clients read these whenever one is created.
     qputenv("LUMELO_API_URL", m_store->baseUrl().toUtf8());
     qputenv("LUMELO_UPDATE_URL", m_store->updateUrl().toUtf8());
@@ -174,6 +197,23 @@ QString UiTestHelper::storeLastCode() const
 QString UiTestHelper::storeFilesUrl() const
 {
     return m_store ? m_store->filesUrl() : QString();
+}
+
+qint64 UiTestHelper::openFileBytes(const QString& folder) const
+{
+    const QString prefix = QDir(folder).canonicalPath() + QLatin1Char('/');
+    qint64 bytes = 0;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QFileInfo& fd : fds.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
+        if (fd.symLinkTarget().startsWith(prefix))
+            bytes += QFileInfo(fd.absoluteFilePath()).size();
+    }
+    return bytes;
+}
+
+bool UiTestHelper::removeFile(const QString& path) const
+{
+    return QFile::remove(path);
 }
 
 QStringList UiTestHelper::storeReceivedPaths() const
@@ -222,11 +262,26 @@ bool UiTestHelper::fontHasGlyph(const QString& family, const QString& styleName,
     return true;
 }
 
+void UiTestHelper::withoutBrowser() const
+{
+    static QTemporaryDir empty;
+    qputenv("PATH", empty.path().toLocal8Bit());
+    qunsetenv("BROWSER");
+    qunsetenv("DEFAULT_BROWSER");
+}
+
+QString UiTestHelper::screenshotsDir() const
+{
+    return qEnvironmentVariable("LUMELO_SCREENSHOTS_DIR");
+}
+
 bool UiTestHelper::saveScreenshot(QObject* item, const QString& name) const
 {
-    const QString dir = qEnvironmentVariable("LUMELO_SCREENSHOTS_DIR");
-    if (dir.isEmpty())
-        return true;
+    const QString dir = screenshotsDir();
+    if (dir.isEmpty()) {
+        qWarning() << "saveScreenshot: LUMELO_SCREENSHOTS_DIR is not set";
+        return false;
+    }
     QQuickWindow* window = windowOf(item);
     if (!window) {
         qWarning() << "saveScreenshot: no window";
@@ -244,5 +299,46 @@ bool UiTestHelper::saveScreenshot(QObject* item, const QString& name) const
         qWarning().noquote() << "saveScreenshot: cannot write" << path;
         return false;
     }
-    return true;
+    const QImage saved(path);
+    if (saved.size() != image.size()) {
+        qWarning().noquote() << "saveScreenshot: cannot read back" << path;
+        return false;
+    }
+    // A screen is never a single colour; a grab that failed is.
+    const QImage pixels = saved.convertToFormat(QImage::Format_RGB32);
+    const QRgb first = pixels.pixel(0, 0);
+    for (int y = 0; y < pixels.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+        for (int x = 0; x < pixels.width(); ++x) {
+            if (line[x] != first)
+                return true;
+        }
+    }
+    qWarning().noquote() << "saveScreenshot: one flat colour" << path;
+    return false;
 }
+
+bool UiTestHelper::dropUrls(QObject* target, const QVariantList& urls, qreal x, qreal y) const
+{
+    QQuickWindow* window = qobject_cast<QQuickWindow*>(target);
+    if (auto* item = qobject_cast<QQuickItem*>(target))
+        window = item->window();
+    if (!window) {
+        qWarning() << "dropUrls: no window";
+        return false;
+    }
+    QMimeData data;
+    QList<QUrl> list;
+    for (const QVariant& url : urls)
+        list.append(url.toUrl());
+    data.setUrls(list);
+    const QPoint point(qRound(x), qRound(y));
+    QDragEnterEvent enter(point, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QGuiApplication::sendEvent(window, &enter);
+    QDragMoveEvent move(point, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QGuiApplication::sendEvent(window, &move);
+    QDropEvent drop(QPointF(point), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QGuiApplication::sendEvent(window, &drop);
+    return drop.isAccepted();
+}
+

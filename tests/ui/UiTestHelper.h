@@ -21,8 +21,8 @@ public:
     explicit UiTestHelper(QObject* parent = nullptr);
     ~UiTestHelper() override;
 
-    // Points the per-user folders (settings, data, cache) at a fresh temporary folder and keeps
-    // the sign-in token in a file there. Call before the application object exists.
+    // Points the per-user folders (settings, data, cache, runtime) at a fresh temporary folder
+    // and keeps the sign-in token in a file there. Call before the application object exists.
     static void isolateUserFolders();
 
     // Types text into the focused item of target's window (target: an item or a window), one
@@ -33,7 +33,9 @@ public:
     // Starts a devstore on a free port of 127.0.0.1 and points the controllers created from now
     // on at it. Options: "code" (fixed one-time code, default "123456"), "demo" (true: add the
     // fixture books), "failStatus", "delayMs", "drop", "faultPath", "body" (a fault played on API
-    // requests), "port" (listen on this one, default any free one), "timeoutMs" (the transfer
+    // requests; "answerBytes", "answerPauseMs" and "faultFiles" as DevStore::Fault's streamBytes,
+    // streamPauseMs and files), "markup" (true: DemoLibrary::writeMarkup's library, naming this
+    // store), "port" (listen on this one, default any free one), "timeoutMs" (the transfer
     // timeout of the requests started from now on). Returns the API base URL, empty (and a warning) on failure. A running store
     // is stopped first.
     Q_INVOKABLE QString startStore(const QVariantMap& options = {});
@@ -47,6 +49,11 @@ public:
     // The paths of the requests the store received, oldest first.
     Q_INVOKABLE QStringList storeReceivedPaths() const;
 
+    // The bytes of the files under folder that this process holds open, named or not (a file
+    // being downloaded); 0 when it holds none.
+    Q_INVOKABLE qint64 openFileBytes(const QString& folder) const;
+    Q_INVOKABLE bool removeFile(const QString& path) const;
+
     // Empties the native settings store of the program (language, first run, account).
     Q_INVOKABLE void clearSettings() const;
 
@@ -58,9 +65,19 @@ public:
     // not by a fallback font.
     Q_INVOKABLE bool fontHasGlyph(const QString& family, const QString& styleName, const QString& text) const;
 
-    // Saves the window of item as <LUMELO_SCREENSHOTS_DIR>/<name>.png when that variable is set
-    // (scripts/screenshots sets it). Returns false only when saving failed.
+    // LUMELO_SCREENSHOTS_DIR (scripts/screenshots sets it), or empty.
+    Q_INVOKABLE QString screenshotsDir() const;
+    // This process as on a machine without a web browser: nothing on the search path, no
+    // BROWSER; for the rest of the process (Qt remembers the browser it found).
+    Q_INVOKABLE void withoutBrowser() const;
+    // Saves what item shows of its window as <screenshotsDir>/<name>.png and reads the file
+    // back. True only when the file holds that picture and it is not one flat colour; false
+    // (with a warning) without a folder.
     Q_INVOKABLE bool saveScreenshot(QObject* item, const QString& name) const;
+
+    // Drops urls at (x, y) of target's window (an item or a window) as a file manager does:
+    // drag enter, drag move and drop events with "text/uri-list". True when the drop was taken.
+    Q_INVOKABLE bool dropUrls(QObject* target, const QVariantList& urls, qreal x, qreal y) const;
 
 private:
     std::unique_ptr<QTemporaryDir> m_storeDir;

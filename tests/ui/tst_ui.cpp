@@ -7,10 +7,36 @@
 #include "shell/QmlTypes.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QGuiApplication>
+#include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QtQuickTest>
+
+#include <memory>
+
+namespace {
+
+// Screens reach their states without playing their motion: the motion table's scale is 0
+// unless LUMELO_MOTION_SCALE says otherwise. Tests of an animation set Style.motion.scale
+// themselves.
+void setMotionScale(QQmlEngine* engine)
+{
+    bool ok = false;
+    double scale = qEnvironmentVariable("LUMELO_MOTION_SCALE").toDouble(&ok);
+    if (!ok)
+        scale = 0;
+    QQmlComponent component(engine);
+    component.setData("import QtQml 2.15\nimport Styles 1.0\nQtObject { readonly property QtObject motion: Style.motion }",
+                      QUrl(QStringLiteral("qrc:/tst_ui/motion.qml")));
+    const std::unique_ptr<QObject> probe(component.create());
+    QObject* motion = probe ? probe->property("motion").value<QObject*>() : nullptr;
+    if (!motion || !motion->setProperty("scale", scale))
+        qWarning().noquote() << "tst_ui: no motion table:" << component.errorString();
+}
+
+} // namespace
 
 class Setup : public QObject
 {
@@ -38,6 +64,7 @@ public slots:
         lumelo::QmlTypes::setUpEngine(qGuiApp, engine);
         lumelo::QmlTypes::addImportPaths(engine);
         engine->rootContext()->setContextProperty(QStringLiteral("TestHelper"), new UiTestHelper(engine));
+        setMotionScale(engine);
     }
 };
 

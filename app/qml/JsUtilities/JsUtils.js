@@ -9,6 +9,11 @@ function connectOnce(signal, slot) {
     signal.connect(once)
 }
 
+// text with the characters of markup written as entities, for a styled text that shows it.
+function escapeMarkup(text) {
+    return String(text).replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/"/g, "&quot;")
+}
+
 // Numbers in Persian text are written with Persian digits: the text with its Latin digits
 // replaced when rtl, unchanged otherwise.
 function localDigits(text, rtl) {
@@ -16,4 +21,12 @@ function localDigits(text, rtl) {
     if (!rtl)
         return s
     return s.replace(/[0-9]/g, function (d) { return String.fromCharCode(0x06F0 + Number(d)) })
+}
+
+// A whole number typed with Persian, Arabic-Indic or Latin digits (spaces around allowed);
+// NaN for anything else, and for nothing at all.
+function parseDigits(text) {
+    const s = String(text).trim().replace(/[\u06F0-\u06F9]/g, function (d) { return String(d.charCodeAt(0) - 0x06F0) })
+                                   .replace(/[\u0660-\u0669]/g, function (d) { return String(d.charCodeAt(0) - 0x0660) })
+    return /^[0-9]+$/.test(s) ? parseInt(s, 10) : NaN
 }

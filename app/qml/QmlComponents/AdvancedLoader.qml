@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import Styles 1.0
 
 // Swaps one page for the next with a pair of transitions while the next page is created.
 // Two loaders take turns: the entering one receives the page being loaded, the leaving one
@@ -24,16 +25,16 @@ Item {
     property int backwardEnterZ: 1
     property int backwardExitZ: 2
     property Transition forwardEnterTransition: Transition {
-        NumberAnimation { target: root.enterLoader; property: "opacity"; from: 0; to: 1; duration: 1000 }
+        NumberAnimation { target: root.enterLoader; property: "opacity"; from: 0; to: 1; duration: Style.motion.veryLongDuration }
     }
     property Transition forwardExitTransition: Transition {
-        NumberAnimation { target: root.exitLoader; property: "opacity"; from: 1; to: 0; duration: 1000 }
+        NumberAnimation { target: root.exitLoader; property: "opacity"; from: 1; to: 0; duration: Style.motion.veryLongDuration }
     }
     property Transition backwardEnterTransition: Transition {
-        NumberAnimation { target: root.enterLoader; property: "opacity"; from: 0; to: 1; duration: 1000 }
+        NumberAnimation { target: root.enterLoader; property: "opacity"; from: 0; to: 1; duration: Style.motion.veryLongDuration }
     }
     property Transition backwardExitTransition: Transition {
-        NumberAnimation { target: root.exitLoader; property: "opacity"; from: 1; to: 0; duration: 1000 }
+        NumberAnimation { target: root.exitLoader; property: "opacity"; from: 1; to: 0; duration: Style.motion.veryLongDuration }
     }
 
     // Both loaders are ready and the transition starts.
@@ -152,10 +153,12 @@ Item {
                 return
             }
             animating = true
+            const current = request
             enterState.state = "1"
             exitState.state = "1"
-            // Transitions without animations never run.
-            if (!enterTransition.running && !exitTransition.running)
+            // Transitions without animations never run; instant ones may have finished (and the
+            // next request begun) while the states changed.
+            if (animating && request === current && !enterTransition.running && !exitTransition.running)
                 finishTransition()
         }
 

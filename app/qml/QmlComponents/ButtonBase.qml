@@ -18,6 +18,8 @@ ClickableRectangle {
     property string checkedText: text
     property color checkedTextColor: buttonPalette ? buttonPalette.checkedText : textColor
 
+    // Icon buttons name themselves through Accessible.name; the others say their text.
+    Accessible.name: text
     implicitWidth: row.implicitWidth + 2 * horizontalPadding
     implicitHeight: row.implicitHeight + 2 * verticalPadding
     radius: height / 2
@@ -37,12 +39,14 @@ ClickableRectangle {
             visible: icon !== ""
             color: button.checked ? button.checkedTextColor : button.textColor
             font.pixelSize: button.iconSize
-            FadeBehavior on icon { duration: 250 }
+            FadeBehavior on icon { duration: Style.motion.shortDuration }
         }
         Text {
             id: label
             anchors.verticalCenter: parent.verticalCenter
             text: button.checked ? button.checkedText : button.text
+            // A button may name a format or a book: never markup.
+            textFormat: Text.PlainText
             visible: text !== ""
             color: button.checked ? button.checkedTextColor : button.textColor
             font {
@@ -50,7 +54,7 @@ ClickableRectangle {
                 weight: Font.Medium
                 pixelSize: button.pixelSize
             }
-            FadeBehavior on text { duration: 250 }
+            FadeBehavior on text { duration: Style.motion.shortDuration }
         }
     }
 }

@@ -1,8 +1,9 @@
 import QtQuick 2.15
 import Styles 1.0
 
-// A rectangle that reacts to the pointer by state colours and, when a press ends, flashes
-// before it emits lazyClicked: actions that should follow the feedback listen to lazyClicked.
+// A rectangle that reacts to the pointer by state colours and flashes when a press ends.
+// clicked() is the action: a click, Space or Enter, or simulateClick(), at once, and a double
+// click is one. lazyClicked() comes when the flash has faded, for whatever follows the feedback.
 Item {
     id: control
 
@@ -25,13 +26,19 @@ Item {
     signal clicked()
     signal lazyClicked()
 
-    // Plays a click without a pointer: press, then one timer tick later release.
+    // A click without a pointer: the action, then the flash.
     function simulateClick() {
-        d.phase = "press"
-        simulateRelease.restart()
+        d.phase = "hover"
+        d.act()
+        d.release()
     }
 
     activeFocusOnTab: enabled
+    Accessible.role: togglable ? Accessible.CheckBox : Accessible.Button
+    Accessible.checkable: togglable
+    Accessible.checked: checked
+    Accessible.focusable: true
+    Accessible.onPressAction: simulateClick()
     state: d.phase + (checked ? "_checked" : "")
     Keys.onSpacePressed: simulateClick()
     Keys.onReturnPressed: simulateClick()
@@ -44,6 +51,12 @@ Item {
         function release() {
             phase = area.containsMouse ? "hover" : "normal"
             flashAnimation.restart()
+        }
+
+        function act() {
+            if (control.togglable)
+                control.checked = !control.checked
+            control.clicked()
         }
     }
 
@@ -68,16 +81,23 @@ Item {
         property: "opacity"
         from: 1
         to: 0
-        duration: 300
+        duration: Style.motion.flash
         onFinished: control.lazyClicked()
     }
 
-    Timer {
-        id: simulateRelease
-        interval: 1
-        onTriggered: {
-            d.phase = "hover"
-            d.release()
+    // Where the keyboard is. A click does not take the focus, so only Tab shows it.
+    Rectangle {
+        objectName: "focusRing"
+        anchors {
+            fill: parent
+            margins: -Style.focusRingWidth - 1
+        }
+        visible: control.activeFocus
+        color: "transparent"
+        radius: background.radius > 0 ? background.radius + Style.focusRingWidth + 1 : 0
+        border {
+            width: Style.focusRingWidth
+            color: Style.focusRingColor
         }
     }
 
@@ -92,11 +112,9 @@ Item {
         onReleased: d.release()
         // Taken by a flickable: no click, no flash.
         onCanceled: d.phase = "normal"
-        onClicked: {
-            if (control.togglable)
-                control.checked = !control.checked
-            control.clicked()
-        }
+        onClicked: d.act()
+        // Handled, so that the second release of a double click is no second click.
+        onDoubleClicked: {}
     }
 
     states: [
@@ -110,6 +128,6 @@ Item {
     transitions: Transition {
         from: "normal,hover,normal_checked,hover_checked"
         to: "normal,hover,normal_checked,hover_checked"
-        ColorAnimation { duration: 300 }
+        ColorAnimation { duration: Style.motion.flash }
     }
 }

@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15 as Controls
+import Styles 1.0
 
 // A dialog that grows out of a corner of the control that opened it. dangleCorner: 1 top
 // left, 2 top right, 3 bottom right, 4 bottom left; that corner of the background is square.
@@ -27,6 +28,8 @@ Controls.Dialog {
     x: posX
     y: posY
     modal: true
+    // Escape reaches a popup only while it holds the focus.
+    focus: true
     padding: 20
     onAboutToShow: cancelled = false
     onRejected: cancelled = true
@@ -79,14 +82,14 @@ Controls.Dialog {
     enter: Transition {
         ParallelAnimation {
             PropertyAction { property: "leaving"; value: 0 }
-            NumberAnimation { property: "growth"; from: 0.3; to: 1; duration: 300; easing.type: Easing.OutQuart }
-            NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 300; easing.type: Easing.OutQuart }
+            NumberAnimation { property: "growth"; from: 0.3; to: 1; duration: Style.motion.flash; easing.type: Easing.OutQuart }
+            NumberAnimation { property: "opacity"; from: 0; to: 1; duration: Style.motion.flash; easing.type: Easing.OutQuart }
         }
     }
     exit: Transition {
         ParallelAnimation {
-            NumberAnimation { property: "leaving"; from: 0; to: 1; duration: 300; easing.type: Easing.OutQuart }
-            NumberAnimation { property: "opacity"; to: 0; duration: 300; easing.type: Easing.OutQuart }
+            NumberAnimation { property: "leaving"; from: 0; to: 1; duration: Style.motion.flash; easing.type: Easing.OutQuart }
+            NumberAnimation { property: "opacity"; to: 0; duration: Style.motion.flash; easing.type: Easing.OutQuart }
         }
     }
 }

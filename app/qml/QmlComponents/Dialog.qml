@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15 as Controls
+import Styles 1.0
 
 // A centred dialog that drops into place; it rises away when cancelled and sinks when accepted.
 Controls.Dialog {
@@ -17,6 +18,8 @@ Controls.Dialog {
     parent: Controls.Overlay.overlay
     anchors.centerIn: parent
     modal: true
+    // Escape reaches a popup only while it holds the focus.
+    focus: true
     padding: 20
     onAboutToShow: cancelled = false
     onRejected: cancelled = true
@@ -40,15 +43,15 @@ Controls.Dialog {
     enter: Transition {
         ParallelAnimation {
             PropertyAction { property: "leaving"; value: 0 }
-            NumberAnimation { property: "arriving"; from: 0; to: 1; duration: 350; easing.type: Easing.OutQuart }
-            NumberAnimation { property: "contentArriving"; from: 0; to: 1; duration: 525; easing.type: Easing.OutQuart }
-            NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 350; easing.type: Easing.OutQuart }
+            NumberAnimation { property: "arriving"; from: 0; to: 1; duration: Style.motion.dialog; easing.type: Easing.OutQuart }
+            NumberAnimation { property: "contentArriving"; from: 0; to: 1; duration: Style.motion.dialog * 1.5; easing.type: Easing.OutQuart }
+            NumberAnimation { property: "opacity"; from: 0; to: 1; duration: Style.motion.dialog; easing.type: Easing.OutQuart }
         }
     }
     exit: Transition {
         ParallelAnimation {
-            NumberAnimation { property: "leaving"; from: 0; to: 1; duration: 350; easing.type: Easing.InQuart }
-            NumberAnimation { property: "opacity"; to: 0; duration: 350; easing.type: Easing.InQuart }
+            NumberAnimation { property: "leaving"; from: 0; to: 1; duration: Style.motion.dialog; easing.type: Easing.InQuart }
+            NumberAnimation { property: "opacity"; to: 0; duration: Style.motion.dialog; easing.type: Easing.InQuart }
         }
     }
 }

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import Styles 1.0
 
 // Fades the target out, changes the value and fades it in. For visible, only the fade that
 // makes sense runs: out when hiding, in when showing.
@@ -6,7 +7,7 @@ Behavior {
     id: behavior
 
     property Item fadeTarget: targetProperty.object
-    property int duration: 500
+    property int duration: Style.motion.longDuration
 
     SequentialAnimation {
         NumberAnimation {

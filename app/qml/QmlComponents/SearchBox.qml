@@ -6,7 +6,9 @@ import Styles 1.0
 TextBox {
     id: box
 
-    property int autoSearchInterval: 500
+    property int autoSearchInterval: Style.motion.searchPause
+    // An automatic search is on its way.
+    readonly property bool searchPending: autoSearch.running
 
     signal doSearch()
     signal cancel()
@@ -42,6 +44,9 @@ TextBox {
         radius: height / 2
         normalColor: "transparent"
         hoverColor: Qt.darker(Style.activePalette.textBox.bg, 1.05)
-        onLazyClicked: box.searchNow()
+        // Return in the box does the same; one Tab stop for the whole search.
+        activeFocusOnTab: false
+        Accessible.name: qsTr("Search")
+        onClicked: box.searchNow()
     }
 }

@@ -31,8 +31,9 @@ Controls.TextField {
         pixelSize: Style.bodyTextSize
     }
     scale: activeFocus ? 1.01 : 1
+    Accessible.name: placeholderText
 
-    Behavior on scale { NumberAnimation { duration: 150 } }
+    Behavior on scale { NumberAnimation { duration: Style.motion.veryShortDuration } }
 
     background: Rectangle {
         implicitWidth: 200
@@ -50,7 +51,7 @@ Controls.TextField {
         color: Style.activePalette.primary
 
         // Glides to its new place; blinks only after it has been still for a second.
-        Behavior on x { NumberAnimation { duration: 150 } }
+        Behavior on x { NumberAnimation { duration: Style.motion.veryShortDuration } }
         onXChanged: {
             blink.stop()
             opacity = 1
@@ -60,17 +61,17 @@ Controls.TextField {
 
         Timer {
             id: stillTimer
-            interval: 1000
+            interval: Style.motion.cursorStill
             running: true
-            onTriggered: blink.start()
+            onTriggered: if (Style.motion.animated) blink.start()
         }
         SequentialAnimation {
             id: blink
             loops: Animation.Infinite
-            NumberAnimation { target: cursor; property: "opacity"; to: 0; duration: 64 }
-            PauseAnimation { duration: 500 }
-            NumberAnimation { target: cursor; property: "opacity"; to: 1; duration: 64 }
-            PauseAnimation { duration: 500 }
+            NumberAnimation { target: cursor; property: "opacity"; to: 0; duration: Style.motion.cursorBlink }
+            PauseAnimation { duration: Style.motion.cursorPause }
+            NumberAnimation { target: cursor; property: "opacity"; to: 1; duration: Style.motion.cursorBlink }
+            PauseAnimation { duration: Style.motion.cursorPause }
         }
     }
 

@@ -6,7 +6,7 @@ Item {
     id: indicator
 
     property real dotSize: 5
-    property int duration: 840
+    property int duration: Style.motion.waitingDot
     property color color: Style.activePalette.waitingIndicatorDot
     // The easing family of the arcs: "Quad", "Circ", "Cubic"...
     property string easingType: "Quad"
@@ -41,7 +41,7 @@ Item {
     }
 
     SequentialAnimation {
-        running: indicator.visible
+        running: indicator.visible && Style.motion.animated
         loops: Animation.Infinite
         onStopped: {
             indicator.travel = 0

@@ -3,6 +3,7 @@ import QmlComponents 1.0
 import QmlComponents.Composed 1.0 as Composed
 import Styles 1.0
 import orvane.folion.qmlcomponents 1.0
+import JsUtilities 1.0
 
 // The frame of both readers: the book's Document, the loading dialog that covers the reader
 // until the book is open, and the sliding table of contents over the content.
@@ -21,13 +22,114 @@ FocusScope {
     readonly property bool tocShown: state === "show"
     readonly property bool tocRtl: document.direction === Qt.RightToLeft
     readonly property bool loadingShown: loadingDialog.visible
+    // The window's own buttons lie over the top corner of the reader (on the right, or on the
+    // left in a right-to-left interface): no control of a reader goes there.
+    readonly property int windowButtonsHeight: 32
+    readonly property int windowButtonsWidth: 3 * 46
+    readonly property alias goToPanel: goToPanel
+    readonly property alias popup: bookPopup
+    readonly property bool popupOpen: goToPanel.visible || bookPopup.visible
+    // Pages the reader counts (the go-to-page field's range).
+    property int readerPageCount: 0
+    // The reader's place now, for Back and Forward: a function the reader sets.
+    property var currentPlace: function () { return null }
+    // Places left by following a link (Back) and left by Back (Forward).
+    property var backPlaces: []
+    property var forwardPlaces: []
+    readonly property bool canGoBack: backPlaces.length > 0
+    readonly property bool canGoForward: forwardPlaces.length > 0
 
     signal exit()
     signal docComponentIsCompleted()
     signal pageChange(int from, int to)
+    // The go-to-page field chose a page (0 for the first).
+    signal goToChosen(int index)
+    // A link inside the book leads to page (x, y in page units); Back returns to where it left.
+    signal linkFollowed(int page, real x, real y)
+    // Back or Forward: the reader returns to place (as its currentPlace gave it).
+    signal placeRestored(var place)
 
     function showToC() { state = "show" }
     function hideToC() { state = "hide" }
+
+    function openGoTo() {
+        if (readerPageCount > 0)
+            goToPanel.open()
+    }
+
+    // The first thing open over the pages closes: a popup, then the contents. False when
+    // nothing was open.
+    function closeTopmost() {
+        if (bookPopup.visible) {
+            bookPopup.close()
+            return true
+        }
+        if (goToPanel.visible) {
+            goToPanel.close()
+            return true
+        }
+        if (tocShown) {
+            hideToC()
+            return true
+        }
+        return false
+    }
+
+    // A link under the pointer, as a page view's linkAt gives it.
+    function followLink(link) {
+        if (!link || !link.uri)
+            return
+        if (link.external) {
+            bookPopup.askToOpen(link.uri)
+            return
+        }
+        d.pendingUri = link.uri
+        document.resolveLink(link.uri)
+    }
+
+    function goBack() {
+        if (!canGoBack)
+            return
+        const place = backPlaces[backPlaces.length - 1]
+        forwardPlaces = forwardPlaces.concat([currentPlace()])
+        backPlaces = backPlaces.slice(0, backPlaces.length - 1)
+        placeRestored(place)
+    }
+
+    function goForward() {
+        if (!canGoForward)
+            return
+        const place = forwardPlaces[forwardPlaces.length - 1]
+        backPlaces = backPlaces.concat([currentPlace()])
+        forwardPlaces = forwardPlaces.slice(0, forwardPlaces.length - 1)
+        placeRestored(place)
+    }
+
+    // The keys both readers share; true when the key was used.
+    function commonKey(event) {
+        const ctrl = (event.modifiers & Qt.ControlModifier) !== 0
+        const alt = (event.modifiers & Qt.AltModifier) !== 0
+        if (ctrl && event.key === Qt.Key_G) {
+            openGoTo()
+        } else if (ctrl && event.key === Qt.Key_W) {
+            exit()
+        } else if (alt && event.key === Qt.Key_Left) {
+            goBack()
+        } else if (alt && event.key === Qt.Key_Right) {
+            goForward()
+        } else if (event.key === Qt.Key_Escape && closeTopmost()) {
+            // closed what was open
+        } else {
+            return false
+        }
+        return true
+    }
+
+    // The address without its query, for the log.
+    function withoutQuery(address) {
+        const cut = address.search(/[?#]/)
+        return cut >= 0 ? address.substring(0, cut) : address
+    }
 
     // The reason a book did not open, as the engine names it.
     function failureText(err) {
@@ -40,6 +142,13 @@ FocusScope {
     // A failed or endless load must never trap the user.
     Keys.onEscapePressed: tocShown ? hideToC() : exit()
 
+    QtObject {
+        id: d
+
+        // The link whose target was asked for last; older answers are dropped.
+        property string pendingUri
+    }
+
     Document {
         id: document
 
@@ -47,6 +156,20 @@ FocusScope {
         currentPageNo: 0
         autoLoad: false
         Component.onCompleted: base.docComponentIsCompleted()
+        onLinkResolved: {
+            if (uri !== d.pendingUri)
+                return
+            d.pendingUri = ""
+            if (page < 0)
+                return
+            if (isNote) {
+                bookPopup.showNote(noteText)
+                return
+            }
+            base.backPlaces = base.backPlaces.concat([base.currentPlace()])
+            base.forwardPlaces = []
+            base.linkFollowed(page, x, y)
+        }
         onDocumentLoaded: loadingViewer.operationState = Composed.OperationViewer.Success
         onLoadingFailed: {
             console.error("the book did not open [48213RB]:", err.toString())
@@ -105,8 +228,37 @@ FocusScope {
         opacity: 0
         model: document.tocModel
         rtl: base.tocRtl
+        topInset: base.windowButtonsHeight
         onBack: base.hideToC()
         onItemSelected: base.pageChange(document.currentPageNo, globalPage)
+    }
+
+    GoToPage {
+        id: goToPanel
+
+        anchors {
+            horizontalCenter: parent.horizontalCenter
+            top: parent.top
+            topMargin: base.windowButtonsHeight + 40
+        }
+        z: 15
+        pageCount: base.readerPageCount
+        rtl: base.uiRtl
+        onChosen: base.goToChosen(index)
+        onClosed: base.forceActiveFocus()
+    }
+
+    BookPopup {
+        id: bookPopup
+
+        anchors.centerIn: parent
+        z: 15
+        rtl: base.uiRtl
+        onClosed: base.forceActiveFocus()
+        onAccepted: {
+            console.log("opening an address of the book in the browser [52820LK]:", base.withoutQuery(address))
+            Qt.openUrlExternally(address)
+        }
     }
 
     // Not a popup: the window's own controls stay usable above it.
@@ -160,13 +312,13 @@ FocusScope {
             to: "show"
             SequentialAnimation {
                 PropertyAction { target: toc; property: "visible" }
-                NumberAnimation { properties: "x,opacity"; duration: 1000; easing.type: Easing.OutQuint }
+                NumberAnimation { properties: "x,opacity"; duration: Style.motion.veryLongDuration; easing.type: Easing.OutQuint }
             }
         },
         Transition {
             to: "hide"
             SequentialAnimation {
-                NumberAnimation { properties: "x,opacity"; duration: 1000; easing.type: Easing.OutQuint }
+                NumberAnimation { properties: "x,opacity"; duration: Style.motion.veryLongDuration; easing.type: Easing.OutQuint }
                 PropertyAction { target: toc; property: "visible" }
             }
         }

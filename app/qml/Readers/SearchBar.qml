@@ -92,24 +92,24 @@ Item {
         BarButton {
             objectName: "searchPreviousButton"
             icon: "\uf077"
-            onLazyClicked: bar.go(true)
+            onClicked: bar.go(true)
         }
         BarButton {
             objectName: "searchNextButton"
             icon: "\uf078"
-            onLazyClicked: bar.go(false)
+            onClicked: bar.go(false)
         }
         BarButton {
             objectName: "searchCloseButton"
             icon: "\uf00d"
-            onLazyClicked: bar.close()
+            onClicked: bar.close()
         }
     }
 
     Timer {
         id: typing
 
-        interval: 300
+        interval: Style.motion.typingPause
         onTriggered: {
             if (bar.search)
                 bar.search.text = field.text

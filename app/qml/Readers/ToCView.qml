@@ -9,6 +9,8 @@ Rectangle {
 
     property var model
     property bool rtl: false
+    // Room at the top for the window's own buttons.
+    property int topInset: 0
 
     signal back()
     signal itemSelected(int globalPage)
@@ -29,7 +31,7 @@ Rectangle {
     LayoutMirroring.childrenInherit: true
     color: Style.activePalette.tocPalette.normalBg
 
-    Text {
+    PlainTextItem {
         id: heading
 
         objectName: "tocHeading"
@@ -39,6 +41,7 @@ Rectangle {
             left: parent.left
             right: parent.right
             margins: 48
+            topMargin: 48 + view.topInset
         }
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
@@ -56,8 +59,10 @@ Rectangle {
         objectName: "tocBackButton"
         width: 48
         height: 48
+        Accessible.name: qsTr("Close the contents")
         anchors {
             top: parent.top
+            topMargin: view.topInset
             right: view.rtl ? undefined : parent.right
             left: view.rtl ? parent.left : undefined
         }
@@ -68,7 +73,7 @@ Rectangle {
         pressColor: Style.activePalette.tocPalette.pressBg
         flashColor: Style.activePalette.tocPalette.flashBg
         textColor: Style.activePalette.tocPalette.actionButton
-        onLazyClicked: view.back()
+        onClicked: view.back()
     }
 
     Composed.TreeView {
@@ -92,7 +97,7 @@ Rectangle {
             isExpanded: expanded
             rtl: view.rtl
             onIsExpandedChanged: isExpanded ? expand() : collapse()
-            onLazyClicked: {
+            onClicked: {
                 model.isActiveSelected = true
                 view.itemSelected(model.globalPage)
             }

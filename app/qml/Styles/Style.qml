@@ -1,12 +1,17 @@
 pragma Singleton
 import QtQuick 2.15
 
-// Sizes, fonts, the palette and the icon glyphs of the interface.
+// Sizes, fonts, the palette, the motion table and the icon glyphs of the interface.
 QtObject {
     id: style
 
     readonly property ColorPalette activePalette: BrightPalette
+    // Every duration of the screens, with its scale: see Motion.qml.
+    readonly property Motion motion: Motion {}
     readonly property int spaceUnit: 8
+    // The ring around whatever the keyboard is on.
+    readonly property int focusRingWidth: 2
+    readonly property color focusRingColor: activePalette ? activePalette.primary : "transparent"
 
     // The interface is written with the glyphs and families of paid fonts; it is drawn with the
     // free ones shipped in the resources (Font Awesome 5 Free, Vazirmatn).

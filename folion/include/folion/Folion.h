@@ -2,6 +2,7 @@
 
 #include <folion/FolionExport.h>
 #include <folion/OutlineItem.h>
+#include <folion/PageLink.h>
 
 #include <common/Error.h>
 
@@ -11,11 +12,14 @@
 #include <QString>
 #include <QVector>
 
+#include <memory>
+
 class QIODevice;
 
 namespace folion {
 
 class Page;
+class PageWorkers;
 class Stream;
 struct FolionData;
 
@@ -35,6 +39,10 @@ class FOLION_EXPORT Folion : public QObject
 public:
     enum State { Unloaded = 1, Loaded = 3, Failed = 4 };
     Q_ENUM(State)
+
+    // The engine's store of the document (fonts, images and objects it keeps for reuse);
+    // the pages' images are the screens' budget, not the engine's.
+    static const size_t StoreBytes = 64u << 20;
 
     // Why the last open failed. loadingDocumentFailed always carries code 3 and a readable
     // message ("unexpected error: <reason>" or "retry limit reached"); the engine's own words
@@ -108,6 +116,9 @@ public:
     int resolvePageNo(const int& bookmark);
     int resolvePageNo(const QByteArray& uri);
     QByteArray getPageUri(int n);
+    // Where a link inside the book leads (page -1: nowhere), and in a reflowable book whether
+    // it names a note, with the note's text. May read the chapter that holds the target.
+    LinkTarget resolveLink(const QString& uri);
     // Where page n stands, to find it again after a new layout of the open book: the engine's
     // bookmark of the first text that begins on the page and, for a page that begins inside a
     // paragraph (the engine has no bookmark that leads back to it), its share of its chapter.
@@ -163,6 +174,12 @@ public:
     void setOutlineDelay(int ms);
     // Engine contexts made for the pages so far (they are shared, not one a page).
     int pageContextsMade() const;
+    // Workers with engine contexts of their own (PageWorkers) for the renders and searches of
+    // fixed-layout books that opened with all their bytes there: -1 (the default) as many as
+    // the machine's cores make worth it, 0 none. Takes effect at the next open.
+    void setWorkerCount(int count);
+    // The workers of the open book, or null.
+    std::shared_ptr<PageWorkers> workers() const;
 
 signals:
     void documentLoaded(const QString& identifier);
@@ -191,9 +208,13 @@ private:
     void loadDocStream(common::Error& error, QObject* context, void* stream, QString mime,
                        QString password, QString identifier);
     void clearOutline();
+    // Into an empty target: the entries of an EPUB's navigation document.
+    void readNavigationOutline(QVector<OutlineItem*>& target);
     void dropDocument();
     // Title and outline, after the open.
     void scheduleDetails(bool now);
+    // Document thread, once the book has opened: makes its workers when it may have them.
+    void startWorkers();
     void startDetails();
     void pageLoadEnded();
     Stream* streamObject() const;
@@ -211,6 +232,7 @@ private:
     QObject* m_pagesParent = nullptr; // child; the running open is bound to it
     QVector<OutlineItem*> m_outline;  // owned
     QString m_mime;
+    QString m_localPath; // of loadLocalDoc
     QString m_title;
     int m_pageCount = 0;
     State m_state = Unloaded;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <folion/FolionExport.h>
+#include <folion/PageLink.h>
 #include <folion/RenderResult.h>
 
 #include <common/Error.h>
@@ -53,6 +54,9 @@ public:
     // Document thread (the thread of the Folion that made the page). Result through
     // pageLoaded / loadingPageFailed.
     void loadPage();
+    // Document thread: a loaded page lets go of what loading made (its display list); its size
+    // stays known and the next loadPage loads it again. A render that runs keeps what it drew.
+    void unloadPage();
     // Any thread, for a page about to go: stops a running render or load at the engine's
     // next check and turns later renders away.
     void abortWork();
@@ -68,12 +72,18 @@ public:
     // Page size in points once loaded; before that the size of the first page that loaded
     // in the process, or (-1, -1).
     QSize defaultSize() const;
+    // Any thread: the links of a loaded page (none before it loaded).
+    QVector<PageLink> links() const;
 
     // Any thread. size fits the page keeping its aspect ratio (an invalid size means the
     // natural size), then devicePixelRatio and scale multiply. Null without a loaded page.
     // When the engine fails: null, with its code and message in *error (when given).
     QSharedPointer<RenderResult> render(QSize size, float scale, float devicePixelRatio,
                                         OutputFormat format = Raster, common::Error* error = nullptr);
+
+    // Any thread: what the workers of this page's book may hold (their engine stores and
+    // their copy of the book), 0 without workers. It counts against the images' budget.
+    qint64 workerBytes() const;
 
     // Any thread: renders inside render() at this moment. Destroying the page waits for
     // them and turns later calls away; a call that has not entered must not be made.
@@ -126,6 +136,7 @@ private:
     QColor* m_background;                 // owned; document thread
     bool m_transparency = true;           // document thread
     std::atomic<PageLoadState> m_loadState{NotLoaded}; // written on the document thread
+    std::atomic<bool> m_sized{false}; // loaded once: the bounds are the page's
     int m_loadAttempts = DefaultLoadAttempts;
     qint64 m_loadPauseMs = DefaultLoadPauseMs;
 

@@ -25,6 +25,7 @@ private slots:
     void leftOnDestruction();
     void signOutKeepsThePlaces();
     void ownerOnly();
+    void oldPlaceWithoutOffset();
 
 private:
     static std::unique_ptr<ReadingPosition> place(qint64 user, qint64 book, qint64 product);
@@ -78,6 +79,8 @@ void TestReadingPosition::keyedByUserBookAndProduct()
         QVERIFY(!p->found());
         p->setPage(11);
         p->setZoom(2.645);
+        p->setOffset(0.375);
+        p->setFit(QStringLiteral("page"));
         p->setPosition(QStringLiteral("3:2/9"));
         p->setFontSize(20);
         p->save();
@@ -88,6 +91,8 @@ void TestReadingPosition::keyedByUserBookAndProduct()
     if (found) {
         QCOMPARE(p->page(), 11);
         QCOMPARE(p->zoom(), 2.645);
+        QCOMPARE(p->offset(), 0.375);
+        QCOMPARE(p->fit(), QStringLiteral("page"));
         QCOMPARE(p->position(), QStringLiteral("3:2/9"));
         QCOMPARE(p->fontSize(), 20);
         QVERIFY(qAbs(p->time().secsTo(QDateTime::currentDateTimeUtc())) < 60);
@@ -176,3 +181,21 @@ void TestReadingPosition::ownerOnly()
 
 QTEST_MAIN(TestReadingPosition)
 #include "tst_readingposition.moc"
+
+// A place kept as a page index only (before the offset and the fit were kept) reads as one
+// without an offset or a fit.
+void TestReadingPosition::oldPlaceWithoutOffset()
+{
+    {
+        QSettings settings;
+        settings.beginGroup(ReadingPosition::groupOf(7, 8, 9));
+        settings.setValue(QStringLiteral("page"), 5);
+        settings.setValue(QStringLiteral("zoom"), 1.2);
+        settings.setValue(QStringLiteral("time"), QDateTime::currentDateTimeUtc());
+    }
+    auto p = place(7, 8, 9);
+    QVERIFY(p->found());
+    QCOMPARE(p->page(), 5);
+    QCOMPARE(p->offset(), -1.0);
+    QCOMPARE(p->fit(), QString());
+}

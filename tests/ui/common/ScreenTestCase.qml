@@ -3,10 +3,14 @@ import QtTest 1.15
 
 // What every screen test asks of the items on screen, as a person sees them.
 TestCase {
-    // Shown all the way up to the window, each item at least that opaque.
+    property bool screenshotsSkipped: false
+
+    // Shown all the way up to the window, each item at least that opaque and laid out: with
+    // no motion, a state change and the click that follows can come before the next frame has
+    // placed the items a person would see.
     function shownUp(item, leastOpacity) {
         for (let it = item; it; it = it.parent) {
-            if (!it.visible || it.opacity < leastOpacity || it.opacity <= 0)
+            if (!it.visible || it.opacity < leastOpacity || it.opacity <= 0 || isPolishScheduled(it))
                 return false
         }
         return item !== null && item !== undefined
@@ -20,6 +24,18 @@ TestCase {
     // Shown in full: every item up to the window is opaque (animations have ended).
     function settled(item) {
         return shownUp(item, 1)
+    }
+
+    // Saves what item shows as <LUMELO_SCREENSHOTS_DIR>/<name>.png, and fails unless the file
+    // holds the picture. Without a folder (scripts/screenshots sets one) it says so, once.
+    function saveShot(item, name) {
+        if (TestHelper.screenshotsDir() === "") {
+            if (!screenshotsSkipped)
+                console.info("screenshots skipped: LUMELO_SCREENSHOTS_DIR is not set")
+            screenshotsSkipped = true
+            return
+        }
+        verify(TestHelper.saveScreenshot(item, name), "screenshot " + name)
     }
 
     // A drawer at the end of its slide, which can stop a hair short of it.

@@ -125,10 +125,12 @@ ReaderTestCase {
         signalName: "lazyClicked"
     }
 
-    // Ten pages (0 to 9): next at 7 goes to 9, next at 9 does nothing; back at 2 does nothing.
+    // Ten one-page chapters (pages 0 to 9): the first page stands alone, as a cover; next at 7
+    // goes to 9, next at 9 does nothing; back always reaches the first page.
     function test_endsOfTheBook() {
         openEpub("ten.epub", { bookDirection: Qt.LeftToRight })
-        waitSpread(1, 2)
+        waitSpread(-1, 0)
+        press("rightArrow", 1, 2)
         press("rightArrow", 3, 4)
         press("rightArrow", 5, 6)
         press("rightArrow", 7, 8)
@@ -136,19 +138,23 @@ ReaderTestCase {
         pressIdle("rightArrow")
         waitSpread(9, -1)
 
-        // Chapter 3 starts on page 2: the spread (1, 2); back from there does nothing.
+        // Chapter 3 starts on page 2: the spread (1, 2); back from there goes to the first page.
         chooseChapter("Chapter 3")
         waitSpread(1, 2)
+        press("leftArrow", -1, 0)
         pressIdle("leftArrow")
-        waitSpread(1, 2)
+        waitSpread(-1, 0)
     }
 
     function test_rightToLeftBook() {
         const epub = openEpub("persian10.epub", { bookDirection: Qt.RightToLeft, title: "دفتر ده برگی" })
         compare(epub.pageCount, 10)
-        // Page 1 on the right, 2 on its left; a right-to-left book goes on to the left.
-        waitSpread(2, 1)
-        compare(findChild(pageLoader().currentItem, "pageNumberText").text, "صفحه ۱")
+        // The first page alone, on the left page of a right-to-left book, numbered from 1 in the
+        // interface's words and digits; the book goes on to the left.
+        waitSpread(0, -1)
+        compare(findChild(pageLoader().currentItem, "pageNumberText").text, "Page 1")
+        press("leftArrow", 2, 1)
+        compare(findChild(pageLoader().currentItem, "pageNumberText").text, "Page 2")
         press("leftArrow", 4, 3)
         // Chapter 5 is page 4: the same spread, left 4 and right 3; back goes to page 1.
         chooseChapter("فصل ۵")
@@ -158,9 +164,9 @@ ReaderTestCase {
 
     function test_keys_data() {
         return [
-            { tag: "ltr", fixture: "ten.epub", direction: Qt.LeftToRight, first: [1, 2], second: [3, 4],
+            { tag: "ltr", fixture: "ten.epub", direction: Qt.LeftToRight, first: [-1, 0], second: [1, 2],
               forward: Qt.Key_Right, backward: Qt.Key_Left },
-            { tag: "rtl", fixture: "persian10.epub", direction: Qt.RightToLeft, first: [2, 1], second: [4, 3],
+            { tag: "rtl", fixture: "persian10.epub", direction: Qt.RightToLeft, first: [0, -1], second: [2, 1],
               forward: Qt.Key_Left, backward: Qt.Key_Right },
         ]
     }
@@ -178,7 +184,7 @@ ReaderTestCase {
     // A chapter before the current page turns the page backward, one after it forward.
     function test_contentsTurnDirection() {
         openEpub("ten.epub", { bookDirection: Qt.LeftToRight })
-        waitSpread(1, 2)
+        waitSpread(-1, 0)
         chooseChapter("Chapter 8")
         waitSpread(7, 8)
         compare(pageLoader().direction, 1, "forward in a left-to-right book: to the right")
@@ -190,16 +196,16 @@ ReaderTestCase {
     function test_onePageBook() {
         const epub = openEpub("one.epub")
         tryCompare(epub, "pageCount", 1)
-        verify(pageLoader().currentItem === null, "no spread")
-        verify(!pageLoader().loading)
+        waitSpread(-1, 0)
         pressIdle("rightArrow")
-        verify(pageLoader().currentItem === null)
+        waitSpread(-1, 0)
     }
 
     // Five resizes in a row cause one layout; the book shows the same page afterwards.
     function test_resizeBurst() {
         const epub = openEpub("ten.epub", { bookDirection: Qt.LeftToRight })
-        waitSpread(1, 2)
+        waitSpread(-1, 0)
+        press("rightArrow", 1, 2)
         press("rightArrow", 3, 4)
         for (let i = 1; i <= 5; ++i)
             reader.width = testCase.width - 10 * i
@@ -239,15 +245,14 @@ ReaderTestCase {
         return [
             // Every word of long.epub is its own marker: the first one on the left page.
             { tag: "ltr", fixture: "long.epub", size: 14, step: 2, direction: Qt.LeftToRight, next: "rightArrow",
-              spreads: [[1, 2], [3, 4], [5, 6]], marker: "" },
-            // Smaller type moves the first words of page 1 onto page 0, the cover's place: the
-            // first spread stays, whole.
+              spreads: [[0, 1], [2, 3], [4, 5], [6, 7]], marker: "" },
+            // Smaller type at the start: the first spread stays, whole.
             { tag: "ltr, smaller at the start", fixture: "long.epub", size: 16, step: -2, direction: Qt.LeftToRight,
-              next: "rightArrow", spreads: [[1, 2]], marker: "", after: [1, 2] },
+              next: "rightArrow", spreads: [[0, 1]], marker: "", after: [0, 1] },
             // At 20 px each chapter of rtl.epub ends on a page on which no paragraph begins, such
-            // as the right page 5; the left page 6 begins with the third chapter's title.
+            // as page 5; page 6, on the right, begins with the third chapter's title.
             { tag: "rtl", fixture: "rtl.epub", size: 20, step: 2, direction: Qt.RightToLeft, next: "leftArrow",
-              spreads: [[2, 1], [4, 3], [6, 5]], marker: "فصل 3" }
+              spreads: [[1, 0], [3, 2], [5, 4], [7, 6]], marker: "فصل 3" }
         ]
     }
 
@@ -315,13 +320,13 @@ ReaderTestCase {
         const zel = files.pack(files.fixture("ten.epub"), "ten.zel")
         verify(zel !== "")
         openEpubUrl(files.fileUrl(zel), { bookDirection: Qt.LeftToRight })
-        waitSpread(1, 2)
-        press("rightArrow", 3, 4)
+        waitSpread(-1, 0)
+        press("rightArrow", 1, 2)
     }
 
     function test_exit() {
         openEpub("ten.epub")
-        waitSpread(1, 2)
+        waitSpread(-1, 0)
         mouseClick(byName("readerExitButton"))
         exitSpy.wait(patience)
     }
@@ -336,23 +341,23 @@ ReaderTestCase {
     function test_screenshots(data) {
         app.language = data.language
         openEpub("book3.epub", { isUiRtl: data.rtl, bookDirection: Qt.LeftToRight })
-        waitSpread(1, 2)
-        press("rightArrow", 3, 4)
-        verify(TestHelper.saveScreenshot(reader, "epub-latin-" + data.tag))
+        waitSpread(0, 1)
+        press("rightArrow", 2, 3)
+        saveShot(reader, "epub-latin-" + data.tag)
         mouseClick(byName("fontSettingsButton"))
         tryCompare(byName("fontSettingBar"), "height", 52)
         tryCompare(byName("bottomMenu").anchors, "bottomMargin", 0)
-        verify(TestHelper.saveScreenshot(reader, "epub-fonts-" + data.tag))
+        saveShot(reader, "epub-fonts-" + data.tag)
         closeReader()
 
         openEpub("persian10.epub", { isUiRtl: data.rtl, bookDirection: Qt.RightToLeft, title: "دفتر ده برگی" })
-        waitSpread(2, 1)
-        verify(TestHelper.saveScreenshot(reader, "epub-persian-" + data.tag))
+        waitSpread(0, -1)
+        saveShot(reader, "epub-persian-" + data.tag)
         closeReader()
 
         openEpub("rtl.epub", { isUiRtl: data.rtl, bookDirection: Qt.RightToLeft })
-        waitSpread(2, 1)
-        press("leftArrow", 4, 3)
-        verify(TestHelper.saveScreenshot(reader, "epub-rtl-" + data.tag))
+        waitSpread(1, 0)
+        press("leftArrow", 3, 2)
+        saveShot(reader, "epub-rtl-" + data.tag)
     }
 }

@@ -47,7 +47,7 @@ AppTestCase {
             return findChild(byName("bookList"), "book_101") === null && cover !== null && seen(cover) && cover.loaded
         }, patience, "the cover of the book")
         // Its fade-in ends.
-        wait(1000)
+        tryVerify(function () { return settled(cover) }, patience, "the cover faded in")
         mouseClick(cover)
         let button = null
         tryVerify(function () {
@@ -78,12 +78,12 @@ AppTestCase {
 
     function test_opens(data) {
         mouseClick(openFormat(data.product))
-        tryVerify(function () { return spreadShown(1, 2) }, patience, "the first spread")
+        tryVerify(function () { return spreadShown(0, 1) }, patience, "the first spread")
         const reader = epub()
         compare(findChild(reader, "bookTitleText").text, "Two Small Stories")
         tryVerify(function () { return byName("readerArea").isTransitioned }, patience, "the reader has come in")
         mouseClick(findChild(reader, "rightArrow"))
-        tryVerify(function () { return spreadShown(3, 4) }, patience, "the next spread")
+        tryVerify(function () { return spreadShown(2, 3) }, patience, "the next spread")
         mouseClick(findChild(reader, "readerExitButton"))
         tryVerify(function () { return seen(byName("bookList")) && !seen(byName("readerArea")) }, patience, "back on the shelves")
         tryVerify(function () { return epub() === null }, patience, "the reader is gone")

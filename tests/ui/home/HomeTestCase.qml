@@ -149,16 +149,24 @@ ScreenTestCase {
         mouseClick(item)
     }
 
-    // Scrolls the shelves so that the book's cover is in view, then clicks it.
+    // Scrolls the shelves so that the book's cover is in view, then clicks it. The shelves
+    // may make their covers anew as they scroll: the one to click is the one in view now.
     function clickBook(bookId) {
-        tryVerify(function () { return cover(bookId) !== null }, patience, "the cover of book " + bookId)
         const list = byName("bookList")
-        const item = cover(bookId)
-        const x = item.mapToItem(list.contentItem, 0, 0).x
-        if (x < list.contentX || x + item.width > list.contentX + list.width)
-            list.contentX = Math.max(0, Math.min(x - 50, list.contentWidth - list.width))
-        tryVerify(function () { return item.loaded }, patience, "the cover is loaded")
-        mouseClick(item)
+        let shown = null
+        tryVerify(function () {
+            shown = cover(bookId)
+            if (!shown)
+                return false
+            const at = shown.mapToItem(list, 0, 0)
+            if (at.x < 0 || at.x + shown.width > list.width) {
+                const x = shown.mapToItem(list.contentItem, 0, 0).x
+                list.contentX = Math.max(0, Math.min(x - 50, list.contentWidth - list.width))
+                return false
+            }
+            return shown.loaded && seen(shown)
+        }, patience, "the cover of book " + bookId + " in view")
+        mouseClick(shown)
     }
 
     // Once every cover on the shelves has faded in.
@@ -174,9 +182,7 @@ ScreenTestCase {
             }
             return true
         }, patience, "the covers have faded in")
-        // Let the last frame settle.
-        wait(50)
-        verify(TestHelper.saveScreenshot(app.contentItem, "home-" + name + "-" + language))
+        saveShot(app.contentItem, "home-" + name + "-" + language)
     }
 
     // The library and details requests the store got.

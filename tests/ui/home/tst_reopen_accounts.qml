@@ -21,7 +21,7 @@ ReopenTestCase {
         pdf = openPdf()
         compare(firstShown, "1")
         tryVerify(function () { return pageOnScreen(pdf, 0) }, patience, "the first page")
-        compare(pdf.zoom, 2.0)
+        compare(pdf.fit, "width")
         // Read elsewhere by the other user: the first one's place stays as it was.
         mouseClick(thumbnail(pdf, 30))
         tryCompare(findChild(pdf, "currentPageNumber"), "text", "31")

@@ -8,7 +8,7 @@ ReopenTestCase {
 
     function test_epubReopens() {
         let epub = open("Stories", epubBook, epubProduct, "epubReader")
-        spreadImages(epub, 1, 2)
+        spreadImages(epub, 0, 1)
         mouseClick(findChild(epub, "fontSettingsButton"))
         tryCompare(findChild(epub, "fontSettingBar"), "height", 52)
         const picker = findChild(epub, "fontSizePicker")
@@ -19,16 +19,16 @@ ReopenTestCase {
         tryVerify(function () { return epub.doc.fontSize === 20 && !epub.relayouting }, patience, "laid out at 20")
         verify(epub.pageCount > 8, "pages at size 20: " + epub.pageCount)
         mouseClick(findChild(epub, "fontSettingsButton"))
-        for (let left = 3; left <= 7; left += 2) {
+        for (let left = 2; left <= 6; left += 2) {
             mouseClick(findChild(epub, "rightArrow"))
             spreadImages(epub, left, left + 1)
         }
-        const before = spreadImages(epub, 7, 8)
+        const before = spreadImages(epub, 6, 7)
         exitReader()
 
         epub = open("Stories", epubBook, epubProduct, "epubReader")
         compare(epub.doc.fontSize, 20)
-        const after = spreadImages(epub, 7, 8)
+        const after = spreadImages(epub, 6, 7)
         compare(findChild(epub, "pageNumberText").text.indexOf("8") >= 0, true)
         compare(differingSamples(after[0], before[0]), 0, "the same text on the left page")
         compare(differingSamples(after[1], before[1]), 0, "the same text on the right page")
@@ -54,7 +54,7 @@ ReopenTestCase {
             tryVerify(function () { return pageOnScreen(r, 0) }, patience, "the first page")
             compare(findChild(r, "currentPageNumber").text, "1")
         } else {
-            spreadImages(r, 1, 2)
+            spreadImages(r, 0, 1)
         }
         tryVerify(function () { return !seen(findChild(r, "docLoadingDialog")) && !seen(reader("loadingPanel")) },
                   patience, "no error")

@@ -17,7 +17,7 @@ ScreenTestCase {
     readonly property string mobile: "09120000000"
     readonly property string email: "reader@example.org"
     readonly property string code: "123456"
-    // The intro animation alone takes 4.5 s; loaded machines are slower still.
+    // Generous: a loaded machine running many tests at once; a passing test never waits it out.
     readonly property int patience: 20000
 
     visible: true
@@ -60,14 +60,14 @@ ScreenTestCase {
         closing.destroy()
         // The window and its scene graph go on the next turns of the event loop.
         tryVerify(function () { return closing === null || closing.contentItem === undefined }, 5000)
-        wait(50)
+        wait(0)
     }
 
     function cleanupTestCase() {
         if (appComponent)
             appComponent.destroy()
         appComponent = null
-        wait(50)
+        wait(0)
     }
 
     function cleanup() {
@@ -165,8 +165,6 @@ ScreenTestCase {
     // its full path, as CTest starts it); the states shown in the documentation (docs) also go
     // where scripts/screenshots collects them.
     function shot(name, docs) {
-        // The state's animations settle first, so the picture shows what stays on screen.
-        wait(900)
         const file = name + "-" + language
         const program = Qt.application.arguments[0]
         if (program.startsWith("/")) {
@@ -180,6 +178,6 @@ ScreenTestCase {
             tryVerify(function () { return saved }, 10000, "screenshot " + file)
         }
         if (docs)
-            verify(TestHelper.saveScreenshot(app.contentItem, file))
+            saveShot(app.contentItem, file)
     }
 }

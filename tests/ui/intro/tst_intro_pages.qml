@@ -1,8 +1,10 @@
 import QtQuick 2.15
 import QtTest 1.15
+import Styles 1.0
 
 // The page flow of the main window: "Loading..." while a page loads, the home page after a
-// sign-in, a fresh intro page after signing out; the screenshots in both languages.
+// sign-in, a fresh intro page after signing out, with the program's motion and without: the
+// same screens either way; the screenshots in both languages.
 AppTestCase {
     id: testCase
 
@@ -14,7 +16,23 @@ AppTestCase {
         signalName: "checkingUpdate"
     }
 
-    function test_logOutBringsAFreshIntro() {
+    function test_logOutBringsAFreshIntro_data() {
+        return [
+            { tag: "no motion", scale: 0 },
+            { tag: "motion", scale: 1 }
+        ]
+    }
+
+    function test_logOutBringsAFreshIntro(data) {
+        Style.motion.scale = data.scale
+        try {
+            logOutBringsAFreshIntro()
+        } finally {
+            Style.motion.scale = 0
+        }
+    }
+
+    function logOutBringsAFreshIntro() {
         TestHelper.startStore({ code: code })
         signInAhead()
         // Watched from the window's start: a quick load shows the indicator for less than a poll.
@@ -26,34 +44,29 @@ AppTestCase {
             loading.visibleChanged.connect(function () { loadingSeen = loadingSeen || loading.visible })
         })
         updateChecks.target = app.updateController
+        updateChecks.clear()
         tryVerify(function () { return page() !== null && app.pageLoader.isTransitioned }, patience)
         verify(loadingSeen, "Loading... while the intro page loads")
         verify(!seen(loading))
         const firstIntro = page()
         waitForHome()
-        // The header slides in after the page: the menu answers once it is in place.
+        // With motion the header slides in: a person clicks once the arrival is over.
         tryVerify(function () { return byName("homeContent").opacity === 1 }, patience, "the home page has come in")
         mouseClick(waitSeen("menuButton"))
         const drawer = findChild(page(), "drawer")
         verify(drawer !== null, "the drawer")
         let logOut = null
-        let polls = 0
         tryVerify(function () {
-            logOut = logOut || findChild(app.overlay, "logOutButton")
-            if (!logOut || !seen(logOut)) {
-                // A click while the header was still sliding in is lost: click again, as a person would.
-                if (++polls % 20 === 0)
-                    mouseClick(byName("menuButton"))
-                return false
-            }
+            logOut = findChild(app.overlay, "logOutButton")
             return drawerOpen(drawer) && seen(logOut)
         }, patience, "the drawer is open")
         mouseClick(logOut)
         // A new intro page, playing its animation from the start.
         tryVerify(function () { return page() !== null && page() !== firstIntro && page().controller !== undefined },
                   patience)
+        // It starts over: its machine is at its beginning, not signed in.
         const intro = page()
-        verify(intro.state === "introAnim_1" || intro.state === "introAnim_0", intro.state)
+        verify(["init", "checkToken", "loggedOut"].indexOf(intro.state) >= 0, intro.state)
         // Signed out: the store's rejection leads to the login panel.
         waitForLoginPanel()
         // The first update check of the run, 10 s after the start, whichever page is shown.
@@ -73,8 +86,8 @@ AppTestCase {
         TestHelper.startStore({ code: code })
         TestHelper.setStoreFault({ delayMs: 4000, faultPath: "user" })
         openApp(data.lang)
-        waitSeen("welcome")
-        wait(3000)
+        const welcome = waitSeen("welcome")
+        tryVerify(function () { return !welcome.running }, patience, "the welcome has played")
         shot("intro", true)
         waitForText(data.lang === "fa" ? "لحظه‌ای صبر کنید" : "Just a moment")
         shot("checking")

@@ -38,10 +38,9 @@ HomeTestCase {
         TestHelper.clearSettings()
     }
 
-    // Saves the window as <build>/screenshots/journey-<language>/<step>-<name>.png once the
-    // state's animations have settled.
+    // Saves the window as <build>/screenshots/journey-<language>/<step>-<name>.png (no motion
+    // in tests: the state is settled as soon as it is reached).
     function snap(name) {
-        wait(400)
         ++step
         const program = Qt.application.arguments[0]
         if (!program.startsWith("/"))
@@ -203,13 +202,14 @@ HomeTestCase {
         search(data.epubSearch, data.epubBook)
         openBook(data.epubBook, data.epubProduct)
         let first = null
-        tryVerify(function () { first = spread(); return first !== null && first.left > 0 && first.right > 0 && loadersGone() }, patience,
+        tryVerify(function () { first = spread(); return first !== null && first.left >= 0 && first.right >= 0 && loadersGone() }, patience,
                   "the first spread")
         const rtl = first.left > first.right
-        compare(Math.min(first.left, first.right), 1)
+        // It opens on its first page.
+        compare(Math.min(first.left, first.right), 0)
         snap("epub")
         mouseClick(findChild(epub(), rtl ? "leftArrow" : "rightArrow"))
-        tryVerify(function () { return rtl ? spreadShown(4, 3) : spreadShown(3, 4) }, patience, "the next spread")
+        tryVerify(function () { return rtl ? spreadShown(3, 2) : spreadShown(2, 3) }, patience, "the next spread")
         snap("epub-next")
         const pages = epub().pageCount
         mouseClick(findChild(epub(), "fontSettingsButton"))

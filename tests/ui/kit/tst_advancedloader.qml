@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtTest 1.15
 import QmlComponents 1.0
+import Styles 1.0
 
 TestCase {
     id: testCase
@@ -60,11 +61,14 @@ TestCase {
         tryCompare(transitioned, "count", 2)
         // The first finished its transition; of the waiting ones only the latest was loaded.
         compare(shown, ["A", "C"])
-        wait(50)
-        compare(transitioned.count, 2)
+        // Nothing waits any more: no third transition can come.
+        verify(loaderView.isTransitioned)
+        compare(loaderView.loadedItem.objectName, "C")
     }
 
+    // Watches the transition under way: with the program's motion.
     function test_pushNothingEmpties() {
+        Style.motion.scale = 1
         loaderView.push(pageA)
         compare(loaderView.loadedItem.objectName, "A")
         const old = loaderView.loadedItem
@@ -75,6 +79,10 @@ TestCase {
         tryCompare(loaderView, "isTransitioned", true)
         compare(loaderView.loadedItem, null)
         verify(!loaderView.enterLoader.item)
+    }
+
+    function cleanup() {
+        Style.motion.scale = 0
     }
 
     function test_asyncPush() {

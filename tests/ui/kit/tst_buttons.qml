@@ -1,8 +1,11 @@
 import QtQuick 2.15
 import QtTest 1.15
 import QmlComponents 1.0
+import Styles 1.0
 
-// Buttons act on lazyClicked, after their flash; a press dragged out still flashes.
+// Buttons act on the click (clicked) and flash after it; lazyClicked comes when the flash ends.
+// A double click is one action; a press dragged out flashes but does not act. A test of the
+// flash itself: it runs with the program's motion.
 TestCase {
     id: testCase
     name: "Buttons"
@@ -18,6 +21,14 @@ TestCase {
     Component {
         id: spyComponent
         SignalSpy {}
+    }
+
+    function initTestCase() {
+        Style.motion.scale = 1
+    }
+
+    function cleanupTestCase() {
+        Style.motion.scale = 0
     }
 
     function makeButton(properties) {
@@ -69,15 +80,36 @@ TestCase {
         verify(t.button.checked)
         compare(t.button.state, "hover_checked")
         t.lazy.wait()
+        // The keyboard toggles as the pointer does.
+        t.button.forceActiveFocus()
+        keyClick(Qt.Key_Space)
+        verify(!t.button.checked)
+        compare(t.clicked.count, 2)
     }
 
-    function test_simulateClick() {
+    // The second click of a double click is part of it: one action, one flash to its end.
+    function test_doubleClick() {
         const t = makeButton()
-        t.button.simulateClick()
-        compare(t.button.state, "press")
+        mouseDoubleClickSequence(t.button, 5, 5)
+        compare(t.clicked.count, 1)
+        compare(t.lazy.count, 0)
         t.lazy.wait()
         compare(t.lazy.count, 1)
-        compare(t.clicked.count, 0)
+        compare(t.clicked.count, 1)
+    }
+
+    // Without a pointer (keys, a self-clicking button) the action comes at once, then the flash.
+    function test_simulateClick() {
+        const t = makeButton()
+        mouseMove(testCase, 300, 250)
+        t.button.simulateClick()
+        compare(t.clicked.count, 1)
+        compare(t.lazy.count, 0)
+        t.lazy.wait()
+        compare(t.lazy.count, 1)
         compare(t.button.state, "normal")
+        t.button.forceActiveFocus()
+        keyClick(Qt.Key_Return)
+        compare(t.clicked.count, 2)
     }
 }

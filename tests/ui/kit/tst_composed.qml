@@ -88,7 +88,9 @@ Item {
             const button = createTemporaryObject(autoComponent, autoCase)
             const lazy = createTemporaryObject(spyComponent, autoCase, { target: button, signalName: "lazyClicked" })
             button.stop()
-            wait(button.duration + 500)
+            // Without its progress running nothing can click it.
+            verify(!button.running)
+            compare(button.progress, 0)
             compare(lazy.count, 0)
         }
     }

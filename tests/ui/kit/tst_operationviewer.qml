@@ -62,10 +62,9 @@ TestCase {
         viewer.operationState = data.before
         viewer.operationState = OperationViewer.Success
         tryVerify(function () { return shown(viewer, "glyph") })
+        // Its success animation is instant here: a succeed would have come already.
         if (data.count)
             succeed.wait()
-        else
-            wait(800)
         compare(succeed.count, data.count)
     }
 
@@ -74,6 +73,8 @@ TestCase {
         const viewer = createTemporaryObject(viewerComponent, testCase, { operation: function () { ++calls } })
         const retry = createTemporaryObject(spyComponent, testCase, { target: viewer, signalName: "retry" })
         viewer.operationState = OperationViewer.Fail
+        // As a person does: the failure is on screen before the click.
+        waitForRendering(viewer)
         mouseClick(findChild(viewer, "retryButton"))
         retry.wait()
         compare(calls, 1)

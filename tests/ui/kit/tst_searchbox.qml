@@ -31,7 +31,7 @@ TestCase {
         searches.wait(2000)
         compare(box.text, "aکتاب")
         // Nothing more after the one search.
-        wait(box.autoSearchInterval + 200)
+        verify(!box.searchPending)
         compare(searches.count, 1)
     }
 
@@ -49,7 +49,7 @@ TestCase {
         compare(searches.count, data.searches)
         compare(cancels.count, data.cancels)
         // The pending automatic search is dropped.
-        wait(box.autoSearchInterval + 200)
+        verify(!box.searchPending)
         compare(searches.count, data.searches)
     }
 

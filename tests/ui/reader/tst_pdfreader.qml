@@ -65,7 +65,8 @@ ReaderTestCase {
         const before = list.contentY
         mouseClick(thumbnail(other))
         tryCompare(byName("currentPageNumber"), "text", String(other + 1))
-        wait(100)
+        // The frame that shows the new current page has not scrolled the list.
+        waitForRendering(list)
         compare(list.contentY, before)
     }
 
@@ -115,8 +116,8 @@ ReaderTestCase {
         pdf.zoom = data.from
         mouseClick(byName(data.button))
         tryVerify(function () { return Math.abs(pdf.zoom - data.to) < 1e-9 }, 5000, "zoom " + data.to)
+        // The click acts at once: a zoom past the limit would show now.
         mouseClick(byName(data.button))
-        wait(600)
         verify(Math.abs(pdf.zoom - data.to) < 1e-9, "zoom stays at " + data.to + ", is " + pdf.zoom)
     }
 
@@ -195,18 +196,19 @@ ReaderTestCase {
         // Page numbers in the interface's digits.
         compare(byName("pageCountText").text, data.rtl ? "/۸" : "/8")
         compare(byName("currentPageNumber").text, data.rtl ? "۱" : "1")
-        wait(700)
-        verify(TestHelper.saveScreenshot(reader, "reader-pdf-" + data.tag))
+        waitForPage(0)
+        saveShot(reader, "reader-pdf-" + data.tag)
         mouseClick(byName("tocButton"))
         tryVerify(function () { return byName("tocView").opacity === 1 }, patience)
-        mouseClick(byName("tocEntry:Part Two"), 10, 19)
-        wait(1200)
-        verify(TestHelper.saveScreenshot(reader, "reader-toc-" + data.tag))
+        mouseClick(waitSeen("tocEntry:Part Two"), 10, 19)
+        // Its caret: the part opens in the contents.
+        tryVerify(function () { return settled(byName("tocEntry:Chapter 3")) }, patience, "Part Two open")
+        saveShot(reader, "reader-toc-" + data.tag)
         closeReader()
         openReader(files.serve("/expired.pdf", files.fixture("outline.pdf"), { faultStatus: 403 }), { isUiRtl: data.rtl })
         const panel = waitForFailure()
         tryVerify(function () { return findChild(panel, "errorText").text.indexOf("403") < 0 && findChild(panel, "errorText").text.length > 40 }, patience)
-        wait(700)
-        verify(TestHelper.saveScreenshot(reader, "reader-failed-" + data.tag))
+        tryVerify(function () { return settled(panel) }, patience, "the failure shown")
+        saveShot(reader, "reader-failed-" + data.tag)
     }
 }

@@ -192,7 +192,7 @@ ReaderTestCase {
         const before = loader.currentItem.rightPageNumber
         for (let k = 0; k < 6; ++k)
             keyClick(Qt.Key_Left)
-        wait(300)
+        // Keys act at once: a turn would be under way now.
         verify(!loader.loading && loader.currentItem.rightPageNumber === before, "no page turned")
         // Once round the book: every hit is on the spread shown when it is the current one.
         const spreads = {}
@@ -229,14 +229,14 @@ ReaderTestCase {
         searchFor("متن")
         keyClick(Qt.Key_Return)
         tryVerify(function () { const b = pdfBands(0); return b.all > 0 && b.current > 0 }, patience)
-        wait(700)
-        verify(TestHelper.saveScreenshot(reader, "reader-pdf-search-" + data.tag))
+        waitForPage(0)
+        saveShot(reader, "reader-pdf-search-" + data.tag)
         closeReader()
         openEpub({ isUiRtl: data.rtl, title: "قصه‌های کوتاه" })
         searchFor("کتاب")
         keyClick(Qt.Key_Return)
         tryVerify(function () { return countShown().length > 0 && !byName("pageLoader").loading }, patience)
-        wait(1500)
-        verify(TestHelper.saveScreenshot(reader, "reader-epub-search-" + data.tag))
+        waitForRendering(reader)
+        saveShot(reader, "reader-epub-search-" + data.tag)
     }
 }

@@ -55,7 +55,7 @@ AppTestCase {
             return findChild(byName("bookList"), "book_101") === null && cover !== null && seen(cover) && cover.loaded
         }, patience, "the cover of the book")
         // Its fade-in ends.
-        wait(1000)
+        tryVerify(function () { return settled(cover) }, patience, "the cover faded in")
         mouseClick(cover)
         let button = null
         tryVerify(function () {

@@ -9,8 +9,10 @@ IconButton {
 
     property real progressWidth: 3
     property color progressColor: Style.activePalette.primary
-    property int duration: 3000
+    property int duration: Style.motion.autoClick
     readonly property real progress: d.progress
+    // Filling, on its way to click itself.
+    readonly property bool running: progressAnimation.running
 
     function reset() {
         progressAnimation.stop()

@@ -18,7 +18,7 @@ Item {
         objectName: "feedbackButton"
         sizeType: PrimaryButton.Small
         text: qsTr("Give a feedback")
-        onLazyClicked: {
+        onClicked: {
             wizard.currentIndex = 0
             dialog.open()
         }
@@ -52,9 +52,9 @@ Item {
                 objectName: "adviceClose"
                 anchors.verticalCenter: parent.verticalCenter
                 icon: "\uf00d"
-                duration: 7000
+                duration: Style.motion.adviceShown
                 normalColor: "transparent"
-                onLazyClicked: feedback.showAdvise = false
+                onClicked: feedback.showAdvise = false
             }
         }
     }
@@ -79,7 +79,7 @@ Item {
                         SecondaryButton {
                             sizeType: PrimaryButton.Small
                             text: modelData
-                            onLazyClicked: wizard.currentIndex = 1
+                            onClicked: wizard.currentIndex = 1
                         }
                     }
                 }
@@ -91,7 +91,7 @@ Item {
                     PrimaryButton {
                         sizeType: PrimaryButton.Small
                         text: qsTr("Submit")
-                        onLazyClicked: dialog.accept()
+                        onClicked: dialog.accept()
                     }
                 }
             }

@@ -48,7 +48,7 @@ Item {
     // a later state change could cut short.
     PauseAnimation {
         id: successIn
-        duration: 500
+        duration: Style.motion.longDuration
         onFinished: viewer.succeed()
     }
 
@@ -66,6 +66,7 @@ Item {
             Composed.WaitingIndicator {
                 id: waiting
                 objectName: "waiting"
+                visible: viewer.state.startsWith("processing")
                 anchors.centerIn: parent
                 title: viewer.title
                 rtl: viewer.rtl
@@ -73,6 +74,7 @@ Item {
             Icon {
                 id: glyph
                 objectName: "glyph"
+                visible: viewer.state === "fail" || viewer.state === "success"
                 anchors.centerIn: parent
                 icon: viewer.operationState === OperationViewer.Success ? "\uf058" : "\uf071"
                 color: viewer.operationState === OperationViewer.Success ? Style.activePalette.success
@@ -83,14 +85,18 @@ Item {
         BodyText {
             id: errorText
             objectName: "errorText"
+            visible: viewer.state === "fail"
             width: parent.width
             text: viewer.errMessage
+            // Messages may quote a file's name: never styled.
+            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
         }
         Row {
             id: buttons
             anchors.horizontalCenter: parent.horizontalCenter
+            visible: viewer.state === "fail" || viewer.state === "processing-cancellable"
             spacing: 20
             layoutDirection: viewer.rtl ? Qt.RightToLeft : Qt.LeftToRight
             // rtl alone decides, whatever mirroring the page inherits.
@@ -99,9 +105,10 @@ Item {
             PrimaryButton {
                 id: retryButton
                 objectName: "retryButton"
+                visible: viewer.state === "fail"
                 sizeType: PrimaryButton.Small
                 text: qsTr("Retry")
-                onLazyClicked: {
+                onClicked: {
                     viewer.retry()
                     viewer.operation()
                 }
@@ -109,42 +116,37 @@ Item {
             SecondaryButton {
                 id: cancelButton
                 objectName: "cancelButton"
+                visible: viewer.cancellable
                 sizeType: PrimaryButton.Small
                 text: qsTr("Cancel")
-                onLazyClicked: viewer.cancel()
+                onClicked: viewer.cancel()
             }
         }
     }
 
+    // Which parts show is bound to the state, not set by it: a viewer made while hidden (a
+    // page loading behind another) would otherwise keep its parts hidden for good.
     states: [
         State {
             name: "processing"
-            PropertyChanges { target: glyph; opacity: 0; visible: false }
-            PropertyChanges { target: errorText; opacity: 0; visible: false }
-            PropertyChanges { target: buttons; visible: false }
+            PropertyChanges { target: glyph; opacity: 0 }
+            PropertyChanges { target: errorText; opacity: 0 }
         },
         State {
             name: "processing-cancellable"
             extend: "processing"
-            PropertyChanges { target: buttons; visible: true }
-            PropertyChanges { target: retryButton; visible: false }
         },
         State {
             name: "fail"
-            PropertyChanges { target: waiting; opacity: 0; visible: false }
-            PropertyChanges { target: cancelButton; visible: viewer.cancellable }
+            PropertyChanges { target: waiting; opacity: 0 }
         },
         State {
             name: "success"
-            PropertyChanges { target: waiting; opacity: 0; visible: false }
-            PropertyChanges { target: errorText; opacity: 0; visible: false }
-            PropertyChanges { target: buttons; visible: false }
+            PropertyChanges { target: waiting; opacity: 0 }
+            PropertyChanges { target: errorText; opacity: 0 }
         }
     ]
     transitions: Transition {
-        SequentialAnimation {
-            PropertyAction { properties: "visible" }
-            NumberAnimation { properties: "opacity"; duration: 500; easing.type: Easing.OutQuint }
-        }
+        NumberAnimation { properties: "opacity"; duration: Style.motion.longDuration; easing.type: Easing.OutQuint }
     }
 }

@@ -58,8 +58,8 @@ Flickable {
             // Children come in one after the other.
             SequentialAnimation {
                 id: appearing
-                PauseAnimation { duration: Math.max(0, nodeItem.nodeIndex) * 50 }
-                NumberAnimation { target: nodeItem; property: "appear"; to: 1; duration: 250 }
+                PauseAnimation { duration: Math.max(0, nodeItem.nodeIndex) * Style.motion.treeStagger }
+                NumberAnimation { target: nodeItem; property: "appear"; to: 1; duration: Style.motion.shortDuration }
             }
 
             // The delegate finds these through the loader, its context object. The loader
@@ -81,7 +81,7 @@ Flickable {
                 clip: true
                 visible: height > 0
 
-                Behavior on height { NumberAnimation { duration: 250 } }
+                Behavior on height { NumberAnimation { duration: Style.motion.shortDuration } }
 
                 Column {
                     id: childColumn

@@ -142,16 +142,17 @@ FocusScope {
                 scale: current ? 1.07 : 1
 
                 Behavior on scale {
-                    NumberAnimation { duration: 250 }
+                    NumberAnimation { duration: Style.motion.shortDuration }
                 }
                 Behavior on border.color {
-                    ColorAnimation { duration: 250 }
+                    ColorAnimation { duration: Style.motion.shortDuration }
                 }
 
                 Text {
                     anchors.centerIn: parent
                     text: root.persianDigits && parent.digit !== ""
                           ? String.fromCharCode(0x06F0 + parent.digit.charCodeAt(0) - 48) : parent.digit
+                    textFormat: Text.PlainText
                     color: root.textColor
                     font {
                         family: Style.appFont

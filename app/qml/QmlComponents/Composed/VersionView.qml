@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QmlComponents 1.0
 import JsUtilities 1.0
+import Styles 1.0
 
 // The program's version, a spinning refresh glyph while checking, and an update button when
 // a newer version is there.
@@ -37,11 +38,11 @@ Item {
             icon: "\uf021"
             visible: view.checking
             RotationAnimation on rotation {
-                running: view.checking
+                running: view.checking && Style.motion.animated
                 loops: Animation.Infinite
                 from: 0
                 to: 360
-                duration: 2000
+                duration: Style.motion.versionSpin
             }
         }
         PrimaryButton {
@@ -53,9 +54,9 @@ Item {
             width: view.updateVersion !== "" ? implicitWidth : 0
             visible: width > 0
             clip: true
-            onLazyClicked: view.performUpdateClicked()
+            onClicked: view.performUpdateClicked()
 
-            Behavior on width { NumberAnimation { duration: 720 } }
+            Behavior on width { NumberAnimation { duration: Style.motion.travel } }
         }
     }
 }

@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QmlComponents 1.0
+import Styles 1.0
 
 // Shows one step of a list: forward when the index grew, backward otherwise.
 Item {
@@ -49,8 +50,8 @@ Item {
         property real toOpacity
 
         ParallelAnimation {
-            NumberAnimation { target: slide.target; property: "x"; from: slide.fromX; to: slide.toX; duration: 500; easing.type: Easing.OutQuint }
-            NumberAnimation { target: slide.target; property: "opacity"; from: slide.fromOpacity; to: slide.toOpacity; duration: 500; easing.type: Easing.OutQuint }
+            NumberAnimation { target: slide.target; property: "x"; from: slide.fromX; to: slide.toX; duration: Style.motion.longDuration; easing.type: Easing.OutQuint }
+            NumberAnimation { target: slide.target; property: "opacity"; from: slide.fromOpacity; to: slide.toOpacity; duration: Style.motion.longDuration; easing.type: Easing.OutQuint }
         }
     }
 }

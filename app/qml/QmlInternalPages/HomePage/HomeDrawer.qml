@@ -16,6 +16,8 @@ Controls.Drawer {
     edge: rtl ? Qt.RightEdge : Qt.LeftEdge
     // Opened from the menu button only: an edge swipe would fight the window's resize edges.
     interactive: opened
+    // Escape reaches a popup only while it holds the focus.
+    focus: true
     dragMargin: 0
     topPadding: 20
     leftPadding: 0
@@ -23,10 +25,10 @@ Controls.Drawer {
 
     background: Rectangle { color: Style.activePalette.drawer.bg }
     enter: Transition {
-        NumberAnimation { property: "position"; to: 1; duration: 500; easing.type: Easing.OutQuint }
+        NumberAnimation { property: "position"; to: 1; duration: Style.motion.longDuration; easing.type: Easing.OutQuint }
     }
     exit: Transition {
-        NumberAnimation { property: "position"; to: 0; duration: 500; easing.type: Easing.OutQuint }
+        NumberAnimation { property: "position"; to: 0; duration: Style.motion.longDuration; easing.type: Easing.OutQuint }
     }
 
     contentItem: Column {
@@ -41,13 +43,14 @@ Controls.Drawer {
 
             ClickableRectangle {
                 objectName: modelData.name
+                Accessible.name: modelData.text
                 width: drawer.width
                 height: 48
                 normalColor: Style.activePalette.drawer.btnNormal
                 hoverColor: Style.activePalette.drawer.btnNormal
                 pressColor: Style.activePalette.drawer.btnPress
                 flashColor: Style.activePalette.drawer.btnFlash
-                onLazyClicked: index === 0 ? drawer.logOutClicked() : drawer.checkForUpdateClicked()
+                onClicked: index === 0 ? drawer.logOutClicked() : drawer.checkForUpdateClicked()
 
                 Row {
                     anchors {

@@ -36,7 +36,7 @@ DangleDialog {
             text: qsTranslate("HomePage", "فارسی")
             textColor: dialog.appController && dialog.appController.language === QLocaleLanguage.Persian
                        ? Style.activePalette.primary : Style.activePalette.secondaryBtn.text
-            onLazyClicked: {
+            onClicked: {
                 dialog.close()
                 dialog.appController.language = QLocaleLanguage.Persian
             }
@@ -50,7 +50,7 @@ DangleDialog {
             text: qsTranslate("HomePage", "English")
             textColor: dialog.appController && dialog.appController.language === QLocaleLanguage.English
                        ? Style.activePalette.primary : Style.activePalette.secondaryBtn.text
-            onLazyClicked: {
+            onClicked: {
                 dialog.close()
                 dialog.appController.language = QLocaleLanguage.English
             }
@@ -64,7 +64,7 @@ DangleDialog {
             text: qsTranslate("HomePage", "Auto")
             textColor: dialog.appController && dialog.appController.language === 0
                        ? Style.activePalette.primary : Style.activePalette.secondaryBtn.text
-            onLazyClicked: {
+            onClicked: {
                 dialog.close()
                 dialog.appController.setLanguageAdoptedToSystem()
             }

@@ -8,7 +8,7 @@ Item {
 
     property color color: Style.activePalette.patternOnBack
     property bool rotating: false
-    property int rotationDuration: 120000
+    property int rotationDuration: Style.motion.floralTurn
 
     implicitWidth: 512
     implicitHeight: 512
@@ -32,7 +32,7 @@ Item {
         color: floral.color
 
         RotationAnimation on rotation {
-            running: floral.rotating && floral.visible
+            running: floral.rotating && floral.visible && Style.motion.animated
             from: 0
             to: 360
             duration: floral.rotationDuration

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import QmlComponents 1.0
 import Styles 1.0
 import UiEffects 1.16
 
@@ -9,7 +10,7 @@ Item {
 
     property color color: Style.activePalette.contentOnBg
     property int glyphSize: 26
-    property int duration: 30000
+    property int duration: Style.motion.iconStreamCycle
     // Glyphs of the free regular icon face: reading, writing and the things around them.
     readonly property var glyphs: ["\uf02e", "\uf15c", "\uf0eb", "\uf005", "\uf004", "\uf0f3", "\uf017",
         "\uf075", "\uf086", "\uf14e", "\uf0c5", "\uf0e0", "\uf06e", "\uf15b", "\uf1c1", "\uf07b",
@@ -65,7 +66,7 @@ Item {
             }
         }
 
-        delegate: Text {
+        delegate: PlainTextItem {
             text: stream.glyphs[index % stream.glyphs.length]
             color: stream.color
             font: metrics.font
@@ -79,7 +80,7 @@ Item {
             to: stream.glyphCount
             duration: stream.duration
             loops: Animation.Infinite
-            running: stream.visible && stream.glyphCount > 0
+            running: stream.visible && stream.glyphCount > 0 && Style.motion.animated
         }
     }
 

@@ -2,6 +2,7 @@ import QtQuick 2.15
 import Styles 1.0
 import QmlComponents 1.0
 import QmlComponents.Composed 1.0 as Composed
+import JsUtilities 1.0
 import "Digits.js" as Digits
 
 // The one-time code sent to the account just submitted.
@@ -12,6 +13,8 @@ FocusScope {
     property alias code: codeInput.code
     property string mobileNo
     property string errorMessage
+    // The store could not be reached: the message offers to send again.
+    property bool retryOffered: false
     property bool rtl: false
 
     signal submit(string code)
@@ -23,10 +26,12 @@ FocusScope {
 
     function submitCode() {
         errorMessage = ""
+        retryOffered = false
         submit(code)
     }
 
     implicitWidth: 350
+    // The message below the form takes no room of its own, so it never moves it.
     implicitHeight: content.implicitHeight
 
     onActiveFocusChanged: {
@@ -37,7 +42,7 @@ FocusScope {
     Timer {
         id: focusTimer
 
-        interval: 1000
+        interval: Style.motion.focusDelay
         onTriggered: {
             if (panel.activeFocus)
                 codeInput.forceActiveFocus()
@@ -50,13 +55,12 @@ FocusScope {
         width: parent.width
         spacing: 20
 
-        BodyText {
+        StyledBodyText {
             objectName: "verifyPrompt"
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
-            textFormat: Text.StyledText
-            text: qsTr("Enter sent code to the <b>%1</b>").arg(Digits.localized(panel.mobileNo, panel.rtl))
+            text: qsTr("Enter sent code to the <b>%1</b>").arg(JsUtils.escapeMarkup(Digits.localized(panel.mobileNo, panel.rtl)))
         }
 
         Composed.VerifyCodeInput {
@@ -77,26 +81,30 @@ FocusScope {
             SecondaryButton {
                 objectName: "verifyBack"
                 text: qsTr("Back")
-                onLazyClicked: {
+                onClicked: {
                     panel.errorMessage = ""
+                    panel.retryOffered = false
                     panel.back()
                 }
             }
             PrimaryButton {
                 objectName: "verifySubmit"
                 text: qsTr("Submit")
-                onLazyClicked: panel.submitCode()
+                onClicked: panel.submitCode()
             }
         }
 
-        BodyText {
-            objectName: "verifyError"
-            width: parent.width
-            visible: text !== ""
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.WordWrap
-            color: Style.activePalette.danger
-            text: panel.errorMessage
+    }
+
+    StoreMessage {
+        objectName: "verifyMessage"
+        width: parent.width
+        anchors {
+            top: content.bottom
+            topMargin: 20
         }
+        text: panel.errorMessage
+        retryOffered: panel.retryOffered
+        onRetry: panel.submitCode()
     }
 }

@@ -1,13 +1,14 @@
 import QtQuick 2.15
+import QmlComponents 1.0
 import Styles 1.0
 
 // "Welcome to LUMELO": the first two words fade in one after the other, then the line moves
 // to the centre and rises above the product word, which slides and shrinks into place.
-// A 2000 ms run of 100 frames (20 ms a frame), played by start().
+// A run of 100 frames over the motion table's welcome time (2000 ms), played by start().
 Item {
     id: welcome
 
-    readonly property int frameMs: 20
+    readonly property real frameMs: Style.motion.welcome / 100
     property bool rtl: false
     readonly property bool running: anim.running
     // Product word: slide distance and starting scale.
@@ -26,6 +27,11 @@ Item {
 
     function start() {
         anim.restart()
+    }
+
+    // The length of a number of the timeline's frames.
+    function frames(count) {
+        return count * frameMs
     }
 
     // Shows the end of the run at once.
@@ -47,7 +53,7 @@ Item {
         y: product.y + (product.height - height) / 2 * (1 - welcome.lineRise)
            - (height + welcome.lineGap) * welcome.lineRise
 
-        Text {
+        PlainTextItem {
             id: welcomeWord
 
             objectName: "welcomeWord"
@@ -60,7 +66,7 @@ Item {
                 pixelSize: Style.titleTextSize
             }
         }
-        Text {
+        PlainTextItem {
             id: toWord
 
             objectName: "toWord"
@@ -71,7 +77,7 @@ Item {
         }
     }
 
-    Text {
+    PlainTextItem {
         id: product
 
         objectName: "productWord"
@@ -98,53 +104,53 @@ Item {
             property: "opacity"
             from: 0
             to: 1
-            duration: 30 * welcome.frameMs
+            duration: welcome.frames(30)
         }
         // frames 30-60: "to"
         SequentialAnimation {
-            PauseAnimation { duration: 30 * welcome.frameMs }
+            PauseAnimation { duration: welcome.frames(30) }
             NumberAnimation {
                 target: toWord
                 property: "opacity"
                 from: 0
                 to: 1
-                duration: 30 * welcome.frameMs
+                duration: welcome.frames(30)
             }
         }
         // frames 30-90: the line moves to the centre
         SequentialAnimation {
-            PauseAnimation { duration: 30 * welcome.frameMs }
+            PauseAnimation { duration: welcome.frames(30) }
             NumberAnimation {
                 target: welcome
                 property: "lineMove"
                 from: 0
                 to: 1
-                duration: 60 * welcome.frameMs
+                duration: welcome.frames(60)
                 easing.type: Easing.InOutQuad
             }
         }
         // frames 60-100: the line rises above the product word
         SequentialAnimation {
-            PauseAnimation { duration: 60 * welcome.frameMs }
+            PauseAnimation { duration: welcome.frames(60) }
             NumberAnimation {
                 target: welcome
                 property: "lineRise"
                 from: 0
                 to: 1
-                duration: 40 * welcome.frameMs
+                duration: welcome.frames(40)
                 easing.type: Easing.InOutQuad
             }
         }
         // frames 70-100: the product word comes in; the line turns gray
         SequentialAnimation {
-            PauseAnimation { duration: 70 * welcome.frameMs }
+            PauseAnimation { duration: welcome.frames(70) }
             ParallelAnimation {
                 NumberAnimation {
                     target: welcome
                     property: "productIn"
                     from: 0
                     to: 1
-                    duration: 30 * welcome.frameMs
+                    duration: welcome.frames(30)
                     easing.type: Easing.OutQuad
                 }
                 NumberAnimation {
@@ -152,7 +158,7 @@ Item {
                     property: "lineGray"
                     from: 0
                     to: 1
-                    duration: 30 * welcome.frameMs
+                    duration: welcome.frames(30)
                 }
             }
         }

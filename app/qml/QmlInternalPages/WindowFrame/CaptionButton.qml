@@ -1,4 +1,6 @@
 import QtQuick 2.15
+import QmlComponents 1.0
+import Styles 1.0
 
 // One caption button of the window frame: a glyph of the icon font on a square that lights up
 // under the pointer.
@@ -17,13 +19,15 @@ Rectangle {
 
     width: 46
     height: 32
+    Accessible.role: Accessible.Button
+    Accessible.onPressAction: button.clicked()
     color: area.pressed ? Qt.darker(hoverColor, 1.2) : hovered ? hoverColor : "transparent"
 
     Behavior on color {
-        ColorAnimation { duration: 150 }
+        ColorAnimation { duration: Style.motion.veryShortDuration }
     }
 
-    Text {
+    PlainTextItem {
         anchors.centerIn: parent
         text: button.glyph
         color: button.hovered ? button.hoverTextColor : button.textColor

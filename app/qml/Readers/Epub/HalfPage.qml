@@ -28,6 +28,8 @@ Rectangle {
     readonly property int loadedState: 3
 
     signal loaded()
+    // A click on a link of the page: { uri, external }.
+    signal linkClicked(var link)
 
     color: "white"
     opacity: page ? 1 : 0
@@ -92,6 +94,21 @@ Rectangle {
         }
     }
 
+    // Links: the pointer changes over them and a click follows them; other presses go on to
+    // the reader underneath.
+    MouseArea {
+        property bool overLink: false
+
+        objectName: "pageLinks"
+        anchors.fill: pageView
+        hoverEnabled: !!half.page
+        cursorShape: overLink ? Qt.PointingHandCursor : Qt.ArrowCursor
+        onPositionChanged: overLink = pageView.linkAt(mouse.x, mouse.y).uri !== undefined
+        onExited: overLink = false
+        onPressed: mouse.accepted = pageView.linkAt(mouse.x, mouse.y).uri !== undefined
+        onClicked: half.linkClicked(pageView.linkAt(mouse.x, mouse.y))
+    }
+
     WaitingIndicator {
         id: waiting
 
@@ -107,7 +124,7 @@ Rectangle {
         objectName: "pageRetryButton"
         anchors.centerIn: pageView
         text: qsTr("Retry")
-        onLazyClicked: {
+        onClicked: {
             half.state = "loading"
             if (half.page)
                 half.page.loadContent()

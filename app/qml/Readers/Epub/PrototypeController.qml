@@ -4,6 +4,8 @@ import QtQuick 2.15
 // The EPUB reader's settings, one set per run of the program (not kept).
 QtObject {
     property int bodyTextSize: 14
+    // Ctrl+0 comes back to it.
+    readonly property int defaultBodyTextSize: 14
     // The screen uses its own constant for its side texts.
     property int sideTextSize: 14
     property string fontFamily: "sans-serif"

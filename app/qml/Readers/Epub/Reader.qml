@@ -34,7 +34,7 @@ ReaderBase {
         const n = doc.currentPageNo
         if (!doc.isLoaded)
             return
-        const to = Scripts.nextPage(n, pageCount)
+        const to = Scripts.nextPage(n, pageCount, d.shift)
         if (to === n)
             return
         doc.currentPageNo = to
@@ -43,17 +43,33 @@ ReaderBase {
 
     function back() {
         const n = doc.currentPageNo
-        const to = Scripts.previousPage(n)
+        const to = Scripts.previousPage(n, d.shift)
         if (to === n)
             return
         doc.currentPageNo = to
         loadPages(d.backward())
     }
 
+    // Turns to the spread that holds page (0 for the first), unless it is on screen.
+    function turnTo(page) {
+        if (!doc.isLoaded || page < 0 || page >= pageCount)
+            return
+        const n = doc.currentPageNo
+        if (Scripts.spreadStart(page, d.shift) === Scripts.spreadStart(n, d.shift))
+            return
+        doc.currentPageNo = page
+        loadPages(page > n ? d.forward() : d.backward())
+    }
+
+    function changeFontSize(step) {
+        const size = step === 0 ? PrototypeController.defaultBodyTextSize : PrototypeController.bodyTextSize + step
+        PrototypeController.bodyTextSize = Math.max(12, Math.min(26, size))
+    }
+
     // Shows the spread that holds the current page, turning in direction (none: at once).
     function loadPages(direction) {
         const n = doc.currentPageNo
-        const sides = Scripts.spread(n, doc.direction)
+        const sides = Scripts.spread(n, doc.direction, d.shift)
         if (!sides) {
             console.error("unknown layout direction for the document [8716874678AJ]:", doc.direction)
             return
@@ -72,6 +88,8 @@ ReaderBase {
             item.holdBack = direction !== PageLoader.ToLeft && direction !== PageLoader.ToRight
                     && pageLoader.currentItem !== null
             item.rightPageNumber = sides.right
+            // Numbers from 1, as a reader counts; the cover alone has only its own.
+            item.pageNumber = (sides.right >= 0 && sides.right < document.pages.length ? sides.right : sides.left) + 1
             item.pageCount = document.pages.length
             item.bookTitle = reader.title.length > 0 ? reader.title : document.title
             item.sectionTitle = outline.title
@@ -93,7 +111,7 @@ ReaderBase {
         const n = doc.currentPageNo
         if (page < 0 || page >= pageCount)
             return
-        const sides = Scripts.spread(n, doc.direction)
+        const sides = Scripts.spread(n, doc.direction, d.shift)
         if (sides && (sides.left === page || sides.right === page))
             return
         doc.currentPageNo = page
@@ -123,7 +141,12 @@ ReaderBase {
     }
 
     focus: true
-    doc.currentPageNo: 1
+    readerPageCount: pageCount
+    currentPlace: function () { return { page: doc.currentPageNo } }
+    onGoToChosen: turnTo(index)
+    onPlaceRestored: turnTo(place.page)
+    onLinkFollowed: turnTo(page)
+    doc.currentPageNo: 0
     doc.width: reader.width / 2 - sideMargin - pagesMargin
     doc.height: reader.height - 2 * verticalMargin
     doc.fontSize: PrototypeController.bodyTextSize
@@ -152,25 +175,49 @@ ReaderBase {
     }
     onRelaidOut: d.track()
     Keys.onPressed: {
+        const ctrl = (event.modifiers & Qt.ControlModifier) !== 0
         if (event.matches(StandardKey.Find)) {
             openSearch()
-            event.accepted = true
-        } else if (searchBar.field.activeFocus) {
+        } else if (event.key === Qt.Key_Escape && searchBar.visible && !popupOpen) {
+            searchBar.close()
+        } else if (commonKey(event)) {
+            // a key both readers share
+        } else if (searchBar.visible && searchBar.field.activeFocus) {
             // An arrow the field did not use (at either end of its text) turns no page.
+            return
+        } else if (ctrl && (event.key === Qt.Key_Plus || event.key === Qt.Key_Equal)) {
+            changeFontSize(2)
+        } else if (ctrl && (event.key === Qt.Key_Minus || event.key === Qt.Key_Underscore)) {
+            changeFontSize(-2)
+        } else if (ctrl && event.key === Qt.Key_0) {
+            changeFontSize(0)
+        } else if (event.modifiers & (Qt.ControlModifier | Qt.AltModifier)) {
             return
         } else if (event.key === Qt.Key_Left) {
             leftArrow.simulateClick()
-            event.accepted = true
         } else if (event.key === Qt.Key_Right) {
             rightArrow.simulateClick()
-            event.accepted = true
+        } else if (event.key === Qt.Key_PageDown || (event.key === Qt.Key_Space && !(event.modifiers & Qt.ShiftModifier))) {
+            next()
+        } else if (event.key === Qt.Key_PageUp || event.key === Qt.Key_Space) {
+            back()
+        } else if (event.key === Qt.Key_Home) {
+            turnTo(0)
+        } else if (event.key === Qt.Key_End) {
+            turnTo(Scripts.lastPage(pageCount, d.shift))
+        } else {
+            return
         }
+        event.accepted = true
     }
 
     QtObject {
         id: d
 
         property bool relayouting: false
+        // 0: the first page stands alone (a first chapter of one page: a cover, a title
+        // page); 1: the book opens on its first two pages.
+        property int shift: 1
         // The size written into the stylesheet (only into its comments): taken once, so
         // that a new size lays the book out through fontSize instead of reopening it.
         property int cssTextSize: 14
@@ -193,14 +240,13 @@ ReaderBase {
             restored = true
             const kept = reader.place && reader.place.found && reader.place.position.length > 0
                     ? reader.doc.resolvePagePosition(reader.place.position) : -1
-            if (kept >= 1)
-                reader.doc.currentPageNo = kept
+            reader.doc.currentPageNo = Math.max(0, kept)
             tracking = true
             track()
         }
 
         function track() {
-            if (!tracking || !reader.place || reader.pageCount <= 1)
+            if (!tracking || !reader.place || reader.pageCount < 1)
                 return
             reader.place.position = reader.doc.pagePosition(reader.doc.currentPageNo)
             reader.place.fontSize = reader.doc.fontSize
@@ -214,8 +260,8 @@ ReaderBase {
             relayouting = true
             reader.doc.relayout()
             reader.doc.reloadPages()
-            // No spread follows for a book of one page.
-            if (reader.doc.pages.length <= 1)
+            // No spread follows for a book without pages.
+            if (reader.doc.pages.length === 0)
                 relayouting = false
             reader.relaidOut()
         }
@@ -228,13 +274,10 @@ ReaderBase {
         target: reader.doc
 
         function onPagesChanged() {
-            if (reader.doc.pages.length > 1) {
+            if (reader.doc.pages.length > 0) {
+                d.shift = reader.doc.chapterPageCount(0) === 1 ? 0 : 1
                 if (!d.restored)
                     d.restore()
-                // Page 0 is the cover, which no spread of the reader's own shows: a new layout
-                // that moved the place onto it shows the first spread, not half of one.
-                if (reader.doc.currentPageNo < 1)
-                    reader.doc.currentPageNo = 1
                 reader.loadPages(-1)
             } else if (!relayoutTimer.running)
                 d.relayouting = false
@@ -256,7 +299,7 @@ ReaderBase {
         function onSourceChanged() {
             d.tracking = false
             d.restored = false
-            reader.doc.currentPageNo = 1
+            reader.doc.currentPageNo = 0
         }
     }
 
@@ -265,7 +308,7 @@ ReaderBase {
     Timer {
         id: relayoutTimer
 
-        interval: 16
+        interval: Style.motion.frame
         running: true
         onTriggered: d.relayout()
     }
@@ -276,7 +319,7 @@ ReaderBase {
     Timer {
         id: waitingTimer
 
-        interval: 250
+        interval: Style.motion.patience
         running: d.relayouting
     }
 
@@ -316,7 +359,10 @@ ReaderBase {
             height: pageLoader.height
             bookRtl: reader.bookRtl
             search: searchModel
+            uiRtl: reader.uiRtl
             onTocClicked: reader.showToC()
+            onLinkClicked: reader.followLink(link)
+            onPageNumberClicked: reader.openGoTo()
         }
     }
 
@@ -375,7 +421,7 @@ ReaderBase {
         verticalPadding: 8
         radius: 13
         buttonPalette: Style.activePalette.reader
-        onLazyClicked: reader.bookRtl ? reader.next() : reader.back()
+        onClicked: reader.bookRtl ? reader.next() : reader.back()
     }
 
     IconButton {
@@ -393,7 +439,7 @@ ReaderBase {
         verticalPadding: 8
         radius: 13
         buttonPalette: Style.activePalette.reader
-        onLazyClicked: reader.bookRtl ? reader.back() : reader.next()
+        onClicked: reader.bookRtl ? reader.back() : reader.next()
     }
 
     // The bottom menu over the right page: font settings, search and exit.
@@ -409,7 +455,7 @@ ReaderBase {
         }
         z: 6
 
-        Behavior on anchors.bottomMargin { NumberAnimation { duration: 1000; easing.type: Easing.OutQuint } }
+        Behavior on anchors.bottomMargin { NumberAnimation { duration: Style.motion.veryLongDuration; easing.type: Easing.OutQuint } }
 
         Item {
             width: parent.width
@@ -447,7 +493,7 @@ ReaderBase {
                 radius: 13
                 buttonPalette: Style.activePalette.reader
                 visible: !searchBar.visible
-                onLazyClicked: reader.openSearch()
+                onClicked: reader.openSearch()
             }
             SearchBar {
                 id: searchBar
@@ -465,11 +511,44 @@ ReaderBase {
                 rtl: reader.uiRtl
                 buttonPalette: Style.activePalette.reader
                 onClosed: {
+                    field.focus = false
                     visible = false
                     reader.forceActiveFocus()
                 }
             }
             IconButton {
+                id: forwardButton
+
+                objectName: "forwardButton"
+                anchors.right: backButton.visible ? backButton.left : exitButton.left
+                icon: reader.uiRtl ? "\uf060" : "\uf061"
+                iconSize: 20
+                horizontalPadding: 8
+                verticalPadding: 8
+                radius: 13
+                buttonPalette: Style.activePalette.reader
+                visible: reader.canGoForward
+                Accessible.name: qsTr("Forward")
+                onClicked: reader.goForward()
+            }
+            IconButton {
+                id: backButton
+
+                objectName: "backButton"
+                anchors.right: exitButton.left
+                icon: reader.uiRtl ? "\uf061" : "\uf060"
+                iconSize: 20
+                horizontalPadding: 8
+                verticalPadding: 8
+                radius: 13
+                buttonPalette: Style.activePalette.reader
+                visible: reader.canGoBack
+                Accessible.name: qsTr("Back")
+                onClicked: reader.goBack()
+            }
+            IconButton {
+                id: exitButton
+
                 objectName: "readerExitButton"
                 anchors.right: parent.right
                 icon: "\ue023"
@@ -478,7 +557,7 @@ ReaderBase {
                 verticalPadding: 8
                 radius: 13
                 buttonPalette: Style.activePalette.reader
-                onLazyClicked: reader.exit()
+                onClicked: reader.exit()
             }
         }
 

@@ -23,7 +23,7 @@ Rectangle {
     clip: true
     color: Style.activePalette.patternOnBack
 
-    Behavior on height { NumberAnimation { duration: 1000; easing.type: Easing.OutQuint } }
+    Behavior on height { NumberAnimation { duration: Style.motion.veryLongDuration; easing.type: Easing.OutQuint } }
 
     Row {
         id: fixedRow
@@ -48,7 +48,7 @@ Rectangle {
             verticalPadding: 8
             radius: 13
             buttonPalette: Style.activePalette.reader
-            onLazyClicked: bar.collapse()
+            onClicked: bar.collapse()
         }
         Rectangle {
             anchors.verticalCenter: parent.verticalCenter

@@ -14,6 +14,9 @@ Row {
     // The book's search, for the hits on both pages.
     property var search: null
     property int rightPageNumber: 0
+    // The number a reader sees (from 1), in the interface's digits.
+    property int pageNumber: 0
+    property bool uiRtl: false
     property int pageCount: 0
     property string bookTitle
     property string sectionTitle
@@ -36,6 +39,10 @@ Row {
 
     signal loaded()
     signal tocClicked()
+    // A link on either page: { uri, external }.
+    signal linkClicked(var link)
+    // The page number was clicked: the go-to-page field.
+    signal pageNumberClicked()
 
     opacity: !holdBack || drawable || patience.elapsed ? 1 : 0
 
@@ -49,7 +56,7 @@ Row {
 
         property bool elapsed: false
 
-        interval: 250
+        interval: Style.motion.patience
         running: twoPage.holdBack
         onTriggered: elapsed = true
     }
@@ -62,17 +69,18 @@ Row {
         height: twoPage.height
         page: twoPage.leftPage
         search: twoPage.search
+        onLinkClicked: twoPage.linkClicked(link)
         leftMargin: twoPage.sideMargin
         rightMargin: twoPage.pagesMargin
         topMargin: twoPage.verticalMargin
         bottomMargin: twoPage.verticalMargin
 
-        Text {
+        PlainTextItem {
             objectName: "bookTitleText"
             anchors {
                 top: parent.top
                 right: parent.right
-                topMargin: 32
+                topMargin: 40
                 rightMargin: twoPage.sideTextMargin
             }
             width: parent.width * 0.64
@@ -96,16 +104,20 @@ Row {
         height: twoPage.height
         page: twoPage.rightPage
         search: twoPage.search
+        onLinkClicked: twoPage.linkClicked(link)
         leftMargin: twoPage.pagesMargin
         rightMargin: twoPage.sideMargin
         topMargin: twoPage.verticalMargin
         bottomMargin: twoPage.verticalMargin
 
         Row {
+            id: numberRow
+
             anchors {
                 top: parent.top
                 right: parent.right
-                topMargin: 30
+                // Below the window's own buttons.
+                topMargin: 40
                 rightMargin: twoPage.sideTextMargin
             }
             layoutDirection: Qt.RightToLeft
@@ -121,19 +133,19 @@ Row {
                 width: 5
                 height: 1
             }
-            Text {
+            PlainTextItem {
                 objectName: "pageNumberText"
-                text: "صفحه %1".arg(JsUtils.localDigits(twoPage.rightPageNumber, twoPage.bookRtl))
+                text: qsTr("Page %1").arg(JsUtils.localDigits(twoPage.pageNumber, twoPage.uiRtl))
                 color: Style.activePalette.black
                 font {
                     family: Style.appFont
                     pixelSize: twoPage.sideTextSize
                 }
             }
-            Text {
+            PlainTextItem {
                 objectName: "pageCountText"
                 // Left of the number, so it reads "page n of count" from right to left.
-                text: "%1/".arg(JsUtils.localDigits(twoPage.pageCount, twoPage.bookRtl))
+                text: "%1/".arg(JsUtils.localDigits(twoPage.pageCount, twoPage.uiRtl))
                 color: Style.activePalette.gray1
                 rightPadding: 4
                 font {
@@ -143,11 +155,21 @@ Row {
             }
         }
 
+        // A click on the page number opens the go-to-page field.
+        MouseArea {
+            objectName: "pageNumberArea"
+            anchors.fill: numberRow
+            cursorShape: Qt.PointingHandCursor
+            Accessible.role: Accessible.Button
+            Accessible.name: qsTr("Go to page")
+            onClicked: twoPage.pageNumberClicked()
+        }
+
         Row {
             anchors {
                 top: parent.top
                 left: parent.left
-                topMargin: twoPage.sideTextMargin
+                topMargin: 32
                 leftMargin: twoPage.sideTextMargin
             }
             spacing: 4
@@ -160,9 +182,9 @@ Row {
                 verticalPadding: 8
                 radius: 13
                 buttonPalette: Style.activePalette.reader
-                onLazyClicked: twoPage.tocClicked()
+                onClicked: twoPage.tocClicked()
             }
-            Text {
+            PlainTextItem {
                 objectName: "sectionTitleText"
                 anchors.verticalCenter: parent.verticalCenter
                 width: 0.6 * (rightHalf.width - 80)

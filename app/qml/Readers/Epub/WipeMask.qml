@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import Styles 1.0
 
 // The mask of the page-turn wipe: a column (a soft band, then a solid square, each as wide as
 // the screen's diagonal) hanging from its top. In state "ltr-0" it lies outside the bottom
@@ -64,7 +65,7 @@ Item {
         SequentialAnimation {
             PropertyAction { target: column; property: "rotation" }
             PauseAnimation { duration: mask.delay }
-            NumberAnimation { target: column; properties: "x,y"; duration: 720 }
+            NumberAnimation { target: column; properties: "x,y"; duration: Style.motion.travel }
             ScriptAction { script: mask.moved() }
         }
     }

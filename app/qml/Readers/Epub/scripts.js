@@ -1,7 +1,6 @@
 .pragma library
 
-// The EPUB reader's arithmetic and its stylesheet. Page 0 is the cover; the spreads are
-// (1, 2), (3, 4), ...
+// The EPUB reader's arithmetic and its stylesheet.
 
 // The stylesheet template at path (a "qrc:" URL or a file) filled in its placeholders' order:
 // font size, text colour, font families, then the book's direction ("rtl" or "ltr"), the
@@ -25,29 +24,57 @@ function bookFamilies(family, rtl) {
     return rtl ? "Vazirmatn, " + family : family + ", Vazirmatn"
 }
 
-// The two pages shown for the current page n: { left, right } indices, or null for a
-// direction that is neither Qt.LeftToRight (0) nor Qt.RightToLeft (1).
-function spread(n, direction) {
-    const even = n % 2 === 0
-    if (direction === 0)
-        return even ? { left: n - 1, right: n } : { left: n, right: n + 1 }
-    if (direction === 1)
-        return even ? { left: n, right: n - 1 } : { left: n + 1, right: n }
+// The spreads: shift 0 shows page 0 alone (a cover, or a first chapter of one page, as the
+// first right-hand page of a printed book) and then (1, 2), (3, 4), ...; shift 1 opens on
+// (0, 1), then (2, 3), ... Page numbers below are the engine's (0 for the first page).
+
+// The two pages shown for the current page n: { left, right } indices (-1: none), or null for
+// a direction that is neither Qt.LeftToRight (0) nor Qt.RightToLeft (1).
+function spread(n, direction, shift) {
+    const s = shift || 0
+    const m = n + s
+    const even = m % 2 === 0
+    let first, second
+    if (direction === 0) {
+        first = even ? m - 1 : m
+        second = even ? m : m + 1
+        return { left: first < s ? -1 : first - s, right: second - s }
+    }
+    if (direction === 1) {
+        first = even ? m - 1 : m
+        second = even ? m : m + 1
+        return { left: second - s, right: first < s ? -1 : first - s }
+    }
     return null
 }
 
-// The current page after "next" from n in a book of count pages; n itself when there is none.
-function nextPage(n, count) {
-    if (n >= count - 1)
-        return n
-    return Math.min(n + (n % 2 === 0 ? 1 : 2), count - 1)
+// The first page of the spread that holds n.
+function spreadStart(n, shift) {
+    const m = n + (shift || 0)
+    return (m === 0 ? 0 : (m % 2 === 1 ? m : m - 1)) - (shift || 0)
 }
 
-// The current page after "back" from n; n itself when there is none.
-function previousPage(n) {
-    if (n - 2 < 1)
+// The current page after "next" from n in a book of count pages; n itself when there is none.
+function nextPage(n, count, shift) {
+    const s = shift || 0
+    const m = spreadStart(n, s) + s
+    const to = m === 0 ? 1 : m + 2
+    return to - s > count - 1 ? n : to - s
+}
+
+// The current page after "back" from n; n itself when there is none. It always reaches the
+// first page.
+function previousPage(n, shift) {
+    const s = shift || 0
+    const m = spreadStart(n, s) + s
+    if (m <= s)
         return n
-    return Math.max(n - (n % 2 === 0 ? 3 : 2), 1)
+    return Math.max(s, m - 2) - s
+}
+
+// The last spread's first page in a book of count pages.
+function lastPage(count, shift) {
+    return spreadStart(count - 1, shift)
 }
 
 // Rotation (degrees) of the wipe's mask column for a screen of width by height: the column's

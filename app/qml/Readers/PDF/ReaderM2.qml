@@ -15,8 +15,16 @@ ReaderBase {
 
     property int navigationAcceleration: 600
     property int lastNavigatedKey: -1
-    property alias zoom: mainList.zoom
+    // Every page view's render scale.
+    property real zoom: 2.0
+    // "width" and "page" fit the current page into the view (and follow the space it has),
+    // "zoom" keeps the zoom the reader chose.
+    property string fit: "width"
+    property bool thumbnailsShown: true
     readonly property int pageCount: doc.pages.length
+    // Where the view stands: the page at its middle and how far down that page the middle is
+    // (a share of the page's height).
+    readonly property real pageShare: mainList.shareAtMiddle
     readonly property alias search: searchModel
     readonly property bool searchOpen: searchBar.visible
     // Search hits under the ink; the current one stronger.
@@ -42,13 +50,70 @@ ReaderBase {
     }
 
     function zoomIn() {
-        if (mainList.zoom < 3.0)
-            mainList.zoom *= 1.15
+        fit = "zoom"
+        if (zoom < 3.0)
+            zoom *= 1.15
     }
 
     function zoomOut() {
-        if (mainList.zoom > 0.5)
-            mainList.zoom *= 0.85
+        fit = "zoom"
+        if (zoom > 0.5)
+            zoom *= 0.85
+    }
+
+    function fitWidth() {
+        fit = "width"
+        d.applyFit()
+    }
+
+    function fitPage() {
+        fit = "page"
+        d.applyFit()
+    }
+
+    // The scale that fits the current page's width (or the whole page) into the view: rounded
+    // down to the page views' step of 0.1, within the zoom range.
+    function fittedZoom(mode) {
+        const page = pageCount > 0 ? doc.pages[Math.max(0, Math.min(doc.currentPageNo, pageCount - 1))] : null
+        const size = page ? page.defaultSize : Qt.size(0, 0)
+        if (size.width <= 0 || size.height <= 0 || mainList.width <= 0)
+            return zoom
+        let scale = (mainList.width - mainList.leftMargin - mainList.rightMargin) / size.width
+        if (mode === "page")
+            scale = Math.min(scale, (mainList.height - mainList.topMargin - toolBar.height - 20) / size.height)
+        return Math.max(0.5, Math.min(3.0, Math.floor(scale * 10 + 1e-6) / 10))
+    }
+
+    // Scrolls a screen on (pages: 1) or back (-1).
+    function turnScreen(pages) {
+        const step = mainList.height - toolBar.height - 40
+        mainList.cancelFlick()
+        mainList.pinnedIndex = -1
+        mainList.pinnedShare = -1
+        const top = mainList.originY - mainList.topMargin
+        const bottom = Math.max(top, mainList.originY + mainList.contentHeight + mainList.bottomMargin - mainList.height)
+        // The page that comes to the middle becomes the current one without being pinned.
+        mainList.stepping = true
+        mainList.contentY = Math.max(top, Math.min(bottom, mainList.contentY + pages * step))
+        mainList.stepping = false
+    }
+
+    // Shows page (0 for the first) with its share at the view's middle (anchor 0.5) or near its
+    // top (anchor 0); a share below 0 shows the page's top.
+    function showPlace(page, share, anchor) {
+        if (page < 0 || page >= pageCount)
+            return
+        mainList.nextShare = share
+        mainList.nextAnchor = anchor
+        if (doc.currentPageNo !== page)
+            doc.currentPageNo = page
+        else
+            mainList.showCurrentPage()
+    }
+
+    function goToPage(index) {
+        mainList.cancelFlick()
+        showPlace(index, -1, 0)
     }
 
     // Holding a key makes the page list run faster and faster, until the key is let go.
@@ -67,12 +132,26 @@ ReaderBase {
     }
 
     focus: true
+    readerPageCount: pageCount
+    currentPlace: function () { return { page: doc.currentPageNo, share: mainList.shareAtMiddle } }
+    onGoToChosen: goToPage(index)
+    onPlaceRestored: showPlace(place.page, place.share, 0.5)
+    onLinkFollowed: {
+        const target = page >= 0 && page < pageCount ? doc.pages[page] : null
+        const height = target ? target.defaultSize.height : 0
+        showPlace(page, height > 0 ? y / height : -1, 0)
+    }
+    onFitChanged: d.track()
+    onThumbnailsShownChanged: d.applyFit()
     onDocComponentIsCompleted: {
         // Setting the source turned the document to its page 1; the cover comes first.
         doc.currentPageNo = 0
-        // The zoom the book was left at, before a page is drawn.
-        if (place && place.found && place.zoom >= 0.1 && place.zoom <= 4)
-            mainList.zoom = place.zoom
+        // How the book was fitted when it was left; a new book (and one kept before the fit
+        // was kept) fits the page's width.
+        if (place && place.found && (place.fit === "page" || place.fit === "zoom"))
+            fit = place.fit
+        if (fit === "zoom" && place.zoom >= 0.1 && place.zoom <= 4)
+            zoom = place.zoom
         docLoadingOperation.operation = function () {
             docLoadingOperation.operationState = Composed.OperationViewer.Processing
             doc.load()
@@ -89,9 +168,55 @@ ReaderBase {
             event.accepted = true
             return
         }
-        // An arrow the field did not use (at either end of its text) moves no page.
-        if (searchBar.field.activeFocus)
+        if (event.key === Qt.Key_Escape && searchBar.visible && !popupOpen) {
+            searchBar.close()
+            event.accepted = true
             return
+        }
+        if (commonKey(event)) {
+            event.accepted = true
+            return
+        }
+        // An arrow the field did not use (at either end of its text) moves no page.
+        if (searchBar.visible && searchBar.field.activeFocus)
+            return
+        const ctrl = (event.modifiers & Qt.ControlModifier) !== 0
+        if (ctrl) {
+            if (event.key === Qt.Key_Plus || event.key === Qt.Key_Equal)
+                zoomIn()
+            else if (event.key === Qt.Key_Minus || event.key === Qt.Key_Underscore)
+                zoomOut()
+            else if (event.key === Qt.Key_0)
+                fitWidth()
+            else
+                return
+            event.accepted = true
+            return
+        }
+        if (event.modifiers & Qt.AltModifier)
+            return
+        switch (event.key) {
+        case Qt.Key_PageDown:
+            turnScreen(1)
+            event.accepted = true
+            return
+        case Qt.Key_PageUp:
+            turnScreen(-1)
+            event.accepted = true
+            return
+        case Qt.Key_Space:
+            turnScreen(event.modifiers & Qt.ShiftModifier ? -1 : 1)
+            event.accepted = true
+            return
+        case Qt.Key_Home:
+            goToPage(0)
+            event.accepted = true
+            return
+        case Qt.Key_End:
+            goToPage(pageCount - 1)
+            event.accepted = true
+            return
+        }
         switch (event.key) {
         case Qt.Key_Down:
         case Qt.Key_Up:
@@ -126,7 +251,12 @@ ReaderBase {
         onCurrentChanged: reader.showHit()
     }
 
-    onZoomChanged: d.track()
+    onZoomChanged: {
+        if (!d.fitting)
+            fit = "zoom"
+        d.track()
+    }
+    onPageShareChanged: d.trackShare()
 
     QtObject {
         id: d
@@ -134,26 +264,48 @@ ReaderBase {
         // The kept page was looked at (once a book), and moves are reported from then on.
         property bool restored: false
         property bool tracking: false
+        property real thumbnailWidth: 200
+        // Set while a fit sets the zoom; any other zoom is the reader's own.
+        property bool fitting: false
 
         // The list starts at the page the book was left at; one beyond the end of this file
         // (the store replaced it) leaves the book at its start.
         function restore() {
             restored = true
             const kept = reader.place && reader.place.found ? reader.place.page : -1
+            applyFit()
             if (kept > 0 && kept < reader.doc.pages.length) {
-                reader.doc.currentPageNo = kept
                 mainList.forceLayout()
-                mainList.showCurrentPage()
+                // A place kept without its offset opens the page at its top.
+                const share = reader.place.offset
+                reader.showPlace(kept, share >= 0 ? share : -1, share >= 0 ? 0.5 : 0)
             }
+            thumbnails.follow()
             tracking = true
             track()
+        }
+
+        function applyFit() {
+            if (reader.fit === "zoom")
+                return
+            fitting = true
+            reader.zoom = reader.fittedZoom(reader.fit)
+            fitting = false
         }
 
         function track() {
             if (!tracking || !reader.place || reader.doc.pages.length === 0)
                 return
             reader.place.page = reader.doc.currentPageNo
-            reader.place.zoom = mainList.zoom
+            reader.place.zoom = reader.zoom
+            reader.place.fit = reader.fit
+            trackShare()
+        }
+
+        function trackShare() {
+            if (tracking && reader.place && reader.doc.pages.length > 0 && !mainList.positioning
+                    && mainList.pinnedShare < 0)
+                reader.place.offset = mainList.shareAtMiddle
         }
     }
 
@@ -166,6 +318,7 @@ ReaderBase {
         }
         function onCurrentPageNoChanged() {
             mainList.showCurrentPage()
+            thumbnails.follow()
             d.track()
         }
         function onPagesChanged() {
@@ -196,7 +349,8 @@ ReaderBase {
                 top: parent.top
                 bottom: parent.bottom
             }
-            width: 200
+            width: reader.thumbnailsShown ? d.thumbnailWidth : 0
+            visible: reader.thumbnailsShown
             color: Qt.darker(Style.activePalette.patternOnBack, 1.07)
 
             ThumnailView {
@@ -208,6 +362,17 @@ ReaderBase {
                 model: reader.doc.pages
                 currentIndex: reader.doc.currentPageNo
                 onItemSelected: reader.doc.currentPageNo = index
+
+                // The list resets its current item when its pages come: the current page
+                // is marked again and brought into the column.
+                function follow() {
+                    if (count === 0)
+                        return
+                    currentIndex = Qt.binding(function () { return reader.doc.currentPageNo })
+                    positionViewAtIndex(currentIndex, ListView.Center)
+                }
+
+                onCountChanged: follow()
             }
         }
 
@@ -220,11 +385,12 @@ ReaderBase {
                 top: parent.top
                 bottom: parent.bottom
             }
-            width: 3
+            width: reader.thumbnailsShown ? 3 : 0
+            visible: reader.thumbnailsShown
             color: Style.activePalette.black
             opacity: handleArea.pressed ? 0.5 : handleArea.containsMouse ? 0.3 : 0.13
 
-            Behavior on opacity { NumberAnimation { duration: 250 } }
+            Behavior on opacity { NumberAnimation { duration: Style.motion.shortDuration } }
 
             MouseArea {
                 id: handleArea
@@ -238,8 +404,7 @@ ReaderBase {
                         return
                     const x = mapToItem(split, mouse.x, 0).x
                     const wanted = reader.uiRtl ? split.width - x : x
-                    thumbnailColumn.width = Math.max(thumbnailColumn.minimumWidth,
-                                                     Math.min(wanted, split.width - 100))
+                    d.thumbnailWidth = Math.max(thumbnailColumn.minimumWidth, Math.min(wanted, split.width - 100))
                 }
             }
         }
@@ -256,9 +421,24 @@ ReaderBase {
             ListView {
                 id: mainList
 
-                property real zoom: 2.0
                 // Set while the list moves to a chosen page, so the move does not choose another.
                 property bool positioning: false
+                // With the pinned page: the share of it to show (below 0: its top, as Contain
+                // shows it) at the anchor (0.5 the view's middle, 0 its top).
+                property real pinnedShare: -1
+                property real pinnedAnchor: 0.5
+                // Set while a key scrolls the list a screen on or back.
+                property bool stepping: false
+                // What the next showCurrentPage pins (showPlace sets them).
+                property real nextShare: -1
+                property real nextAnchor: 0.5
+                readonly property real shareAtMiddle: {
+                    const index = indexAt(contentX + width / 2, contentY + height / 2)
+                    const wrapper = index >= 0 ? itemAtIndex(index) : null
+                    if (!wrapper || wrapper.height <= 0)
+                        return 0
+                    return Math.max(0, Math.min(1, (contentY + height / 2 - wrapper.y) / wrapper.height))
+                }
                 // The page chosen last (thumbnail, contents); it stays in view while the pages
                 // before it load and take their real size, until the user moves the list.
                 property int pinnedIndex: -1
@@ -266,9 +446,13 @@ ReaderBase {
                 property int revealPage: -1
 
                 function showCurrentPage() {
-                    if (dragging || flicking || reader.doc.currentPageNo < 0 || reader.doc.currentPageNo >= count)
+                    if (stepping || dragging || flicking || reader.doc.currentPageNo < 0 || reader.doc.currentPageNo >= count)
                         return
                     pinnedIndex = reader.doc.currentPageNo
+                    pinnedShare = nextShare
+                    pinnedAnchor = nextAnchor
+                    nextShare = -1
+                    nextAnchor = 0.5
                     keepPinnedInView()
                 }
 
@@ -297,14 +481,29 @@ ReaderBase {
                     if (pinnedIndex < 0 || pinnedIndex >= count || dragging || flicking)
                         return
                     positioning = true
-                    // Contain: a page already wholly on screen stays where it is, a page taller
-                    // than the view shows its top (Visible would leave a peeking edge in view).
-                    positionViewAtIndex(pinnedIndex, ListView.Contain)
+                    if (pinnedShare >= 0 || pinnedAnchor < 0.5) {
+                        positionViewAtIndex(pinnedIndex, ListView.Beginning)
+                        const wrapper = itemAtIndex(pinnedIndex)
+                        if (wrapper) {
+                            const share = Math.max(0, pinnedShare)
+                            const wanted = wrapper.y + share * wrapper.height
+                                    - (pinnedAnchor >= 0.5 ? height / 2 : (pinnedShare > 0 ? 20 : topMargin))
+                            const top = originY - topMargin
+                            const bottom = Math.max(top, originY + contentHeight + bottomMargin - height)
+                            contentY = Math.max(top, Math.min(bottom, wanted))
+                        }
+                    } else {
+                        // Contain: a page already wholly on screen stays where it is, a page taller
+                        // than the view shows its top (Visible would leave a peeking edge in view).
+                        positionViewAtIndex(pinnedIndex, ListView.Contain)
+                    }
                     positioning = false
                 }
 
                 objectName: "pageList"
                 anchors.fill: parent
+                // Pages never pass under the window's own buttons.
+                anchors.topMargin: reader.windowButtonsHeight
                 topMargin: 40
                 bottomMargin: 40
                 leftMargin: 40
@@ -319,7 +518,13 @@ ReaderBase {
                 // The list is LTR whatever the interface: pages are centred anyway.
                 LayoutMirroring.enabled: false
                 LayoutMirroring.childrenInherit: true
-                onMovementStarted: pinnedIndex = -1
+                onMovementStarted: {
+                    pinnedIndex = -1
+                    pinnedShare = -1
+                    pinnedAnchor = 0.5
+                }
+                onWidthChanged: Qt.callLater(d.applyFit)
+                onHeightChanged: Qt.callLater(d.applyFit)
                 onContentYChanged: {
                     if (positioning)
                         return
@@ -356,12 +561,17 @@ ReaderBase {
                         anchors.centerIn: parent
                         interactive: false
                         page: modelData
-                        renderScale: mainList.zoom
+                        renderScale: reader.zoom
                         width: implicitWidth
                         height: implicitHeight
                         onPageChanged: wrapper.state = "loading"
                         onPageLoadingFailed: wrapper.state = "failed"
-                        onPageLoaded: wrapper.state = "done"
+                        onPageLoaded: {
+                            wrapper.state = "done"
+                            // The page's own size is known now: the fit follows it.
+                            if (index === reader.doc.currentPageNo)
+                                Qt.callLater(d.applyFit)
+                        }
 
                         HighlightViewer {
                             objectName: "searchHighlight"
@@ -395,6 +605,19 @@ ReaderBase {
                             }
                         }
                     }
+                    // Links: the pointer changes over them and a click follows them; any
+                    // other press goes on to the list.
+                    MouseArea {
+                        objectName: "pageLinks"
+                        anchors.fill: view
+                        hoverEnabled: true
+                        cursorShape: overLink ? Qt.PointingHandCursor : Qt.ArrowCursor
+                        property bool overLink: false
+                        onPositionChanged: overLink = view.linkAt(mouse.x, mouse.y).uri !== undefined
+                        onExited: overLink = false
+                        onPressed: mouse.accepted = view.linkAt(mouse.x, mouse.y).uri !== undefined
+                        onClicked: reader.followLink(view.linkAt(mouse.x, mouse.y))
+                    }
                     WaitingIndicator {
                         id: waiting
 
@@ -407,7 +630,7 @@ ReaderBase {
                         objectName: "pageRetryButton"
                         anchors.centerIn: view
                         text: qsTr("Retry")
-                        onLazyClicked: {
+                        onClicked: {
                             wrapper.state = "loading"
                             if (view.page)
                                 view.page.loadContent()
@@ -445,24 +668,40 @@ ReaderBase {
                     top: parent.top
                     left: parent.left
                     margins: 16
+                    topMargin: reader.windowButtonsHeight + 16
                 }
                 z: 10
                 width: counterRow.width + 32
                 height: counterRow.height + 8
                 radius: 20
                 color: "white"
-                opacity: 0.7
+                opacity: counterArea.containsMouse ? 0.9 : 0.7
                 visible: reader.pageCount > 0
+                Accessible.role: Accessible.Button
+                Accessible.name: qsTr("Go to page")
+
+                // A click opens the go-to-page field.
+                MouseArea {
+                    id: counterArea
+
+                    objectName: "pageCounterArea"
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: reader.openGoTo()
+                }
 
                 Row {
                     id: counterRow
 
                     anchors.centerIn: parent
+                    // The big number decides the height: the small one sits on its baseline.
+                    height: currentNumber.height
                     opacity: 0.7
                     // Numbers read left to right in both languages.
                     LayoutMirroring.enabled: false
 
-                    Text {
+                    PlainTextItem {
                         id: currentNumber
 
                         objectName: "currentPageNumber"
@@ -474,7 +713,7 @@ ReaderBase {
                             weight: Font.Light
                         }
                     }
-                    Text {
+                    PlainTextItem {
                         objectName: "pageCountText"
                         anchors.baseline: currentNumber.baseline
                         text: "/" + JsUtils.localDigits(reader.pageCount, reader.uiRtl)
@@ -530,12 +769,39 @@ ReaderBase {
             ToolBarButton {
                 objectName: "zoomOutButton"
                 icon: "\uf010"
-                onLazyClicked: reader.zoomOut()
+                onClicked: reader.zoomOut()
             }
             ToolBarButton {
                 objectName: "zoomInButton"
                 icon: "\uf00e"
-                onLazyClicked: reader.zoomIn()
+                onClicked: reader.zoomIn()
+            }
+            Rectangle {
+                width: 1
+                height: parent.height * 0.6
+                anchors.verticalCenter: parent.verticalCenter
+                color: toolBar.barPalette.barSeparator
+            }
+            ToolBarButton {
+                objectName: "fitWidthButton"
+                icon: "\uf337"
+                checked: reader.fit === "width"
+                Accessible.name: qsTr("Fit width")
+                onClicked: reader.fitWidth()
+            }
+            ToolBarButton {
+                objectName: "fitPageButton"
+                icon: "\uf065"
+                checked: reader.fit === "page"
+                Accessible.name: qsTr("Fit page")
+                onClicked: reader.fitPage()
+            }
+            ToolBarButton {
+                objectName: "thumbnailsButton"
+                icon: "\uf0db"
+                checked: reader.thumbnailsShown
+                Accessible.name: qsTr("Thumbnails")
+                onClicked: reader.thumbnailsShown = !reader.thumbnailsShown
             }
             Rectangle {
                 width: 1
@@ -546,14 +812,34 @@ ReaderBase {
             ToolBarButton {
                 objectName: "tocButton"
                 icon: "\uf03a"
-                onLazyClicked: reader.showToC()
+                Accessible.name: qsTr("Table of Content")
+                onClicked: reader.showToC()
+            }
+            ToolBarButton {
+                id: backButton
+
+                objectName: "backButton"
+                icon: reader.uiRtl ? "\uf061" : "\uf060"
+                visible: reader.canGoBack
+                Accessible.name: qsTr("Back")
+                onClicked: reader.goBack()
+            }
+            ToolBarButton {
+                id: forwardButton
+
+                objectName: "forwardButton"
+                icon: reader.uiRtl ? "\uf060" : "\uf061"
+                visible: reader.canGoForward
+                Accessible.name: qsTr("Forward")
+                onClicked: reader.goForward()
             }
             BodyText {
                 id: titleText
 
                 objectName: "bookTitle"
                 anchors.verticalCenter: parent.verticalCenter
-                width: Math.max(0, barRow.width - barRow.leftPadding - barRow.rightPadding - 4 * exitButton.width - 1
+                width: Math.max(0, barRow.width - barRow.leftPadding - barRow.rightPadding - 7 * exitButton.width - 2
+                                   - (backButton.visible ? backButton.width : 0) - (forwardButton.visible ? forwardButton.width : 0)
                                    - (searchBar.visible ? searchBar.width : searchButton.width))
                 leftPadding: 10
                 rightPadding: 10
@@ -568,7 +854,7 @@ ReaderBase {
                 objectName: "searchButton"
                 icon: "\uf002"
                 visible: !searchBar.visible
-                onLazyClicked: reader.openSearch()
+                onClicked: reader.openSearch()
             }
             SearchBar {
                 id: searchBar
@@ -580,6 +866,7 @@ ReaderBase {
                 search: searchModel
                 rtl: reader.uiRtl
                 onClosed: {
+                    field.focus = false
                     visible = false
                     reader.forceActiveFocus()
                 }
@@ -589,7 +876,7 @@ ReaderBase {
 
                 objectName: "readerExitButton"
                 icon: "\ue023"
-                onLazyClicked: reader.exit()
+                onClicked: reader.exit()
             }
         }
     }

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import QmlComponents 1.0
 import QtQuick.Controls 2.15
 import Styles 1.0
 import JsUtilities 1.0
@@ -19,7 +20,7 @@ ListView {
     cacheBuffer: 1000
     clip: true
     highlightFollowsCurrentItem: true
-    highlightMoveDuration: 400
+    highlightMoveDuration: Style.motion.resize
     preferredHighlightBegin: (height - (currentItem ? currentItem.height : 0)) / 2
     preferredHighlightEnd: (height + (currentItem ? currentItem.height : 0)) / 2
     highlightRangeMode: ListView.ApplyRange
@@ -64,8 +65,8 @@ ListView {
             }
             radius: entry.isCurrent ? 3 : 0
 
-            Behavior on border.color { ColorAnimation { duration: 250; easing.type: Easing.OutQuint } }
-            Behavior on radius { NumberAnimation { duration: 250; easing.type: Easing.OutQuint } }
+            Behavior on border.color { ColorAnimation { duration: Style.motion.shortDuration; easing.type: Easing.OutQuint } }
+            Behavior on radius { NumberAnimation { duration: Style.motion.shortDuration; easing.type: Easing.OutQuint } }
         }
         Rectangle {
             anchors.fill: thumbnail
@@ -82,7 +83,7 @@ ListView {
             height: implicitHeight
             onClicked: list.itemSelected(index)
         }
-        Text {
+        PlainTextItem {
             id: number
 
             anchors {
