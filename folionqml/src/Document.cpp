@@ -72,6 +72,8 @@ void Document::retireWorker()
 {
     if (!m_worker)
         return;
+    // Pages never outlive the worker whose engine made them.
+    deletePages();
     disconnect(m_worker, nullptr, this, nullptr);
     // After what was posted to it before (a search's steps, say), on its own thread.
     post([worker = m_worker] { worker->shutdown(); });
@@ -158,25 +160,30 @@ void Document::connectWorker()
         if (generation == m_loadGeneration)
             m_chapterPages = pages;
     });
-    connect(m_worker, &DocumentWorker::pagesCreated, this, [this](int generation, const EnginePages& pages) {
-        if (generation != m_loadGeneration) {
-            for (folion::Page* page : pages)
-                page->deleteLater();
+    // The pages are touched here only when taken. A list that is not taken goes back to its
+    // worker to be freed there; a retired worker's lists (queued before it was retired) are
+    // left alone: it frees them itself, and its engine may already have freed them.
+    connect(m_worker, &DocumentWorker::pagesCreated, this,
+            [this, worker = m_worker](int generation, int batch, const EnginePages& pages) {
+        if (worker != m_worker)
             return;
-        }
+        const auto settle = [this, batch](bool taken) {
+            post([worker = m_worker, batch, taken] { worker->settlePages(batch, taken); });
+        };
+        if (generation != m_loadGeneration)
+            return settle(false);
         if (m_announcing) {
             m_announcing = false;
             m_state = folion::Folion::Loaded;
             takeTitle(m_announceTitle);
             emit documentLoaded(m_announceIdentifier);
-            if (generation != m_loadGeneration) {
-                // A receiver unloaded or replaced the book.
-                for (folion::Page* page : pages)
-                    page->deleteLater();
+            // A receiver unloaded or replaced the book (or its worker).
+            if (worker != m_worker)
                 return;
-            }
+            if (generation != m_loadGeneration)
+                return settle(false);
         }
-        takePages(pages);
+        settle(takePages(pages));
     });
 }
 
@@ -559,13 +566,11 @@ void Document::onEngineLoaded(const QString& identifier, const QString& title)
     requestPages();
 }
 
-void Document::takePages(const QVector<folion::Page*>& enginePages)
+bool Document::takePages(const QVector<folion::Page*>& enginePages)
 {
     if (!m_cache) {
         qCritical() << "can not create pages, because the cache is empty [8291839]";
-        for (folion::Page* page : enginePages)
-            page->deleteLater();
-        return;
+        return false;
     }
     m_cache->clear();
     // One change: views move from the old pages to the new ones without an empty list between.
@@ -577,6 +582,7 @@ void Document::takePages(const QVector<folion::Page*>& enginePages)
     if (!old.isEmpty() || !m_pages.isEmpty())
         emit pagesChanged();
     Page::deleteAll(old);
+    return true;
 }
 
 void Document::deletePages()

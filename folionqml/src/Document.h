@@ -177,7 +177,8 @@ private:
     void takeTitle(const QString& title);
     void applyCss(const QString& css);
     void requestPages();
-    void takePages(const QVector<folion::Page*>& enginePages);
+    // False when it can not: the pages stay the worker's.
+    bool takePages(const QVector<folion::Page*>& enginePages);
     void deletePages();
     // Before an open: the layout it applies and the file of its kept page counts.
     void prepareOpen();

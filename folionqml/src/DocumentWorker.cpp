@@ -12,6 +12,8 @@
 #include <QIODevice>
 #include <QThread>
 
+#include <atomic>
+
 namespace folionqml {
 
 namespace {
@@ -101,7 +103,17 @@ DocumentWorker::DocumentWorker(common::DeviceThread* thread, folion::Folion* eng
 
 DocumentWorker::~DocumentWorker()
 {
+    dropUnsettledPages();
     dropEngine();
+}
+
+void DocumentWorker::dropUnsettledPages()
+{
+    for (const QVector<QPointer<folion::Page>>& batch : qAsConst(m_unsettled)) {
+        for (const QPointer<folion::Page>& page : batch)
+            delete page.data();
+    }
+    m_unsettled.clear();
 }
 
 void DocumentWorker::dropEngine()
@@ -223,10 +235,13 @@ void DocumentWorker::keepLayout(int generation, const QString& path)
 
 void DocumentWorker::createPages(int generation)
 {
+    // Unique across workers: a late answer can never settle another worker's batch.
+    static std::atomic<int> batches{0};
+    const int batch = ++batches;
     EnginePages pages;
     if (!m_engine) {
         emit chaptersCounted(generation, {});
-        emit pagesCreated(generation, pages);
+        emit pagesCreated(generation, batch, pages);
         return;
     }
     emit chaptersCounted(generation, m_engine->chapterPageCounts());
@@ -250,7 +265,22 @@ void DocumentWorker::createPages(int generation)
         for (int n = qMax(0, m_placePage - 1); n <= qMin(m_placePage + 1, int(pages.size()) - 1); ++n)
             pages[n]->loadPage();
     }
-    emit pagesCreated(generation, pages);
+    if (!pages.isEmpty()) {
+        QVector<QPointer<folion::Page>>& kept = m_unsettled[batch];
+        kept.reserve(pages.size());
+        for (folion::Page* page : qAsConst(pages))
+            kept.append(page);
+    }
+    emit pagesCreated(generation, batch, pages);
+}
+
+void DocumentWorker::settlePages(int batch, bool taken)
+{
+    const QVector<QPointer<folion::Page>> pages = m_unsettled.take(batch);
+    if (taken)
+        return;
+    for (const QPointer<folion::Page>& page : pages)
+        delete page.data();
 }
 
 void DocumentWorker::sendOutline(int generation)
@@ -274,6 +304,8 @@ void DocumentWorker::shutdown()
 {
     // On a thread of the caller's own, objects that let go of the engine (a search) are
     // deleted later than this call would run: the engine goes with the worker, after them.
+    // Pages the Document never took go before the engine: a session's engine outlives this worker.
+    dropUnsettledPages();
     if (m_thread || m_borrowed)
         dropEngine();
     deleteLater();

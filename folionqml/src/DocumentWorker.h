@@ -5,6 +5,7 @@
 #include <common/Error.h>
 #include <folion/Page.h>
 
+#include <QHash>
 #include <QMetaType>
 #include <QObject>
 #include <QPointer>
@@ -75,6 +76,9 @@ public:
     void keepLayout(int generation, const QString& path);
     // Makes the page list; the pages around the place of the last layout come loaded.
     void createPages(int generation);
+    // The Document's answer to each pagesCreated batch: taken (its pages are the Document's
+    // from now on) or not (they go here). Pages never answered for go at shutdown.
+    void settlePages(int batch, bool taken);
     void sendOutline(int generation);
     // Where a link inside the book leads (and the note it names), answered by linkResolved.
     void resolveLink(int generation, const QString& uri);
@@ -91,22 +95,26 @@ signals:
     void outlineLoaded(int generation, const folionqml::OutlinePointer& outline);
     // pageCount after the layout; keptPage as asked, movedTo the page it resolved to (-1 none).
     void laidOut(int generation, int pageCount, int keptPage, int movedTo);
-    // The engine pages, children of the engine; stale ones go back with deleteLater.
     // The pages of each chapter, sent before each page list.
     void chaptersCounted(int generation, const QVector<int>& pages);
-    void pagesCreated(int generation, const folionqml::EnginePages& pages);
+    // The engine pages, children of the engine, as batch (unique across workers). They stay
+    // this worker's until settlePages(batch, true): the receiver must not touch the pages of a
+    // batch it does not take, since the engine may free them on its thread at any time.
+    void pagesCreated(int generation, int batch, const folionqml::EnginePages& pages);
     void linkResolved(int generation, const QString& uri, int page, double x, double y, bool isNote,
                       const QString& noteText);
 
 private:
     DocumentWorker(common::DeviceThread* thread, folion::Folion* engine);
     void dropEngine();
+    void dropUnsettledPages();
 
     common::DeviceThread* m_thread;     // held until shutdown; null on another kind of thread
     folion::Folion* m_engine = nullptr; // child, unless borrowed
     bool m_borrowed = false;
     int m_generation = 0;
     int m_placePage = -1; // where the last layout put the kept place
+    QHash<int, QVector<QPointer<folion::Page>>> m_unsettled; // sent, not yet answered for
 };
 
 } // namespace folionqml

@@ -118,6 +118,7 @@ private slots:
     void placesFromTheThread();
     void droppedLoad();
     void runningLoadStops();
+    void pagesOfAClosedBook();
     void remoteBookOnItsThread_data();
     void remoteBookOnItsThread();
 };
@@ -378,6 +379,29 @@ void tst_DocumentThread::remoteBookOnItsThread()
         QVERIFY(session->receivedBytes() > 0);
     }
     QVERIFY2(meter.longest() < GapBoundMs, qPrintable(QStringLiteral("the GUI thread stalled for %1 ms").arg(meter.longest())));
+}
+
+// A page list still on its way to the GUI thread when the book closes and its engine (with
+// the pages it made) is freed on the book's thread: the GUI thread never touches those pages.
+void tst_DocumentThread::pagesOfAClosedBook()
+{
+    Road road;
+    Document doc;
+    QVERIFY(openPdf(doc, road, enginetest::heavyPdf(10, 2)));
+    folion::Folion* engine = doc.engine();
+    QVERIFY(engine && engine->thread() != thread());
+    QSemaphore made;
+    QSemaphore gone;
+    // Without a context: runs on the book's thread, when the engine's destructor has freed its pages.
+    connect(engine, &QObject::destroyed, [&gone] { gone.release(); });
+    doc.reloadPages();
+    QMetaObject::invokeMethod(engine, [&made] { made.release(); }, Qt::QueuedConnection);
+    QVERIFY(made.tryAcquire(1, 20000));
+    // The new list waits in this thread's queue; the book closes and its engine goes.
+    road.session.close();
+    QVERIFY(gone.tryAcquire(1, 20000));
+    QCoreApplication::sendPostedEvents(&doc, QEvent::MetaCall);
+    QCOMPARE(doc.pageCount(), 0);
 }
 
 // Kept places come from chapter lengths the document thread sends with each page list.
