@@ -19,6 +19,8 @@ PageBase {
     property BookController bookController
     property UserController userController
     property UpdateController updateController
+    // The avatar's welcome; a start straight to the shelves shows its end at once.
+    property bool playArrival: true
 
     // The book of the cover last clicked; a new one forgets the chosen format.
     property BookData selectedBook: null
@@ -37,6 +39,8 @@ PageBase {
     property int listState: Composed.OperationViewer.Processing
     property int listErrorCode: 0
     property bool listShown: false
+    // A list request (the library or a search) is on its way.
+    property bool listBusy: false
 
     function openBook(bookId) {
         const book = bookController.getBookDataById(bookId)
@@ -62,7 +66,16 @@ PageBase {
         selectedFormatTitle = ""
     }
     Component.onCompleted: {
-        arrival.start()
+        if (playArrival) {
+            arrival.start()
+        } else {
+            arrivalState.grow = 1
+            arrivalState.travel = 1
+            arrivalState.details = 1
+            arrivalState.bars = 1
+            arrivalState.content = 1
+            page.introDone()
+        }
         bookController.getBookList()
     }
 
@@ -154,11 +167,40 @@ PageBase {
             onCancel: text = ""
         }
 
+        // Shown while the shelves are the kept ones and the store did not answer.
+        Row {
+            id: offlineNotice
+
+            objectName: "offlineNotice"
+            anchors {
+                top: searchBox.bottom
+                topMargin: 6
+                horizontalCenter: parent.horizontalCenter
+            }
+            spacing: 12
+            visible: page.listShown && page.bookController && page.bookController.offline
+            height: visible ? implicitHeight : 0
+
+            SmallText {
+                anchors.verticalCenter: parent.verticalCenter
+                color: Style.activePalette.labelText
+                text: qsTr("Offline: these are the books kept on this computer.")
+            }
+            SecondaryButton {
+                objectName: "offlineRetryButton"
+                anchors.verticalCenter: parent.verticalCenter
+                sizeType: PrimaryButton.Small
+                text: qsTr("Retry")
+                Accessible.name: text
+                onClicked: page.bookController.getBookList()
+            }
+        }
+
         Item {
             id: shelfArea
 
             anchors {
-                top: searchBox.bottom
+                top: offlineNotice.bottom
                 topMargin: 10
                 bottom: parent.bottom
                 left: parent.left
@@ -184,6 +226,16 @@ PageBase {
                 onCancel: page.bookController.cancelGetBookList()
             }
 
+            // A search that found nothing, here or in the store.
+            BodyText {
+                objectName: "nothingFound"
+                anchors.centerIn: parent
+                visible: page.listShown && !page.listBusy && page.bookController
+                         && page.bookController.searchText !== "" && page.bookController.bookModel.count === 0
+                color: Style.activePalette.labelText
+                text: qsTr("Nothing found")
+            }
+
             BookList {
                 id: bookList
 
@@ -205,15 +257,23 @@ PageBase {
     Connections {
         target: page.bookController
 
+        // Books on the shelves (the kept list, or the last answer) stay while the store is
+        // asked again; only empty shelves give way to the loading viewer.
         function onGettingBookList() {
-            page.listShown = false
-            page.listState = Composed.OperationViewer.Processing
+            page.listBusy = true
+            page.listShown = page.listShown || page.bookController.bookModel.count > 0
+            if (!page.listShown)
+                page.listState = Composed.OperationViewer.Processing
         }
         function onGetBookListSucceed() {
+            page.listBusy = false
             page.listState = Composed.OperationViewer.Success
             page.listShown = true
         }
         function onGetBookListFailed(errCode) {
+            page.listBusy = false
+            if (page.listShown && errCode !== 0)
+                return
             page.listErrorCode = errCode
             page.listState = Composed.OperationViewer.Fail
         }
@@ -503,6 +563,10 @@ PageBase {
         height: page.height
         rtl: page.rtl
         onLogOutClicked: page.userController.logOut()
+        onRemoveCopiesClicked: {
+            drawer.close()
+            page.bookController.removeKeptCopies()
+        }
         onCheckForUpdateClicked: {
             drawer.close()
             page.updateController.checkForUpdate()
