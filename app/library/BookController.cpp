@@ -63,6 +63,7 @@ void BookController::followUser()
     dropContext(m_listContext);
     clearBooks();
     m_booksJson = QJsonArray();
+    m_booksStoreUrl.clear();
     setShowingKept(false);
     setOffline(false);
     emit bookListChanged();
@@ -74,10 +75,12 @@ bool BookController::showKeptList()
     if (!m_books.isEmpty() || !m_searchText.isEmpty())
         return false;
     const KeptLibrary kept = keptLibrary();
-    const QJsonArray json = kept.loadList();
+    QString store;
+    const QJsonArray json = kept.loadList(&store);
     if (json.isEmpty())
         return false;
-    installList(StoreParsers::books(json, this).toVector(), json);
+    // Checked against the store that sent them, as when they came: the same links come back.
+    installList(StoreParsers::books(json, this, store).toVector(), json, store);
     m_booksUserId = kept.userId();
     setShowingKept(true);
     return true;
@@ -104,12 +107,14 @@ void BookController::setOffline(bool offline)
     emit offlineChanged();
 }
 
-void BookController::installList(const QVector<BookData*>& books, const QJsonArray& json)
+void BookController::installList(const QVector<BookData*>& books, const QJsonArray& json,
+                                 const QString& storeBaseUrl)
 {
     // One reset: the rows leave the old books before they are deleted.
     const QVector<BookData*> old = m_books;
     m_books = books;
     m_booksJson = json;
+    m_booksStoreUrl = storeBaseUrl;
     m_rows = m_books;
     m_model->reset(m_rows);
     for (BookData* book : old)
@@ -126,7 +131,7 @@ void BookController::keepList() const
     const KeptLibrary kept = keptLibrary();
     if (!kept.isValid())
         return;
-    kept.saveList(m_booksJson);
+    kept.saveList(m_booksJson, m_booksStoreUrl);
     QList<qint64> ids;
     for (const BookData* book : m_books)
         ids.append(book->bookId());
@@ -177,12 +182,13 @@ void BookController::requestFirstPage()
                 return;
             }
             m_booksUserId = keptLibrary().userId();
-            if (json == m_booksJson && fresh.size() == m_books.size() && !m_books.isEmpty()) {
+            if (json == m_booksJson && m_booksStoreUrl == m_net.baseUrl() && fresh.size() == m_books.size()
+                && !m_books.isEmpty()) {
                 // The same list: the covers on the shelves stay as they are.
                 for (BookData* book : fresh)
                     book->deleteLater();
             } else {
-                installList(fresh, json);
+                installList(fresh, json, m_net.baseUrl());
             }
             keepList();
             setShowingKept(false);
@@ -309,7 +315,7 @@ void BookController::getBookExtraData(BookData* book)
             }
             extra->setParent(target);
             replaceExtraData(target, extra);
-            keptLibrary().saveDetails(target->bookId(), resp.payload);
+            keptLibrary().saveDetails(target->bookId(), resp.payload, m_net.baseUrl());
             emit getBookExtraDataSucceed();
         },
         [this, context, target, ticket = currentTicket()](int code, const Response&) {
@@ -332,10 +338,11 @@ void BookController::getBookExtraData(BookData* book)
 
 bool BookController::installKeptDetails(BookData* book)
 {
-    const QJsonValue details = keptLibrary().loadDetails(book->bookId());
+    QString store;
+    const QJsonValue details = keptLibrary().loadDetails(book->bookId(), &store);
     if (details.isUndefined())
         return false;
-    BookExtraData* extra = StoreParsers::extraData(details, book);
+    BookExtraData* extra = StoreParsers::extraData(details, book, store);
     replaceExtraData(book, extra);
     return true;
 }

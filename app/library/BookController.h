@@ -100,7 +100,7 @@ private:
     void reportRejection(int code, const QString& ticket);
     QVector<BookData*> adoptBooks(const Response& resp);
     void clearBooks();
-    void installList(const QVector<BookData*>& books, const QJsonArray& json);
+    void installList(const QVector<BookData*>& books, const QJsonArray& json, const QString& storeBaseUrl);
     void keepList() const;
     void setShowingKept(bool kept);
     void setOffline(bool offline);
@@ -127,6 +127,8 @@ private:
     // The store's elements the books were built from, in the same order: an answer equal to
     // them changes nothing on the shelves.
     QJsonArray m_booksJson;
+    // The address of the store that sent them; their links were checked against it.
+    QString m_booksStoreUrl;
     QVector<BookData*> m_rows;      // what the model shows: the library, or a search's hits
     QVector<BookData*> m_storeHits; // children: the store's search hits outside the library
     qint64 m_booksUserId = 0;

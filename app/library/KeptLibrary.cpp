@@ -48,29 +48,29 @@ bool KeptLibrary::hasList() const
     return isValid() && QFile::exists(folder() + QStringLiteral("/books.json"));
 }
 
-QJsonArray KeptLibrary::loadList() const
+QJsonArray KeptLibrary::loadList(QString* storeBaseUrl) const
 {
     if (!isValid())
         return {};
-    return read(folder() + QStringLiteral("/books.json"), QStringLiteral("books")).toArray();
+    return read(folder() + QStringLiteral("/books.json"), QStringLiteral("books"), storeBaseUrl).toArray();
 }
 
-bool KeptLibrary::saveList(const QJsonArray& books) const
+bool KeptLibrary::saveList(const QJsonArray& books, const QString& storeBaseUrl) const
 {
-    return isValid() && write(folder() + QStringLiteral("/books.json"), QStringLiteral("books"), books);
+    return isValid() && write(folder() + QStringLiteral("/books.json"), QStringLiteral("books"), books, storeBaseUrl);
 }
 
-QJsonValue KeptLibrary::loadDetails(qint64 bookId) const
+QJsonValue KeptLibrary::loadDetails(qint64 bookId, QString* storeBaseUrl) const
 {
     if (!isValid())
         return QJsonValue(QJsonValue::Undefined);
-    const QJsonValue details = read(detailsPath(bookId), QStringLiteral("details"));
+    const QJsonValue details = read(detailsPath(bookId), QStringLiteral("details"), storeBaseUrl);
     return details.isObject() ? details : QJsonValue(QJsonValue::Undefined);
 }
 
-bool KeptLibrary::saveDetails(qint64 bookId, const QJsonValue& details) const
+bool KeptLibrary::saveDetails(qint64 bookId, const QJsonValue& details, const QString& storeBaseUrl) const
 {
-    return isValid() && write(detailsPath(bookId), QStringLiteral("details"), details);
+    return isValid() && write(detailsPath(bookId), QStringLiteral("details"), details, storeBaseUrl);
 }
 
 void KeptLibrary::keepDetailsOnly(const QList<qint64>& bookIds) const
@@ -101,7 +101,7 @@ bool KeptLibrary::removeAll() const
     return true;
 }
 
-QJsonValue KeptLibrary::read(const QString& path, const QString& key) const
+QJsonValue KeptLibrary::read(const QString& path, const QString& key, QString* storeBaseUrl) const
 {
     QFile file(path);
     if (!file.exists())
@@ -127,6 +127,8 @@ QJsonValue KeptLibrary::read(const QString& path, const QString& key) const
         qWarning() << "kept library file of another account, ignored [KL-R4]" << path;
         return QJsonValue(QJsonValue::Undefined);
     }
+    if (storeBaseUrl)
+        *storeBaseUrl = object.value(QStringLiteral("store")).toString();
     return object.value(key);
 }
 
@@ -147,7 +149,8 @@ bool KeptLibrary::makeFolder(const QString& path) const
     return true;
 }
 
-bool KeptLibrary::write(const QString& path, const QString& key, const QJsonValue& value) const
+bool KeptLibrary::write(const QString& path, const QString& key, const QJsonValue& value,
+                        const QString& storeBaseUrl) const
 {
     if (!makeFolder(QFileInfo(path).path())) {
         qWarning() << "no folder for the kept library [KL-W1]" << path;
@@ -156,6 +159,7 @@ bool KeptLibrary::write(const QString& path, const QString& key, const QJsonValu
     const QJsonObject object{{QStringLiteral("kind"), Kind},
                              {QStringLiteral("version"), Version},
                              {QStringLiteral("user"), QString::number(m_userId)},
+                             {QStringLiteral("store"), storeBaseUrl},
                              {key, value}};
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {

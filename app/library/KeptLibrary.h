@@ -5,7 +5,8 @@
 #include <QString>
 
 // One store account's library as kept on this computer: the last book list and each book's
-// details, as the store sent them, under "library/<user id>/" of the data folder. Folders are
+// details, as the store sent them, with the address of the store that sent them (its links
+// are checked against that store again when read), under "library/<user id>/" of the data folder. Folders are
 // 0700 and files 0600, written whole or not at all. A file that is corrupt, cut short or
 // written by a newer program is ignored with one warning and rewritten by the next answer.
 // Plain data, GUI thread.
@@ -28,12 +29,13 @@ public:
 
     bool hasList() const;
     // The list's "data" elements; empty when none is kept (or it could not be read).
-    QJsonArray loadList() const;
-    bool saveList(const QJsonArray& books) const;
+    // storeBaseUrl, when given, gets the address of the store that sent it.
+    QJsonArray loadList(QString* storeBaseUrl = nullptr) const;
+    bool saveList(const QJsonArray& books, const QString& storeBaseUrl) const;
 
     // The details answer's "data" of one book; undefined when none is kept.
-    QJsonValue loadDetails(qint64 bookId) const;
-    bool saveDetails(qint64 bookId, const QJsonValue& details) const;
+    QJsonValue loadDetails(qint64 bookId, QString* storeBaseUrl = nullptr) const;
+    bool saveDetails(qint64 bookId, const QJsonValue& details, const QString& storeBaseUrl) const;
     // Details of books the list no longer has go with it.
     void keepDetailsOnly(const QList<qint64>& bookIds) const;
 
@@ -42,8 +44,8 @@ public:
 
 private:
     QString detailsPath(qint64 bookId) const;
-    QJsonValue read(const QString& path, const QString& key) const;
-    bool write(const QString& path, const QString& key, const QJsonValue& value) const;
+    QJsonValue read(const QString& path, const QString& key, QString* storeBaseUrl) const;
+    bool write(const QString& path, const QString& key, const QJsonValue& value, const QString& storeBaseUrl) const;
     bool makeFolder(const QString& path) const;
 
     qint64 m_userId;

@@ -458,6 +458,8 @@ void TestBookController::keptListShownBeforeTheStore()
     QVERIFY(controller.showingKeptList());
     QCOMPARE(controller.books().at(2)->name(), QStringLiteral("Book 2"));
     QCOMPARE(controller.books().at(2)->rate()->avg(), 4.5f);
+    // Checked against the store that sent them: the links it accepted come back.
+    QCOMPARE(controller.books().at(2)->coverLink(), QStringLiteral("http://127.0.0.1/cover2.jpg"));
     QCOMPARE(succeed.count(), 0);
     QCOMPARE(reset.count(), 1);
     const BookData* shown = controller.books().at(0);

@@ -101,7 +101,7 @@ HomeTestCase {
         verify(seen(byName("offlineRetryButton")))
         verify(!textOnScreen("Error: ", true), "no error page")
         verify(!textOnScreen("Loading book list..."))
-        tryVerify(function () { return cover(101) && cover(101).loaded !== undefined }, patience)
+        tryVerify(function () { return cover(101) && cover(101).loaded }, patience, "the kept cover from the disk cache")
         screenshot("offline-start")
         compare(page().objectName, "homePage")
     }
