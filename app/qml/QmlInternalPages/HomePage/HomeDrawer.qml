@@ -52,7 +52,6 @@ Controls.Drawer {
                 hoverColor: Style.activePalette.drawer.btnNormal
                 pressColor: Style.activePalette.drawer.btnPress
                 flashColor: Style.activePalette.drawer.btnFlash
-                Accessible.name: modelData.text
                 onClicked: [drawer.logOutClicked, drawer.checkForUpdateClicked, drawer.removeCopiesClicked][index]()
 
                 Row {
