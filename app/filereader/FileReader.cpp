@@ -48,6 +48,7 @@ void FileReader::setUrl(const QUrl& url)
         qCritical() << "the given url is not valid";
 
     release();
+    setFailure(NoFailure, 0);
     setState(Loading);
     setMime(QString());
     const QString name = url.fileName(QUrl::FullyDecoded);
@@ -84,6 +85,7 @@ void FileReader::openLocal()
         qDebug() << file->errorString();
         delete file;
         qCritical() << "can not open file";
+        setFailure(LocalFailure, 0);
         setState(NotLoaded);
         emit loadFailed();
         return;
@@ -96,6 +98,7 @@ void FileReader::openLocal()
             qDebug() << cache->errorString();
             delete cache;
             qCritical() << "can not open file (2)";
+            setFailure(LocalFailure, 0);
             setState(NotLoaded);
             emit loadFailed();
             return;
@@ -134,9 +137,10 @@ void FileReader::openRemote()
         }
         publish(device);
     });
-    connect(remote, &RemoteSource::captureFailed, this, [this, serial] {
+    connect(remote, &RemoteSource::captureFailed, this, [this, serial](int failure, int status) {
         if (serial != m_serial)
             return;
+        setFailure(Failure(failure), status);
         setState(NotLoaded);
         qDebug() << "capturing header failed [141847651]";
         emit loadFailed();
@@ -147,18 +151,48 @@ void FileReader::openRemote()
         if (!why.isEmpty())
             qDebug() << why;
         release();
+        setFailure(LocalFailure, 0);
         setState(NotLoaded);
         emit loadFailed();
     });
-    connect(remote, &RemoteSource::failed, this, [this, serial](const QString& message) {
-        if (serial == m_serial)
-            onRemoteFailed(message);
+    connect(remote, &RemoteSource::failed, this, [this, serial](const QString& message, int failure, int status) {
+        if (serial != m_serial)
+            return;
+        setFailure(Failure(failure), status);
+        onRemoteFailed(message);
+    });
+    connect(remote, &RemoteSource::linkExpired, this, [this, serial](int status) {
+        if (serial != m_serial)
+            return;
+        setFailure(LinkExpired, status);
+        emit linkExpired();
     });
     connect(remote, &RemoteSource::progress, this, [this, serial](qint64 received, qint64 total) {
         if (serial == m_serial)
             setReceived(received, total);
     });
     m_thread->post([remote] { remote->start(); });
+}
+
+void FileReader::renewLink(const QUrl& url)
+{
+    if (!m_remote || m_failure != LinkExpired || url.isEmpty())
+        return;
+    // The same file at another address: what is open stays.
+    m_url = url;
+    emit urlChanged();
+    setFailure(NoFailure, 0);
+    RemoteSource* remote = m_remote;
+    m_thread->post([remote, url] { remote->relink(url); });
+}
+
+void FileReader::setFailure(Failure failure, int status)
+{
+    m_httpStatus = status;
+    if (m_failure == failure)
+        return;
+    m_failure = failure;
+    emit failureChanged();
 }
 
 void FileReader::onRemoteFailed(const QString& message)

@@ -26,6 +26,9 @@ class RemoteSource;
 // A remote file that fails after it was published (the transfer can no longer complete)
 // turns the state back to NotLoaded and emits loadFailed(); the device stays until the
 // next URL, since consumers may still hold it (its missing bytes now read as errors).
+// `failure` and `httpStatus` say why. A link that expires after publishing (401, 403, 410)
+// emits linkExpired() and waits: renewLink() goes on at a fresh address from the bytes
+// held, or fails with FileChanged when the fresh address may serve another file.
 //
 // The reader owns the device: consumers stop using `device` before they set a new URL
 // or destroy the reader.
@@ -50,10 +53,14 @@ class FileReader : public QObject
     // query, its size and its ETag (or Last-Modified). Empty before a device is published and
     // for a remote file without a validator (a new version could not be told apart).
     Q_PROPERTY(QString identity READ identity NOTIFY deviceChanged)
+    Q_PROPERTY(Failure failure READ failure NOTIFY failureChanged)
 
 public:
     enum State { NotLoaded = 0, Loading = 1, Loaded = 2 };
     Q_ENUM(State)
+    // As common::NetFile::Failure; LocalFailure also for a local file that can not be opened.
+    enum Failure { NoFailure, NetworkFailure, LinkExpired, FileChanged, LocalFailure };
+    Q_ENUM(Failure)
 
     static constexpr uint LocalCacheBytes = 2 * 1024 * 1024;
     static constexpr uint RemoteCacheBytes = 10 * 1024 * 1024;
@@ -72,12 +79,17 @@ public:
     qint64 receivedBytes() const { return m_receivedBytes; }
     qint64 totalBytes() const { return m_totalBytes; }
     QString identity() const { return m_device ? m_identity : QString(); }
+    Failure failure() const { return m_failure; }
+    // The HTTP status of the answer that ended or stopped the transfer; 0 when none.
+    int httpStatus() const { return m_httpStatus; }
 
     // The same URL again does nothing; an empty URL keeps what is open.
     void setUrl(const QUrl& url);
     void setUseCacheForLocalFiles(bool use);
 
     Q_INVOKABLE void loadFile(const QUrl& url) { setUrl(url); }
+    // After linkExpired(): the same file at url.
+    Q_INVOKABLE void renewLink(const QUrl& url);
 
 signals:
     void loaded();
@@ -88,6 +100,8 @@ signals:
     void urlChanged();
     void useCacheForLocalFilesChanged();
     void receivedBytesChanged();
+    void failureChanged();
+    void linkExpired();
 
 private:
     void openLocal();
@@ -96,6 +110,7 @@ private:
     // Closes the devices and hands them to their thread for deletion; device becomes null silently.
     void release();
     void setState(State state);
+    void setFailure(Failure failure, int status);
     void setMime(const QString& mime);
     void setReceived(qint64 received, qint64 total);
     void publish(QIODevice* device);
@@ -112,4 +127,6 @@ private:
     State m_state = NotLoaded;
     QString m_mime;
     bool m_useCacheForLocalFiles = true;
+    Failure m_failure = NoFailure;
+    int m_httpStatus = 0;
 };

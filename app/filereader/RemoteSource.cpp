@@ -60,11 +60,16 @@ void RemoteSource::start()
     connect(m_net, &common::NetFile::_captureFailed, m_context, [this] {
         delete m_context;
         m_context = nullptr;
+        const int failure = m_net->failure();
+        const int status = m_net->httpStatus();
         m_net->close();
-        emit captureFailed();
+        emit captureFailed(failure, status);
     });
     // Not through the context: a transfer can fail long after the device was published.
-    connect(m_net, &common::NetFile::failed, this, [this](const QString& message) { emit failed(message); });
+    connect(m_net, &common::NetFile::failed, this, [this](const QString& message) {
+        emit failed(message, m_net->failure(), m_net->httpStatus());
+    });
+    connect(m_net, &common::NetFile::linkExpired, this, [this] { emit linkExpired(m_net->httpStatus()); });
     connect(m_net, &QIODevice::readyRead, this, [this] { emit progress(m_net->receivedBytes(), m_net->size()); });
     m_net->open(QIODevice::ReadOnly);
 }
@@ -77,6 +82,12 @@ void RemoteSource::close()
         m_cache->close();
     if (m_net && m_net->isOpen())
         m_net->close();
+}
+
+void RemoteSource::relink(const QUrl& url)
+{
+    if (!m_net || !m_net->relink(url))
+        emit failed(QStringLiteral("nothing proves that the fresh link serves the same file"), common::NetFile::FileChanged, 0);
 }
 
 void RemoteSource::onHeadCaptured()

@@ -28,17 +28,23 @@ public:
     void start();
     // Stops the transfer; readers that still hold the device read errors from now on.
     void close();
+    // After linkExpired(): goes on at url from the bytes held, or fails with FileChanged
+    // when nothing proves that url serves the same file.
+    void relink(const QUrl& url);
 
 signals:
     // The device is readable, of type `mime`; `version` is its size and validator (empty
     // when the server sent no validator).
     void published(QIODevice* device, const QString& mime, const QString& version);
-    // The size could not be learnt.
-    void captureFailed();
+    // The size could not be learnt; `failure` is a common::NetFile::Failure, `status` the
+    // HTTP status (0 when none).
+    void captureFailed(int failure, int status);
     // Headers came, but the device could not be opened (`why` may be empty).
     void openFailed(const QString& why);
     // After published(): the transfer can no longer complete.
-    void failed(const QString& message);
+    void failed(const QString& message, int failure, int status);
+    // After published(): the link expired; the transfer waits for relink().
+    void linkExpired(int status);
     void progress(qint64 received, qint64 size);
 
 private:

@@ -21,6 +21,45 @@
     </message>
 </context>
 <context>
+    <name>BookSession</name>
+    <message>
+        <source>The book could not be downloaded. Check your internet connection and try again.</source>
+        <translation>The book could not be downloaded. Check your internet connection and try again.</translation>
+    </message>
+    <message>
+        <source>The download link has expired. Try again, or open the book again from your library.</source>
+        <translation>The download link has expired. Try again, or open the book again from your library.</translation>
+    </message>
+    <message>
+        <source>The book file changed on the server while it was downloading. Try again to download it anew.</source>
+        <translation>The book file changed on the server while it was downloading. Try again to download it anew.</translation>
+    </message>
+    <message>
+        <source>This file is not a book that can be read here.</source>
+        <translation>This file is not a book that can be read here.</translation>
+    </message>
+    <message>
+        <source>This book is protected by a password and can&apos;t be opened here.</source>
+        <translation>This book is protected by a password and can&apos;t be opened here.</translation>
+    </message>
+    <message>
+        <source>The book file is damaged or incomplete. Try again, or download the book anew from your library.</source>
+        <translation>The book file is damaged or incomplete. Try again, or download the book anew from your library.</translation>
+    </message>
+    <message>
+        <source>The book could not be opened. Try again; if it keeps failing, open it again from your library.</source>
+        <translation>The book could not be opened. Try again; if it keeps failing, open it again from your library.</translation>
+    </message>
+    <message>
+        <source>Opening the book was cancelled.</source>
+        <translation>Opening the book was cancelled.</translation>
+    </message>
+    <message>
+        <source>The book file can&apos;t be opened. It may have been moved or deleted.</source>
+        <translation>The book file can&apos;t be opened. It may have been moved or deleted.</translation>
+    </message>
+</context>
+<context>
     <name>CreatorText</name>
     <message>
         <source>Lumelo team</source>
@@ -420,66 +459,6 @@ Refer to the mobile version of the book reader</translation>
 </context>
 <context>
     <name>Reader</name>
-    <message>
-        <source>The address of this book is not valid.</source>
-        <translation>The address of this book is not valid.</translation>
-    </message>
-    <message>
-        <source>This kind of file can&apos;t be shown (%1).</source>
-        <translation>This kind of file can&apos;t be shown (%1).</translation>
-    </message>
-    <message>
-        <source>The file is not Zel [7812342AJR]</source>
-        <translation>The file is not Zel [7812342AJR]</translation>
-    </message>
-    <message>
-        <source>The given io device has some problem [78183JAI]</source>
-        <translation>The given io device has some problem [78183JAI]</translation>
-    </message>
-    <message>
-        <source>Too many retries, can&apos;t read the file [18739981AI]</source>
-        <translation>Too many retries, can&apos;t read the file [18739981AI]</translation>
-    </message>
-    <message>
-        <source>A general error occurred while reading the file [718638IAV]</source>
-        <translation>A general error occurred while reading the file [718638IAV]</translation>
-    </message>
-    <message>
-        <source>The book could not be read [%1].</source>
-        <translation>The book could not be read [%1].</translation>
-    </message>
-    <message>
-        <source>The server can&apos;t be reached. Check your internet connection and try again.</source>
-        <translation>The server can&apos;t be reached. Check your internet connection and try again.</translation>
-    </message>
-    <message>
-        <source>The download link has expired. Go back to your library and open the book again.</source>
-        <translation>The download link has expired. Go back to your library and open the book again.</translation>
-    </message>
-    <message>
-        <source>The book file was not found on the server [404].</source>
-        <translation>The book file was not found on the server [404].</translation>
-    </message>
-    <message>
-        <source>The download of the book stopped. Check your internet connection and try again.</source>
-        <translation>The download of the book stopped. Check your internet connection and try again.</translation>
-    </message>
-    <message>
-        <source>The server could not send the book [%1]. Try again later.</source>
-        <translation>The server could not send the book [%1]. Try again later.</translation>
-    </message>
-    <message>
-        <source>The book could not be downloaded [%1].</source>
-        <translation>The book could not be downloaded [%1].</translation>
-    </message>
-    <message>
-        <source>The book file can&apos;t be opened. It may have been moved or deleted.</source>
-        <translation>The book file can&apos;t be opened. It may have been moved or deleted.</translation>
-    </message>
-    <message>
-        <source>The book could not be downloaded.</source>
-        <translation>The book could not be downloaded.</translation>
-    </message>
     <message>
         <source>Loading...</source>
         <translation>Loading...</translation>

@@ -21,6 +21,45 @@
     </message>
 </context>
 <context>
+    <name>BookSession</name>
+    <message>
+        <source>The book could not be downloaded. Check your internet connection and try again.</source>
+        <translation>کتاب دریافت نشد. اتصال اینترنت خود را بررسی کنید و دوباره تلاش کنید.</translation>
+    </message>
+    <message>
+        <source>The download link has expired. Try again, or open the book again from your library.</source>
+        <translation>پیوند دریافت منقضی شده است. دوباره تلاش کنید یا کتاب را از کتابخانهٔ خود دوباره باز کنید.</translation>
+    </message>
+    <message>
+        <source>The book file changed on the server while it was downloading. Try again to download it anew.</source>
+        <translation>فایل کتاب هنگام دریافت روی سرور تغییر کرد. دوباره تلاش کنید تا از نو دریافت شود.</translation>
+    </message>
+    <message>
+        <source>This file is not a book that can be read here.</source>
+        <translation>این فایل کتابی نیست که بتوان اینجا خواند.</translation>
+    </message>
+    <message>
+        <source>This book is protected by a password and can&apos;t be opened here.</source>
+        <translation>این کتاب با گذرواژه محافظت شده است و اینجا باز نمی‌شود.</translation>
+    </message>
+    <message>
+        <source>The book file is damaged or incomplete. Try again, or download the book anew from your library.</source>
+        <translation>فایل کتاب آسیب دیده یا ناقص است. دوباره تلاش کنید یا کتاب را از کتابخانهٔ خود از نو دریافت کنید.</translation>
+    </message>
+    <message>
+        <source>The book could not be opened. Try again; if it keeps failing, open it again from your library.</source>
+        <translation>کتاب باز نشد. دوباره تلاش کنید؛ اگر باز هم نشد، آن را از کتابخانهٔ خود دوباره باز کنید.</translation>
+    </message>
+    <message>
+        <source>Opening the book was cancelled.</source>
+        <translation>باز کردن کتاب لغو شد.</translation>
+    </message>
+    <message>
+        <source>The book file can&apos;t be opened. It may have been moved or deleted.</source>
+        <translation>فایل کتاب باز نمی‌شود. شاید جابه‌جا یا پاک شده باشد.</translation>
+    </message>
+</context>
+<context>
     <name>CreatorText</name>
     <message>
         <source>Lumelo team</source>
@@ -420,66 +459,6 @@ Contact us with following bridges</source>
 </context>
 <context>
     <name>Reader</name>
-    <message>
-        <source>The address of this book is not valid.</source>
-        <translation>نشانی این کتاب معتبر نیست.</translation>
-    </message>
-    <message>
-        <source>This kind of file can&apos;t be shown (%1).</source>
-        <translation>این نوع فایل قابل نمایش نیست (%1).</translation>
-    </message>
-    <message>
-        <source>The file is not Zel [7812342AJR]</source>
-        <translation>این فایل Zel نیست [7812342AJR]</translation>
-    </message>
-    <message>
-        <source>The given io device has some problem [78183JAI]</source>
-        <translation>دستگاه ورودی داده شده مشکل دارد [78183JAI]</translation>
-    </message>
-    <message>
-        <source>Too many retries, can&apos;t read the file [18739981AI]</source>
-        <translation>تلاش‌ها بیش از حد شد، فایل خوانده نمی‌شود [18739981AI]</translation>
-    </message>
-    <message>
-        <source>A general error occurred while reading the file [718638IAV]</source>
-        <translation>هنگام خواندن فایل خطایی رخ داد [718638IAV]</translation>
-    </message>
-    <message>
-        <source>The book could not be read [%1].</source>
-        <translation>کتاب خوانده نشد [%1].</translation>
-    </message>
-    <message>
-        <source>The server can&apos;t be reached. Check your internet connection and try again.</source>
-        <translation>سرور در دسترس نیست. اتصال اینترنت خود را بررسی کنید و دوباره تلاش کنید.</translation>
-    </message>
-    <message>
-        <source>The download link has expired. Go back to your library and open the book again.</source>
-        <translation>پیوند دریافت منقضی شده است. به کتابخانه برگردید و کتاب را دوباره باز کنید.</translation>
-    </message>
-    <message>
-        <source>The book file was not found on the server [404].</source>
-        <translation>فایل کتاب روی سرور پیدا نشد [404].</translation>
-    </message>
-    <message>
-        <source>The download of the book stopped. Check your internet connection and try again.</source>
-        <translation>دریافت کتاب متوقف شد. اتصال اینترنت خود را بررسی کنید و دوباره تلاش کنید.</translation>
-    </message>
-    <message>
-        <source>The server could not send the book [%1]. Try again later.</source>
-        <translation>سرور نتوانست کتاب را بفرستد [%1]. بعداً دوباره تلاش کنید.</translation>
-    </message>
-    <message>
-        <source>The book could not be downloaded [%1].</source>
-        <translation>کتاب دریافت نشد [%1].</translation>
-    </message>
-    <message>
-        <source>The book file can&apos;t be opened. It may have been moved or deleted.</source>
-        <translation>فایل کتاب باز نمی‌شود. شاید جابه‌جا یا پاک شده باشد.</translation>
-    </message>
-    <message>
-        <source>The book could not be downloaded.</source>
-        <translation>کتاب دریافت نشد.</translation>
-    </message>
     <message>
         <source>Loading...</source>
         <translation>در حال بارگذاری...</translation>

@@ -74,6 +74,35 @@ PageBase {
         bookController.getBookList()
     }
 
+    // The open book's download link expired: its details, asked for again, carry a fresh one
+    // for the same format (or none).
+    function renewReaderLink(expired, answer) {
+        const book = selectedBook
+        const productId = selectedBookFormat ? selectedBookFormat.productId : 0
+        if (!book || productId === 0 || !bookController) {
+            answer("")
+            return
+        }
+        const finish = function (succeeded) {
+            bookController.getBookExtraDataSucceed.disconnect(onSucceed)
+            bookController.getBookExtraDataFailed.disconnect(onFailed)
+            const products = succeeded && book.extraData ? book.extraData.products : []
+            for (let i = 0; i < products.length; ++i) {
+                if (products[i].productId === productId) {
+                    selectedBookFormat = products[i]
+                    answer(products[i].downloadLink)
+                    return
+                }
+            }
+            answer("")
+        }
+        const onSucceed = function () { finish(true) }
+        const onFailed = function () { finish(false) }
+        bookController.getBookExtraDataSucceed.connect(onSucceed)
+        bookController.getBookExtraDataFailed.connect(onFailed)
+        bookController.getBookExtraData(book)
+    }
+
     // The point of the quadratic curve from a to b, through c, at t.
     function curve(a, c, b, t) {
         return (1 - t) * (1 - t) * a + 2 * (1 - t) * t * c + t * t * b
@@ -777,6 +806,7 @@ PageBase {
             userId: page.userController ? page.userController.userData.userId : 0
             bookId: page.selectedBook ? page.selectedBook.bookId : 0
             productId: page.selectedBookFormat ? page.selectedBookFormat.productId : 0
+            linkRenewer: page.renewReaderLink
             LayoutMirroring.enabled: false
             LayoutMirroring.childrenInherit: true
             Component.onCompleted: load()

@@ -4,15 +4,21 @@ import QmlComponents.Composed 1.0 as Composed
 import QmlInternalPages 1.0
 import Styles 1.0
 import lumelo.controllers 1.0
-import lumelo.controllers.FileReader 1.0
-import orvane.zelreader 1.0
 import Readers 1.0
 import Readers.PDF 1.0 as PDF
 import Readers.Epub 1.0 as Epub
 
-// The reader screen: fetches the book through the file reader, unwraps a container, and
-// shows the reader for the book's type. Until a reader is on screen, and whenever the file
-// fails, a panel tells what is going on; it always offers the way back.
+// The reader screen: opens the book through its session (file, container, engine, all in C++
+// on the book's own thread) and shows the reader for the book's type. Until a reader is on
+// screen, and whenever the book fails, a panel tells what is going on and why; it always
+// offers the way back.
+//
+// What the home screen (or anyone opening a book) sets: `source` (the book's address, local
+// or remote), `title`, `bookDirection`, `isUiRtl`, the identity of the place the book reopens
+// at (`userId`, `bookId`, `productId`, or `fileIdentity` for a book from the computer), and,
+// optionally, `linkRenewer` or a `refusal` found before the book was opened; then it calls load()
+// once and hides the reader on exit(). Setting another `source` and calling load() again
+// opens that book instead.
 PageBase {
     id: host
 
@@ -25,32 +31,32 @@ PageBase {
     property real userId: 0
     property real bookId: 0
     property real productId: 0
+    // The application's way to a fresh download link when the link expires:
+    // function (expiredUrl, answer), calling answer(freshUrl), or answer("") for none.
+    property var linkRenewer: null
     // A book from the computer: its place is kept under this identity instead of the ids.
     property string fileIdentity
     // Why the book can't be read, found before it was opened; shown instead of loading.
     property string refusal
     readonly property alias readingPosition: place
+    readonly property alias session: session
 
     signal exit()
 
     function load() {
-        if (refusal !== "") {
-            d.fail(refusal)
+        // A refused book is not opened: the panel shows why.
+        if (refusal !== "")
             return
-        }
         place.restore()
-        if (!UiUtilities.isValidUrl(source)) {
-            console.error("invalid source url [8168HSU]")
-            d.fail(qsTr("The address of this book is not valid."))
-            return
-        }
-        d.start()
+        session.url = source
+        session.open()
     }
 
-    state: "initial"
-    onExit: place.save()
     // Whatever happens, Escape leads back to the shelves.
     Keys.onEscapePressed: host.exit()
+    onExit: place.save()
+    state: refusal !== "" || !session.hasContent || session.state === BookSession.Failed ? "initial"
+         : session.mime === "application/pdf" ? "pdf" : "epub"
 
     // Clicks stop here, not on the screen underneath.
     MouseArea {
@@ -59,107 +65,16 @@ PageBase {
         onWheel: wheel.accepted = true
     }
 
-    QtObject {
-        id: d
+    // The whole road to the book; the readers' Document shows what it opened.
+    BookSession {
+        id: session
 
-        property var readDevice: null
-        property string mime
-        // The panel is up over a reader because the file failed under it.
-        property bool failed: false
-        property bool tornDown: false
-
-        function start() {
-            failed = false
-            loadingViewer.operation = d.start
-            loadingViewer.operationState = Composed.OperationViewer.Processing
-            unloadReaders()
-            // The same URL is never read twice: clearing it first makes a retry fetch again.
-            fileReader.url = ""
-            fileReader.url = host.source
-        }
-
-        function fail(text) {
-            failed = true
-            loadingViewer.errMessage = text
-            loadingViewer.operationState = Composed.OperationViewer.Fail
-        }
-
-        // Documents first, then the container, so nothing reads a device that goes away.
-        function unloadReaders() {
-            readDevice = null
-            mime = ""
-            host.state = "initial"
-            zelReader.unload()
-        }
-
-        function teardown() {
-            if (tornDown)
-                return
-            tornDown = true
-            readDevice = null
-            readerLoader.sourceComponent = undefined
-            zelReader.unload()
-        }
-
-        function open(device, type, fromContainer) {
-            readDevice = device
-            mime = type
-            if (type === "application/pdf") {
-                host.state = "pdf"
-            } else if (type === "application/epub+zip") {
-                host.state = "epub"
-            } else {
-                if (fromContainer)
-                    console.error("unknown mime (767713AKIR): %1".arg(type))
-                else
-                    console.error("unknown mime (767713AKIR)")
-                d.fail(qsTr("This kind of file can't be shown (%1).").arg(type))
-            }
-        }
-
-        function containerText(code) {
-            switch (code) {
-            case 977: return qsTr("The file is not Zel [7812342AJR]")
-            case 978: return qsTr("The given io device has some problem [78183JAI]")
-            case 979: return qsTr("Too many retries, can't read the file [18739981AI]")
-            case 980: return qsTr("A general error occurred while reading the file [718638IAV]")
-            }
-            console.warn("unknown error occurred [716384AGV]")
-            return qsTr("The book could not be read [%1].").arg(code)
-        }
-
-        function statusText(status) {
-            if (status === 0)
-                return qsTr("The server can't be reached. Check your internet connection and try again.")
-            if (status === 401 || status === 403 || status === 410)
-                return qsTr("The download link has expired. Go back to your library and open the book again.")
-            if (status === 404)
-                return qsTr("The book file was not found on the server [404].")
-            if (status >= 200 && status < 300)
-                return qsTr("The download of the book stopped. Check your internet connection and try again.")
-            if (status >= 500)
-                return qsTr("The server could not send the book [%1]. Try again later.").arg(status)
-            return qsTr("The book could not be downloaded [%1].").arg(status)
-        }
-
-        // The file reader only says that it failed; the server's answer to a HEAD request
-        // tells the user why. The general text stands until (and unless) the answer comes.
-        function fileFailed() {
-            const url = fileReader.url.toString()
-            if (url.length === 0 || url.startsWith("file:")) {
-                fail(qsTr("The book file can't be opened. It may have been moved or deleted."))
-                return
-            }
-            fail(qsTr("The book could not be downloaded."))
-            const probe = new XMLHttpRequest()
-            probe.onreadystatechange = function () {
-                if (probe.readyState !== XMLHttpRequest.DONE || fileReader.url.toString() !== url || !d.failed)
-                    return
-                console.warn("the book file failed, the server answers %1 [27461RH]".arg(probe.status))
-                loadingViewer.errMessage = statusText(probe.status)
-            }
-            probe.open("HEAD", url)
-            probe.send()
+        objectName: "bookSession"
+        onFreshLinkNeeded: {
+            if (host.linkRenewer)
+                host.linkRenewer(expired, function (fresh) { session.provideFreshLink(fresh) })
+            else
+                session.provideFreshLink("")
         }
     }
 
@@ -178,8 +93,7 @@ PageBase {
         PDF.ReaderM2 {
             objectName: "pdfReader"
             doc.autoLoad: false
-            doc.source: d.readDevice
-            doc.mime: d.mime
+            doc.session: session
             doc.direction: host.bookDirection
             title: host.title
             uiRtl: host.isUiRtl
@@ -194,10 +108,9 @@ PageBase {
         Epub.Reader {
             objectName: "epubReader"
             doc.autoLoad: false
-            doc.source: d.readDevice
-            doc.mime: d.mime
+            doc.session: session
             // Layouts of this file are kept and reopen at once.
-            doc.bookIdentity: fileReader.identity
+            doc.bookIdentity: session.identity
             doc.direction: host.bookDirection
             title: host.title
             uiRtl: host.isUiRtl
@@ -218,43 +131,6 @@ PageBase {
         fileIdentity: host.fileIdentity
     }
 
-    ZelReader {
-        id: zelReader
-
-        onLoaded: d.open(zelReader.extraDevice, zelReader.mime, true)
-        onLoadStateChanged: {
-            console.debug("Load state changed...", loadState)
-            if (loadState === ZelReader.Loading) {
-                d.failed = false
-                loadingViewer.operationState = Composed.OperationViewer.Processing
-            } else if (loadState === ZelReader.Failed) {
-                console.error("loading failed with error %1> %2".arg(error.code).arg(error.message))
-                d.fail(d.containerText(error.code))
-            }
-        }
-    }
-
-    // Declared last: destroyed after the readers and the container that read its device.
-    FileReader {
-        id: fileReader
-
-        objectName: "fileReader"
-        onLoaded: {
-            console.debug("the MIME is %1".arg(mime))
-            if (mime === "zel") {
-                loadingViewer.operation = function () { zelReader.load(fileReader.device, fileReader.mime) }
-                loadingViewer.run()
-            } else {
-                d.open(device, mime, false)
-            }
-        }
-        onLoadFailed: d.fileFailed()
-        Component.onDestruction: {
-            console.debug("destroying file reader")
-            d.teardown()
-        }
-    }
-
     Rectangle {
         id: loadingPanel
 
@@ -265,7 +141,7 @@ PageBase {
         z: 30
         radius: 20
         color: Style.activePalette.mainBg
-        opacity: host.state === "initial" || d.failed ? 1 : 0
+        opacity: host.state === "initial" ? 1 : 0
         visible: opacity > 0
 
         Behavior on opacity { NumberAnimation { duration: Style.motion.longDuration } }
@@ -277,10 +153,16 @@ PageBase {
             anchors.fill: parent
             anchors.margins: 20
             title: qsTr("Loading...")
+            errMessage: host.refusal !== "" ? host.refusal : session.reason
+            operationState: host.refusal !== "" || session.state === BookSession.Failed
+                            ? Composed.OperationViewer.Fail : Composed.OperationViewer.Processing
             rtl: host.isUiRtl
             // Cancellable from the start: a download can stall or fail at any point.
             cancellable: true
-            operation: d.start
+            operation: function () {
+                if (host.refusal === "")
+                    session.retry()
+            }
             onCancel: host.exit()
         }
     }

@@ -13,6 +13,7 @@
 #include "library/BookModel.h"
 #include "library/LocalBooks.h"
 #include "library/ReadingPosition.h"
+#include "reader/BookSession.h"
 #include "ui/AppController.h"
 #include "ui/CachedNetFactory.h"
 #include "ui/Clipboard.h"
@@ -64,6 +65,7 @@ void QmlTypes::registerAll()
     qmlRegisterType<BookModel>(Models, 1, 0, "BookModel");
     qmlRegisterType<UpdateController>(Controllers, 1, 0, "UpdateController");
     qmlRegisterType<ReadingPosition>(Controllers, 1, 0, "ReadingPosition");
+    qmlRegisterType<BookSession>(Controllers, 1, 0, "BookSession");
     qmlRegisterSingletonType<LocalBooks>(Controllers, 1, 0, "LocalBooks", [](QQmlEngine*, QJSEngine*) -> QObject* {
         QQmlEngine::setObjectOwnership(LocalBooks::instance(), QQmlEngine::CppOwnership);
         return LocalBooks::instance();

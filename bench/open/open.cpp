@@ -4,20 +4,18 @@
 // in the same run, the same file downloaded whole at the same rate and then opened.
 // Also what page objects cost for a book of about 20,000 pages, and the GUI thread's longest
 // stall while a 2,000-page PDF (and the manual) opens and is paged through and a 900-page
-// EPUB is laid out, all read the application's way through the file reader.
+// EPUB is laid out, all read the application's way, through their book session.
 #include "../EventLoop.h"
-#include "filereader/FileReader.h"
+#include "reader/BookSession.h"
 
 #include "ContainerWriter.h"
 #include "Document.h"
 #include "Page.h"
 #include "RenderWatcher.h"
 
-#include <common/DeviceThread.h>
 #include <folion/Folion.h>
 #include <folion/Page.h>
 #include <httpserver/HttpTestServer.h>
-#include <zel_reader/ZelReader.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -142,8 +140,9 @@ bool waitFor(const std::function<bool()>& done, int timeoutMs = GiveUpMs)
     return bench::waitFor(done, timeoutMs);
 }
 
-// Page 0 of a device, through the document item, rendered; false with why on failure.
-bool firstPage(QIODevice* device, const QString& mime, QString* why)
+// Page 0 through the document item, rendered, of a session's book (when given) or of a
+// device; false with why on failure.
+bool firstPage(BookSession* session, QIODevice* device, const QString& mime, QString* why)
 {
     folionqml::Document doc;
     bool failed = false;
@@ -151,8 +150,12 @@ bool firstPage(QIODevice* device, const QString& mime, QString* why)
         failed = true;
         *why = e.message();
     });
-    doc.setMime(mime);
-    doc.setSource(device);
+    if (session) {
+        doc.setSession(session);
+    } else {
+        doc.setMime(mime);
+        doc.setSource(device);
+    }
     doc.load();
     if (!waitFor([&] { return failed || doc.pageCount() > 0; }) || failed) {
         if (why->isEmpty())
@@ -179,6 +182,11 @@ bool firstPage(QIODevice* device, const QString& mime, QString* why)
         return false;
     }
     return true;
+}
+
+bool firstPage(BookSession* session, QString* why)
+{
+    return firstPage(session, nullptr, QString(), why);
 }
 
 // Page 0 through the engine alone, reading the device on this thread.
@@ -215,75 +223,16 @@ bool enginePage(QIODevice* device, const QString& mime, QString* why)
         *why = QStringLiteral("page 0 did not load");
         return false;
     }
-    try {
-        if (!page->render(QSize(RenderWidth, RenderWidth * 8), 1, 1)) {
-            *why = QStringLiteral("page 0 did not render");
-            return false;
-        }
-    } catch (const common::Error& e) {
-        *why = e.message();
+    common::Error renderError;
+    if (!page->render(QSize(RenderWidth, RenderWidth * 8), 1, 1, folion::Page::Raster, &renderError)) {
+        *why = renderError.isError() ? renderError.message() : QStringLiteral("page 0 did not render");
         return false;
     }
     return true;
 }
 
-// The book inside a container: device and mime become the content's.
-bool unwrap(zel_reader::ZelReader& reader, QIODevice*& device, QString& mime)
-{
-    bool parsed = false, refused = false;
-    QObject::connect(&reader, &zel_reader::ZelReader::loaded, [&] { parsed = true; });
-    QObject::connect(&reader, &zel_reader::ZelReader::loadFailed, [&] { refused = true; });
-    common::Error error;
-    reader.load(error, device, QStringLiteral("zel"));
-    if (error.code() > 0 || !waitFor([&] { return parsed || refused; }) || refused)
-        return false;
-    device = reader.extraContent();
-    mime = reader.mime();
-    return device != nullptr;
-}
-
-// The container reader where the file reader's device lives, as the container element
-// makes it; it goes with the device thread's last holder.
-struct ContainerThere
-{
-    zel_reader::ZelReader* reader = nullptr;
-    common::DeviceThread* thread = nullptr;
-
-    ~ContainerThere()
-    {
-        if (thread)
-            thread->release(reader);
-    }
-
-    bool unwrap(QIODevice*& device, QString& mime)
-    {
-        thread = common::DeviceThread::of(device);
-        if (!thread || !thread->hold()) {
-            thread = nullptr;
-            return false;
-        }
-        reader = new zel_reader::ZelReader;
-        reader->moveToThread(thread);
-        bool parsed = false, refused = false;
-        QObject context;
-        QObject::connect(reader, &zel_reader::ZelReader::loaded, &context, [&] { parsed = true; });
-        QObject::connect(reader, &zel_reader::ZelReader::loadFailed, &context, [&] { refused = true; });
-        thread->post([r = reader, device] {
-            common::Error error;
-            r->load(error, device, QStringLiteral("zel"));
-            if (error.code() > 0)
-                emit r->loadFailed(error);
-        });
-        if (!waitFor([&] { return parsed || refused; }) || refused)
-            return false;
-        // Idle once it has announced the header.
-        device = reader->extraContent();
-        mime = reader->mime();
-        return device != nullptr;
-    }
-};
-
-// The application's road: URL -> file reader -> (container) -> document -> page 0.
+// The application's road: URL -> book session (file reader, container, engine) -> document
+// -> page 0.
 Sample remoteOpen(testsupport::HttpTestServer& server, const QString& path)
 {
     Sample s;
@@ -292,26 +241,19 @@ Sample remoteOpen(testsupport::HttpTestServer& server, const QString& path)
     StallMeter stalls;
     QElapsedTimer clock;
     clock.start();
-    FileReader reader;
-    bool failed = false;
-    QObject::connect(&reader, &FileReader::loadFailed, [&] { failed = true; });
-    reader.setUrl(server.url(path));
-    if (!waitFor([&] { return failed || reader.state() == FileReader::Loaded; }) || failed) {
-        s.error = QStringLiteral("the file reader failed");
+    BookSession session;
+    session.setUrl(server.url(path));
+    session.open();
+    if (!waitFor([&] { return session.state() == BookSession::Failed || session.hasContent(); })
+        || session.state() == BookSession::Failed) {
+        s.error = session.reason();
         return s;
     }
-    QIODevice* device = reader.device();
-    QString mime = reader.mime();
-    ContainerThere container;
-    if (mime == QLatin1String("zel") && !container.unwrap(device, mime)) {
-        s.error = QStringLiteral("the container did not open");
-        return s;
-    }
-    s.ok = firstPage(device, mime, &s.error);
+    s.ok = firstPage(&session, &s.error);
     s.ms = double(clock.nsecsElapsed()) / 1e6;
     s.stallMs = stalls.longestMs();
     s.requests = server.requestCount(path);
-    s.bytes = reader.receivedBytes();
+    s.bytes = session.receivedBytes();
     return s;
 }
 
@@ -322,7 +264,9 @@ Sample downloadThenOpen(testsupport::HttpTestServer& server, const QString& path
     QElapsedTimer clock;
     clock.start();
     QNetworkAccessManager manager;
-    QTemporaryFile file(QDir::temp().filePath(QStringLiteral("bench-open-XXXXXX")));
+    // Named as the book is, so that the session knows its type.
+    QTemporaryFile file(QDir::temp().filePath(container ? QStringLiteral("bench-open-XXXXXX.zel")
+                                                        : QStringLiteral("bench-open-XXXXXX.pdf")));
     if (!file.open()) {
         s.error = QStringLiteral("no temporary file");
         return s;
@@ -337,15 +281,16 @@ Sample downloadThenOpen(testsupport::HttpTestServer& server, const QString& path
     s.bytes = file.size();
     reply->deleteLater();
     file.flush();
-    file.seek(0);
-    QIODevice* device = &file;
-    QString mime = QStringLiteral("application/pdf");
-    zel_reader::ZelReader reader;
-    if (container && !unwrap(reader, device, mime)) {
-        s.error = QStringLiteral("the container did not open");
+    // Opened as the application opens a local book: through its session.
+    BookSession session;
+    session.setUrl(QUrl::fromLocalFile(file.fileName()));
+    session.open();
+    if (!waitFor([&] { return session.state() == BookSession::Failed || session.hasContent(); })
+        || session.state() == BookSession::Failed) {
+        s.error = session.reason();
         return s;
     }
-    s.ok = firstPage(device, mime, &s.error);
+    s.ok = firstPage(&session, &s.error);
     s.ms = double(clock.nsecsElapsed()) / 1e6;
     s.requests = 1;
     return s;
@@ -405,20 +350,20 @@ qint64 heapInUse()
     return qint64(info.uordblks) + qint64(info.hblkhd);
 }
 
-// A local book the application's way: the file reader's device, on the book's device
-// thread, given to the document item. The document goes first, then the file.
+// A local book the application's way: its session, on the book's own thread, shown by the
+// document item.
 struct LocalBook
 {
-    FileReader reader;
+    BookSession session;
     folionqml::Document doc;
 
-    bool open(const QString& path, const QString& mime)
+    bool open(const QString& path)
     {
-        reader.setUrl(QUrl::fromLocalFile(path));
-        if (reader.state() != FileReader::Loaded)
+        session.setUrl(QUrl::fromLocalFile(path));
+        doc.setSession(&session);
+        session.open();
+        if (!waitFor([&] { return session.hasContent() || session.state() == BookSession::Failed; }) || !session.hasContent())
             return false;
-        doc.setMime(mime);
-        doc.setSource(reader.device());
         doc.load();
         return waitFor([&] { return doc.pageCount() > 0; });
     }
@@ -449,11 +394,11 @@ bool guiStalls(const QStringList& pdfPaths, const QString& epubPath)
 {
     constexpr double TargetMs = 16;
     bool met = true;
-    std::printf("\nGUI thread's longest stall, books read through the file reader (target < %.0f ms)\n", TargetMs);
+    std::printf("\nGUI thread's longest stall, books read through their session (target < %.0f ms)\n", TargetMs);
     for (const QString& pdfPath : pdfPaths) {
         StallMeter stalls;
         LocalBook book;
-        if (!book.open(pdfPath, QStringLiteral("application/pdf"))) {
+        if (!book.open(pdfPath)) {
             std::printf("  %s did not open\n", qPrintable(pdfPath));
             met = false;
             continue;
@@ -477,7 +422,7 @@ bool guiStalls(const QStringList& pdfPaths, const QString& epubPath)
         book.doc.setWidth(450);
         book.doc.setHeight(600);
         book.doc.setFontSize(12);
-        if (!book.open(epubPath, QStringLiteral("application/epub+zip"))) {
+        if (!book.open(epubPath)) {
             std::printf("  %s did not open\n", qPrintable(epubPath));
             return false;
         }
@@ -513,33 +458,32 @@ bool guiStalls(const QStringList& pdfPaths, const QString& epubPath)
 
 void pageObjectCost(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    folionqml::Document doc;
+    LocalBook book;
     qint64 before = 0, after = 0;
     int pages = 0;
-    QObject::connect(&doc, &folionqml::Document::documentLoaded, [&] {
+    QObject::connect(&book.doc, &folionqml::Document::documentLoaded, [&] {
         malloc_trim(0);
         before = heapInUse();
     });
-    doc.setMime(QStringLiteral("application/pdf"));
-    doc.setSource(&file);
-    doc.load();
-    if (!waitFor([&] { return doc.pageCount() > 0; }))
+    if (!book.open(path))
         return;
     after = heapInUse();
-    pages = doc.pageCount();
+    pages = book.doc.pageCount();
     QElapsedTimer clock;
     clock.start();
-    QFile again(path);
     QString why;
-    if (again.open(QIODevice::ReadOnly) && firstPage(&again, QStringLiteral("application/pdf"), &why))
-        std::printf("\nlocal open of that file to page 0 rendered: %.0f ms\n", double(clock.nsecsElapsed()) / 1e6);
+    {
+        BookSession again;
+        again.setUrl(QUrl::fromLocalFile(path));
+        again.open();
+        if (waitFor([&] { return again.hasContent() || again.state() == BookSession::Failed; }) && again.hasContent()
+            && firstPage(&again, &why))
+            std::printf("\nlocal open of that file to page 0 rendered: %.0f ms\n", double(clock.nsecsElapsed()) / 1e6);
+    }
     const double perPage = double(after - before) / pages;
     std::printf("\npage objects: %d pages cost %.1f MB (%.0f bytes a page; 20,000 pages: %.1f MB, target < 20 MB)"
                 " with %d engine context(s) made for them\n",
-                pages, double(after - before) / 1e6, perPage, perPage * 20000 / 1e6, doc.engine()->pageContextsMade());
+                pages, double(after - before) / 1e6, perPage, perPage * 20000 / 1e6, book.doc.engine()->pageContextsMade());
 }
 
 } // namespace

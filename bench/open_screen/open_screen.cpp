@@ -1,9 +1,9 @@
 // bench_open_screen: what the screens add to opening a book. Each case goes from "open this
-// URL" to page 0 on screen in the real reader (Reader.qml under Xvfb: file reader, container
-// element, PDF reader, page view, the frame that shows the image). Beside it, in the same
-// run, the engine alone: the file reader's device, the container reader when there is one,
-// the engine's open, page 0 loaded and rendered at the size the screen shows it.
-#include "filereader/FileReader.h"
+// URL" to page 0 on screen in the real reader (Reader.qml under Xvfb: the book session, PDF
+// reader, page view, the frame that shows the image). Beside it, in the same run, the engine
+// alone: the session's file and container, the engine's open, page 0 loaded and rendered at
+// the size the screen shows it.
+#include "reader/BookSession.h"
 #include "../ScreenBench.h"
 
 #include <common/Error.h>
@@ -11,7 +11,6 @@
 #include <folion/Page.h>
 #include <folion/RenderResult.h>
 #include <httpserver/HttpTestServer.h>
-#include <zel_reader/ZelReader.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -24,8 +23,10 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 using bench::median;
 using bench::waitFor;
@@ -51,57 +52,44 @@ QQuickItem* findItem(QQuickItem* root, const QString& name)
     return nullptr;
 }
 
-// The engine alone, from the URL to page 0 rendered; -1 on failure.
+// The engine alone, from the URL to page 0 rendered; -1 on failure. The book's session makes
+// the road (file, container, engine on the book's thread); the engine is driven there.
 double engineOnly(const QUrl& url)
 {
     QElapsedTimer clock;
     clock.start();
-    FileReader reader;
-    zel_reader::ZelReader container;
-    folion::Folion engine;
-    folion::Page* page = nullptr;
-    bool failed = false;
-    bool rendered = false;
-    QObject::connect(&engine, &folion::Folion::loadingDocumentFailed, [&] { failed = true; });
-    QObject::connect(&engine, &folion::Folion::documentLoaded, [&] {
-        common::Error error;
-        page = engine.createPage(error, 0);
-        if (!page) {
-            failed = true;
-            return;
-        }
-        QObject::connect(page, &folion::Page::loadingPageFailed, [&] { failed = true; });
-        QObject::connect(page, &folion::Page::pageLoaded, [&] {
-            const QSize size = page->defaultSize();
-            rendered = !page->render(QSize(qRound(size.width() * Zoom), qRound(size.height() * Zoom)), 1, 1).isNull();
-            failed = !rendered;
-        });
-        page->loadPage();
-    });
-    const auto open = [&](QIODevice* device, const QString& mime) {
-        common::Error error;
-        engine.loadDoc(error, device, mime, QStringLiteral("bench"));
-        failed = failed || error.isError();
-    };
-    QObject::connect(&container, &zel_reader::ZelReader::loadFailed, [&] { failed = true; });
-    QObject::connect(&container, &zel_reader::ZelReader::loaded, [&] { open(container.extraContent(), container.mime()); });
-    QObject::connect(&reader, &FileReader::loadFailed, [&] { failed = true; });
-    QObject::connect(&reader, &FileReader::loaded, [&] {
-        if (reader.mime() == QLatin1String("zel")) {
+    BookSession session;
+    session.setUrl(url);
+    session.open();
+    if (!waitFor([&] { return session.hasContent() || session.state() == BookSession::Failed; }) || !session.hasContent())
+        return -1;
+    folion::Folion* engine = session.roadEngine();
+    auto done = std::make_shared<std::atomic<int>>(0); // 1 rendered, 2 failed
+    QMetaObject::invokeMethod(engine, [engine, device = session.roadDevice(), mime = session.roadMime(), done] {
+        QObject::connect(engine, &folion::Folion::loadingDocumentFailed, engine, [done] { *done = 2; });
+        QObject::connect(engine, &folion::Folion::documentLoaded, engine, [engine, done] {
             common::Error error;
-            container.load(error, reader.device(), reader.mime());
-            failed = failed || error.isError();
-        } else {
-            open(reader.device(), reader.mime());
-        }
-    });
-    reader.setUrl(url);
-    const bool done = waitFor([&] { return failed || rendered; });
+            folion::Page* page = engine->createPage(error, 0);
+            if (!page) {
+                *done = 2;
+                return;
+            }
+            QObject::connect(page, &folion::Page::loadingPageFailed, page, [done] { *done = 2; });
+            QObject::connect(page, &folion::Page::pageLoaded, page, [page, done] {
+                const QSize size = page->defaultSize();
+                const bool ok = !page->render(QSize(qRound(size.width() * Zoom), qRound(size.height() * Zoom)), 1, 1).isNull();
+                *done = ok ? 1 : 2;
+            });
+            page->loadPage();
+        });
+        common::Error error;
+        engine->loadDoc(error, device, mime, QStringLiteral("bench"));
+        if (error.isError())
+            *done = 2;
+    }, Qt::QueuedConnection);
+    const bool finished = waitFor([&] { return *done != 0; });
     const double ms = clock.nsecsElapsed() / 1e6;
-    delete page;
-    engine.unloadDoc();
-    container.unload();
-    return done && rendered ? ms : -1;
+    return finished && *done == 1 ? ms : -1;
 }
 
 // The real reader screen, from load() to the first frame that shows page 0; -1 on failure.

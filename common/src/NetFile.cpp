@@ -50,6 +50,12 @@ bool retryableStatus(int status)
     return status >= 500 || status == 408 || status == 429;
 }
 
+// What a store's signed link answers once its time is up.
+bool expiredStatus(int status)
+{
+    return status == 401 || status == 403 || status == 410;
+}
+
 // "bytes FIRST-LAST/TOTAL"; total is -1 for "*".
 bool parseContentRange(const QByteArray& header, qint64& first, qint64& last, qint64& total)
 {
@@ -140,8 +146,10 @@ bool NetFile::open(OpenMode mode)
     m_etag.clear();
     m_lastModified.clear();
     m_contentType.clear();
-    m_headCaptured = m_ranges = m_complete = m_failed = false;
-    m_announceHead = m_announceCaptureFailed = m_finishedSent = false;
+    m_headCaptured = m_ranges = m_complete = m_failed = m_expired = false;
+    m_announceHead = m_announceCaptureFailed = m_finishedSent = m_announceExpired = false;
+    m_failure = NoFailure;
+    m_failStatus = 0;
     m_failMessage.clear();
     m_fillerNext = 0;
     m_lastDemandEnd = -1;
@@ -221,6 +229,8 @@ qint64 NetFile::readData(char* data, qint64 maxSize)
     if (n < want) {
         if (m_failed)
             return n > 0 ? n : -1;
+        if (m_expired)
+            return n; // the bytes come once the link is renewed
         m_lastMissAt = m_clock.elapsed();
         if (m_ranges) {
             // Readers ask again and again while they wait: one entry is enough.
@@ -398,6 +408,10 @@ bool NetFile::checkAnswer(TransferList::iterator it)
     }
     if (!m_headCaptured)
         return captureHead(it, status);
+    if (expiredStatus(status)) {
+        expire(status);
+        return false;
+    }
 
     const QString changed = QStringLiteral("the file changed on the server while it was downloading (%1)").arg(m_url.toDisplayString());
     // A validator that went missing proves nothing the same: bytes of another version
@@ -405,7 +419,7 @@ bool NetFile::checkAnswer(TransferList::iterator it)
     const QByteArray etag = reply->rawHeader("ETag");
     const QByteArray modified = reply->rawHeader("Last-Modified");
     if ((!m_etag.isEmpty() && etag != m_etag) || (!m_lastModified.isEmpty() && modified != m_lastModified)) {
-        fail(changed);
+        fail(changed, FileChanged, status);
         return false;
     }
     if (status == 206) {
@@ -416,7 +430,7 @@ bool NetFile::checkAnswer(TransferList::iterator it)
         }
         if (total >= 0 && total != m_size) {
             fail(QStringLiteral("the file changed on the server while it was downloading: its size went from %1 to %2 (%3)")
-                     .arg(m_size).arg(total).arg(m_url.toDisplayString()));
+                     .arg(m_size).arg(total).arg(m_url.toDisplayString()), FileChanged, status);
             return false;
         }
         if (first != t.pos) {
@@ -432,13 +446,13 @@ bool NetFile::checkAnswer(TransferList::iterator it)
     if (status == 200) {
         // The whole file for a range request is what If-Range gives when the file changed.
         if (t.ranged) {
-            fail(changed);
+            fail(changed, FileChanged, status);
             return false;
         }
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid() && length.toLongLong() != m_size) {
             fail(QStringLiteral("the file changed on the server while it was downloading: its size went from %1 to %2 (%3)")
-                     .arg(m_size).arg(length.toLongLong()).arg(m_url.toDisplayString()));
+                     .arg(m_size).arg(length.toLongLong()).arg(m_url.toDisplayString()), FileChanged, status);
             return false;
         }
         t.start = t.pos = 0;
@@ -446,7 +460,8 @@ bool NetFile::checkAnswer(TransferList::iterator it)
         t.checked = true;
         return true;
     }
-    fail(QStringLiteral("the server answered HTTP status %1 for %2").arg(status).arg(m_url.toDisplayString()));
+    fail(QStringLiteral("the server answered HTTP status %1 for %2").arg(status).arg(m_url.toDisplayString()),
+         NetworkFailure, status);
     return false;
 }
 
@@ -547,7 +562,8 @@ void NetFile::giveUp(const QString& why, uint networkError, uint httpStatus)
     if (!m_headCaptured)
         failCapture(networkError, httpStatus, why);
     else
-        fail(QStringLiteral("the download of %1 stopped: %2").arg(m_url.toDisplayString(), why));
+        fail(QStringLiteral("the download of %1 stopped: %2").arg(m_url.toDisplayString(), why), NetworkFailure,
+             int(httpStatus));
 }
 
 NetFile::Budget* NetFile::budgetAt(qint64 pos)
@@ -609,7 +625,7 @@ void NetFile::wakeAt(qint64 clockMs)
 
 void NetFile::wake()
 {
-    if (!isOpen() || m_failed || m_complete)
+    if (!isOpen() || m_failed || m_complete || m_expired)
         return;
     if (!m_headCaptured) {
         if (m_transfers.empty() && !backingOff(0))
@@ -641,11 +657,50 @@ void NetFile::dropAll()
         drop(m_transfers.begin());
 }
 
-void NetFile::fail(const QString& message)
+void NetFile::expire(int status)
+{
+    if (m_expired || m_failed)
+        return;
+    qWarning().noquote() << QStringLiteral("netfile: the link expired (HTTP status %1) [40NF33]").arg(status);
+    m_expired = true;
+    m_failure = LinkExpired;
+    m_failStatus = status;
+    // What was on its way is asked for again at the fresh address.
+    for (const Transfer& t : m_transfers) {
+        if (t.filler)
+            m_fillerNext = qMin(m_fillerNext, t.pos);
+        else if (t.end > t.pos)
+            m_wanted.push_back({t.pos, t.end});
+    }
+    dropAll();
+    m_wakeTimer->stop();
+    m_announceExpired = true;
+}
+
+bool NetFile::relink(const QUrl& url)
+{
+    // Without a validator nothing proves that the fresh address serves these bytes.
+    if (!m_expired || m_failed || (m_etag.isEmpty() && m_lastModified.isEmpty()))
+        return false;
+    m_url = url;
+    m_expired = false;
+    m_failure = NoFailure;
+    m_failStatus = 0;
+    // The budgets were spent on the old address.
+    m_budgets.clear();
+    qDebug() << "netfile: goes on at a fresh link [40NF34]";
+    schedule();
+    return true;
+}
+
+void NetFile::fail(const QString& message, Failure why, int status)
 {
     if (m_failed)
         return;
     m_failed = true;
+    m_expired = false;
+    m_failure = why;
+    m_failStatus = status;
     setErrorString(message);
     qCritical().noquote() << QStringLiteral("netfile: %1 [40NF31]").arg(message);
     dropAll();
@@ -658,6 +713,8 @@ void NetFile::failCapture(uint networkError, uint httpStatus, const QString& why
     if (m_failed)
         return;
     m_failed = true;
+    m_failure = expiredStatus(int(httpStatus)) ? LinkExpired : NetworkFailure;
+    m_failStatus = int(httpStatus);
     setErrorString(QStringLiteral("can not learn the size of %1: %2").arg(m_requestedUrl.toDisplayString(), why));
     qCritical().noquote() << QStringLiteral("netfile: %1 [40NF30]").arg(errorString());
     dropAll();
@@ -683,6 +740,12 @@ void NetFile::announce(bool newBytes)
             return;
         newBytes = true; // the size changed: devices in front refresh it on readyRead
     }
+    if (m_announceExpired) {
+        m_announceExpired = false;
+        emit linkExpired();
+        if (!alive())
+            return;
+    }
     if (!m_failMessage.isEmpty()) {
         const QString message = m_failMessage;
         m_failMessage.clear();
@@ -704,7 +767,7 @@ void NetFile::announce(bool newBytes)
 
 void NetFile::schedule()
 {
-    if (!m_headCaptured || m_failed || m_complete || !isOpen())
+    if (!m_headCaptured || m_failed || m_complete || m_expired || !isOpen())
         return;
     bool fillerRunning = false;
     int demands = 0;
@@ -780,7 +843,7 @@ void NetFile::schedule()
 
 void NetFile::startFiller(qint64 from)
 {
-    if (m_failed || m_complete)
+    if (m_failed || m_complete || m_expired)
         return;
     Transfer t;
     t.filler = true;

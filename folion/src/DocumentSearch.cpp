@@ -80,9 +80,10 @@ void DocumentSearch::cancel()
     m_run.reset();
     if (m_loading) {
         // Ends its load run; a page already on the pool goes when its answer comes back.
-        m_pages.removeAll(m_loading);
-        delete m_loading;
+        Page* page = m_loading;
         m_loading = nullptr;
+        m_pages.removeAll(page);
+        delete page;
     }
     m_inFlight = 0;
 }
@@ -177,7 +178,8 @@ void DocumentSearch::loadNext()
             return;
         qCritical().noquote() << "search: page" << n << "did not load (7638199)" << failure.message();
         m_loading = nullptr;
-        QMetaObject::invokeMethod(this, [this, run, page, n] { pageDone(run, page, n, {}); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this, run, guarded = QPointer<Page>(page), n] { pageDone(run, guarded, n, {}); },
+                                  Qt::QueuedConnection);
     });
     page->loadPage();
 }
@@ -194,13 +196,15 @@ void DocumentSearch::pageLoaded(Page* page)
     const QString text = m_text;
     const Page::SearchMode mode = m_mode;
     const int n = page->number();
+    // The document (and its pages) may go before the answer is taken.
+    const QPointer<Page> guarded(page);
     // Search thread: the page's text operations take its data lock and a context of the pool.
-    m_thread.start([this, run, tasks, page, n, text, mode] {
+    m_thread.start([this, run, tasks, page, guarded, n, text, mode] {
         QVector<QVector<QRectF>> hits;
         if (!run->cancelled.loadAcquire())
             hits = page->searchHits(text, nullptr, mode);
         // Posted while the destructor still waits for this task, so this object is alive.
-        QMetaObject::invokeMethod(this, [this, run, page, n, hits] { pageDone(run, page, n, hits); },
+        QMetaObject::invokeMethod(this, [this, run, guarded, n, hits] { pageDone(run, guarded, n, hits); },
                                   Qt::QueuedConnection);
         QMutexLocker lock(&tasks->mutex);
         if (--tasks->running == 0)
@@ -209,10 +213,10 @@ void DocumentSearch::pageLoaded(Page* page)
     pump();
 }
 
-void DocumentSearch::pageDone(const std::shared_ptr<Run>& run, Page* page, int number,
+void DocumentSearch::pageDone(const std::shared_ptr<Run>& run, const QPointer<Page>& guarded, int number,
                               const QVector<QVector<QRectF>>& hits)
 {
-    if (page) {
+    if (Page* page = guarded.data()) {
         m_pages.removeAll(page);
         delete page;
     }

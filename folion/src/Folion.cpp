@@ -466,6 +466,17 @@ Folion::Folion(QObject* parent)
     d->pool = new ContextPool(d->context);
 }
 
+Folion* Folion::create(common::Error& error, QObject* parent)
+{
+    error.clear();
+    try {
+        return new Folion(parent);
+    } catch (const common::Error& failed) {
+        error.set(failed.code(), failed.message());
+    }
+    return nullptr;
+}
+
 Folion::~Folion()
 {
     // Pages hold cloned contexts that must go before the lock set, wherever they live now.
@@ -525,11 +536,11 @@ void Folion::loadDoc(common::Error& error, QIODevice* device, QString mime, QStr
 {
     error.clear();
     if (!device) {
-        error.set(7129873, QStringLiteral("device could not be null"));
+        error.set(NullDevice, QStringLiteral("device could not be null"));
         return;
     }
     if (!device->isOpen() || !device->isReadable()) {
-        error.set(7129874, QStringLiteral("device is not open"));
+        error.set(DeviceNotOpen, QStringLiteral("device is not open"));
         return;
     }
     replacePagesParent();
@@ -541,7 +552,7 @@ void Folion::loadDoc(common::Error& error, QIODevice* device, QString mime, QStr
     StreamState* state = nullptr;
     fz_stream* stm = newDeviceStream(d->context, m_streamObject, &state, &caught);
     if (!stm) {
-        error.set(7129875, QStringLiteral("can not create stream: %1").arg(caught.text()));
+        error.set(StreamFailed, QStringLiteral("can not create stream: %1").arg(caught.text()));
         return;
     }
     d->stream = stm;
@@ -645,7 +656,7 @@ void Folion::loadLocalDoc(common::Error& error, QString path)
     fz_stream* stm = openFile(d->context, path.toUtf8().constData(), &caught);
     if (!stm) {
         qCritical() << "can not open file (7129876)" << path << caught.text();
-        error.set(7129876, QStringLiteral("can not open file: %1").arg(caught.text()));
+        error.set(LocalFileFailed, QStringLiteral("can not open file: %1").arg(caught.text()));
         return;
     }
     // Kept like a device stream so that it is dropped with the document.
@@ -796,7 +807,7 @@ void Folion::loadDocStream(common::Error& error, QObject* context, void* stream,
         QString message = data.limitReached ? QStringLiteral("retry limit reached") : QStringLiteral("unexpected error");
         if (!data.limitReached && !reason->isEmpty())
             message += QStringLiteral(": ") + *reason;
-        const common::Error failed(3, message);
+        const common::Error failed(OpenFailed, message);
         qCritical().noquote() << "failed to load document" << failed.message();
         emit loadingDocumentFailed(identifier, failed);
     };
@@ -1274,7 +1285,7 @@ void Folion::setFontFamily(common::Error& error, const QString& fontPath)
     CaughtError err;
     d->font = loadFont(d->context, fontPath.toUtf8().constData(), &err);
     if (!d->font) {
-        error.set(947189, QStringLiteral("can not load font"));
+        error.set(FontFailed, QStringLiteral("can not load font"));
         return;
     }
     qDebug().noquote() << QStringLiteral("font <%1> loaded").arg(QString::fromUtf8(fz_font_name(d->context, d->font)));

@@ -493,7 +493,8 @@ QSize Page::defaultDocumentOverallPageSize()
     return m_defaultDocumentOverallPageSize;
 }
 
-QSharedPointer<RenderResult> Page::render(QSize size, float scale, float devicePixelRatio, OutputFormat format)
+QSharedPointer<RenderResult> Page::render(QSize size, float scale, float devicePixelRatio, OutputFormat format,
+                                          common::Error* error)
 {
     {
         QMutexLocker gate(&m_usersMutex);
@@ -511,10 +512,13 @@ QSharedPointer<RenderResult> Page::render(QSize size, float scale, float deviceP
                 page->m_usersDone.wakeAll();
         }
     } leave{this};
-    return renderLocked(size, scale, devicePixelRatio, format);
+    if (error)
+        error->clear();
+    return renderLocked(size, scale, devicePixelRatio, format, error);
 }
 
-QSharedPointer<RenderResult> Page::renderLocked(QSize size, float scale, float devicePixelRatio, OutputFormat format)
+QSharedPointer<RenderResult> Page::renderLocked(QSize size, float scale, float devicePixelRatio, OutputFormat format,
+                                                common::Error* error)
 {
     QMutexLocker renderLock(&m_renderMutex);
     // A fixed-layout book may have workers of its own: the page is drawn there, sharing no
@@ -636,7 +640,9 @@ QSharedPointer<RenderResult> Page::renderLocked(QSize size, float scale, float d
         if (err.code) {
             freeSamples(samples);
             qDebug() << "exception 8756718";
-            throw common::Error(err.code, err.text());
+            if (error)
+                error->set(err.code, err.text());
+            return QSharedPointer<RenderResult>();
         }
         if (!pix) {
             freeSamples(samples);
@@ -655,7 +661,9 @@ QSharedPointer<RenderResult> Page::renderLocked(QSize size, float scale, float d
         fz_buffer* buf = writeSvg(ctx, d, ctm, area, float(pixels.width()), float(pixels.height()), &err);
         if (err.code) {
             qDebug() << "exception 897576972480";
-            throw common::Error(err.code, err.text());
+            if (error)
+                error->set(err.code, err.text());
+            return QSharedPointer<RenderResult>();
         }
         unsigned char* bytes = nullptr;
         const size_t length = buf ? fz_buffer_storage(ctx, buf, &bytes) : 0;
@@ -663,7 +671,9 @@ QSharedPointer<RenderResult> Page::renderLocked(QSize size, float scale, float d
         fz_drop_buffer(ctx, buf);
         if (svg.isEmpty()) {
             qDebug() << "exception 897576972480";
-            throw common::Error(12, QStringLiteral("unexpected result"));
+            if (error)
+                error->set(12, QStringLiteral("unexpected result"));
+            return QSharedPointer<RenderResult>();
         }
         QSvgRenderer renderer(svg);
         if (renderer.isValid()) {

@@ -7,6 +7,7 @@
 #include "ToCModel.h"
 
 #include <common/DeviceThread.h>
+#include <folionqml/BookRoad.h>
 #include <folion/Folion.h>
 #include <folion/Page.h>
 
@@ -50,7 +51,6 @@ Document::~Document()
     m_announcing = false;
     m_cache->clear();
     deletePages();
-    closeLink();
     retireWorker();
     delete m_cache;
     m_cache = nullptr;
@@ -72,25 +72,37 @@ void Document::retireWorker()
 {
     if (!m_worker)
         return;
+    // Pages never outlive the worker whose engine made them.
+    deletePages();
     disconnect(m_worker, nullptr, this, nullptr);
+    // After what was posted to it before (a search's steps, say), on its own thread.
     post([worker = m_worker] { worker->shutdown(); });
     m_worker = nullptr;
-    m_workerOnDeviceThread = false;
+}
+
+folion::Folion* Document::sessionEngine() const
+{
+    const auto* road = qobject_cast<BookRoad*>(m_session.data());
+    return road ? road->roadEngine() : nullptr;
 }
 
 void Document::useWorkerFor(QIODevice* source)
 {
-    // The engine goes where the book's devices live; a device of this thread, or none, gets
-    // a thread of the document's own.
-    common::DeviceThread* deviceThread = common::DeviceThread::of(source);
-    if (deviceThread == thread())
-        deviceThread = nullptr;
-    const bool fits = m_workerOnDeviceThread ? m_worker && m_worker->thread() == deviceThread : !deviceThread;
-    if (m_worker && fits)
+    // A session without content yet (or any more) needs no engine here.
+    if (!source && m_session) {
+        retireWorker();
+        return;
+    }
+    // The engine goes where the device lives: a session's engine already lives there.
+    folion::Folion* engine = sessionEngine();
+    if (engine && (!source || engine->thread() != source->thread()))
+        engine = nullptr;
+    QThread* target = engine ? engine->thread() : source ? source->thread() : thread();
+    const bool fits = m_worker && m_worker->thread() == target && m_worker->borrowedEngine() == engine;
+    if (fits)
         return;
     retireWorker();
-    m_worker = DocumentWorker::start(deviceThread);
-    m_workerOnDeviceThread = m_worker->thread() == deviceThread;
+    m_worker = DocumentWorker::start(target, engine);
     connectWorker();
     if (!m_font.isEmpty())
         post([worker = m_worker, font = m_font] { worker->loadFont(font); });
@@ -148,33 +160,31 @@ void Document::connectWorker()
         if (generation == m_loadGeneration)
             m_chapterPages = pages;
     });
-    connect(m_worker, &DocumentWorker::pagesCreated, this, [this](int generation, const EnginePages& pages) {
-        if (generation != m_loadGeneration) {
-            for (folion::Page* page : pages)
-                page->deleteLater();
+    // The pages are touched here only when taken. A list that is not taken goes back to its
+    // worker to be freed there; a retired worker's lists (queued before it was retired) are
+    // left alone: it frees them itself, and its engine may already have freed them.
+    connect(m_worker, &DocumentWorker::pagesCreated, this,
+            [this, worker = m_worker](int generation, int batch, const EnginePages& pages) {
+        if (worker != m_worker)
             return;
-        }
+        const auto settle = [this, batch](bool taken) {
+            post([worker = m_worker, batch, taken] { worker->settlePages(batch, taken); });
+        };
+        if (generation != m_loadGeneration)
+            return settle(false);
         if (m_announcing) {
             m_announcing = false;
             m_state = folion::Folion::Loaded;
             takeTitle(m_announceTitle);
             emit documentLoaded(m_announceIdentifier);
-            if (generation != m_loadGeneration) {
-                // A receiver unloaded or replaced the book.
-                for (folion::Page* page : pages)
-                    page->deleteLater();
+            // A receiver unloaded or replaced the book (or its worker).
+            if (worker != m_worker)
                 return;
-            }
+            if (generation != m_loadGeneration)
+                return settle(false);
         }
-        takePages(pages);
+        settle(takePages(pages));
     });
-}
-
-void Document::closeLink()
-{
-    if (m_link)
-        m_link->close();
-    m_link.reset();
 }
 
 void Document::classBegin()
@@ -195,7 +205,6 @@ void Document::setSource(QIODevice* source)
     m_announcing = false;
     m_cache->clear();
     deletePages();
-    closeLink();
     post([worker = m_worker, generation = m_loadGeneration] { worker->unload(generation); });
     useWorkerFor(source);
     m_outlineLoaded = false;
@@ -204,6 +213,38 @@ void Document::setSource(QIODevice* source)
     emit sourceChanged();
     if (source && source->isOpen() && source->isReadable() && m_autoLoad && !m_completing)
         load();
+}
+
+void Document::setSession(QObject* session)
+{
+    if (session == m_session)
+        return;
+    if (m_session)
+        disconnect(m_session, nullptr, this, nullptr);
+    if (session && !qobject_cast<BookRoad*>(session)) {
+        qCritical() << "Document > the session is not a book session (6187AGJ-977)";
+        session = nullptr;
+    }
+    m_session = session;
+    if (m_session)
+        connect(m_session, SIGNAL(contentChanged()), this, SLOT(takeSessionContent()));
+    emit sessionChanged();
+    takeSessionContent();
+}
+
+void Document::takeSessionContent()
+{
+    const auto* road = qobject_cast<BookRoad*>(m_session.data());
+    if (!road) {
+        setSource(nullptr);
+        return;
+    }
+    // Told again of what it has already (a change it heard while it was being set up).
+    if (road->roadDevice() == m_source && road->roadMime() == m_mime && m_worker
+        && m_worker->borrowedEngine() == road->roadEngine())
+        return;
+    setMime(road->roadMime());
+    setSource(road->roadDevice());
 }
 
 void Document::setMime(const QString& mime)
@@ -414,27 +455,16 @@ void Document::load()
     ++m_loadGeneration;
     m_announcing = false;
     useWorkerFor(m_source);
-    const bool here = m_source->thread() == thread();
-    if (here)
+    if (m_source->thread() == thread())
         m_source->reset();
     if (!m_source->isOpen() || !m_source->isReadable()) {
         qCritical() << "can not load file: device is not open";
         return;
     }
-    closeLink();
     m_outlineLoaded = false;
-    QIODevice* device = m_source;
-    DeviceRelay* relay = nullptr;
-    if (!m_workerOnDeviceThread) {
-        relay = new DeviceRelay(m_source);
-        relay->setObjectName(m_source->objectName());
-        m_link = relay->link();
-        relay->moveToThread(m_worker->thread());
-        device = relay;
-    }
     prepareOpen();
-    post([worker = m_worker, generation = m_loadGeneration, device, relay, mime = m_mime, css = m_css] {
-        worker->open(generation, device, relay, mime, css);
+    post([worker = m_worker, generation = m_loadGeneration, device = m_source.data(), mime = m_mime, css = m_css] {
+        worker->open(generation, device, mime, css);
     });
 }
 
@@ -454,7 +484,6 @@ void Document::unload()
     m_announcing = false;
     m_cache->clear();
     deletePages();
-    closeLink();
     m_outlineLoaded = false;
     post([worker = m_worker, generation = m_loadGeneration] { worker->unload(generation); });
 }
@@ -537,13 +566,11 @@ void Document::onEngineLoaded(const QString& identifier, const QString& title)
     requestPages();
 }
 
-void Document::takePages(const QVector<folion::Page*>& enginePages)
+bool Document::takePages(const QVector<folion::Page*>& enginePages)
 {
     if (!m_cache) {
         qCritical() << "can not create pages, because the cache is empty [8291839]";
-        for (folion::Page* page : enginePages)
-            page->deleteLater();
-        return;
+        return false;
     }
     m_cache->clear();
     // One change: views move from the old pages to the new ones without an empty list between.
@@ -555,6 +582,7 @@ void Document::takePages(const QVector<folion::Page*>& enginePages)
     if (!old.isEmpty() || !m_pages.isEmpty())
         emit pagesChanged();
     Page::deleteAll(old);
+    return true;
 }
 
 void Document::deletePages()

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "DeviceRelay.h"
 #include "OutlineItem.h"
 #include "ToCModel.h"
 
@@ -34,11 +33,13 @@ class DocumentWorker;
 // lays reflowable books out, applies a stylesheet, lists the pages and keeps the table of
 // contents and the render cache shared by all page views of the book.
 // GUI thread (the QML engine's), with the pages and the cache. The engine document runs on
-// the document thread (DocumentWorker): the thread the source device lives on (the file
-// reader's and the container's), where it reads the device directly; a device of the GUI
-// thread is read on a thread of the document's own through a relay. The item only passes
-// the device on, posts requests there and keeps copies of the answers, so that no binding
-// ever waits for the engine. Requests run in the order they were made.
+// the document thread (DocumentWorker): the thread the source device lives on, where it
+// reads the device directly. The product's books come through a book session (`session`):
+// its content device and the engine document it owns, both on the book's thread, so the
+// engine never holds up the GUI thread. A caller's own device is read on the thread it lives
+// on (a device of the GUI thread is read there). The item only posts requests to the
+// document thread and keeps copies of the answers, so that no binding ever waits for the
+// engine. Requests run in the order they were made.
 class Document : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
@@ -62,6 +63,9 @@ class Document : public QObject, public QQmlParserStatus
     // size and version of a remote one). With it, each layout's page counts are kept in the
     // cache folder, and the book reopens at a kept layout without laying it out; empty: none.
     Q_PROPERTY(QString bookIdentity READ bookIdentity WRITE setBookIdentity NOTIFY bookIdentityChanged)
+    // A book session (a QObject with the BookRoad interface): the document shows its book,
+    // read from its content device by its engine; `source` and `mime` follow it. Null: none.
+    Q_PROPERTY(QObject* session READ session WRITE setSession NOTIFY sessionChanged)
 
 public:
     explicit Document(QObject* parent = nullptr);
@@ -97,6 +101,8 @@ public:
     void setDirection(Qt::LayoutDirection direction);
     QString bookIdentity() const { return m_bookIdentity; }
     void setBookIdentity(const QString& identity);
+    QObject* session() const { return m_session; }
+    void setSession(QObject* session);
     // The file that keeps the page counts of the book at the current size, font size and
     // stylesheet; empty without an identity or a size.
     QString acceleratorPath() const;
@@ -130,6 +136,8 @@ public:
 
 public slots:
     void loadPages();
+    // The session's content (or none) replaces what the document showed.
+    void takeSessionContent();
 
 signals:
     void sourceChanged();
@@ -147,6 +155,7 @@ signals:
     void tocModelChanged();
     void directionChanged();
     void bookIdentityChanged();
+    void sessionChanged();
     void documentLoaded(const QString& identifier);
     void loadingFailed(const QString& identifier, const common::Error& err);
     // First thing in the destructor: whoever works on the engine lets go of it.
@@ -158,31 +167,31 @@ signals:
     void linkResolved(const QString& uri, int page, double x, double y, bool isNote, const QString& noteText);
 
 private:
-    // Starts the worker on the thread `source` needs, ending one on another thread first.
+    // Starts the worker on the thread `source` needs (with the session's engine, if any),
+    // ending one that does not fit first.
     void useWorkerFor(QIODevice* source);
+    folion::Folion* sessionEngine() const;
     void retireWorker();
     void connectWorker();
     void onEngineLoaded(const QString& identifier, const QString& title);
     void takeTitle(const QString& title);
     void applyCss(const QString& css);
     void requestPages();
-    void takePages(const QVector<folion::Page*>& enginePages);
+    // False when it can not: the pages stay the worker's.
+    bool takePages(const QVector<folion::Page*>& enginePages);
     void deletePages();
     // Before an open: the layout it applies and the file of its kept page counts.
     void prepareOpen();
     // After layout `serial`: the document thread keeps its page counts, unless a newer
     // layout was asked for meanwhile.
     void keepLayout(int serial);
-    // Stops reads of the current source through the relay and the engine's work on it.
-    void closeLink();
     // Posts `job` to the document thread.
     template<typename Job>
     void post(Job job);
 
     DocumentWorker* m_worker = nullptr; // lives on the document thread; ends itself on shutdown
-    bool m_workerOnDeviceThread = false; // else on its own thread, reading through a relay
     QString m_font; // given again to a new worker
-    std::shared_ptr<DeviceRelay::Link> m_link; // the relay's link of the current open
+    QPointer<QObject> m_session;
     int m_state = 1;                    // the engine state as last reported
     bool m_outlineLoaded = false;
     bool m_announcing = false; // opened, waiting for the first pages to announce it

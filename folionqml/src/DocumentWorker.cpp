@@ -1,16 +1,18 @@
 #include "DocumentWorker.h"
 
-#include "DeviceRelay.h"
-
 #include <folion/Folion.h>
 #include <folion/OutlineItem.h>
 #include <folion/Page.h>
 
 #include <common/DeviceThread.h>
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFileInfo>
 #include <QIODevice>
+#include <QThread>
+
+#include <atomic>
 
 namespace folionqml {
 
@@ -37,7 +39,7 @@ void copyOutline(const QVector<folion::OutlineItem*>& from, OutlineItem* parent,
 
 } // namespace
 
-DocumentWorker* DocumentWorker::start(common::DeviceThread* thread)
+DocumentWorker* DocumentWorker::start(QThread* thread, folion::Folion* engine)
 {
     static const bool registered = [] {
         qRegisterMetaType<folionqml::OutlinePointer>("folionqml::OutlinePointer");
@@ -47,21 +49,41 @@ DocumentWorker* DocumentWorker::start(common::DeviceThread* thread)
         return true;
     }();
     Q_UNUSED(registered);
-    if (!thread || !thread->hold())
-        thread = common::DeviceThread::create(QStringLiteral("document"));
-    auto* worker = new DocumentWorker(thread);
+    // A worker on a thread of the caller's own ends through a posted call: at the program's
+    // end, calls still waiting there run before the application goes.
+    static const bool flushAtExit = [] {
+        qAddPostRoutine([] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        });
+        return true;
+    }();
+    Q_UNUSED(flushAtExit);
+    common::DeviceThread* deviceThread = qobject_cast<common::DeviceThread*>(thread);
+    if (deviceThread && !deviceThread->hold()) {
+        // That book is closing: nothing will read there any more.
+        deviceThread = nullptr;
+        thread = QThread::currentThread();
+        engine = nullptr;
+    }
+    auto* worker = new DocumentWorker(deviceThread, engine);
     worker->moveToThread(thread);
     return worker;
 }
 
-DocumentWorker::DocumentWorker(common::DeviceThread* thread)
+DocumentWorker::DocumentWorker(common::DeviceThread* thread, folion::Folion* engine)
     : m_thread(thread)
+    , m_borrowed(engine != nullptr)
 {
-    try {
-        m_engine = new folion::Folion(this);
-    } catch (const common::Error& error) {
-        qCritical().noquote() << QStringLiteral("Document > can not create the engine (6187AGJ-970): %1").arg(error.message());
-        return;
+    if (engine) {
+        m_engine = engine;
+    } else {
+        common::Error error;
+        m_engine = folion::Folion::create(error, this);
+        if (!m_engine) {
+            qCritical().noquote() << QStringLiteral("Document > can not create the engine (6187AGJ-970): %1").arg(error.message());
+            return;
+        }
     }
     // Announced a little later, so that a receiver of the engine's own signal that unloads
     // or replaces the book is heard first.
@@ -81,31 +103,40 @@ DocumentWorker::DocumentWorker(common::DeviceThread* thread)
 
 DocumentWorker::~DocumentWorker()
 {
-    // The engine's pages and stream go before the device they read.
-    delete m_engine;
-    m_engine = nullptr;
-    delete m_relay;
-    m_relay = nullptr;
+    dropUnsettledPages();
+    dropEngine();
 }
 
-void DocumentWorker::dropRelay()
+void DocumentWorker::dropUnsettledPages()
 {
-    if (m_engine)
-        m_engine->unloadDoc();
-    // Later, once the stream object let go of it.
-    if (m_relay)
-        m_relay->deleteLater();
-    m_relay = nullptr;
+    for (const QVector<QPointer<folion::Page>>& batch : qAsConst(m_unsettled)) {
+        for (const QPointer<folion::Page>& page : batch)
+            delete page.data();
+    }
+    m_unsettled.clear();
 }
 
-void DocumentWorker::open(int generation, QIODevice* device, DeviceRelay* relay, const QString& mime,
-                          const QString& css)
+void DocumentWorker::dropEngine()
+{
+    if (!m_engine)
+        return;
+    if (m_borrowed) {
+        // The session's engine stays with the session; this worker just stops driving it.
+        m_engine->disconnect(this);
+        m_engine->unloadDoc();
+    } else {
+        delete m_engine;
+    }
+    m_engine = nullptr;
+}
+
+void DocumentWorker::open(int generation, QIODevice* device, const QString& mime, const QString& css)
 {
     m_generation = generation;
     m_placePage = -1;
-    dropRelay();
-    m_relay = relay;
-    if (!m_engine)
+    if (m_engine)
+        m_engine->unloadDoc();
+    if (!m_engine || !device)
         return;
     // Here, where the device lives: the GUI thread only passes it on.
     const QString identifier = device->objectName();
@@ -126,7 +157,8 @@ void DocumentWorker::unload(int generation)
 {
     m_generation = generation;
     m_placePage = -1;
-    dropRelay();
+    if (m_engine)
+        m_engine->unloadDoc();
 }
 
 void DocumentWorker::relayout(int generation, float width, float height, float em, int keepPage)
@@ -203,10 +235,13 @@ void DocumentWorker::keepLayout(int generation, const QString& path)
 
 void DocumentWorker::createPages(int generation)
 {
+    // Unique across workers: a late answer can never settle another worker's batch.
+    static std::atomic<int> batches{0};
+    const int batch = ++batches;
     EnginePages pages;
     if (!m_engine) {
         emit chaptersCounted(generation, {});
-        emit pagesCreated(generation, pages);
+        emit pagesCreated(generation, batch, pages);
         return;
     }
     emit chaptersCounted(generation, m_engine->chapterPageCounts());
@@ -230,7 +265,22 @@ void DocumentWorker::createPages(int generation)
         for (int n = qMax(0, m_placePage - 1); n <= qMin(m_placePage + 1, int(pages.size()) - 1); ++n)
             pages[n]->loadPage();
     }
-    emit pagesCreated(generation, pages);
+    if (!pages.isEmpty()) {
+        QVector<QPointer<folion::Page>>& kept = m_unsettled[batch];
+        kept.reserve(pages.size());
+        for (folion::Page* page : qAsConst(pages))
+            kept.append(page);
+    }
+    emit pagesCreated(generation, batch, pages);
+}
+
+void DocumentWorker::settlePages(int batch, bool taken)
+{
+    const QVector<QPointer<folion::Page>> pages = m_unsettled.take(batch);
+    if (taken)
+        return;
+    for (const QPointer<folion::Page>& page : pages)
+        delete page.data();
 }
 
 void DocumentWorker::sendOutline(int generation)
@@ -252,12 +302,15 @@ void DocumentWorker::resolveLink(int generation, const QString& uri)
 
 void DocumentWorker::shutdown()
 {
-    delete m_engine;
-    m_engine = nullptr;
-    delete m_relay;
-    m_relay = nullptr;
+    // On a thread of the caller's own, objects that let go of the engine (a search) are
+    // deleted later than this call would run: the engine goes with the worker, after them.
+    // Pages the Document never took go before the engine: a session's engine outlives this worker.
+    dropUnsettledPages();
+    if (m_thread || m_borrowed)
+        dropEngine();
     deleteLater();
-    m_thread->release();
+    if (m_thread)
+        m_thread->release();
 }
 
 } // namespace folionqml

@@ -5,6 +5,7 @@
 #include <common/Error.h>
 #include <folion/Page.h>
 
+#include <QHash>
 #include <QMetaType>
 #include <QObject>
 #include <QPointer>
@@ -13,6 +14,7 @@
 #include <QVector>
 
 class QIODevice;
+class QThread;
 
 namespace common {
 class DeviceThread;
@@ -24,8 +26,6 @@ class Folion;
 
 namespace folionqml {
 
-class DeviceRelay;
-
 // A copy of the engine's table of contents made on the document thread; the receiver
 // takes the entries, the rest go with the copy.
 struct OutlineCopy
@@ -36,23 +36,24 @@ struct OutlineCopy
 using OutlinePointer = QSharedPointer<OutlineCopy>;
 using EnginePages = QVector<folion::Page*>;
 
-// The document thread's half of a Document: owns the engine document (and the relay of a
-// device that lives on the GUI thread), runs the open, the page list, the layout and the
-// stylesheet there, and
-// reports what the screens read as copies in queued signals. Every result carries the
+// The document thread's half of a Document: drives the engine document (its own, or the one
+// a book session owns), runs the open, the page list, the layout and the stylesheet there,
+// and reports what the screens read as copies in queued signals. Every result carries the
 // generation of the request (the Document's count of opens, unloads and new sources), so
 // that the Document can drop answers about a book it no longer shows.
-// The document thread is the thread of the book's devices (the file reader's, the
-// container's), so that the engine reads them where they live; a device of the GUI thread
-// gets a thread of its own and is read there through a relay.
+// The document thread is the thread of the device it reads: a book's device thread (the
+// file reader's, the container's), or whichever thread a caller's own device lives on, so
+// that the engine always reads a device where it lives.
 // Document thread; created on the GUI thread and moved there by start().
 class DocumentWorker : public QObject
 {
     Q_OBJECT
 
 public:
-    // GUI thread: a new worker on `thread` (held from now on), or on a new thread of its own.
-    static DocumentWorker* start(common::DeviceThread* thread);
+    // GUI thread: a new worker on `thread` (a device thread is held from now on). With
+    // `engine` (living on `thread`, owned by a book session) it drives that engine and
+    // leaves it to its owner; otherwise it makes one of its own.
+    static DocumentWorker* start(QThread* thread, folion::Folion* engine = nullptr);
 
     ~DocumentWorker() override;
 
@@ -60,9 +61,8 @@ public:
     folion::Folion* engine() const { return m_engine; }
 
     // Document thread, each posted by the Document in order.
-    // Opens the book from `device` with the stylesheet; `relay`, when there is one, is the
-    // device (owned from now on).
-    void open(int generation, QIODevice* device, DeviceRelay* relay, const QString& mime, const QString& css);
+    // Opens the book from `device` (on this thread) with the stylesheet.
+    void open(int generation, QIODevice* device, const QString& mime, const QString& css);
     void unload(int generation);
     // Lays the book out; `keepPage` (-1 for none) is the page whose place survives the layout.
     void relayout(int generation, float width, float height, float em, int keepPage);
@@ -76,11 +76,17 @@ public:
     void keepLayout(int generation, const QString& path);
     // Makes the page list; the pages around the place of the last layout come loaded.
     void createPages(int generation);
+    // The Document's answer to each pagesCreated batch: taken (its pages are the Document's
+    // from now on) or not (they go here). Pages never answered for go at shutdown.
+    void settlePages(int batch, bool taken);
     void sendOutline(int generation);
     // Where a link inside the book leads (and the note it names), answered by linkResolved.
     void resolveLink(int generation, const QString& uri);
-    // Frees the engine and the relay in order, lets go of the thread and deletes the worker.
+    // Frees its own engine (or lets go of a session's), lets go of the thread and deletes
+    // the worker.
     void shutdown();
+    // The session's engine this worker drives, or null.
+    folion::Folion* borrowedEngine() const { return m_borrowed ? m_engine : nullptr; }
 
 signals:
     void opened(int generation, const QString& identifier, const QString& title, int pageCount);
@@ -89,22 +95,26 @@ signals:
     void outlineLoaded(int generation, const folionqml::OutlinePointer& outline);
     // pageCount after the layout; keptPage as asked, movedTo the page it resolved to (-1 none).
     void laidOut(int generation, int pageCount, int keptPage, int movedTo);
-    // The engine pages, children of the engine; stale ones go back with deleteLater.
     // The pages of each chapter, sent before each page list.
     void chaptersCounted(int generation, const QVector<int>& pages);
-    void pagesCreated(int generation, const folionqml::EnginePages& pages);
+    // The engine pages, children of the engine, as batch (unique across workers). They stay
+    // this worker's until settlePages(batch, true): the receiver must not touch the pages of a
+    // batch it does not take, since the engine may free them on its thread at any time.
+    void pagesCreated(int generation, int batch, const folionqml::EnginePages& pages);
     void linkResolved(int generation, const QString& uri, int page, double x, double y, bool isNote,
                       const QString& noteText);
 
 private:
-    explicit DocumentWorker(common::DeviceThread* thread);
-    void dropRelay();
+    DocumentWorker(common::DeviceThread* thread, folion::Folion* engine);
+    void dropEngine();
+    void dropUnsettledPages();
 
-    common::DeviceThread* m_thread;     // held until shutdown
-    folion::Folion* m_engine = nullptr; // child
-    DeviceRelay* m_relay = nullptr;     // owned
+    common::DeviceThread* m_thread;     // held until shutdown; null on another kind of thread
+    folion::Folion* m_engine = nullptr; // child, unless borrowed
+    bool m_borrowed = false;
     int m_generation = 0;
     int m_placePage = -1; // where the last layout put the kept place
+    QHash<int, QVector<QPointer<folion::Page>>> m_unsettled; // sent, not yet answered for
 };
 
 } // namespace folionqml

@@ -2,7 +2,7 @@
 
 #include <QQmlExtensionPlugin>
 
-// Module "orvane.folion.qmlcomponents" 1.0.
+// Module "orvane.folion.qmlcomponents" 1.0. The QML engine's thread, once, at the import.
 class FolionQmlPlugin : public QQmlExtensionPlugin
 {
     Q_OBJECT

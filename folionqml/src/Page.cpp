@@ -20,14 +20,11 @@ using Result = QSharedPointer<folion::RenderResult>;
 // Runs on a pool thread. A failed render is an empty result: it never reaches the cache.
 Result renderOnPool(folion::Page* page, QSize size, float scale, float devicePixelRatio)
 {
-    try {
-        return page->render(size, scale, devicePixelRatio, folion::Page::Raster);
-    } catch (const common::Error& error) {
+    common::Error error;
+    Result result = page->render(size, scale, devicePixelRatio, folion::Page::Raster, &error);
+    if (error.isError())
         qCritical().noquote() << QStringLiteral("can not render page (7719310): %1").arg(error.message());
-    } catch (...) {
-        qCritical() << "can not render page (7719311)";
-    }
-    return Result();
+    return result;
 }
 
 bool hasImage(const Result& result)

@@ -5,7 +5,8 @@
 
 namespace folionqml {
 
-// What a render is asked for; two equal keys give the same image.
+// What a render is asked for; two equal keys give the same image. A value, copied to the
+// pool thread that renders it.
 struct RenderKey
 {
     float devicePixelRatio = 1.0f;

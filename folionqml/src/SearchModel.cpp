@@ -134,8 +134,12 @@ void SearchModel::dropSearch()
         return;
     disconnect(m_search, nullptr, this, nullptr);
     // Deleted on its thread, after its pages on the pool (one each at most) and before the
-    // engine, whose end is posted there later.
-    m_search->deleteLater();
+    // engine, whose end is posted there later. One on this thread (a document that reads a
+    // caller's device here) goes now: a deferred delete here may come after the engine's end.
+    if (m_search->thread() == thread())
+        delete m_search;
+    else
+        m_search->deleteLater();
     m_search = nullptr;
 }
 

@@ -118,6 +118,8 @@ private slots:
     void changedFileFails();
     void captureFailure_data();
     void captureFailure();
+    void expiredLink_data();
+    void expiredLink();
     void emptyFile();
     void rangePastTheEndEchoed();
     void deletedWhileDownloading();
@@ -562,6 +564,66 @@ void TestNetFile::captureFailure()
     char c;
     QCOMPARE(file.read(&c, 1), qint64(-1));
     QVERIFY(!file.errorString().isEmpty());
+}
+
+void TestNetFile::expiredLink_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("fresh"); // "same": the same file at a fresh link; "other": another file
+    QTest::newRow("403, same file") << 403 << "same";
+    QTest::newRow("401, same file") << 401 << "same";
+    QTest::newRow("410, another file") << 410 << "other";
+}
+
+// A refused range after the size is known is an expired link, not a failure: reads wait,
+// the bytes stay, and a fresh link to the same file goes on from them; one to another file
+// fails as a changed file without taking its bytes.
+void TestNetFile::expiredLink()
+{
+    QFETCH(int, status);
+    QFETCH(QString, fresh);
+    const QByteArray bytes = testsupport::randomBytes(2 * 1024 * 1024, 21);
+    const QString path = QStringLiteral("/expiring-%1.bin").arg(status);
+    HttpTestServer::FileOptions expiring;
+    expiring.faultStatus = status;
+    expiring.faultAfterRequests = 1;
+    m_server.serveBytes(path, bytes, expiring);
+    m_server.serveBytes(path + ".other", testsupport::randomBytes(bytes.size(), 22));
+
+    NetFile file(m_server.url(path));
+    QSignalSpy expired(&file, &NetFile::linkExpired);
+    QSignalSpy failed(&file, &NetFile::failed);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(waitForHead(file));
+    QVERIFY(expired.wait(WaitMs));
+    QCOMPARE(file.failure(), NetFile::LinkExpired);
+    QCOMPARE(file.httpStatus(), status);
+    QVERIFY(!file.hasFailed());
+    const qint64 held = file.receivedBytes();
+    QVERIFY(held > 0 && held < bytes.size());
+    // Waiting, not failed: a read of a missing byte gives nothing yet.
+    char c;
+    QVERIFY(file.seek(bytes.size() - 1));
+    QCOMPARE(file.read(&c, 1), qint64(0));
+
+    m_server.clearRequests();
+    if (fresh == QLatin1String("same")) {
+        m_server.serveBytes(path, bytes);
+        QUrl url = m_server.url(path);
+        url.setQuery(QStringLiteral("ticket=fresh"));
+        QVERIFY(file.relink(url));
+        QCOMPARE(readAll(file), bytes);
+        QCOMPARE(failed.count(), 0);
+        for (const auto& request : m_server.requests(path))
+            QVERIFY2(!request.header("Range").startsWith("bytes=0-"), request.header("Range").constData());
+    } else {
+        QVERIFY(file.relink(m_server.url(path + ".other")));
+        QByteArray got;
+        QVERIFY(!readAt(file, bytes.size() - 1000, 1000, got));
+        QCOMPARE(file.failure(), NetFile::FileChanged);
+        QCOMPARE(failed.count(), 1);
+    }
+    QVERIFY(!file.relink(m_server.url(path)));
 }
 
 void TestNetFile::emptyFile()

@@ -3,7 +3,7 @@
 #include "RenderWatcher.h"
 
 #include "HeavyPdf.h"
-#include "filereader/FileReader.h"
+#include "reader/BookSession.h"
 
 #include <common/DeviceThread.h>
 #include <httpserver/HttpTestServer.h>
@@ -12,7 +12,6 @@
 #include <folion/RenderResult.h>
 #include <testsupport/TempFiles.h>
 
-#include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSemaphore>
@@ -58,37 +57,49 @@ private:
 // The engine's work on the document thread must not hold the GUI thread for this long.
 const qint64 GapBoundMs = 100;
 
-// The document item opens the PDF in bytes, read from device, and makes its pages.
+// A book read the product's way: through a book session, whose file and engine live on the
+// book's own thread.
+struct Road
+{
+    testsupport::TempFiles files;
+    BookSession session;
+
+    // The Document shows the book at path once the session has its content.
+    bool open(Document& doc, const QString& path)
+    {
+        session.setUrl(QUrl::fromLocalFile(path));
+        doc.setSession(&session);
+        session.open();
+        return QTest::qWaitFor([&] { return session.hasContent() || session.state() == BookSession::Failed; }, 20000)
+            && session.hasContent();
+    }
+    bool openBytes(Document& doc, const QByteArray& bytes) { return open(doc, files.write(QStringLiteral("book.pdf"), bytes)); }
+};
+
+// The document item opens the PDF in bytes and makes its pages.
 // interpreting: the book has no page workers, so its pages are interpreted on the document
 // thread when they load (with workers a load only measures the page).
-bool openPdf(Document& doc, QBuffer& device, const QByteArray& bytes, bool interpreting = false)
+bool openPdf(Document& doc, Road& road, const QByteArray& bytes, bool interpreting = false)
 {
-    device.setData(bytes);
-    if (!device.open(QIODevice::ReadOnly))
+    if (!road.openBytes(doc, bytes))
         return false;
     QSignalSpy pages(&doc, &Document::pagesChanged);
-    doc.setMime("application/pdf");
-    doc.setSource(&device);
     if (interpreting)
         doc.engine()->setWorkerCount(0); // nothing runs on the document thread before load()
     doc.load();
     return pages.wait(20000);
 }
 
-// The document item opens long.epub from file at 400 x 600 (at font size em, unless 0) and
-// makes its pages.
-bool openLongEpub(Document& doc, QFile& file, double em = 0)
+// The document item opens long.epub at 400 x 600 (at font size em, unless 0) and makes its pages.
+bool openLongEpub(Document& doc, Road& road, double em = 0)
 {
-    file.setFileName(testsupport::fixturePath("long.epub"));
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    doc.setMime(QStringLiteral("application/epub+zip"));
     doc.setWidth(400);
     doc.setHeight(600);
     if (em > 0)
         doc.setFontSize(em);
+    if (!road.open(doc, testsupport::fixturePath("long.epub")))
+        return false;
     QSignalSpy pages(&doc, &Document::pagesChanged);
-    doc.setSource(&file);
     doc.load();
     return pages.wait(20000);
 }
@@ -107,6 +118,7 @@ private slots:
     void placesFromTheThread();
     void droppedLoad();
     void runningLoadStops();
+    void pagesOfAClosedBook();
     void remoteBookOnItsThread_data();
     void remoteBookOnItsThread();
 };
@@ -127,22 +139,15 @@ void tst_DocumentThread::guiStaysFree()
 {
     QFETCH(QString, work);
     QFETCH(bool, close);
-    QBuffer device;
+    auto road = std::make_unique<Road>();
     auto doc = std::make_unique<Document>();
-    std::unique_ptr<QFile> file;
-    if (work == "layout") {
-        file = std::make_unique<QFile>(testsupport::fixturePath("long.epub"));
-        QVERIFY(file->open(QIODevice::ReadOnly));
-    } else {
-        device.setData(work == "open" ? enginetest::unindexedPdf(12000) : enginetest::heavyPdf(400000));
-        QVERIFY(device.open(QIODevice::ReadOnly));
-    }
-    QIODevice* source = file ? static_cast<QIODevice*>(file.get()) : &device;
-    doc->setMime(file ? QStringLiteral("application/epub+zip") : QStringLiteral("application/pdf"));
     doc->setWidth(400);
     doc->setHeight(600);
     doc->setFontSize(12);
-    doc->setSource(source);
+    if (work == "layout")
+        QVERIFY(road->open(*doc, testsupport::fixturePath("long.epub")));
+    else
+        QVERIFY(road->openBytes(*doc, work == "open" ? enginetest::unindexedPdf(12000) : enginetest::heavyPdf(1000000)));
     // A page load that interprets the page, as for a book without page workers.
     doc->engine()->setWorkerCount(0);
 
@@ -195,6 +200,7 @@ void tst_DocumentThread::guiStaysFree()
         QElapsedTimer closing;
         closing.start();
         doc.reset();
+        road->session.close();
         const qint64 closeMs = closing.elapsed();
         qDebug() << work << "closed in" << closeMs << "ms";
         QVERIFY2(closeMs < GapBoundMs, "closing waited for the engine");
@@ -213,9 +219,9 @@ void tst_DocumentThread::guiStaysFree()
 // newer one comes are skipped, and the book ends at the last size.
 void tst_DocumentThread::burstOfLayouts()
 {
-    QFile file;
+    Road road;
     Document doc;
-    QVERIFY(openLongEpub(doc, file, 12));
+    QVERIFY(openLongEpub(doc, road, 12));
     QSignalSpy pages(&doc, &Document::pagesChanged);
     QSignalSpy laidOut(&doc, &Document::laidOut);
     const QList<double> sizes = {7, 9, 11, 8, 10};
@@ -244,9 +250,9 @@ void tst_DocumentThread::burstOfLayouts()
 // A search on a page answers while the same page renders for long on the pool.
 void tst_DocumentThread::searchDuringRender()
 {
-    QBuffer device;
+    Road road;
     Document doc;
-    QVERIFY(openPdf(doc, device, enginetest::heavyPdf(6000)));
+    QVERIFY(openPdf(doc, road, enginetest::heavyPdf(6000)));
     Page* page = doc.getPage(0);
     QSignalSpy loaded(page, &Page::loadingContentSucceed);
     page->loadContent();
@@ -265,9 +271,9 @@ void tst_DocumentThread::searchDuringRender()
 // A load queued behind other work is dropped when its last viewer goes before it started.
 void tst_DocumentThread::droppedLoad()
 {
-    QBuffer device;
+    Road road;
     Document doc;
-    QVERIFY(openPdf(doc, device, enginetest::heavyPdf(10, 2)));
+    QVERIFY(openPdf(doc, road, enginetest::heavyPdf(10, 2)));
     QCOMPARE(doc.pageCount(), 2);
     Page* dropped = doc.getPage(0);
     Page* kept = doc.getPage(1);
@@ -297,9 +303,9 @@ void tst_DocumentThread::droppedLoad()
 // A load that runs when the page's last viewer goes is stopped; a new viewer loads it.
 void tst_DocumentThread::runningLoadStops()
 {
-    QBuffer device;
+    Road road;
     Document doc;
-    QVERIFY(openPdf(doc, device, enginetest::heavyPdf(400000), true));
+    QVERIFY(openPdf(doc, road, enginetest::heavyPdf(400000), true));
     Page* page = doc.getPage(0);
     QSignalSpy loaded(page, &Page::loadingContentSucceed);
     QSignalSpy failed(page, &Page::loadingContentFailed);
@@ -327,9 +333,9 @@ void tst_DocumentThread::remoteBookOnItsThread_data()
     QTest::newRow("close while opening") << true;
 }
 
-// A book read from a slow server through the file reader: its devices and the engine share
-// one thread that is not the GUI's, the GUI thread's timer keeps ticking, and closing the
-// reader while the book opens returns at once.
+// A book read from a slow server through its session: its devices and the engine share one
+// thread that is not the GUI's, the GUI thread's timer keeps ticking, and closing the reader
+// while the book opens returns at once.
 void tst_DocumentThread::remoteBookOnItsThread()
 {
     QFETCH(bool, close);
@@ -340,29 +346,29 @@ void tst_DocumentThread::remoteBookOnItsThread()
     const QByteArray book = enginetest::unindexedPdf(6000);
     server.serveBytes(QStringLiteral("/book.pdf"), book, options);
 
-    auto reader = std::make_unique<FileReader>();
+    auto session = std::make_unique<BookSession>();
     auto doc = std::make_unique<Document>();
     GapMeter meter;
-    reader->setUrl(server.url(QStringLiteral("/book.pdf")));
-    QTRY_VERIFY_WITH_TIMEOUT(reader->state() == FileReader::Loaded, 20000);
-    QIODevice* device = reader->device();
+    session->setUrl(server.url(QStringLiteral("/book.pdf")));
+    doc->setSession(session.get());
+    QSignalSpy received(session.get(), &BookSession::progressChanged);
+    session->open();
+    QTRY_VERIFY_WITH_TIMEOUT(session->hasContent(), 20000);
+    QIODevice* device = doc->source();
     QVERIFY(common::DeviceThread::of(device));
     QVERIFY(device->thread() != QThread::currentThread());
-    doc->setMime(reader->mime());
-    doc->setSource(device);
     QCOMPARE(doc->engine()->thread(), device->thread());
     QSignalSpy pages(doc.get(), &Document::pagesChanged);
-    QSignalSpy received(reader.get(), &FileReader::receivedBytesChanged);
     meter.restart();
     doc->load();
     if (close) {
         QTest::qWait(100);
-        QVERIFY(reader->receivedBytes() < book.size());
+        QVERIFY(session->receivedBytes() < book.size());
         QElapsedTimer closing;
         closing.start();
-        // In the reader screen's order: the document, then the file.
+        // Either first: the session frees the road once both let go.
+        session.reset();
         doc.reset();
-        reader.reset();
         QVERIFY2(closing.elapsed() < GapBoundMs, "closing waited for the document thread");
         QTest::qWait(50);
     } else {
@@ -370,17 +376,40 @@ void tst_DocumentThread::remoteBookOnItsThread()
         QVERIFY(doc->pageCount() == 6000);
         // The downloaded figure reaches the GUI thread as the bytes come.
         QVERIFY(received.count() > 1);
-        QVERIFY(reader->receivedBytes() > 0);
+        QVERIFY(session->receivedBytes() > 0);
     }
     QVERIFY2(meter.longest() < GapBoundMs, qPrintable(QStringLiteral("the GUI thread stalled for %1 ms").arg(meter.longest())));
+}
+
+// A page list still on its way to the GUI thread when the book closes and its engine (with
+// the pages it made) is freed on the book's thread: the GUI thread never touches those pages.
+void tst_DocumentThread::pagesOfAClosedBook()
+{
+    Road road;
+    Document doc;
+    QVERIFY(openPdf(doc, road, enginetest::heavyPdf(10, 2)));
+    folion::Folion* engine = doc.engine();
+    QVERIFY(engine && engine->thread() != thread());
+    QSemaphore made;
+    QSemaphore gone;
+    // Without a context: runs on the book's thread, when the engine's destructor has freed its pages.
+    connect(engine, &QObject::destroyed, [&gone] { gone.release(); });
+    doc.reloadPages();
+    QMetaObject::invokeMethod(engine, [&made] { made.release(); }, Qt::QueuedConnection);
+    QVERIFY(made.tryAcquire(1, 20000));
+    // The new list waits in this thread's queue; the book closes and its engine goes.
+    road.session.close();
+    QVERIFY(gone.tryAcquire(1, 20000));
+    QCoreApplication::sendPostedEvents(&doc, QEvent::MetaCall);
+    QCOMPARE(doc.pageCount(), 0);
 }
 
 // Kept places come from chapter lengths the document thread sends with each page list.
 void tst_DocumentThread::placesFromTheThread()
 {
-    QFile file;
+    Road road;
     Document doc;
-    QVERIFY(openLongEpub(doc, file));
+    QVERIFY(openLongEpub(doc, road));
     const QString place = doc.pagePosition(3);
     QVERIFY2(!place.isEmpty(), "no place for page 3");
     QCOMPARE(doc.resolvePagePosition(place), 3);

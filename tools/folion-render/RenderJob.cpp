@@ -64,11 +64,10 @@ void RenderJob::start()
 {
     if (!m_file.open(QIODevice::ReadOnly))
         return fail(2, QStringLiteral("can not open %1: %2").arg(m_options.file, m_file.errorString()));
-    try {
-        m_document = new folion::Folion;
-    } catch (const common::Error& error) {
+    common::Error error;
+    m_document = folion::Folion::create(error);
+    if (!m_document)
         return fail(2, error.message());
-    }
     m_document->setWorkerCount(m_options.workers == -2 ? qMax(1, m_options.threads) : m_options.workers);
     connect(m_document, &folion::Folion::documentLoaded, this, &RenderJob::opened);
     connect(m_document, &folion::Folion::loadingDocumentFailed, this,
@@ -76,7 +75,6 @@ void RenderJob::start()
                 fail(2, QStringLiteral("can not open %1: %2 (code %3)")
                             .arg(m_options.file, error.message()).arg(error.code()));
             });
-    common::Error error;
     const QString mime = QMimeDatabase().mimeTypeForFile(m_options.file).name();
     m_document->loadDoc(error, &m_file, mime, m_options.file);
     if (error.isError())
@@ -162,12 +160,11 @@ void RenderJob::pageLoaded(int index)
         QElapsedTimer clock;
         clock.start();
         const QSize size = o.width > 0 ? QSize(o.width, 1 << 24) : QSize();
-        QSharedPointer<folion::RenderResult> result;
-        try {
-            result = page->render(size, o.width > 0 ? 1.0f : o.scale, o.dpr, folion::Page::Raster);
-        } catch (const common::Error& error) {
+        common::Error error;
+        const QSharedPointer<folion::RenderResult> result
+            = page->render(size, o.width > 0 ? 1.0f : o.scale, o.dpr, folion::Page::Raster, &error);
+        if (error.isError())
             return QStringLiteral("!page %1: %2").arg(page->number()).arg(error.message());
-        }
         const qint64 ms = clock.elapsed();
         if (!result || !result->image)
             return QStringLiteral("!page %1: no image").arg(page->number());

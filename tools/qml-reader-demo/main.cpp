@@ -1,11 +1,12 @@
 // Opens a book given on the command line in a list of page views, so that a person can
 // watch the document plug-in at work; --screenshot saves the window once page 1 is shown.
+// The book comes through a book session, as the program's readers get theirs.
+#include "reader/BookSession.h"
+
 #include <QCommandLineParser>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QMimeDatabase>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickWindow>
@@ -31,21 +32,20 @@ int main(int argc, char* argv[])
         parser.showHelp(2);
 
     const QString path = parser.positionalArguments().first();
-    QFile book(path);
-    if (!book.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "can not open %s: %s\n", qPrintable(path), qPrintable(book.errorString()));
-        return 1;
-    }
-    book.setObjectName(QFileInfo(path).fileName());
-    QString mime = QMimeDatabase().mimeTypeForFile(path).name();
-    if (path.endsWith(QLatin1String(".epub"), Qt::CaseInsensitive))
-        mime = QStringLiteral("application/epub+zip");
+    BookSession book;
+    QObject::connect(&book, &BookSession::stateChanged, &app, [&book] {
+        if (book.state() == BookSession::Failed) {
+            std::fprintf(stderr, "can not open the book: %s\n", qPrintable(book.reason()));
+            QCoreApplication::exit(1);
+        }
+    });
+    book.setUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+    book.open();
 
     QQmlApplicationEngine engine;
     // The build tree's QML modules sit next to bin/.
     engine.addImportPath(QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../qml")));
-    engine.rootContext()->setContextProperty(QStringLiteral("bookFile"), &book);
-    engine.rootContext()->setContextProperty(QStringLiteral("bookMime"), mime);
+    engine.rootContext()->setContextProperty(QStringLiteral("bookSession"), &book);
     engine.load(QUrl(QStringLiteral("qrc:/main.qml")));
     if (engine.rootObjects().isEmpty())
         return 1;
@@ -69,9 +69,9 @@ int main(int argc, char* argv[])
         });
     }
     const int code = app.exec();
-    // Pages and engine document go before the device they read.
     engine.clearComponentCache();
     for (QObject* root : engine.rootObjects())
         delete root;
+    book.close();
     return code ? code : status;
 }

@@ -15,8 +15,7 @@ Window {
 
     Document {
         id: doc
-        source: bookFile
-        mime: bookMime
+        session: bookSession
         // Reflowable books are laid out for this page size and font size.
         width: 560
         height: 760

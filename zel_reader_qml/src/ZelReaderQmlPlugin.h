@@ -2,7 +2,7 @@
 
 #include <QQmlExtensionPlugin>
 
-// Registers the module "orvane.zelreader" 1.0.
+// Registers the module "orvane.zelreader" 1.0. The QML engine's thread, once, at the import.
 class ZelReaderQmlPlugin : public QQmlExtensionPlugin
 {
     Q_OBJECT

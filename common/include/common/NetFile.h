@@ -42,7 +42,13 @@ namespace common {
 // between answers (size, ETag or Last-Modified different or gone, or the whole file sent
 // for a range) fails the transfer. Failure before the size is known emits
 // _captureFailed(); after it, failed(), and reads of bytes that can no longer arrive
-// return -1 with errorString() set.
+// return -1 with errorString() set. failure() and httpStatus() tell why.
+//
+// A link that expires (401, 403 or 410 on a range after the size is known) stops the
+// transfer without failing it: linkExpired() is emitted and reads of missing bytes return
+// 0 until relink() gives a fresh address. The bytes held stay; the fresh address must serve
+// the same file (size and validators, checked on its first answer), else the transfer
+// fails with FileChanged, so two files are never spliced.
 //
 // Everything runs on the thread that owns the device; the network manager must live
 // on that thread too.
@@ -51,6 +57,9 @@ class COMMON_EXPORT NetFile : public QIODevice
     Q_OBJECT
 
 public:
+    enum Failure { NoFailure, NetworkFailure, LinkExpired, FileChanged, LocalFailure };
+    Q_ENUM(Failure)
+
     NetFile(const QUrl& url, QObject* parent = nullptr);
     // Uses `manager` (not owned) instead of a manager of its own.
     NetFile(const QUrl& url, QNetworkAccessManager* manager, QObject* parent = nullptr);
@@ -69,6 +78,15 @@ public:
     bool isHeadCaptured() const { return m_headCaptured; }
     bool isComplete() const { return m_complete; }
     bool hasFailed() const { return m_failed; }
+    // Why the transfer failed (or LinkExpired while it waits for relink()), and the HTTP
+    // status of the answer that ended it (0 when none did).
+    Failure failure() const { return m_failure; }
+    int httpStatus() const { return m_failStatus; }
+    bool isExpired() const { return m_expired; }
+    // After linkExpired(): goes on at url from the bytes held. False (nothing changes) when
+    // the link has not expired or the first answer gave no validator to prove that url
+    // serves the same file.
+    bool relink(const QUrl& url);
     bool rangesSupported() const { return m_ranges; }
     qint64 receivedBytes() const { return m_received; }
     // The media type the first answer named ("application/pdf"), lower case, without
@@ -94,6 +112,8 @@ signals:
     void finished();
     // After headCaptured(): the transfer can no longer complete.
     void failed(const QString& message);
+    // After headCaptured(): the link expired; the transfer waits for relink().
+    void linkExpired();
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override;
@@ -144,7 +164,8 @@ private:
     void startFirst();
     void drop(TransferList::iterator it);
     void dropAll();
-    void fail(const QString& message);
+    void fail(const QString& message, Failure why = NetworkFailure, int status = 0);
+    void expire(int status);
     void failCapture(uint networkError, uint httpStatus, const QString& why);
     // Emits what the last step produced; signals go out last because their receivers
     // may read, close or delete this device.
@@ -188,6 +209,10 @@ private:
     bool m_ranges = false;
     bool m_complete = false;
     bool m_failed = false;
+    bool m_expired = false;
+    bool m_announceExpired = false;
+    Failure m_failure = NoFailure;
+    int m_failStatus = 0;
     bool m_announceHead = false;
     bool m_announceCaptureFailed = false;
     bool m_finishedSent = false;

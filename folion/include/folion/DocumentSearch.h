@@ -60,12 +60,13 @@ private:
     void searchNext();
     void loadNext();
     void pageLoaded(Page* page);
-    void pageDone(const std::shared_ptr<Run>& run, Page* page, int number, const QVector<QVector<QRectF>>& hits);
+    void pageDone(const std::shared_ptr<Run>& run, const QPointer<Page>& page, int number,
+                  const QVector<QVector<QRectF>>& hits);
 
     QPointer<Folion> m_document;
     std::shared_ptr<Run> m_run;      // the search under way; null when idle
     QVector<QPointer<Page>> m_pages; // pages made here and not yet deleted
-    Page* m_loading = nullptr;       // the one page being interpreted
+    QPointer<Page> m_loading;        // the one page being interpreted; its document may go first
     QString m_text;
     Page::SearchMode m_mode = Page::Folded;
     int m_next = 0;                  // next page number to load

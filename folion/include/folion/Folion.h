@@ -28,8 +28,10 @@ struct FolionData;
 // The book counts as loaded once it can count its pages; its title (when the open could
 // not read it yet) and its outline follow later (titleLoaded, outlineLoaded), because
 // resolving an outline touches pages all over the file.
-// Every function runs on the thread of the object (the QML item's thread); only pages
-// render elsewhere, on contexts lent to them for the time of the call.
+// Thread: every function runs on the thread the object lives on, the document thread: the
+// thread of the device it reads (a book's device thread, or whichever thread a caller's
+// device lives on), since the open and the page loads read the device directly. Only page
+// renders and text operations run elsewhere, on contexts lent to them for the time of the call.
 class FOLION_EXPORT Folion : public QObject
 {
     Q_OBJECT
@@ -60,6 +62,20 @@ public:
     static const int DefaultOpenAttempts = 400;
     static const int DefaultOpenPauseMs = 250;
 
+    // Codes of the errors this class reports in its error arguments.
+    enum ErrorCode {
+        ContextFailed = 1,           // the engine could not start
+        OpenFailed = 3,              // loadingDocumentFailed: the message says why
+        NullDevice = 7129873,
+        DeviceNotOpen = 7129874,
+        StreamFailed = 7129875,
+        LocalFileFailed = 7129876,
+        FontFailed = 947189,
+    };
+
+    // A new document object, or null with code ContextFailed in error when the engine
+    // cannot start. Callers across module boundaries use this: it never throws.
+    static Folion* create(common::Error& error, QObject* parent = nullptr);
     // Throws common::Error 1 "can not create context" when the engine cannot start.
     explicit Folion(QObject* parent = nullptr);
     ~Folion() override;
@@ -177,13 +193,13 @@ private:
     friend class Page;
     friend class DataRetry;
     enum class Refresh { Ready, Again, Failed };
-    // Open thread: before the first open of an EPUB, looks at its package file and, when the
+    // Document thread: before the first open of an EPUB, looks at its package file and, when the
     // engine would refuse it, puts the rescued zip between the device and the engine.
     // Again: the bytes it needs have not arrived.
     Refresh rescueEpub();
     // The kind of an engine failure of the open, from the error and the file's first bytes.
     OpenFailure classify(int code, const QString& message);
-    // Page thread: when a device failure spoiled what the engine parsed, opens the book
+    // Document thread: when a device failure spoiled what the engine parsed, opens the book
     // again from its stream before a page of this open loads. Failed carries the reason.
     Refresh reopenSpoiled(QString* reason);
 

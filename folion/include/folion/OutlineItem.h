@@ -9,6 +9,7 @@ namespace folion {
 
 // One entry of a document's table of contents. Owns its children; copying copies the
 // whole subtree (the copy keeps the original's parent pointer, its children point at it).
+// A plain value: made on the document thread, read on whichever thread holds the copy.
 class FOLION_EXPORT OutlineItem
 {
 public:

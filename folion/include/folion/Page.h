@@ -25,9 +25,9 @@ namespace folion {
 class Folion;
 struct InternalFzData;
 
-// One page of a Folion document. Loading interprets it once into a display list (GUI
-// thread, retried as the missing bytes arrive); render and the text operations replay
-// that list and may run on any thread. A page keeps no engine context: each call
+// One page of a Folion document. Loading interprets it once into a display list (on the
+// document thread, where the device is read, retried as the missing bytes arrive); render
+// and the text operations replay that list and may run on any thread. A page keeps no engine context: each call
 // borrows one from the document's pool, so that pages cost little until used.
 // Lock order: m_renderMutex before m_dataMutex, the context pool's mutex last
 // (m_usersMutex is never held with them).
@@ -51,9 +51,10 @@ public:
 
     ~Page() override;
 
-    // Page thread. Result through pageLoaded / loadingPageFailed.
+    // Document thread (the thread of the Folion that made the page). Result through
+    // pageLoaded / loadingPageFailed.
     void loadPage();
-    // Page thread: a loaded page lets go of what loading made (its display list); its size
+    // Document thread: a loaded page lets go of what loading made (its display list); its size
     // stays known and the next loadPage loads it again. A render that runs keeps what it drew.
     void unloadPage();
     // Any thread, for a page about to go: stops a running render or load at the engine's
@@ -76,9 +77,9 @@ public:
 
     // Any thread. size fits the page keeping its aspect ratio (an invalid size means the
     // natural size), then devicePixelRatio and scale multiply. Null without a loaded page.
-    // Throws common::Error (engine code and message) when the engine fails.
+    // When the engine fails: null, with its code and message in *error (when given).
     QSharedPointer<RenderResult> render(QSize size, float scale, float devicePixelRatio,
-                                        OutputFormat format = Raster);
+                                        OutputFormat format = Raster, common::Error* error = nullptr);
 
     // Any thread: what the workers of this page's book may hold (their engine stores and
     // their copy of the book), 0 without workers. It counts against the images' budget.
@@ -117,7 +118,8 @@ signals:
 private:
     friend class Folion;
     Page(InternalFzData* data, QObject* parent);
-    QSharedPointer<RenderResult> renderLocked(QSize size, float scale, float devicePixelRatio, OutputFormat format);
+    QSharedPointer<RenderResult> renderLocked(QSize size, float scale, float devicePixelRatio, OutputFormat format,
+                                              common::Error* error);
 
     InternalFzData* m_data;               // owned; guarded by m_dataMutex
     // Guards m_data and the engine calls on it; a render holds it only while it takes its
@@ -131,9 +133,9 @@ private:
     int m_users = 0;
     std::atomic<bool> m_closing{false};
     std::atomic<bool> m_loadCancelled{false};
-    QColor* m_background;                 // owned; page thread
-    bool m_transparency = true;           // page thread
-    std::atomic<PageLoadState> m_loadState{NotLoaded}; // written on the page thread
+    QColor* m_background;                 // owned; document thread
+    bool m_transparency = true;           // document thread
+    std::atomic<PageLoadState> m_loadState{NotLoaded}; // written on the document thread
     std::atomic<bool> m_sized{false}; // loaded once: the bounds are the page's
     int m_loadAttempts = DefaultLoadAttempts;
     qint64 m_loadPauseMs = DefaultLoadPauseMs;

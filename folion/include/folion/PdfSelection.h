@@ -6,7 +6,7 @@
 
 namespace folion {
 
-// Kept for binary compatibility of the library's interface; it holds nothing.
+// Kept for binary compatibility of the library's interface; it holds nothing. Any thread.
 class FOLION_EXPORT PdfSelection : public QObject
 {
     Q_OBJECT

@@ -18,7 +18,8 @@ struct FOLION_EXPORT Matrix
 };
 
 // A rendered page: the image with the matrix and device-pixel ratio it was made with.
-// Passed around in a QSharedPointer; copies are deep.
+// Passed around in a QSharedPointer; copies are deep. Made on the render's pool thread,
+// then read on the GUI and scene-graph threads; never changed after it is made.
 class FOLION_EXPORT RenderResult
 {
 public:

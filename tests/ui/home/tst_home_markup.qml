@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtTest 1.15
+import lumelo.controllers 1.0
 
 // A store and books whose names, titles and contents carry <img> markup naming the store
 // itself: everything is shown as the text it is, and the store never sees a request for it.
@@ -88,13 +89,15 @@ HomeTestCase {
         }, patience, "the PDF's title")
         closeReader()
 
-        // A container whose inner type is markup: the failure names it as text.
+        // A container whose inner type is markup: not a book; the type goes to the log only.
         readerOf(803)
         tryVerify(function () {
             const viewer = findChild(reader(), "loadingViewer")
             const text = viewer ? findChild(viewer, "errorText") : null
-            return text !== null && seen(text) && text.text.indexOf("view-type.png") > 0
-        }, patience, "the container's type in the failure")
+            return text !== null && seen(text) && text.text !== "" && text.text === reader().session.reason
+        }, patience, "the session's reason in the failure")
+        compare(reader().session.failure, BookSession.NotABook)
+        verify(findChild(findChild(reader(), "loadingViewer"), "errorText").text.indexOf("view-type") < 0)
 
         const probe = createTemporaryObject(sentinel, testCase,
                                             { source: TestHelper.storeFilesUrl() + "sentinel.png" })

@@ -38,19 +38,21 @@ ReaderTestCase {
     function test_firstPageWhileDownloading() {
         openReader(files.serve("/throttled.pdf", files.fixture("large.pdf"), { bytesPerSecond: 16000 }))
         waitForPage(0)
-        verify(!files.downloadComplete(byName("fileReader")), "the download is still running")
+        verify(reader.session.receivedBytes < reader.session.totalBytes, "the download is still running")
         compare(byName("pageCountText").text, "/320")
     }
 
     function test_failures_data() {
         return [
-            { tag: "not found", serve: "outline.pdf", options: { faultStatus: 404 }, text: "not found on the server" },
+            { tag: "not found", serve: "outline.pdf", options: { faultStatus: 404 }, text: "could not be downloaded" },
             { tag: "expired link", serve: "outline.pdf", options: { faultStatus: 403 }, text: "download link has expired" },
-            { tag: "offline", offline: true, text: "can't be reached" },
+            { tag: "offline", offline: true, text: "could not be downloaded" },
             { tag: "missing local file", local: "/nonexistent/book.pdf", text: "can't be opened" },
-            { tag: "bad container header", container: "bad", text: "[718638IAV]" },
-            { tag: "unknown type", text_file: true, text: "This kind of file can't be shown", log: "unknown mime (767713AKIR)" },
-            { tag: "broken pdf", local: "garbage.pdf", text: "not a book this reader can open", log: "no objects found" }
+            { tag: "bad container header", container: "bad", text: "damaged or incomplete" },
+            { tag: "unknown type", text_file: true, text: "not a book", log: "unknown mime (767713AKIR)" },
+            { tag: "broken pdf", local: "garbage.pdf", text: "not a book", log: "no objects found" },
+            { tag: "password", local: "password.pdf", text: "protected by a password" },
+            { tag: "truncated", local: "truncated.pdf", text: "damaged or incomplete" }
         ]
     }
 
@@ -96,9 +98,8 @@ ReaderTestCase {
         const url = files.serve("/later.pdf", files.fixture("outline.pdf"), { faultStatus: 503 })
         openReader(url)
         const panel = waitForFailure()
-        // As a person does: the reason read (the server's answer comes a moment later and
-        // moves the panel's lines) and Retry there before it is pressed.
-        tryVerify(function () { return findText(panel, "[503]", true) !== null }, patience,
+        // As a person does: the reason read and Retry there before it is pressed.
+        tryVerify(function () { return findText(panel, "could not be downloaded", true) !== null }, patience,
                   "the server's reason in " + findChild(panel, "errorText").text)
         tryVerify(function () { return seen(findChild(panel, "retryButton")) }, patience, "Retry shown")
         files.serve("/later.pdf", files.fixture("outline.pdf"))

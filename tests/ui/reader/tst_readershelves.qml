@@ -104,7 +104,7 @@ AppTestCase {
         tryVerify(function () {
             viewer = reader() ? findChild(reader(), "loadingViewer") : null
             return viewer !== null && viewer.state === "fail"
-                    && findChild(viewer, "errorText").text.indexOf("can't be reached") >= 0
+                    && findChild(viewer, "errorText").text.indexOf("could not be downloaded") >= 0
         }, patience, "the reason on screen")
         tryVerify(function () { return byName("readerArea").isTransitioned }, patience, "the reader has come in")
         tryVerify(function () { return seen(findChild(viewer, "retryButton")) }, patience, "Retry shown")

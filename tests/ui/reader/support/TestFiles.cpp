@@ -1,6 +1,5 @@
 #include "TestFiles.h"
 
-#include <common/NetFile.h>
 #include <httpserver/HttpTestServer.h>
 
 #include <QCoreApplication>
@@ -132,8 +131,3 @@ int TestFiles::requestCount(const QString& urlPath) const
     return m_server ? m_server->requestCount(urlPath) : 0;
 }
 
-bool TestFiles::downloadComplete(QObject* fileReader) const
-{
-    const auto* net = fileReader ? fileReader->findChild<common::NetFile*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
-    return net && net->isComplete();
-}

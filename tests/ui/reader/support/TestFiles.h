@@ -44,9 +44,6 @@ public:
     Q_INVOKABLE QString offlineUrl(const QString& urlPath) const;
     Q_INVOKABLE int requestCount(const QString& urlPath) const;
 
-    // Whether the remote file under a file reader has arrived in full (false when there is none).
-    Q_INVOKABLE bool downloadComplete(QObject* fileReader) const;
-
 private:
     QString path(const QString& name) const;
 
