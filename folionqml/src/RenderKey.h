@@ -8,6 +8,7 @@ namespace folionqml {
 // What a render is asked for; two equal keys give the same image.
 struct RenderKey
 {
+    int paper = 0; // PaperTone::Paper: a toned image is another image
     float devicePixelRatio = 1.0f;
     float scale = 1.0f;
     QSize size;
@@ -15,7 +16,7 @@ struct RenderKey
 
     bool operator==(const RenderKey& other) const
     {
-        return devicePixelRatio == other.devicePixelRatio && scale == other.scale && size == other.size
+        return paper == other.paper && devicePixelRatio == other.devicePixelRatio && scale == other.scale && size == other.size
             && pageNumber == other.pageNumber;
     }
     bool operator!=(const RenderKey& other) const { return !(*this == other); }
@@ -24,6 +25,7 @@ struct RenderKey
 inline uint qHash(const RenderKey& key, uint seed = 0)
 {
     QtPrivate::QHashCombine hash;
+    seed = hash(seed, key.paper);
     seed = hash(seed, key.devicePixelRatio);
     seed = hash(seed, key.scale);
     seed = hash(seed, key.size.width());
