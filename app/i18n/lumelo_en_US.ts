@@ -368,6 +368,18 @@ Refer to the mobile version of the book reader</translation>
 <context>
     <name>ReaderBase</name>
     <message>
+        <source>Normal paper</source>
+        <translation>Normal paper</translation>
+    </message>
+    <message>
+        <source>Sepia paper</source>
+        <translation>Sepia paper</translation>
+    </message>
+    <message>
+        <source>Night paper</source>
+        <translation>Night paper</translation>
+    </message>
+    <message>
         <source>This book can&apos;t be opened: %1</source>
         <translation>This book can&apos;t be opened: %1</translation>
     </message>

@@ -368,6 +368,18 @@ Contact us with following bridges</source>
 <context>
     <name>ReaderBase</name>
     <message>
+        <source>Normal paper</source>
+        <translation>کاغذ سفید</translation>
+    </message>
+    <message>
+        <source>Sepia paper</source>
+        <translation>کاغذ کاهی</translation>
+    </message>
+    <message>
+        <source>Night paper</source>
+        <translation>کاغذ شب</translation>
+    </message>
+    <message>
         <source>This book can&apos;t be opened: %1</source>
         <translation>این کتاب باز نمی‌شود: %1</translation>
     </message>

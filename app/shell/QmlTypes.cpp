@@ -10,6 +10,7 @@
 #include "filereader/FileReader.h"
 #include "library/BookController.h"
 #include "library/BookModel.h"
+#include "library/ReaderPreferences.h"
 #include "library/ReadingPosition.h"
 #include "ui/AppController.h"
 #include "ui/CachedNetFactory.h"
@@ -55,6 +56,7 @@ void QmlTypes::registerAll()
     qmlRegisterType<InvolvedPerson>(Models, 1, 0, "InvolvedPerson");
     qmlRegisterType<BookModel>(Models, 1, 0, "BookModel");
     qmlRegisterType<UpdateController>(Controllers, 1, 0, "UpdateController");
+    qmlRegisterType<ReaderPreferences>(Controllers, 1, 0, "ReaderPreferences");
     qmlRegisterType<ReadingPosition>(Controllers, 1, 0, "ReadingPosition");
 }
 

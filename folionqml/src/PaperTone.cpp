@@ -107,7 +107,7 @@ QColor PaperTone::paperColor(int paper)
     case Sepia:
         return QColor(0xf4, 0xec, 0xd8);
     case Night:
-        return QColor(0x26, 0x26, 0x28);
+        return QColor(0x1b, 0x1b, 0x1b);
     default:
         return QColor(Qt::white);
     }
@@ -119,7 +119,7 @@ QColor PaperTone::inkColor(int paper)
     case Sepia:
         return QColor(0x4a, 0x34, 0x22);
     case Night:
-        return QColor(0xdc, 0xdc, 0xdc);
+        return QColor(0xdf, 0xdf, 0xdf);
     default:
         return QColor(Qt::black);
     }

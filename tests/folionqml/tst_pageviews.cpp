@@ -159,7 +159,7 @@ private slots:
         const QPoint margin(5, 5);
         QCOMPARE(QColor(normal.pixel(margin)), QColor(Qt::white));
         QVERIFY(qGray(night.pixel(ink)) > qGray(night.pixel(margin)) + 100);
-        QVERIFY(qGray(night.pixel(margin)) < 60);
+        QVERIFY(qAbs(qGray(night.pixel(margin)) - qGray(folionqml::PaperTone::paperColor(folionqml::PaperTone::Night).rgb())) <= 2);
 
         const QPoint figure(226, 792 - 130);
         const QColor red = normal.pixelColor(figure), nightRed = night.pixelColor(figure);

@@ -4,6 +4,7 @@ import QmlComponents.Composed 1.0 as Composed
 import Styles 1.0
 import orvane.folion.qmlcomponents 1.0
 import JsUtilities 1.0
+import lumelo.controllers 1.0
 
 // The frame of both readers: the book's Document, the loading dialog that covers the reader
 // until the book is open, and the sliding table of contents over the content.
@@ -31,6 +32,15 @@ FocusScope {
     readonly property bool popupOpen: goToPanel.visible || bookPopup.visible
     // Pages the reader counts (the go-to-page field's range).
     property int readerPageCount: 0
+    // The paper the user reads on (0 normal, 1 sepia, 2 night), the same in every book, and
+    // the colours the reader's own parts take from it.
+    readonly property alias preferences: preferences
+    readonly property int paper: preferences.paper
+    readonly property color paperColor: ["#ffffff", "#f4ecd8", "#1b1b1b"][paper]
+    readonly property color inkColor: ["#000000", "#4a3422", "#dfdfdf"][paper]
+    readonly property color linkColor: ["#1a4fb0", "#7a3b12", "#8ab4f8"][paper]
+    readonly property color surroundColor: ["#e8e8e8", "#e2d6bc", "#161618"][paper]
+    readonly property var paperNames: [qsTr("Normal paper"), qsTr("Sepia paper"), qsTr("Night paper")]
     // The reader's place now, for Back and Forward: a function the reader sets.
     property var currentPlace: function () { return null }
     // Places left by following a link (Back) and left by Back (Forward).
@@ -138,6 +148,10 @@ FocusScope {
                                  : qsTr("This book can't be opened.")
     }
 
+    function cyclePaper() {
+        preferences.paper = (paper + 1) % 3
+    }
+
     state: "hide"
     // A failed or endless load must never trap the user.
     Keys.onEscapePressed: tocShown ? hideToC() : exit()
@@ -147,6 +161,12 @@ FocusScope {
 
         // The link whose target was asked for last; older answers are dropped.
         property string pendingUri
+    }
+
+    ReaderPreferences {
+        id: preferences
+
+        userId: base.place ? base.place.userId : 0
     }
 
     Document {

@@ -135,9 +135,9 @@ ReaderBase {
     // The stylesheet for the current settings and the book's direction.
     function cssText() {
         return Scripts.loadCssTemplate(UiUtilities.readFile, PrototypeController.cssSource,
-                                       d.cssTextSize, Style.activePalette.black,
+                                       d.cssTextSize, reader.paper === 0 ? Style.activePalette.black : reader.inkColor,
                                        Scripts.bookFamilies(PrototypeController.fontFamily, bookRtl),
-                                       bookRtl, EpubFontFiles.folder)
+                                       bookRtl, EpubFontFiles.folder, reader.linkColor)
     }
 
     focus: true
@@ -334,7 +334,7 @@ ReaderBase {
         id: paper
 
         anchors.fill: parent
-        color: Style.activePalette.reader.paperBg
+        color: reader.paper === 0 ? Style.activePalette.reader.paperBg : reader.paperColor
     }
 
     // A tap on the pages closes the font settings.
@@ -358,6 +358,7 @@ ReaderBase {
             width: pageLoader.width
             height: pageLoader.height
             bookRtl: reader.bookRtl
+            paperColor: reader.paperColor
             search: searchModel
             uiRtl: reader.uiRtl
             onTocClicked: reader.showToC()
@@ -565,6 +566,7 @@ ReaderBase {
             id: fontBar
 
             objectName: "fontSettingBar"
+            reader: reader
             width: parent.width
             expanded: fontToggle.checked
             rtl: reader.uiRtl

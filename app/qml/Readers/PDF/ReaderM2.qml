@@ -133,6 +133,7 @@ ReaderBase {
 
     focus: true
     readerPageCount: pageCount
+    doc.paper: paper
     currentPlace: function () { return { page: doc.currentPageNo, share: mainList.shareAtMiddle } }
     onGoToChosen: goToPage(index)
     onPlaceRestored: showPlace(place.page, place.share, 0.5)
@@ -351,7 +352,7 @@ ReaderBase {
             }
             width: reader.thumbnailsShown ? d.thumbnailWidth : 0
             visible: reader.thumbnailsShown
-            color: Qt.darker(Style.activePalette.patternOnBack, 1.07)
+            color: reader.paper === 0 ? Qt.darker(Style.activePalette.patternOnBack, 1.07) : reader.surroundColor
 
             ThumnailView {
                 id: thumbnails
@@ -552,7 +553,7 @@ ReaderBase {
                     Rectangle {
                         anchors.fill: view
                         z: -1
-                        color: "white"
+                        color: reader.paperColor
                     }
                     PageView {
                         id: view
@@ -808,6 +809,12 @@ ReaderBase {
                 height: parent.height * 0.6
                 anchors.verticalCenter: parent.verticalCenter
                 color: toolBar.barPalette.barSeparator
+            }
+            ToolBarButton {
+                objectName: "paperButton"
+                icon: ["\uf15b", "\uf02d", "\uf186"][reader.paper]
+                Accessible.name: reader.paperNames[reader.paper]
+                onClicked: reader.cyclePaper()
             }
             ToolBarButton {
                 objectName: "tocButton"
