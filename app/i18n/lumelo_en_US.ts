@@ -212,6 +212,10 @@ Refer to the mobile version of the book reader</translation>
         <source>The server did not answer in time</source>
         <translation>The server did not answer in time</translation>
     </message>
+    <message>
+        <source>The server&apos;s answer is larger than %1 bytes</source>
+        <translation>The server&apos;s answer is larger than %1 bytes</translation>
+    </message>
 </context>
 <context>
     <name>IntroPage</name>
@@ -529,6 +533,10 @@ Refer to the mobile version of the book reader</translation>
     <message>
         <source>The server did not answer in time</source>
         <translation>The server did not answer in time</translation>
+    </message>
+    <message>
+        <source>The file is larger than %1 bytes</source>
+        <translation>The file is larger than %1 bytes</translation>
     </message>
 </context>
 <context>

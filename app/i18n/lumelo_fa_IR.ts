@@ -212,6 +212,10 @@ Contact us with following bridges</source>
         <source>The server did not answer in time</source>
         <translation>سرور به‌موقع پاسخ نداد</translation>
     </message>
+    <message>
+        <source>The server&apos;s answer is larger than %1 bytes</source>
+        <translation>پاسخ سرور بزرگ‌تر از %1 بایت است</translation>
+    </message>
 </context>
 <context>
     <name>IntroPage</name>
@@ -529,6 +533,10 @@ Contact us with following bridges</source>
     <message>
         <source>The server did not answer in time</source>
         <translation>سرور به‌موقع پاسخ نداد</translation>
+    </message>
+    <message>
+        <source>The file is larger than %1 bytes</source>
+        <translation>پرونده بزرگ‌تر از %1 بایت است</translation>
     </message>
 </context>
 <context>

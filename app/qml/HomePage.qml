@@ -234,18 +234,18 @@ PageBase {
             anchors.horizontalCenter: parent.horizontalCenter
             spacing: 8
 
-            Text {
+            PlainTextItem {
                 text: qsTr("Welcome")
                 color: Style.activePalette.bodyText
                 font { family: Style.appFont; pixelSize: Style.xLargeTextSize }
             }
-            Text {
+            PlainTextItem {
                 text: qsTr("to")
                 color: Style.activePalette.labelText
                 font { family: Style.appFont; pixelSize: Style.xLargeTextSize }
             }
         }
-        Text {
+        PlainTextItem {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "LUMELO"
             color: Style.activePalette.primary
@@ -275,6 +275,7 @@ PageBase {
         LayoutMirroring.enabled: false
         LayoutMirroring.childrenInherit: true
         source: UiUtilities.parseUserInputUrl(UiUtilities.appendPath(UiUtilities.getAppDataLocationPath()[0], "avatar.jpg"))
+        remoteSource: page.userController && page.userController.userData ? page.userController.userData.avatarUrl : ""
         fullName: page.userController && page.userController.userData
                   ? (page.userController.userData.firstName + " " + page.userController.userData.lastName).trim() : ""
         description: page.userController && page.userController.userData ? page.userController.userData.description : ""

@@ -1,6 +1,5 @@
 import QtQuick 2.15
 import lumelo.controllers 1.0
-import com.blackgrain.qml.quickdownload 1.0
 import Styles 1.0
 import QmlComponents 1.0
 import QmlComponents.Composed 1.0 as Composed
@@ -97,12 +96,9 @@ PageBase {
         function onCheckingToken() {
             tokenViewer.operationState = Composed.OperationViewer.Processing
         }
+        // The home page fetches the picture; signing in never waits for it.
         function onCheckTokenSucceed() {
-            if (avatarDownload.url.toString() === "") {
-                page.finishTokenCheck()
-                return
-            }
-            avatarDownload.start()
+            page.finishTokenCheck()
         }
         function onCheckTokenFailed(errCode) {
             // Cancelled checks say nothing; a rejected token leads to the sign-in panels.
@@ -121,22 +117,6 @@ PageBase {
         function onVerifyFailed(errCode) {
             if (errCode !== 0)
                 verifyPanel.errorMessage = page.verifyErrorText(errCode)
-        }
-    }
-
-    Download {
-        id: avatarDownload
-
-        url: page.controller ? page.controller.userData.avatarUrl : ""
-        destination: page.avatarPath
-        overwrite: true
-        followRedirects: true
-        running: false
-        onFinished: page.finishTokenCheck()
-        // Without the picture the home page shows its placeholder.
-        onError: {
-            console.warn("avatar download failed:", errorCode, errorString)
-            page.finishTokenCheck()
         }
     }
 

@@ -2,6 +2,7 @@
 
 #include "BuildInfo.h"
 #include "shell/ShellSettings.h"
+#include "shell/UrlRedaction.h"
 #include "shell/sentry/sentry.h"
 
 #include <QCoreApplication>
@@ -91,8 +92,10 @@ void CrashReporting::stop()
     sentry_close();
 }
 
-void CrashReporting::forwarder(QtMsgType type, const QMessageLogContext& context, const QString& msg)
+void CrashReporting::forwarder(QtMsgType type, const QMessageLogContext& context, const QString& raw)
 {
+    // The head of the chain: neither a report nor a log line keeps a ticket.
+    const QString msg = UrlRedaction::redact(raw);
     if (!capturing && rank(type) >= rank(s_threshold)) {
         capturing = true;
         const sentry_value_t event = sentry_value_new_message_event(

@@ -2,6 +2,7 @@
 
 #include "shell/CrashReporting.h"
 #include "shell/OfflineLogger.h"
+#include "shell/UrlRedaction.h"
 
 #include <QDateTime>
 #include <QMutex>
@@ -59,7 +60,7 @@ QString Logger::formatLine(QtMsgType type, const QMessageLogContext& context, co
         stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
     }
     return QStringLiteral("%1 | %2 | %3 | %4 | %5")
-        .arg(stamp, levelName(type), QString::number(context.line), file, msg);
+        .arg(stamp, levelName(type), QString::number(context.line), file, UrlRedaction::redact(msg));
 }
 
 void Logger::formatter(QtMsgType type, const QMessageLogContext& context, const QString& msg)

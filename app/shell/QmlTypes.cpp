@@ -15,6 +15,7 @@
 #include "ui/AppController.h"
 #include "ui/CachedNetFactory.h"
 #include "ui/Clipboard.h"
+#include "ui/CoverImageProvider.h"
 #include "ui/HorizontalShelfList.h"
 #include "ui/StoreSite.h"
 #include "shell/ShellSettings.h"
@@ -22,6 +23,9 @@
 #include "ui/UiUtilities.h"
 #include "updates/UpdateController.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QQmlContext>
@@ -68,11 +72,17 @@ void QmlTypes::setUpEngine(QGuiApplication* app, QQmlEngine* engine)
     // The engine does not own its factory; this one lives until the process ends.
     static CachedNetFactory* const factory = new CachedNetFactory;
     engine->setNetworkAccessManagerFactory(factory);
+    // Covers and avatars come from outside: decoded within a budget (the engine owns it).
+    engine->addImageProvider(QString::fromLatin1(CoverImageProvider::Name), new CoverImageProvider);
 }
 
 void QmlTypes::addImportPaths(QQmlEngine* engine)
 {
     engine->addImportPath(QStringLiteral("qrc:/"));
+    // The plug-ins beside the program (bin/../qml), in the build folder as where it is installed.
+    const QString beside = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../qml"));
+    if (QFileInfo(beside).isDir())
+        engine->addImportPath(beside);
     for (const QString& path : Startup::splitImportList(QStringLiteral(LUMELO_EXTRA_QML_IMPORTS)))
         engine->addImportPath(path);
 }

@@ -117,10 +117,6 @@ int Startup::run(int argc, char** argv)
         std::fputs("can't apply the sentry path\n", stderr);
         return 1;
     }
-    if (!SearchPath::append(QDir::toNativeSeparators(QStringLiteral(LUMELO_DEV_LIB_DIR)), separator)) {
-        std::fputs("can't apply the lib path\n", stderr);
-        return 1;
-    }
     qInfo() << "values added into the PATH as" << BuildConfiguration;
 
     QCoreApplication::setOrganizationName(QStringLiteral("Lumelo"));

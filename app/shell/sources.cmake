@@ -1,8 +1,15 @@
 # The application shell: start-up, graphics set-up, fonts, log files, crash reports and the
 # download element. The entry itself lives in program.cmake.
 set(LUMELO_SENTRY_DSN "" CACHE STRING "Crash-report server DSN; empty keeps every report on this machine")
-set(LUMELO_DEV_LIB_DIR "${CMAKE_BINARY_DIR}/lib/" CACHE STRING "Development library folder added to PATH at start")
-set(LUMELO_EXTRA_QML_IMPORTS "${LUMELO_QML_DIR}" CACHE STRING "Further QML import folders, separated by ' -D'")
+# A development build finds its own libraries through its run path (CMAKE_BUILD_RPATH), not
+# through PATH. A release build compiles no folder of the build in: a build made under /tmp
+# would let another user put plug-ins there. It finds its plug-ins beside itself (../qml).
+if(CMAKE_BUILD_TYPE STREQUAL "Release")
+    set(_extra_qml_default "")
+else()
+    set(_extra_qml_default "${LUMELO_QML_DIR}")
+endif()
+set(LUMELO_EXTRA_QML_IMPORTS "${_extra_qml_default}" CACHE STRING "Further QML import folders, separated by ' -D'")
 if(LUMELO_SENTRY_DSN STREQUAL "")
     message(STATUS "Lumelo crash reports: no DSN, reports stay queued in the data folder")
 else()
@@ -21,6 +28,7 @@ target_sources(lumelo_core PRIVATE
     ${_shell}/Startup.h ${_shell}/Startup.cpp
     ${_shell}/QmlTypes.h ${_shell}/QmlTypes.cpp
     ${_shell}/Logger.h ${_shell}/Logger.cpp
+    ${_shell}/UrlRedaction.h ${_shell}/UrlRedaction.cpp
     ${_shell}/OfflineLogger.h ${_shell}/OfflineLogger.cpp
     ${_shell}/CrashReporting.h ${_shell}/CrashReporting.cpp
     ${_shell}/sentry/sentry.h ${_shell}/sentry/sentry.cpp

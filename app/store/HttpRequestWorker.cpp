@@ -13,7 +13,9 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRandomGenerator>
+#include <QTimer>
 #include <QUrl>
+#include <QtDebug>
 
 QNetworkAccessManager* HttpRequestWorker::s_manager = nullptr;
 int HttpRequestWorker::s_liveWorkers = 0;
@@ -26,7 +28,10 @@ const QByteArray CRLF("\r\n");
 
 HttpRequestWorker::HttpRequestWorker(QObject* parent)
     : QObject(parent)
+    , m_deadline(new QTimer(this))
 {
+    m_deadline->setSingleShot(true);
+    connect(m_deadline, &QTimer::timeout, this, [this]() { cutOff(ServerSettings::timeoutErrorCode); });
     if (!s_manager)
         s_manager = new QNetworkAccessManager();
     ++s_liveWorkers;
@@ -51,8 +56,18 @@ QNetworkAccessManager* HttpRequestWorker::sharedManager()
     return s_manager;
 }
 
+void HttpRequestWorker::cutOff(int code)
+{
+    if (!m_reply)
+        return;
+    m_cutOffCode = code;
+    // abort() finishes the reply at once, and the completion steps run.
+    m_reply->abort();
+}
+
 void HttpRequestWorker::dropReply()
 {
+    m_deadline->stop();
     if (m_reply) {
         // Disconnect first: abort() finishes the reply synchronously, and an abandoned
         // reply must not reach the completion steps.
@@ -173,6 +188,7 @@ void HttpRequestWorker::execute(const HttpRequestParams& params)
     m_response.clear();
     m_errorType = 0;
     m_errorString.clear();
+    m_cutOffCode = 0;
 
     BodyLayout layout = params.layout;
     if (!params.files.isEmpty()) {
@@ -247,27 +263,54 @@ void HttpRequestWorker::execute(const HttpRequestParams& params)
         reply = s_manager->sendCustomRequest(request, method.toLatin1(), buffer);
     }
 
+    // Qt's network thread reads ahead of us as fast as loopback goes; a bounded buffer makes
+    // it wait, so that the cap below is what the answer can cost.
+    reply->setReadBufferSize(maxAnswerBytes + 256 * 1024);
     connect(reply, &QNetworkReply::finished, this, [this, reply]() { handle_reply(reply); });
+    // Checked as bytes arrive, so that an endless answer costs at most the cap in memory.
+    connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
+        if (received > maxAnswerBytes || total > maxAnswerBytes)
+            cutOff(answerTooLargeCode);
+    });
+    // Progress is reported in steps; what waits in the buffer is the exact count.
+    connect(reply, &QNetworkReply::readyRead, this, [this, reply]() {
+        if (reply->bytesAvailable() > maxAnswerBytes)
+            cutOff(answerTooLargeCode);
+    });
     m_reply = reply;
+    m_deadline->start(ServerSettings::requestDeadlineMs());
 }
 
 void HttpRequestWorker::handle_reply(QNetworkReply* reply)
 {
     if (!reply)
         return;
+    if (reply == m_reply)
+        m_deadline->stop();
     m_errorType = reply->error();
     // The worker disconnects before it aborts a reply of its own, so a cancel that still
     // arrives here is the transfer timeout, which Qt reports as a cancel.
     if (m_errorType == QNetworkReply::OperationCanceledError)
         m_errorType = ServerSettings::timeoutErrorCode;
-    if (reply->isOpen()) {
-        m_response = reply->readAll();
-        m_httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (reply == m_reply && m_cutOffCode != 0) {
+        m_errorType = m_cutOffCode;
+        m_httpStatus = QVariant();
+        m_response.clear();
+        m_errorString = m_cutOffCode == answerTooLargeCode
+                            ? tr("The server's answer is larger than %1 bytes").arg(maxAnswerBytes)
+                            : tr("The server did not answer in time");
+        qWarning().noquote() << QStringLiteral("store answer cut off [6221HW]: %1 for %2")
+                                    .arg(m_errorString, reply->url().toString());
+    } else {
+        if (reply->isOpen()) {
+            m_response = reply->readAll();
+            m_httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        }
+        if (m_errorType == ServerSettings::timeoutErrorCode && reply->error() == QNetworkReply::OperationCanceledError)
+            m_errorString = tr("The server did not answer in time");
+        else if (m_errorType != QNetworkReply::NoError)
+            m_errorString = reply->errorString();
     }
-    if (m_errorType == ServerSettings::timeoutErrorCode && reply->error() == QNetworkReply::OperationCanceledError)
-        m_errorString = tr("The server did not answer in time");
-    else if (m_errorType != QNetworkReply::NoError)
-        m_errorString = reply->errorString();
 
     reply->disconnect(this);
     reply->abort();

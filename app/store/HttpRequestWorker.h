@@ -11,6 +11,7 @@
 class QBuffer;
 class QNetworkAccessManager;
 class QNetworkReply;
+class QTimer;
 
 // The application's only HTTP client: one worker per request. It builds and sends the
 // request and records what the reply left (body, status, network error); it does not
@@ -33,11 +34,18 @@ public:
     // An empty variant when no HTTP answer arrived; -1 before any reply finished.
     QVariant httpStatus() const { return m_httpStatus; }
     // QNetworkReply::NetworkError of the finished reply (0: none; HTTP 4xx/5xx are errors too).
-    // A transfer without progress for ServerSettings::transferTimeoutMs() ends with
-    // ServerSettings::timeoutErrorCode, never with OperationCanceledError.
+    // A transfer without progress for ServerSettings::transferTimeoutMs(), or one still
+    // running after ServerSettings::requestDeadlineMs(), ends with
+    // ServerSettings::timeoutErrorCode, never with OperationCanceledError. An answer longer
+    // than maxAnswerBytes is cut off as it arrives and ends with answerTooLargeCode.
+    // httpStatus is then empty, so that the code is what callers report.
     int errorType() const { return m_errorType; }
     QString errorString() const { return m_errorString; }
     QString userAgent() const { return m_userAgent; }
+
+    // No store answer is larger: the library of a big account is well below it.
+    static constexpr qint64 maxAnswerBytes = 8 * 1024 * 1024;
+    static constexpr int answerTooLargeCode = 1003;
 
     // The body pieces, public so that their exact bytes can be checked.
     static QByteArray percentEncoded(const QMap<QString, QVariant>& variables);
@@ -62,6 +70,8 @@ public slots:
 
 private:
     void dropReply();
+    // Ends the reply in flight with code (timeout or too large), as if the network had.
+    void cutOff(int code);
 
     QByteArray m_response;
     QVariant m_httpStatus = -1;
@@ -70,6 +80,8 @@ private:
     QString m_userAgent = QStringLiteral("http worker");
     QPointer<QNetworkReply> m_reply; // in flight, owned until it finishes
     QPointer<QBuffer> m_body;        // body of a custom-verb request; must outlive m_reply
+    QTimer* m_deadline = nullptr;
+    int m_cutOffCode = 0;            // why the worker ended the reply itself, 0 if it did not
 
     static QNetworkAccessManager* s_manager;
     static int s_liveWorkers;

@@ -78,7 +78,9 @@ bool NetController::loginVerify(QObject* context, const QString& deviceId, const
     params.addVariable(QStringLiteral("viewer_id"), m_viewerId);
 
     Operation op;
-    op.parser = &StoreParsers::verify;
+    op.parser = [this](int code, const QJsonDocument& document) {
+        return StoreParsers::verify(code, document, m_baseUrl);
+    };
     // A sign-in without a ticket would be a session that cannot be used.
     op.accepts = [](const QJsonValue& data) {
         return data.isObject() && !data.toObject().value(QStringLiteral("ticket")).toString().isEmpty();
@@ -95,7 +97,7 @@ bool NetController::checkToken(QObject* context, const QString& ticket, SuccessC
     params.addHeader(QStringLiteral("ticket"), ticket);
 
     Operation op;
-    op.parser = [this](int code, const QJsonDocument& document) { return StoreParsers::user(this, code, document); };
+    op.parser = [this](int code, const QJsonDocument& document) { return StoreParsers::user(this, code, document, m_baseUrl); };
     op.accepts = isObject;
     op.succeed = &NetController::checkTokenSucceed;
     op.failed = &NetController::checkTokenFailed;
@@ -116,7 +118,7 @@ bool NetController::getBookList(QObject* context, const QString& ticket, const Q
 
     Operation op;
     op.parser = [this](int code, const QJsonDocument& document) {
-        return StoreParsers::bookList(this, code, document);
+        return StoreParsers::bookList(this, code, document, m_baseUrl);
     };
     // An object in place of the list reads as an empty page, as it always did.
     op.accepts = [](const QJsonValue& data) { return data.isArray() || data.isObject(); };
@@ -134,7 +136,7 @@ bool NetController::getBook(QObject* context, const QString& ticket, qint64 book
     params.addVariable(QStringLiteral("id"), bookId);
 
     Operation op;
-    op.parser = [this](int code, const QJsonDocument& document) { return StoreParsers::book(this, code, document); };
+    op.parser = [this](int code, const QJsonDocument& document) { return StoreParsers::book(this, code, document, m_baseUrl); };
     op.accepts = isObject;
     op.succeed = &NetController::getBookSucceed;
     op.failed = &NetController::getBookFailed;

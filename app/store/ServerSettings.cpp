@@ -67,6 +67,15 @@ int ServerSettings::transferTimeoutMs()
     return ok && value >= 100 ? value : defaultTransferTimeoutMs;
 }
 
+int ServerSettings::requestDeadlineMs()
+{
+    bool ok = false;
+    int value = qEnvironmentVariableIntValue("LUMELO_REQUEST_DEADLINE_MS", &ok);
+    if (!ok)
+        value = configured("network/DeadlineMs").toInt(&ok);
+    return ok && value >= 100 ? value : defaultRequestDeadlineMs;
+}
+
 QString ServerSettings::resolve(const QString& environment, const QString& configuredValue, const QString& fallback)
 {
     for (const QString& candidate : {environment, configuredValue}) {

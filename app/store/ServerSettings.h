@@ -23,6 +23,11 @@ public:
     // Values below 100 ms are ignored, so a typo cannot make every request fail.
     static int transferTimeoutMs();
     static constexpr int defaultTransferTimeoutMs = 30000;
+    // How long one store request may take in all, however steadily its bytes arrive:
+    // LUMELO_REQUEST_DEADLINE_MS, else "network/DeadlineMs" in config.ini, else 120 s.
+    // Values below 100 ms are ignored. A request past it ends with timeoutErrorCode.
+    static int requestDeadlineMs();
+    static constexpr int defaultRequestDeadlineMs = 120000;
     // The network error code (1-99) every request reports when it times out:
     // QNetworkReply::TimeoutError.
     static constexpr int timeoutErrorCode = 4;

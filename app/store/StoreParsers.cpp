@@ -10,6 +10,7 @@
 #include "store/LoginSMSFallbackData.h"
 #include "store/LoginVerifyData.h"
 #include "store/PayloadValue.h"
+#include "store/StoreLink.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -54,12 +55,12 @@ Response StoreParsers::login(NetController::LoginMethod method, int code, const 
     });
 }
 
-Response StoreParsers::verify(int code, const QJsonDocument& document)
+Response StoreParsers::verify(int code, const QJsonDocument& document, const QString& baseUrl)
 {
-    return frame(code, document, [](const QJsonValue& value) -> QVariant {
+    return frame(code, document, [baseUrl](const QJsonValue& value) -> QVariant {
         const QJsonObject data = value.toObject();
         LoginVerifyData verify;
-        verify.avatar_url = data.value(QStringLiteral("avatar_url")).toString();
+        verify.avatar_url = StoreLink::checked(data.value(QStringLiteral("avatar_url")).toString(), baseUrl, "avatar");
         verify.ticket = data.value(QStringLiteral("ticket")).toString();
         verify.type = data.value(QStringLiteral("type")).toInt();
         verify.user_id = V::int64(data.value(QStringLiteral("user_id")));
@@ -68,24 +69,28 @@ Response StoreParsers::verify(int code, const QJsonDocument& document)
     });
 }
 
-Response StoreParsers::user(QObject* parent, int code, const QJsonDocument& document)
+Response StoreParsers::user(QObject* parent, int code, const QJsonDocument& document, const QString& baseUrl)
 {
-    return frame(code, document,
-                 [parent](const QJsonValue& value) { return QVariant::fromValue(userData(value, parent)); });
+    return frame(code, document, [parent, baseUrl](const QJsonValue& value) {
+        return QVariant::fromValue(userData(value, parent, baseUrl));
+    });
 }
 
-Response StoreParsers::bookList(QObject* parent, int code, const QJsonDocument& document)
+Response StoreParsers::bookList(QObject* parent, int code, const QJsonDocument& document, const QString& baseUrl)
 {
-    return frame(code, document, [parent](const QJsonValue& value) { return QVariant::fromValue(books(value, parent)); });
+    return frame(code, document, [parent, baseUrl](const QJsonValue& value) {
+        return QVariant::fromValue(books(value, parent, baseUrl));
+    });
 }
 
-Response StoreParsers::book(QObject* parent, int code, const QJsonDocument& document)
+Response StoreParsers::book(QObject* parent, int code, const QJsonDocument& document, const QString& baseUrl)
 {
-    return frame(code, document,
-                 [parent](const QJsonValue& value) { return QVariant::fromValue(extraData(value, parent)); });
+    return frame(code, document, [parent, baseUrl](const QJsonValue& value) {
+        return QVariant::fromValue(extraData(value, parent, baseUrl));
+    });
 }
 
-UserData* StoreParsers::userData(const QJsonValue& value, QObject* parent)
+UserData* StoreParsers::userData(const QJsonValue& value, QObject* parent, const QString& baseUrl)
 {
     const QJsonObject d = value.toObject();
     auto* user = new UserData(parent);
@@ -100,7 +105,7 @@ UserData* StoreParsers::userData(const QJsonValue& value, QObject* parent)
     user->setIbanNo(V::text(d.value(QStringLiteral("iban_number"))));
     user->setUserId(V::int64(d.value(QStringLiteral("id"))));
     user->setLastName(V::text(d.value(QStringLiteral("last_name"))));
-    user->setAvatarUrl(V::url(d.value(QStringLiteral("logo_url"))));
+    user->setAvatarUrl(StoreLink::checkedUrl(V::text(d.value(QStringLiteral("logo_url"))), baseUrl, "avatar"));
     user->setMobile(V::text(d.value(QStringLiteral("mobile"))));
     user->setMobileValidated(V::boolean(d.value(QStringLiteral("mobile_validated"))));
     user->setName(V::text(d.value(QStringLiteral("name"))));
@@ -108,8 +113,11 @@ UserData* StoreParsers::userData(const QJsonValue& value, QObject* parent)
     return user;
 }
 
-QList<BookData*> StoreParsers::books(const QJsonValue& value, QObject* parent)
+QList<BookData*> StoreParsers::books(const QJsonValue& value, QObject* parent, const QString& baseUrl)
 {
+    const auto link = [&baseUrl](const QJsonObject& o, const char* key) {
+        return StoreLink::checked(V::text(o.value(QLatin1String(key))), baseUrl, key);
+    };
     QList<BookData*> list;
     const QJsonArray array = value.toArray();
     for (const QJsonValue& element : array) {
@@ -128,21 +136,21 @@ QList<BookData*> StoreParsers::books(const QJsonValue& value, QObject* parent)
         book->setMinPrice(V::real(e.value(QStringLiteral("min_price"))));
         book->setMaxPrice(V::real(e.value(QStringLiteral("max_price"))));
         book->setContentCount(V::integer(e.value(QStringLiteral("content_count"))));
-        book->setContentDemoLink(V::text(e.value(QStringLiteral("content_demo_link"))));
-        book->setContentDemoImageLink(V::text(e.value(QStringLiteral("content_demo_image_link"))));
-        book->setCoverLink(V::text(e.value(QStringLiteral("cover_link"))));
-        book->setBackCoverLink(V::text(e.value(QStringLiteral("back_cover_link"))));
-        book->setLargeCoverLink(V::text(e.value(QStringLiteral("large_cover_link"))));
-        book->setLargeBackCoverLink(V::text(e.value(QStringLiteral("large_back_cover_link"))));
-        book->setXlargeCoverLink(V::text(e.value(QStringLiteral("xlarge_cover_link"))));
-        book->setXlargeBackCoverLink(V::text(e.value(QStringLiteral("xlarge_back_cover_link"))));
-        book->setSmallGroupCoverLink(V::text(e.value(QStringLiteral("small_group_cover_link"))));
-        book->setLargeGroupCoverLink(V::text(e.value(QStringLiteral("large_group_cover_link"))));
+        book->setContentDemoLink(link(e, "content_demo_link"));
+        book->setContentDemoImageLink(link(e, "content_demo_image_link"));
+        book->setCoverLink(link(e, "cover_link"));
+        book->setBackCoverLink(link(e, "back_cover_link"));
+        book->setLargeCoverLink(link(e, "large_cover_link"));
+        book->setLargeBackCoverLink(link(e, "large_back_cover_link"));
+        book->setXlargeCoverLink(link(e, "xlarge_cover_link"));
+        book->setXlargeBackCoverLink(link(e, "xlarge_back_cover_link"));
+        book->setSmallGroupCoverLink(link(e, "small_group_cover_link"));
+        book->setLargeGroupCoverLink(link(e, "large_group_cover_link"));
         book->setGroupName(V::text(e.value(QStringLiteral("group_name"))));
         book->setVisitCount(V::integer(e.value(QStringLiteral("visit_count"))));
         book->setVisitCountAged(V::integer(e.value(QStringLiteral("visit_count_aged"))));
         book->setAdminName(V::text(e.value(QStringLiteral("admin_name"))));
-        book->setAdminLogoUrl(V::text(e.value(QStringLiteral("admin_logo_url"))));
+        book->setAdminLogoUrl(link(e, "admin_logo_url"));
         book->setCurrency(V::text(e.value(QStringLiteral("currency"))));
         book->setFriendlyUri(V::text(e.value(QStringLiteral("friendly_uri"))));
         book->setDisplay(V::text(e.value(QStringLiteral("display"))));
@@ -163,7 +171,7 @@ QList<BookData*> StoreParsers::books(const QJsonValue& value, QObject* parent)
             person->setName(V::text(p.value(QStringLiteral("name"))));
             person->setShortName(V::text(p.value(QStringLiteral("short_name"))));
             person->setDescription(V::text(p.value(QStringLiteral("description"))));
-            person->setLogoLink(V::text(p.value(QStringLiteral("logo_link"))));
+            person->setLogoLink(link(p, "logo_link"));
             person->setRole(V::integer(p.value(QStringLiteral("role"))));
             book->appendPerson(person);
         }
@@ -176,7 +184,7 @@ QList<BookData*> StoreParsers::books(const QJsonValue& value, QObject* parent)
     return list;
 }
 
-BookExtraData* StoreParsers::extraData(const QJsonValue& value, QObject* parent)
+BookExtraData* StoreParsers::extraData(const QJsonValue& value, QObject* parent, const QString& baseUrl)
 {
     const QJsonObject d = value.toObject();
     auto* extra = new BookExtraData(parent);
@@ -194,7 +202,7 @@ BookExtraData* StoreParsers::extraData(const QJsonValue& value, QObject* parent)
             attribute->setValue(V::text(a.value(QStringLiteral("value"))));
             product->appendAttribute(attribute);
         }
-        product->setDownloadLink(V::text(p.value(QStringLiteral("download_link"))));
+        product->setDownloadLink(StoreLink::checked(V::text(p.value(QStringLiteral("download_link"))), baseUrl, "book file"));
         product->setFileSize(V::int64(p.value(QStringLiteral("file_size"))));
         product->setFormatId(V::integer(p.value(QStringLiteral("format_id"))));
         product->setProductId(V::int64(p.value(QStringLiteral("product_id"))));

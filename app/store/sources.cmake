@@ -13,6 +13,8 @@ target_sources(lumelo_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/Response.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PayloadValue.h
     ${CMAKE_CURRENT_LIST_DIR}/PayloadValue.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/StoreLink.h
+    ${CMAKE_CURRENT_LIST_DIR}/StoreLink.cpp
     ${CMAKE_CURRENT_LIST_DIR}/StoreParsers.h
     ${CMAKE_CURRENT_LIST_DIR}/StoreParsers.cpp
     ${CMAKE_CURRENT_LIST_DIR}/NetController.h

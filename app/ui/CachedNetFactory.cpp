@@ -40,6 +40,15 @@ CachedNetFactory* CachedNetFactory::instance()
 
 QNetworkAccessManager* CachedNetFactory::create(QObject* parent)
 {
+    QNetworkAccessManager* manager = newManager(parent);
+    QMutexLocker locker(&m_mutex);
+    m_manager = manager;
+    m_cache = qobject_cast<QNetworkDiskCache*>(manager->cache());
+    return manager;
+}
+
+QNetworkAccessManager* CachedNetFactory::newManager(QObject* parent)
+{
     auto* manager = new QNetworkAccessManager(parent);
     auto* cache = new QNetworkDiskCache(manager);
     const QString directory =
@@ -48,10 +57,6 @@ QNetworkAccessManager* CachedNetFactory::create(QObject* parent)
     cache->setCacheDirectory(directory);
     cache->setMaximumCacheSize(MaximumCacheSize);
     manager->setCache(cache);
-
-    QMutexLocker locker(&m_mutex);
-    m_manager = manager;
-    m_cache = cache;
     return manager;
 }
 

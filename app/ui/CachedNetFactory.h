@@ -23,6 +23,9 @@ public:
 
     // Runs on the engine's GUI thread and on its loader threads; the manager belongs to parent.
     QNetworkAccessManager* create(QObject* parent) override;
+    // A manager on the same disk cache that clearCache does not know of (the cover loader's:
+    // its threads have no event loop to clear it on). Any thread; it belongs to parent.
+    static QNetworkAccessManager* newManager(QObject* parent);
 
     // Clears the cache created last, on the thread that owns it. Nothing when none exists.
     // GUI thread.

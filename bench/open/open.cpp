@@ -492,13 +492,20 @@ bool guiStalls(const QStringList& pdfPaths, const QString& epubPath)
             book.doc.setFontSize(size);
             book.doc.relayout();
         }
-        waitFor([&] { return laidOut == sizes.size(); });
+        // The reader skips a layout that a newer one replaced before it began, so the burst
+        // ends with the last layout's laidOut, not with one per size. A call posted to the
+        // document thread behind the four comes back after every laidOut they sent.
+        bool behind = false;
+        QMetaObject::invokeMethod(book.doc.engine(), [&behind, gui = &book.doc] {
+            QMetaObject::invokeMethod(gui, [&behind] { behind = true; }, Qt::QueuedConnection);
+        }, Qt::QueuedConnection);
+        const bool ended = waitFor([&] { return behind && laidOut >= 1; });
         const double layoutMs = double(clock.nsecsElapsed()) / 1e6;
         const double layoutStall = stalls.longestMs();
-        std::printf("  %-34s open and lay out %6.1f ms, then %d layouts (%.0f ms) %6.1f ms\n",
+        std::printf("  %-34s open and lay out %6.1f ms, then %d layouts (%.0f ms, %d laid out) %6.1f ms\n",
                     qPrintable(QStringLiteral("%1 (%2 pages)").arg(QFileInfo(epubPath).fileName()).arg(count)),
-                    openStall, int(sizes.size()), layoutMs, layoutStall);
-        met = met && laidOut == sizes.size() && openStall < TargetMs && layoutStall < TargetMs;
+                    openStall, int(sizes.size()), layoutMs, laidOut, layoutStall);
+        met = met && ended && openStall < TargetMs && layoutStall < TargetMs;
     }
     std::printf("  stall target: %s\n", met ? "met" : "NOT met");
     return met;

@@ -2,7 +2,10 @@
 // pace and reports GUI-thread stalls, time to a rendered visible page and resident memory,
 // next to the same scroll over plain rectangles (the reference, measured in the same run).
 // A second scenario scrolls pages that take long to draw with a search on, so that every
-// page view searches its page while it renders.
+// page view searches its page while it renders. A third pages through R's reference manual
+// one page at a time as the PDF reader shows it (zoom 2, the reader's cache buffer) in a
+// process of its own, and reports its resident memory after 200 and 1,000 pages against the
+// same window showing its first page.
 #include "Document.h"
 #include "Page.h"
 #include "PageView.h"
@@ -12,6 +15,8 @@
 #include "HeavyPdf.h"
 
 #include <QBuffer>
+#include <QProcess>
+#include <QSet>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -78,12 +83,15 @@ class Probe : public QObject
     Q_PROPERTY(double renderScale READ renderScale CONSTANT)
 
 public:
-    double renderScale() const { return RenderScale; }
+    double renderScale() const { return scale; }
+    double scale = RenderScale;
     Figures* figures = nullptr;
     QElapsedTimer clock;
+    QSet<int> shown; // delegates alive with their image on screen
 
     Q_INVOKABLE void appeared(int index)
     {
+        shown.remove(index);
         if (!figures)
             return;
         m_since.insert(index, clock.nsecsElapsed());
@@ -91,6 +99,7 @@ public:
     }
     Q_INVOKABLE void rendered(int index)
     {
+        shown.insert(index);
         if (!figures)
             return;
         const auto at = m_since.find(index);
@@ -101,6 +110,7 @@ public:
     }
     Q_INVOKABLE void disappeared(int index)
     {
+        shown.remove(index);
         if (!figures)
             return;
         if (m_since.remove(index) > 0)
@@ -173,10 +183,125 @@ static void print(const char* name, const Figures& f)
                     "", f.appeared, int(f.renderMs.size()), median(f.renderMs), maxRender, f.goneUnrendered);
 }
 
+static void registerTypes()
+{
+    qmlRegisterType<folionqml::Document>("bench", 1, 0, "Document");
+    qmlRegisterType<folionqml::PageView>("bench", 1, 0, "PageView");
+    qmlRegisterUncreatableType<folionqml::Page>("bench", 1, 0, "Page", QStringLiteral("Page is not creatable"));
+    qmlRegisterAnonymousType<folionqml::PageViewBase>("bench", 1);
+}
+
+namespace {
+const char* ManualPath = "/usr/share/doc/r-doc-pdf/manual/refman.pdf";
+const double ReaderZoom = 2.0;
+const int ReaderCacheBuffer = 400;
+const int SettleMs = 1500;
+} // namespace
+
+// Child process: pages through `path` as the PDF reader does and prints its resident memory:
+// "one N", then "peak200 N", "settled200 N", "peak1000 N", "settled1000 N" (KiB).
+static int pageThrough(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 2;
+    registerTypes();
+    folionqml::Document doc;
+    QSignalSpy pages(&doc, &folionqml::Document::pagesChanged);
+    doc.setMime(QStringLiteral("application/pdf"));
+    doc.setSource(&file);
+    doc.load();
+    if (!pages.wait(60000) || doc.pageCount() < 1001)
+        return 1;
+    Probe probe;
+    probe.scale = ReaderZoom;
+    QQmlApplicationEngine engine;
+    engine.rootContext()->setContextProperty(QStringLiteral("doc"), &doc);
+    engine.rootContext()->setContextProperty(QStringLiteral("probe"), &probe);
+    engine.load(QUrl(QStringLiteral("qrc:/pageviews.qml")));
+    if (engine.rootObjects().isEmpty())
+        return 1;
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    auto* list = window->property("list").value<QObject*>();
+    window->setProperty("cacheBuffer", ReaderCacheBuffer);
+    window->setProperty("pageViews", true);
+    if (!QTest::qWaitForWindowExposed(window))
+        return 1;
+    auto show = [&](int index) {
+        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, 1 /* Beginning */));
+        return QTest::qWaitFor([&] { return probe.shown.contains(index); }, 30000);
+    };
+    auto settle = [] {
+        QTest::qWait(SettleMs);
+        return residentKiB();
+    };
+    if (!show(0))
+        return 1;
+    std::printf("one %ld\n", settle());
+    long peak = 0;
+    for (int n = 1; n <= 1000; ++n) {
+        if (!show(n))
+            return 1;
+        peak = std::max(peak, residentKiB());
+        if (n == 200 || n == 1000) {
+            const long settled = settle();
+            std::printf("peak%d %ld\nsettled%d %ld\ncache%d %d %d\n", n, std::max(peak, settled), n, settled, n,
+                        doc.renderCache()->totalCost(), doc.renderCache()->budget());
+        }
+    }
+    std::fflush(stdout);
+    delete window;
+    return 0;
+}
+
+// Parent: runs pageThrough a few times in processes of their own and prints the medians.
+static void manualMemory(const QString& self)
+{
+    if (!QFileInfo::exists(QString::fromLatin1(ManualPath))) {
+        std::printf("\nmanual paging: %s is missing (install r-doc-pdf)\n", ManualPath);
+        return;
+    }
+    const int runs = 3;
+    QHash<QString, QVector<double>> values;
+    for (int run = 0; run < runs; ++run) {
+        QProcess child;
+        child.start(self, {QStringLiteral("--page-through"), QString::fromLatin1(ManualPath)});
+        if (!child.waitForFinished(900000) || child.exitCode() != 0) {
+            std::printf("\nmanual paging: run %d failed (%d)\n", run + 1, child.exitCode());
+            return;
+        }
+        for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+            const QList<QByteArray> parts = line.split(' ');
+            if (parts.size() >= 2)
+                values[QString::fromLatin1(parts.at(0))].append(parts.at(1).toDouble() / 1024.0);
+        }
+    }
+    const double one = median(values.value("one"));
+    const double settled200 = median(values.value("settled200"));
+    const double peak200 = median(values.value("peak200"));
+    const double settled1000 = median(values.value("settled1000"));
+    const double peak1000 = median(values.value("peak1000"));
+    std::printf("\nmanual paging: refman.pdf at zoom %.1f, window 1000x1000, page by page, median of %d processes\n",
+                ReaderZoom, runs);
+    std::printf("  one page shown:      rss %7.1f MiB (the reference)\n", one);
+    std::printf("  after 200 pages:     rss %7.1f MiB settled, peak %7.1f MiB\n", settled200, peak200);
+    std::printf("  after 1,000 pages:   rss %7.1f MiB settled, peak %7.1f MiB\n", settled1000, peak1000);
+    std::printf("  ratio 200 pages / one page %.2f (target <= 2.2, and <= 300 MB: %.0f MB), peak / settled %.2f "
+                "(target <= 1.2), 1,000 / 200 pages %.2f (target <= 1.10)\n",
+                settled200 / one, settled200 * 1.048576, peak200 / settled200, settled1000 / settled200);
+}
+
 int main(int argc, char* argv[])
 {
     QGuiApplication app(argc, argv);
     qSetMessagePattern(QStringLiteral("%{if-critical}%{message}%{endif}"));
+    const QStringList args = app.arguments();
+    if (args.size() == 3 && args.at(1) == QLatin1String("--page-through"))
+        return pageThrough(args.at(2));
+    if (args.size() == 2 && args.at(1) == QLatin1String("--manual")) {
+        manualMemory(app.applicationFilePath());
+        return 0;
+    }
 
     const QString path = QDir::current().absoluteFilePath(QStringLiteral("fixtures/large.pdf"));
     QFile file(path);
@@ -185,10 +310,7 @@ int main(int argc, char* argv[])
         return 2;
     }
 
-    qmlRegisterType<folionqml::Document>("bench", 1, 0, "Document");
-    qmlRegisterType<folionqml::PageView>("bench", 1, 0, "PageView");
-    qmlRegisterUncreatableType<folionqml::Page>("bench", 1, 0, "Page", QStringLiteral("Page is not creatable"));
-    qmlRegisterAnonymousType<folionqml::PageViewBase>("bench", 1);
+    registerTypes();
 
     folionqml::Document doc;
     QSignalSpy pages(&doc, &folionqml::Document::pagesChanged);
@@ -268,6 +390,7 @@ int main(int argc, char* argv[])
                                          : double(heavyViews.blocked16),
                 heavyViews.maxGapMs);
     delete window;
+    manualMemory(app.applicationFilePath());
     return 0;
 }
 

@@ -13,6 +13,7 @@ Window {
 
     property bool pageViews: false
     property alias list: list
+    property alias cacheBuffer: list.cacheBuffer
 
     ListView {
         id: list
@@ -43,6 +44,7 @@ Window {
                 anchors.horizontalCenter: parent.horizontalCenter
                 page: modelData
                 renderScale: probe.renderScale
+                objectName: "page" + index
                 width: implicitWidth
                 height: implicitHeight
                 Component.onCompleted: probe.appeared(index)

@@ -1,9 +1,12 @@
 // Renders the same 50 pages of large.pdf at 150 dpi with folion-render and with mutool draw
-// (both without writing files), then folion-render on 4 workers against 1.
+// (both without writing files), then folion-render on 4 threads against 1. Then 200 pages
+// of R's reference manual (text) and of large.pdf (images) on both roads of the engine: one
+// context family, and workers with contexts of their own; against four separate programs.
 // Figures are the best of a few runs of the whole process; nothing passes or fails.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -21,6 +24,7 @@ struct Figure
 {
     double wallMs = -1;  // whole process
     double innerMs = -1; // what the program reports for loading and rendering the pages
+    double peakMiB = -1; // the program's peak resident memory, in its best run
 };
 
 Figure best(const QString& program, const QStringList& args, const QRegularExpression& inner)
@@ -44,8 +48,11 @@ Figure best(const QString& program, const QStringList& args, const QRegularExpre
             innerMs = match.captured(1).toDouble() * (match.captured(2) == QLatin1String("s") ? 1000.0 : 1.0);
         if (fig.wallMs < 0 || wall < fig.wallMs)
             fig.wallMs = wall;
-        if (innerMs >= 0 && (fig.innerMs < 0 || innerMs < fig.innerMs))
+        if (innerMs >= 0 && (fig.innerMs < 0 || innerMs < fig.innerMs)) {
             fig.innerMs = innerMs;
+            const auto peak = QRegularExpression(QStringLiteral("peak rss: ([0-9]+) KiB")).match(text);
+            fig.peakMiB = peak.hasMatch() ? peak.captured(1).toDouble() / 1024.0 : -1;
+        }
     }
     return fig;
 }
@@ -114,14 +121,45 @@ int main(int argc, char** argv)
         std::printf("  speed-up 4 threads / 1 thread:      %.2fx wall, %.2fx in-program (target >= 3 on >= 4 cores)\n",
                     f1.wallMs / f4.wallMs, f4.innerMs > 0 ? f1.innerMs / f4.innerMs : -1.0);
 
-    // The same on 200 pages, against four separate programs rendering 50 pages each.
-    const QStringList wide{file, "--scale", scale};
-    const Figure w1 = best(renderer, QStringList(wide) << "--pages" << "0-199" << "--threads" << "1", ours);
-    const Figure w4 = best(renderer, QStringList(wide) << "--pages" << "0-199" << "--threads" << "4", ours);
-    const double quarters = quartersInParallel(renderer, QStringList(wide) << "--threads" << "1", ours);
-    std::printf("  200 pages: --threads 1 %.1f ms, --threads 4 %.1f ms: speed-up %.2fx\n", w1.innerMs, w4.innerMs,
-                w1.innerMs / w4.innerMs);
-    std::printf("  reference: 4 separate programs of 50 pages each, slowest %.1f ms: speed-up %.2fx "
-                "(this machine's ceiling for 4 workers)\n", quarters, w1.innerMs / quarters);
+    // 200 pages of each kind on both roads, against four separate programs of 50 pages each.
+    const QString manual = QStringLiteral("/usr/share/doc/r-doc-pdf/manual/refman.pdf");
+    QStringList books{file};
+    if (QFileInfo::exists(manual))
+        books.prepend(manual);
+    else
+        std::printf("  %s is missing (install r-doc-pdf)\n", qPrintable(manual));
+    for (const QString& book : qAsConst(books)) {
+        const QStringList wide{book, "--scale", scale, "--pages", "0-199"};
+        auto on = [&](const char* road, int threads) {
+            QStringList args = QStringList(wide) << "--threads" << QString::number(threads);
+            if (road)
+                args << "--road" << road;
+            return best(renderer, args, ours);
+        };
+        const Figure family1 = on("family", 1);
+        const Figure family4 = on("family", 4);
+        const Figure workers1 = on("workers", 1);
+        const Figure workers4 = on("workers", 4);
+        const Figure chosen1 = on(nullptr, 1);
+        const Figure chosen4 = on(nullptr, 4);
+        const double quarters = quartersInParallel(renderer, QStringList{book, "--scale", scale, "--threads", "1"}, ours);
+        const double one = chosen1.innerMs;
+        std::printf("\n  %s, 200 pages (ratios: one thread of the engine's choice / this):\n",
+                    qPrintable(QFileInfo(book).fileName()));
+        const auto row = [one](const char* label, const Figure& f) {
+            std::printf("    %-36s %8.1f ms  %5.2fx  peak rss %6.1f MiB\n", label, f.innerMs, one / f.innerMs, f.peakMiB);
+        };
+        row("one context family, 1 thread", family1);
+        row("one context family, 4 threads", family4);
+        row("workers of their own, 1", workers1);
+        row("workers of their own, 4", workers4);
+        row("engine's choice, 1 thread", chosen1);
+        row("engine's choice, 4 threads", chosen4);
+        std::printf("    %-36s %8.1f ms  %5.2fx  (this machine's ceiling for 4 workers)\n",
+                    "4 separate programs of 50 pages", quarters, one / quarters);
+        std::printf("    4 threads / 1 thread: %.2fx (target >= 1, and >= 2 on >= 4 cores); "
+                    "a worker costs about %.1f MiB\n", one / chosen4.innerMs,
+                    (workers4.peakMiB - family4.peakMiB) / 4.0);
+    }
     return 0;
 }

@@ -1,8 +1,14 @@
 // Searches one word across all 2,000 pages of a PDF with DocumentSearch while a 1 ms timer
 // on the GUI thread measures its longest stall, next to mutool's text extraction of the
-// same pages (draw -F stext), measured in the same run. Nothing passes or fails.
+// same pages (draw -F stext), measured in the same run. Then both roads of the search, on
+// this book, R's reference manual and the fixtures' large PDF: one engine context family
+// on one thread (the reference) against the book's workers, one and all of them.
 #include <folion/DocumentSearch.h>
 #include <folion/Folion.h>
+#include <folion/PageWorkers.h>
+
+#include <QFileInfo>
+#include <QThread>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -98,6 +104,51 @@ double mutoolOnce(const QString& mutool, const QString& file, int pages)
     return clock.nsecsElapsed() / 1e6;
 }
 
+bool open(folion::Folion& doc, const QString& file)
+{
+    common::Error error;
+    QEventLoop opened;
+    QObject::connect(&doc, &folion::Folion::documentLoaded, &opened, &QEventLoop::quit);
+    QObject::connect(&doc, &folion::Folion::loadingDocumentFailed, &opened, &QEventLoop::quit);
+    doc.loadLocalDoc(error, file);
+    if (!error.isError())
+        opened.exec();
+    return !error.isError() && doc.state() == folion::Folion::Loaded;
+}
+
+// Best of Runs on a book opened with `workers` workers (0: none), the pool at `threads`.
+Figure road(const QString& file, int workers, int threads)
+{
+    folion::Folion doc;
+    doc.setWorkerCount(workers);
+    if (!open(doc, file))
+        return Figure();
+    const int saved = QThreadPool::globalInstance()->maxThreadCount();
+    QThreadPool::globalInstance()->setMaxThreadCount(threads);
+    Figure best;
+    for (int run = 0; run < Runs; ++run) {
+        const Figure f = searchOnce(doc);
+        if (best.totalMs < 0 || f.totalMs < best.totalMs)
+            best = f;
+    }
+    QThreadPool::globalInstance()->setMaxThreadCount(saved);
+    return best;
+}
+
+void roads(const QString& file)
+{
+    const int workers = folion::PageWorkers::countFor(QThread::idealThreadCount());
+    const Figure family = road(file, 0, QThreadPool::globalInstance()->maxThreadCount());
+    const Figure one = road(file, 1, 1);
+    const Figure all = workers > 0 ? road(file, workers, QThreadPool::globalInstance()->maxThreadCount()) : one;
+    std::printf("  %s (%d pages, %d hits):\n", qPrintable(QFileInfo(file).fileName()), family.pages, family.hits);
+    std::printf("    one context family, one thread: %8.1f ms (the reference), longest stall %.1f ms\n",
+                family.totalMs, family.longestStallMs);
+    std::printf("    one worker:                     %8.1f ms, ratio %.2f\n", one.totalMs, one.totalMs / family.totalMs);
+    std::printf("    %d workers (full pool):          %8.1f ms, ratio %.2f (target <= 1.0; <= 0.67 on >= 4 cores), "
+                "longest stall %.1f ms\n", workers, all.totalMs, all.totalMs / family.totalMs, all.longestStallMs);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -112,14 +163,7 @@ int main(int argc, char** argv)
         return 1;
     }
     folion::Folion doc;
-    common::Error error;
-    QEventLoop opened;
-    QObject::connect(&doc, &folion::Folion::documentLoaded, &opened, &QEventLoop::quit);
-    QObject::connect(&doc, &folion::Folion::loadingDocumentFailed, &opened, &QEventLoop::quit);
-    doc.loadLocalDoc(error, file);
-    if (!error.isError())
-        opened.exec();
-    if (error.isError() || doc.state() != folion::Folion::Loaded) {
+    if (!open(doc, file)) {
         std::fprintf(stderr, "bench_search: cannot open %s\n", qPrintable(file));
         return 1;
     }
@@ -147,12 +191,15 @@ int main(int argc, char** argv)
     if (mutoolBest > 0)
         std::printf("  ratio DocumentSearch / mutool: %.2f\n", best.totalMs / mutoolBest);
 
-    // The same on one pool thread: what the work costs without the parallel searches.
-    const int threads = QThreadPool::globalInstance()->maxThreadCount();
-    QThreadPool::globalInstance()->setMaxThreadCount(1);
-    const Figure single = searchOnce(doc);
-    QThreadPool::globalInstance()->setMaxThreadCount(threads);
-    std::printf("  one pool thread:          %9.1f ms total, longest stall %.1f ms, ratio to mutool %.2f\n",
-                single.totalMs, single.longestStallMs, mutoolBest > 0 ? single.totalMs / mutoolBest : -1.0);
+    doc.unloadDoc();
+
+    std::printf("\nroads of the search, best of %d runs each, %d cores\n", Runs, QThread::idealThreadCount());
+    roads(file);
+    const QString manual = QStringLiteral("/usr/share/doc/r-doc-pdf/manual/refman.pdf");
+    if (QFileInfo::exists(manual))
+        roads(manual);
+    else
+        std::printf("  %s is missing (install r-doc-pdf)\n", qPrintable(manual));
+    roads(QCoreApplication::applicationDirPath() + QStringLiteral("/../fixtures/large.pdf"));
     return 0;
 }

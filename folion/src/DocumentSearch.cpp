@@ -1,6 +1,7 @@
 #include <folion/DocumentSearch.h>
 
 #include <folion/Folion.h>
+#include <folion/PageWorkers.h>
 
 #include <QDebug>
 #include <QMutex>
@@ -28,6 +29,7 @@ DocumentSearch::DocumentSearch(Folion* document, QObject* parent)
     , m_tasks(std::make_shared<Tasks>())
 {
     qRegisterMetaType<QVector<QVector<QRectF>>>();
+    m_thread.setMaxThreadCount(1);
     if (document)
         connect(document, &Folion::stateChanged, this, &DocumentSearch::cancel);
 }
@@ -55,6 +57,7 @@ void DocumentSearch::start(const QString& text, Page::SearchMode mode)
     m_searched = 0;
     m_hits = 0;
     m_pageCount = m_document && !text.isEmpty() ? m_document->pageCount() : 0;
+    m_workers = m_document ? m_document->workers() : nullptr;
     if (m_pageCount <= 0) {
         m_pageCount = 0;
         const std::shared_ptr<Run> run = m_run;
@@ -111,8 +114,44 @@ void DocumentSearch::setPagesInFlight(int pages)
 
 void DocumentSearch::pump()
 {
+    if (m_workers) {
+        // As many pages as workers: a render waits for one page's search at most.
+        while (m_run && m_inFlight < m_workers->count() && m_next < m_pageCount)
+            searchNext();
+        return;
+    }
     while (m_run && !m_loading && m_inFlight < m_maxInFlight && m_next < m_pageCount)
         loadNext();
+}
+
+void DocumentSearch::searchNext()
+{
+    const int n = m_next++;
+    ++m_inFlight;
+    {
+        QMutexLocker lock(&m_tasks->mutex);
+        ++m_tasks->running;
+    }
+    const std::shared_ptr<Run> run = m_run;
+    const std::shared_ptr<Tasks> tasks = m_tasks;
+    const std::shared_ptr<PageWorkers> workers = m_workers;
+    const QString text = m_text;
+    const Page::SearchMode mode = m_mode;
+    // Pool thread: the worker reads and searches the page on its own context.
+    QThreadPool::globalInstance()->start([this, run, tasks, workers, n, text, mode] {
+        QVector<QVector<QRectF>> hits;
+        if (!run->cancelled.loadAcquire()) {
+            bool ok = false;
+            hits = workers->searchHits(n, text, mode, &ok);
+            if (!ok)
+                qCritical().noquote() << "search: page" << n << "could not be read (7638203)";
+        }
+        QMetaObject::invokeMethod(this, [this, run, n, hits] { pageDone(run, nullptr, n, hits); },
+                                  Qt::QueuedConnection);
+        QMutexLocker lock(&tasks->mutex);
+        if (--tasks->running == 0)
+            tasks->done.wakeAll();
+    });
 }
 
 void DocumentSearch::loadNext()
@@ -155,8 +194,8 @@ void DocumentSearch::pageLoaded(Page* page)
     const QString text = m_text;
     const Page::SearchMode mode = m_mode;
     const int n = page->number();
-    // Pool thread: the page's text operations take its data lock and its own context.
-    QThreadPool::globalInstance()->start([this, run, tasks, page, n, text, mode] {
+    // Search thread: the page's text operations take its data lock and a context of the pool.
+    m_thread.start([this, run, tasks, page, n, text, mode] {
         QVector<QVector<QRectF>> hits;
         if (!run->cancelled.loadAcquire())
             hits = page->searchHits(text, nullptr, mode);

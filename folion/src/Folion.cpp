@@ -12,6 +12,7 @@
 #include "InternalFzData.h"
 #include "NavOutline.h"
 #include "NoteFinder.h"
+#include "PageWorker.h"
 #include "RescuedZipDevice.h"
 #include "StreamState.h"
 
@@ -22,6 +23,7 @@
 #include <QIODevice>
 #include <QMetaEnum>
 #include <QMimeDatabase>
+#include <QThread>
 #include <QUrl>
 #include <QTimer>
 
@@ -441,7 +443,7 @@ Folion::Folion(QObject* parent)
     qRegisterMetaType<folion::Folion::State>("folion::Folion::State");
 
     defineLockSet(d->locks, d->mutexes);
-    d->context = fz_new_context(nullptr, reinterpret_cast<const fz_locks_context*>(d->locks), FZ_STORE_DEFAULT);
+    d->context = fz_new_context(nullptr, reinterpret_cast<const fz_locks_context*>(d->locks), StoreBytes);
     if (!d->context) {
         deleteLockSet(d->locks, d->mutexes);
         delete d;
@@ -505,6 +507,11 @@ void Folion::clearOutline()
 
 void Folion::dropDocument()
 {
+    // The workers go with the last render or search that still uses them.
+    if (d->workers)
+        d->workers->set(nullptr);
+    d->workers = std::make_shared<WorkersSlot>();
+    d->workersTried = false;
     // A page may still keep the document alive; it must not reach the device from now on.
     detachStream(d->streamState);
     d->streamState = nullptr;
@@ -527,6 +534,7 @@ void Folion::loadDoc(common::Error& error, QIODevice* device, QString mime, QStr
     }
     replacePagesParent();
     unloadDoc();
+    m_localPath.clear();
     m_device = device;
     m_streamObject = new Stream(device, this);
     CaughtError caught;
@@ -642,6 +650,7 @@ void Folion::loadLocalDoc(common::Error& error, QString path)
     }
     // Kept like a device stream so that it is dropped with the document.
     d->stream = stm;
+    m_localPath = path;
     const QString mime = QMimeDatabase().mimeTypeForFile(path).name();
     m_mime = mime;
     loadDocStream(error, m_pagesParent, stm, mime, QString(), QStringLiteral("local"));
@@ -774,6 +783,7 @@ void Folion::loadDocStream(common::Error& error, QObject* context, void* stream,
         qDebug() << "document loaded";
         QPointer<Folion> self(this);
         QPointer<QObject> run(m_pagesParent);
+        startWorkers();
         emit documentLoaded(identifier);
         // Unless a receiver unloaded or replaced the book meanwhile.
         if (self && run && run == m_pagesParent)
@@ -1289,6 +1299,7 @@ Page* Folion::createPage(common::Error& error, int n)
     data->document = fz_keep_document(d->context, d->document);
     data->owner = this;
     data->openGeneration = d->generation;
+    data->workers = d->workers;
     auto* page = new Page(data, this);
     page->setLoadRetry(m_pageAttempts, m_pagePauseMs);
     // Deleted pages are dropped from the list now and then, not at every new page: a book
@@ -1354,6 +1365,70 @@ void Folion::setPageLoadRetry(int attempts, qint64 pauseMs)
 void Folion::setOutlineDelay(int ms)
 {
     m_outlineDelayMs = qMax(0, ms);
+}
+
+void Folion::setWorkerCount(int count)
+{
+    d->workerCount = count;
+}
+
+std::shared_ptr<PageWorkers> Folion::workers() const
+{
+    return d->workers ? d->workers->get() : nullptr;
+}
+
+void Folion::startWorkers()
+{
+    if (d->workersTried || !d->workers || !d->document || m_state != Loaded)
+        return;
+    const int count = d->workerCount >= 0 ? d->workerCount : PageWorkers::countFor(QThread::idealThreadCount());
+    // A reflowable book would have to be laid out again on every worker at every change.
+    if (count <= 0 || folion::isReflowable(d->context, d->document)) {
+        d->workersTried = true;
+        return;
+    }
+    PageWorkers::Source source;
+    source.magic = m_mime.toUtf8();
+    source.password = d->password;
+    if (!m_localPath.isEmpty()) {
+        source.path = m_localPath;
+    } else {
+        // The device lives on this thread and is read by this thread's stream alone: the
+        // workers get a copy of the book. Only of a book that opened without waiting for a
+        // byte: reading a book still on its way would ask for all of it, out of the order in
+        // which the reader needs it.
+        d->workersTried = true;
+        QIODevice* device = m_device.data();
+        if (!device || !d->streamState || folion::missingOffset(d->streamState) >= 0)
+            return;
+        const qint64 size = device->size();
+        if (size <= 0 || size > PageWorkers::MaxCopiedBytes)
+            return;
+        QMutexLocker lock(&d->streamState->mutex);
+        const qint64 saved = device->pos();
+        QByteArray bytes(int(size), Qt::Uninitialized);
+        qint64 got = device->seek(0) ? 0 : -1;
+        while (got >= 0 && got < size) {
+            const qint64 n = device->read(bytes.data() + got, size - got);
+            if (n <= 0)
+                break;
+            got += n;
+        }
+        device->seek(saved);
+        if (got != size)
+            return;
+        source.bytes = bytes;
+    }
+    d->workersTried = true;
+    auto workers = std::make_shared<PageWorkers>(source, count);
+    // The pages of a book with workers are only measured here: a worker that cannot open the
+    // book would leave them undrawn, so one opens now and the others follow it.
+    PageWorkers::Worker* first = workers->take();
+    if (!first)
+        return;
+    workers->give(first);
+    d->workers->set(workers);
+    qDebug() << "page workers:" << count;
 }
 
 int Folion::pageContextsMade() const

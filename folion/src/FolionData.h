@@ -4,8 +4,11 @@
 #include "EngineContext.h"
 #include "StreamState.h"
 
+#include "PageWorker.h"
+
 #include <QPointer>
 
+#include <memory>
 #include <vector>
 
 namespace folion {
@@ -30,6 +33,11 @@ struct FolionData
     // cut-off view (a repaired cross-reference table, say) and is dropped on the next use.
     bool spoiled = false;
     QByteArray password;                  // of the current open
+    // Fixed-layout books: workers with contexts of their own for the renders and searches;
+    // shared with the pages of this open and with jobs that still run.
+    std::shared_ptr<WorkersSlot> workers; // one per open
+    bool workersTried = false;            // for the current open
+    int workerCount = -1;                 // -1: from the cores
 };
 
 } // namespace folion

@@ -2,12 +2,15 @@
 
 #include "ContextPool.h"
 #include "EngineContext.h"
+#include "PageWorker.h"
 
 #include <folion/PageLink.h>
 
 #include <QColor>
 #include <QVector>
 #include <QPointer>
+
+#include <memory>
 
 namespace folion {
 
@@ -36,6 +39,8 @@ struct InternalFzData
     // The engine laid the page out itself (a reflowable book): its text order is the book's.
     bool laidOut = false;
     quint64 openGeneration = 0;
+    // The workers of the open the page was made for (none: renders on the pool's contexts).
+    std::shared_ptr<WorkersSlot> workers;
 };
 
 } // namespace folion

@@ -4,6 +4,7 @@
 #include "DataRetry.h"
 #include "FolionData.h"
 #include "InternalFzData.h"
+#include "PageWorker.h"
 
 #include <folion/Folion.h>
 
@@ -15,6 +16,7 @@
 
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 
 namespace folion {
@@ -63,8 +65,9 @@ QVector<PageLink> readLinks(fz_context* ctx, fz_page* page, const fz_rect& bound
 }
 
 // 0 done, 2 try later, ExtractError otherwise (with the engine's message in *err).
-// Caller holds the data mutex.
-int extractFzData(fz_context* ctx, InternalFzData* d, CaughtError* err)
+// Caller holds the data mutex. With `boundsOnly` (a book with workers, which draw and read
+// the page themselves) the page is measured and not interpreted.
+int extractFzData(fz_context* ctx, InternalFzData* d, bool boundsOnly, CaughtError* err)
 {
     fz_page* page = nullptr;
     fz_device* dev = nullptr;
@@ -78,14 +81,17 @@ int extractFzData(fz_context* ctx, InternalFzData* d, CaughtError* err)
     {
         page = fz_load_page(ctx, d->document, d->number);
         d->bounds = fz_bound_page(ctx, page);
-        list = fz_new_display_list(ctx, d->bounds);
-        dev = fz_new_list_device(ctx, list);
-        fz_run_page(ctx, page, dev, fz_identity, asFz(d->loadCookie));
-        if (d->loadCookie->incomplete) {
-            d->loadCookie->incomplete = 0;
-            fz_throw(ctx, FZ_ERROR_TRYLATER, "incomplete load");
+        if (!boundsOnly) {
+            list = fz_new_display_list(ctx, d->bounds);
+            dev = fz_new_list_device(ctx, list);
+            fz_run_page(ctx, page, dev, fz_identity, asFz(d->loadCookie));
+            if (d->loadCookie->incomplete) {
+                d->loadCookie->incomplete = 0;
+                fz_throw(ctx, FZ_ERROR_TRYLATER, "incomplete load");
+            }
+            fz_close_device(ctx, dev);
         }
-        fz_close_device(ctx, dev);
+        // Read on either road: the reader follows them.
         d->links = readLinks(ctx, page, d->bounds);
     }
     fz_always(ctx)
@@ -144,9 +150,24 @@ void fillPixmap(fz_pixmap* pix, const unsigned char rgba[4])
 struct Drawing
 {
     fz_display_list* list = nullptr;
+    fz_page* page = nullptr; // instead of the list, on a worker of its own
     bool alpha = true;
     fz_cookie* cookie = nullptr;
 };
+
+fz_page* loadOn(fz_context* ctx, fz_document* doc, int n, CaughtError* err)
+{
+    fz_page* page = nullptr;
+    fz_var(page);
+    fz_try(ctx)
+        page = fz_load_page(ctx, doc, n);
+    fz_catch(ctx)
+    {
+        err->take(ctx);
+        page = nullptr;
+    }
+    return page;
+}
 
 // Draws into samples (w * n bytes per row, owned by the caller).
 fz_pixmap* rasterize(fz_context* ctx, const Drawing* d, fz_matrix ctm, fz_rect area, fz_irect box,
@@ -161,7 +182,10 @@ fz_pixmap* rasterize(fz_context* ctx, const Drawing* d, fz_matrix ctm, fz_rect a
         pix = fz_new_pixmap_with_bbox_and_data(ctx, fz_device_rgb(ctx), box, nullptr, d->alpha ? 1 : 0, samples);
         fillPixmap(pix, rgba);
         dev = fz_new_draw_device(ctx, fz_identity, pix);
-        fz_run_display_list(ctx, d->list, dev, ctm, area, d->cookie);
+        if (d->list)
+            fz_run_display_list(ctx, d->list, dev, ctm, area, d->cookie);
+        else
+            fz_run_page(ctx, d->page, dev, ctm, d->cookie);
         fz_close_device(ctx, dev);
     }
     fz_always(ctx)
@@ -190,7 +214,10 @@ fz_buffer* writeSvg(fz_context* ctx, const Drawing* d, fz_matrix ctm, fz_rect ar
         buf = fz_new_buffer(ctx, 1024);
         out = fz_new_output_with_buffer(ctx, buf);
         dev = fz_new_svg_device(ctx, out, width, height, FZ_SVG_TEXT_AS_PATH, 1);
-        fz_run_display_list(ctx, d->list, dev, ctm, area, d->cookie);
+        if (d->list)
+            fz_run_display_list(ctx, d->list, dev, ctm, area, d->cookie);
+        else
+            fz_run_page(ctx, d->page, dev, ctm, d->cookie);
         fz_close_device(ctx, dev);
         fz_close_output(ctx, out);
     }
@@ -206,6 +233,11 @@ fz_buffer* writeSvg(fz_context* ctx, const Drawing* d, fz_matrix ctm, fz_rect ar
         buf = nullptr;
     }
     return buf;
+}
+
+unsigned char* allocSamples(size_t bytes)
+{
+    return new (std::nothrow) unsigned char[bytes];
 }
 
 void freeSamples(void* data)
@@ -331,7 +363,8 @@ void Page::loadPage()
         resetDeviceFailure(stream);
         m_data->loadCookie->errors = 0;
         CaughtError err;
-        const int code = extractFzData(ctx, m_data, &err);
+        const bool boundsOnly = m_data->workers && m_data->workers->get();
+        const int code = extractFzData(ctx, m_data, boundsOnly, &err);
         if (m_loadCancelled) {
             // What an aborted run left is not the page.
             fz_drop_display_list(ctx, m_data->displayList);
@@ -371,6 +404,7 @@ void Page::loadPage()
             fz_drop_document(ctx.get(), m_data->document);
             m_data->document = nullptr;
         }
+        m_sized = true;
         m_loadState = PageLoaded;
         const QSize size = defaultSize();
         {
@@ -405,6 +439,21 @@ void Page::loadPage()
     DataRetry::start(this, watch, m_loadAttempts, m_loadPauseMs, attempt, success, failure);
 }
 
+void Page::unloadPage()
+{
+    if (m_loadState != PageLoaded)
+        return;
+    QMutexLocker lock(&m_dataMutex);
+    ContextLease ctx(m_data->pool);
+    fz_drop_display_list(ctx.get(), m_data->displayList);
+    m_data->displayList = nullptr;
+    // The next load reads the document of the current open.
+    Folion* owner = m_data->owner.data();
+    if (!m_data->document && owner && owner->d->generation == m_data->openGeneration && owner->d->document)
+        m_data->document = fz_keep_document(ctx.get(), owner->d->document);
+    m_loadState = NotLoaded;
+}
+
 bool Page::isLoaded() const
 {
     return m_loadState == PageLoaded;
@@ -423,7 +472,7 @@ int Page::number() const
 
 QSize Page::defaultSize() const
 {
-    if (!isLoaded())
+    if (!isLoaded() && !m_sized)
         return defaultDocumentOverallPageSize();
     QMutexLocker lock(&m_dataMutex);
     const fz_rect& b = m_data->bounds;
@@ -468,29 +517,43 @@ QSharedPointer<RenderResult> Page::render(QSize size, float scale, float deviceP
 QSharedPointer<RenderResult> Page::renderLocked(QSize size, float scale, float devicePixelRatio, OutputFormat format)
 {
     QMutexLocker renderLock(&m_renderMutex);
-    // This thread's for the time of the render.
+    // A fixed-layout book may have workers of its own: the page is drawn there, sharing no
+    // cache and no lock with the other renders. A render never holds the page's data lock
+    // while it holds a worker: text operations wait for a worker under that lock.
+    std::shared_ptr<PageWorkers> workers;
+    // This thread's for the time of the render (the road without workers).
     std::optional<ContextLease> lease;
     Drawing drawing;
+    int number = 0;
     fz_rect bounds;
     QColor colour(Qt::transparent);
     fz_matrix ctm = fz_identity;
+    // Takes the display list on the pool's road; false when there is none.
+    auto takeList = [&](InternalFzData* d) {
+        if (!d->displayList) {
+            qCritical() << "null data! can not render page";
+            return false;
+        }
+        lease.emplace(d->pool);
+        if (!lease->get()) {
+            qCritical() << "no engine context for the render (8946802765)";
+            return false;
+        }
+        drawing.list = fz_keep_display_list(lease->get(), d->displayList);
+        return true;
+    };
     {
         // Held only to take what the render draws: search, selection and the page's
         // number and size never wait for a render's drawing.
         QMutexLocker dataLock(&m_dataMutex);
         InternalFzData* d = m_data;
-        if (m_closing)
+        if (m_closing || !d)
             return QSharedPointer<RenderResult>();
-        if (!d || !d->displayList) {
-            qCritical() << "null data! can not render page";
+        if (d->workers && m_sized)
+            workers = d->workers->get();
+        if (!workers && !takeList(d))
             return QSharedPointer<RenderResult>();
-        }
-        lease.emplace(d->pool);
-        if (!lease->get()) {
-            qCritical() << "no engine context for the render (8946802765)";
-            return QSharedPointer<RenderResult>();
-        }
-        drawing.list = fz_keep_display_list(lease->get(), d->displayList);
+        number = d->number;
         drawing.alpha = d->alpha;
         // Only a page that has loaded renders, and a loaded page never loads again: the
         // cookie is the render's alone (the destructor aborts through it).
@@ -511,20 +574,49 @@ QSharedPointer<RenderResult> Page::renderLocked(QSize size, float scale, float d
         d->transform = ctm;
         d->devicePixelRatio = devicePixelRatio;
     }
-    fz_context* ctx = lease->get();
+    PageWorkers::Worker* worker = workers ? workers->take() : nullptr;
+    struct GiveBack
+    {
+        PageWorkers* workers;
+        PageWorkers::Worker* worker;
+        ~GiveBack()
+        {
+            if (worker)
+                workers->give(worker);
+        }
+    } giveBack{workers.get(), worker};
+    if (workers && !worker) {
+        // The worker could not open the book: the pool's road, if the page has a list.
+        QMutexLocker dataLock(&m_dataMutex);
+        if (m_closing || !m_data || !takeList(m_data))
+            return QSharedPointer<RenderResult>();
+    }
+    fz_context* ctx = worker ? worker->ctx : lease->get();
+    CaughtError err;
+    if (worker) {
+        drawing.page = loadOn(ctx, worker->doc, number, &err);
+        if (!drawing.page) {
+            qDebug() << "exception 8756719";
+            throw common::Error(err.code ? err.code : FZ_ERROR_GENERIC, err.text());
+        }
+    }
     struct DropList
     {
         fz_context* ctx;
         fz_display_list* list;
-        ~DropList() { fz_drop_display_list(ctx, list); }
-    } dropList{ctx, drawing.list};
+        fz_page* page;
+        ~DropList()
+        {
+            fz_drop_display_list(ctx, list);
+            fz_drop_page(ctx, page);
+        }
+    } dropList{ctx, drawing.list, drawing.page};
     const Drawing* d = &drawing;
     const fz_rect area = fz_transform_rect(bounds, ctm);
     const fz_irect box = fz_round_rect(area);
     const Matrix matrix{ctm.a, ctm.b, ctm.c, ctm.d, ctm.e, ctm.f};
 
     QImage* image = nullptr;
-    CaughtError err;
     if (format == Raster) {
         const unsigned char rgba[4] = {(unsigned char)colour.red(), (unsigned char)colour.green(),
                                        (unsigned char)colour.blue(), (unsigned char)colour.alpha()};
@@ -535,15 +627,19 @@ QSharedPointer<RenderResult> Page::renderLocked(QSize size, float scale, float d
             qDebug() << "unexpected situation 8946802764";
             return QSharedPointer<RenderResult>();
         }
-        auto* samples = new unsigned char[size_t(width * height * components)];
+        unsigned char* samples = allocSamples(size_t(width * height * components));
+        if (!samples) {
+            qDebug() << "unexpected situation 8946802764";
+            return QSharedPointer<RenderResult>();
+        }
         fz_pixmap* pix = rasterize(ctx, d, ctm, area, box, rgba, samples, &err);
         if (err.code) {
-            delete[] samples;
+            freeSamples(samples);
             qDebug() << "exception 8756718";
             throw common::Error(err.code, err.text());
         }
         if (!pix) {
-            delete[] samples;
+            freeSamples(samples);
             qDebug() << "unexpected situation 8946802764";
             return QSharedPointer<RenderResult>();
         }
@@ -585,6 +681,13 @@ QSharedPointer<RenderResult> Page::renderLocked(QSize size, float scale, float d
         }
     }
     return QSharedPointer<RenderResult>::create(image, &matrix, devicePixelRatio, scale);
+}
+
+qint64 Page::workerBytes() const
+{
+    QMutexLocker lock(&m_dataMutex);
+    const std::shared_ptr<PageWorkers> workers = m_data && m_data->workers ? m_data->workers->get() : nullptr;
+    return workers ? workers->count() * qint64(PageWorkers::StoreBytes) + workers->sharedBytes() : 0;
 }
 
 int Page::rendersInProgress() const

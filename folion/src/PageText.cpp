@@ -3,9 +3,12 @@
 
 #include "FoldedText.h"
 #include "InternalFzData.h"
+#include "PageSearch.h"
+#include "PageWorker.h"
 
 #include <QDebug>
 
+#include <optional>
 #include <vector>
 
 namespace folion {
@@ -103,6 +106,51 @@ int foldedSearch(fz_context* ctx, bool laidOut, fz_display_list* list, const std
     return count;
 }
 
+// What a text operation reads: the page's display list on a context of the pool or, for a
+// page that was only measured (its book has workers), one made on a worker for the call.
+// The caller holds the page's data mutex; a render never waits for it holding a worker.
+class TextSource
+{
+public:
+    explicit TextSource(InternalFzData* d)
+    {
+        if (d->displayList) {
+            m_lease.emplace(d->pool);
+            ctx = m_lease->get();
+            list = ctx ? d->displayList : nullptr;
+            return;
+        }
+        m_workers = d->workers ? d->workers->get() : nullptr;
+        m_worker = m_workers ? m_workers->take() : nullptr;
+        if (!m_worker)
+            return;
+        CaughtError err;
+        m_own = workerList(m_worker, d->number, &err);
+        if (!m_own)
+            qCritical().noquote() << "a page worker can not read page" << d->number << "(7638204):" << err.text();
+        ctx = m_worker->ctx;
+        list = m_own;
+    }
+    ~TextSource()
+    {
+        if (m_own)
+            fz_drop_display_list(ctx, m_own);
+        if (m_worker)
+            m_workers->give(m_worker);
+    }
+    TextSource(const TextSource&) = delete;
+    TextSource& operator=(const TextSource&) = delete;
+
+    fz_context* ctx = nullptr;
+    fz_display_list* list = nullptr; // null: no text to read
+
+private:
+    std::optional<ContextLease> m_lease;
+    std::shared_ptr<PageWorkers> m_workers;
+    PageWorkers::Worker* m_worker = nullptr;
+    fz_display_list* m_own = nullptr;
+};
+
 struct Found
 {
     std::vector<fz_quad> quads = std::vector<fz_quad>(MaxQuads);
@@ -110,31 +158,46 @@ struct Found
     int count = 0;
 };
 
-// The caller holds the page's data mutex. An engine error is logged and finds nothing.
-Found find(InternalFzData* d, const QString& text, Page::SearchMode mode)
+// An engine error is logged and finds nothing. laidOut: the page is of a reflowed book.
+Found find(fz_context* ctx, fz_display_list* list, bool laidOut, const QString& text, Page::SearchMode mode)
 {
     Found found;
-    if (!d->displayList || text.isEmpty())
-        return found;
-    ContextLease ctx(d->pool);
-    if (!ctx.get())
+    if (!list || text.isEmpty() || !ctx)
         return found;
     CaughtError err;
     if (mode == Page::Exact) {
         const QByteArray needle = text.toUtf8();
-        found.count = exactSearch(ctx.get(), d->displayList, needle.constData(), found.quads.data(),
-                                  found.marks.data(), &err);
+        found.count = exactSearch(ctx, list, needle.constData(), found.quads.data(), found.marks.data(), &err);
     } else {
         const std::u32string needle = FoldedText::foldQuery(text);
         if (!needle.empty())
-            found.count = foldedSearch(ctx.get(), d->laidOut, d->displayList, needle, found.quads.data(),
-                                       found.marks.data(), &err);
+            found.count = foldedSearch(ctx, laidOut, list, needle, found.quads.data(), found.marks.data(), &err);
     }
     if (err.code) {
         qCritical().noquote() << "search failed (7638194)" << err.text();
         found.count = 0;
     }
     return found;
+}
+
+// The caller holds the page's data mutex.
+Found find(InternalFzData* d, const QString& text, Page::SearchMode mode)
+{
+    if (text.isEmpty())
+        return Found();
+    TextSource source(d);
+    return find(source.ctx, source.list, d->laidOut, text, mode);
+}
+
+QVector<QVector<QRectF>> group(const Found& found, const Mapping& m)
+{
+    QVector<QVector<QRectF>> hits;
+    for (int i = 0; i < found.count; ++i) {
+        if (found.marks[size_t(i)] || hits.isEmpty())
+            hits.append(QVector<QRectF>());
+        hits.last().append(toRect(m, found.quads[size_t(i)]));
+    }
+    return hits;
 }
 
 // Snaps a and b to characters, then copies the text (quads null) or the highlight quads.
@@ -207,30 +270,28 @@ QVector<QVector<QRectF>> Page::searchHits(const QString& text, RenderResult* res
     QMutexLocker lock(&m_dataMutex);
     const Found found = find(m_data, text, mode);
     lock.unlock();
-    const Mapping m = mappingOf(result);
-    QVector<QVector<QRectF>> hits;
-    for (int i = 0; i < found.count; ++i) {
-        if (found.marks[size_t(i)] || hits.isEmpty())
-            hits.append(QVector<QRectF>());
-        hits.last().append(toRect(m, found.quads[size_t(i)]));
-    }
-    return hits;
+    return group(found, mappingOf(result));
+}
+
+QVector<QVector<QRectF>> searchListHits(fz_context* ctx, fz_display_list* list, const QString& text,
+                                        Page::SearchMode mode)
+{
+    // Workers read fixed-layout books only.
+    return group(find(ctx, list, false, text, mode), Mapping());
 }
 
 QString Page::extractSelection(QPointF a, QPointF b, RenderResult* result)
 {
     QMutexLocker lock(&m_dataMutex);
-    if (!m_data->displayList)
-        return QString();
     const Mapping m = mappingOf(result);
-    ContextLease ctx(m_data->pool);
-    if (!ctx.get())
+    TextSource source(m_data);
+    if (!source.list)
         return QString();
     char* text = nullptr;
     CaughtError err;
-    selection(ctx.get(), m_data->displayList, toPage(m, a), toPage(m, b), nullptr, &text, &err);
+    selection(source.ctx, source.list, toPage(m, a), toPage(m, b), nullptr, &text, &err);
     const QString selected = QString::fromUtf8(text ? text : "");
-    fz_free(ctx.get(), text);
+    fz_free(source.ctx, text);
     if (err.code) {
         qCritical().noquote() << "selection failed (7638195)" << err.text();
         return QString();
@@ -241,16 +302,13 @@ QString Page::extractSelection(QPointF a, QPointF b, RenderResult* result)
 QList<QRectF*>* Page::textHighlight(QPointF a, QPointF b, RenderResult* result)
 {
     QMutexLocker lock(&m_dataMutex);
-    if (!m_data->displayList)
-        return new QList<QRectF*>;
     const Mapping m = mappingOf(result);
-    ContextLease ctx(m_data->pool);
-    if (!ctx.get())
+    TextSource source(m_data);
+    if (!source.list)
         return new QList<QRectF*>;
     std::vector<fz_quad> quads(MaxQuads);
     CaughtError err;
-    const int count = selection(ctx.get(), m_data->displayList, toPage(m, a), toPage(m, b),
-                                quads.data(), nullptr, &err);
+    const int count = selection(source.ctx, source.list, toPage(m, a), toPage(m, b), quads.data(), nullptr, &err);
     if (err.code) {
         qCritical().noquote() << "highlight failed (7638196)" << err.text();
         return new QList<QRectF*>;
@@ -263,14 +321,12 @@ void Page::textExtraction(void* flag)
     if (!flag)
         return;
     QMutexLocker lock(&m_dataMutex);
-    if (!m_data->displayList)
-        return;
-    ContextLease ctx(m_data->pool);
-    if (!ctx.get())
+    TextSource source(m_data);
+    if (!source.list)
         return;
     CaughtError err;
     // No cookie: a render may be using the page's at the same time.
-    printJson(ctx.get(), m_data->displayList, m_data->bounds, nullptr, &err);
+    printJson(source.ctx, source.list, m_data->bounds, nullptr, &err);
     if (err.code)
         qCritical().noquote() << "text extraction failed (7638197)" << err.text();
 }

@@ -54,6 +54,8 @@ Page::Page(folion::Page* enginePage, RenderCache* cache, QObject* parent)
 
 Page::~Page()
 {
+    if (m_cache)
+        m_cache->busy(this);
     QVector<Retired> retired;
     retire(retired);
     release(retired);
@@ -132,15 +134,33 @@ void Page::loadContent()
 void Page::addViewer()
 {
     ++m_viewers;
+    m_unloadWanted->store(false);
+    if (m_cache)
+        m_cache->busy(this);
 }
 
 void Page::removeViewer()
 {
-    if (m_viewers > 0 && --m_viewers == 0 && m_enginePage && !isContentLoaded()) {
-        // Nobody waits for it any more: a queued load is dropped, a running one stopped.
-        m_loadWanted->store(false);
-        m_enginePage->cancelLoad();
+    if (m_viewers > 0 && --m_viewers == 0 && m_enginePage) {
+        if (!isContentLoaded()) {
+            // Nobody waits for it any more: a queued load is dropped, a running one stopped.
+            m_loadWanted->store(false);
+            m_enginePage->cancelLoad();
+        } else if (m_cache) {
+            m_cache->idle(this);
+        }
     }
+}
+
+void Page::unloadContent()
+{
+    if (!m_enginePage || m_viewers > 0)
+        return;
+    m_unloadWanted->store(true);
+    QMetaObject::invokeMethod(m_enginePage, [page = m_enginePage, wanted = m_unloadWanted] {
+        if (wanted->load())
+            page->unloadPage();
+    }, Qt::QueuedConnection);
 }
 
 void Page::followEnginePage()
@@ -182,7 +202,7 @@ void Page::setPaper(int paper)
     emit paperChanged();
 }
 
-RenderWatcher* Page::requestRender(const QSize& size, float scale, float devicePixelRatio)
+RenderWatcher* Page::requestRender(const QSize& size, float scale, float devicePixelRatio, bool thumbnail)
 {
     if (!m_enginePage || !m_cache)
         return nullptr;
@@ -192,8 +212,10 @@ RenderWatcher* Page::requestRender(const QSize& size, float scale, float deviceP
     key.size = size;
     key.pageNumber = m_number;
     key.paper = m_paper;
+    key.thumbnail = thumbnail;
+    m_cache->reserve(m_enginePage->workerBytes());
     auto* request = new RenderRequest(key, this);
-    const Result cached = m_cache->find(key);
+    const Result cached = m_cache->find(key, thumbnail ? RenderCache::Thumbnails : RenderCache::Pages);
     auto* watcher = new RenderWatcher(request, cached);
     if (cached) {
         delete request;
@@ -204,6 +226,12 @@ RenderWatcher* Page::requestRender(const QSize& size, float scale, float deviceP
     if (m_queue.size() == 1)
         startFirst();
     return watcher;
+}
+
+void Page::showing(const void* view, qint64 bytes)
+{
+    if (m_cache)
+        m_cache->show(view, bytes);
 }
 
 void Page::startFirst()
@@ -235,7 +263,7 @@ void Page::renderFinished()
     // A cancelled task has no result; an empty or failed one ends as cancelled too.
     const Result result = !watcher || future.isCanceled() ? Result() : future.result();
     if (hasImage(result)) {
-        m_cache->insert(request->key(), result);
+        m_cache->insert(request->key(), result, request->key().thumbnail ? RenderCache::Thumbnails : RenderCache::Pages);
         emit request->finished(*result);
     } else {
         emit request->cancelled();

@@ -65,6 +65,8 @@ public:
     QVector<folion::PageLink> links() const;
 
     Q_INVOKABLE void loadContent();
+    // Lets the loaded content go on the document thread, unless a view wants it meanwhile.
+    void unloadContent();
     // Views that want the content. When the last of them goes before the page loaded, a
     // load still waiting for the document thread is dropped and a running one stopped.
     void addViewer();
@@ -72,7 +74,11 @@ public:
 
     // A watcher for the render of this page at size × scale × ratio; it carries the cached
     // image when there is one, else the request is queued. The caller owns the watcher.
-    RenderWatcher* requestRender(const QSize& size, float scale, float devicePixelRatio);
+    // A thumbnail's image is kept with the thumbnails.
+    RenderWatcher* requestRender(const QSize& size, float scale, float devicePixelRatio, bool thumbnail = false);
+    // A view shows `bytes` of this page's image in its window now (0: none); the document's
+    // render budget follows what its views show.
+    void showing(const void* view, qint64 bytes);
 
     // Rectangles of every occurrence in `result`'s logical pixels; the caller owns the list
     // and its rectangles. An engine failure gives an empty list.
@@ -130,6 +136,7 @@ private:
     int m_viewers = 0;
     // Read on the document thread by the load this page posted.
     std::shared_ptr<std::atomic<bool>> m_loadWanted = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<std::atomic<bool>> m_unloadWanted = std::make_shared<std::atomic<bool>>(false);
 };
 
 } // namespace folionqml

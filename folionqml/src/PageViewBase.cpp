@@ -63,8 +63,18 @@ void PageViewBase::loadContent()
     m_page->loadContent();
 }
 
+void PageViewBase::reportShown(qint64 bytes)
+{
+    if (bytes == m_shownBytes)
+        return;
+    if (m_page)
+        m_page->showing(this, bytes);
+    m_shownBytes = bytes;
+}
+
 void PageViewBase::stopViewing()
 {
+    reportShown(0);
     // A load this view asked for and that has not started is dropped with it.
     if (m_viewing && m_page)
         m_page->removeViewer();
@@ -145,8 +155,10 @@ void PageViewBase::renderSoon()
 
 void PageViewBase::onPageDestroyed()
 {
-    // The pointer is already null here: reset by hand rather than through setPage.
+    // The pointer is already null here: reset by hand rather than through setPage. The
+    // document forgets what the views of its old pages showed when it drops them.
     m_viewing = false;
+    m_shownBytes = 0;
     delete m_watcher;
     m_watcher = nullptr;
     setLoadState(NotLoaded);
@@ -222,6 +234,11 @@ void PageViewBase::renderFailed()
     // Delivered queued, so the watcher is not emitting now; a late answer reaches nobody.
     delete m_watcher;
     m_watcher = nullptr;
+    if (m_page && !m_page->isContentLoaded()) {
+        // The page let its content go just before the render (no view wanted it then).
+        renderPage(window() ? window()->effectiveDevicePixelRatio() : 1.0);
+        return;
+    }
     qCritical() << "can not render page" << (m_page ? m_page->number() : -1) << "(867137)";
     // Failed like a page whose content did not load: the reader offers to try again.
     setLoadState(NotLoaded);
@@ -260,7 +277,14 @@ void PageViewBase::renderPage(double devicePixelRatio)
                                     .arg(scale).arg(largest).arg(m_page->number()).arg(RenderCache::MaxCost);
         scale = float(largest);
     }
-    m_watcher = m_page->requestRender(size, scale, float(devicePixelRatio));
+    if (!isThumbnail()) {
+        // An image for the window this view is in counts for the screen the budget keeps.
+        const QSizeF pixels = QSizeF(fitted) * double(scale) * devicePixelRatio;
+        const QRectF onScreen = mapRectToScene(boundingRect());
+        const bool shown = window() && isVisible() && onScreen.intersects(QRectF(0, 0, window()->width(), window()->height()));
+        reportShown(shown ? qint64(pixels.width() + 2) * qint64(pixels.height() + 2) * 4 : 0);
+    }
+    m_watcher = m_page->requestRender(size, scale, float(devicePixelRatio), isThumbnail());
     if (!m_watcher) {
         qCritical() << "can not request render (867134)";
         setLoadState(NotLoaded);
@@ -299,6 +323,14 @@ void PageViewBase::geometryChanged(const QRectF& newGeometry, const QRectF& oldG
     if (!fuzzyEqual(newGeometry.width(), oldGeometry.width()) || !fuzzyEqual(newGeometry.height(), oldGeometry.height()))
         m_renderNeeded = true;
     update();
+}
+
+void PageViewBase::itemChange(ItemChange change, const ItemChangeData& value)
+{
+    QQuickItem::itemChange(change, value);
+    // A hidden view, or one that left its window, shows nothing.
+    if ((change == ItemVisibleHasChanged && !value.boolValue) || (change == ItemSceneChange && !value.window))
+        reportShown(0);
 }
 
 QSGNode* PageViewBase::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*)

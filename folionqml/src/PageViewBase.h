@@ -72,11 +72,14 @@ signals:
     void pageRendered();
 
 protected:
+    // Thumbnails keep their images apart from the pages' and count for no screen.
+    virtual bool isThumbnail() const { return false; }
     // The page's default size when valid, else 400 × 500.
     QSize pageSize() const;
     void setLoadState(LoadState state);
     QSGNode* updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* data) override;
     void geometryChanged(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
 
 private:
     void applyImplicitSize();
@@ -86,6 +89,8 @@ private:
     void loadContent();
     void stopViewing();
     void onPageDestroyed();
+    // Tells the page what of its image this view shows in its window (bytes, 0: none).
+    void reportShown(qint64 bytes);
 
     QPointer<Page> m_page;
     bool m_viewing = false; // counted among the page's viewers
@@ -101,6 +106,7 @@ private:
     bool m_geometryDirty = true;
     bool m_imageDirty = true;
     bool m_renderNeeded = false;
+    qint64 m_shownBytes = 0; // last told to the page
 };
 
 } // namespace folionqml

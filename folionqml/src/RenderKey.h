@@ -13,11 +13,12 @@ struct RenderKey
     float scale = 1.0f;
     QSize size;
     int pageNumber = -1;
+    bool thumbnail = false; // kept with the thumbnails, apart from the page images
 
     bool operator==(const RenderKey& other) const
     {
         return paper == other.paper && devicePixelRatio == other.devicePixelRatio && scale == other.scale && size == other.size
-            && pageNumber == other.pageNumber;
+            && pageNumber == other.pageNumber && thumbnail == other.thumbnail;
     }
     bool operator!=(const RenderKey& other) const { return !(*this == other); }
 };
@@ -31,6 +32,7 @@ inline uint qHash(const RenderKey& key, uint seed = 0)
     seed = hash(seed, key.size.width());
     seed = hash(seed, key.size.height());
     seed = hash(seed, key.pageNumber);
+    seed = hash(seed, key.thumbnail);
     return seed;
 }
 

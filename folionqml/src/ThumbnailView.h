@@ -17,6 +17,7 @@ signals:
     void clicked();
 
 protected:
+    bool isThumbnail() const override { return true; }
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 };

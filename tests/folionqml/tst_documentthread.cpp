@@ -59,7 +59,9 @@ private:
 const qint64 GapBoundMs = 100;
 
 // The document item opens the PDF in bytes, read from device, and makes its pages.
-bool openPdf(Document& doc, QBuffer& device, const QByteArray& bytes)
+// interpreting: the book has no page workers, so its pages are interpreted on the document
+// thread when they load (with workers a load only measures the page).
+bool openPdf(Document& doc, QBuffer& device, const QByteArray& bytes, bool interpreting = false)
 {
     device.setData(bytes);
     if (!device.open(QIODevice::ReadOnly))
@@ -67,6 +69,8 @@ bool openPdf(Document& doc, QBuffer& device, const QByteArray& bytes)
     QSignalSpy pages(&doc, &Document::pagesChanged);
     doc.setMime("application/pdf");
     doc.setSource(&device);
+    if (interpreting)
+        doc.engine()->setWorkerCount(0); // nothing runs on the document thread before load()
     doc.load();
     return pages.wait(20000);
 }
@@ -139,6 +143,8 @@ void tst_DocumentThread::guiStaysFree()
     doc->setHeight(600);
     doc->setFontSize(12);
     doc->setSource(source);
+    // A page load that interprets the page, as for a book without page workers.
+    doc->engine()->setWorkerCount(0);
 
     // The longest gap is taken when the work ends, before the GUI's own part that follows
     // (for an open, the page objects of every page).
@@ -293,7 +299,7 @@ void tst_DocumentThread::runningLoadStops()
 {
     QBuffer device;
     Document doc;
-    QVERIFY(openPdf(doc, device, enginetest::heavyPdf(400000)));
+    QVERIFY(openPdf(doc, device, enginetest::heavyPdf(400000), true));
     Page* page = doc.getPage(0);
     QSignalSpy loaded(page, &Page::loadingContentSucceed);
     QSignalSpy failed(page, &Page::loadingContentFailed);

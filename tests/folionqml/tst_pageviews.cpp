@@ -185,9 +185,12 @@ private slots:
         Page* page = book.doc->getPage(1);
         QVERIFY(loadContent(page));
 
-        // Views outside a window: only the calls below ask for renders.
+        // Views outside a window: only the calls below ask for renders. The staying view's
+        // image is large, so that its render still runs when the leaving view goes (a page
+        // worker draws a small one before the next statement).
         auto staying = std::make_unique<PageView>();
         staying->setPage(page);
+        staying->setRenderScale(4.0);
         auto* leaving = new PageView;
         leaving->setPage(page);
         leaving->setRenderScale(0.5);
@@ -237,16 +240,16 @@ private slots:
         QTest::newRow("rounded to one decimal") << 1.26 << 1.3 << 1;
         QTest::newRow("rounds back to the same") << 1.04 << 1.0 << 0;
         QTest::newRow("plain") << 0.5 << 0.5 << 1;
-        // 400 × 500 at 16.1 is the largest image the render cache can keep.
-        QTest::newRow("bounded by the cache") << 100.0 << 16.1 << 1;
+        // 400 × 500 at 12.9 is the largest image the render cache can keep.
+        QTest::newRow("bounded by the cache") << 100.0 << 12.9 << 1;
     }
     void renderScale()
     {
         QFETCH(double, scale);
         QFETCH(double, stored);
         QFETCH(int, notified);
-        if (scale > 16.1)
-            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("render scale 100 clamped to 16.1.*867135"));
+        if (scale > 12.9)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("render scale 100 clamped to 12.9.*867135"));
         PageView view;
         QSignalSpy changed(&view, &PageViewBase::renderScaleChanged);
         view.setRenderScale(scale);
@@ -341,6 +344,98 @@ private slots:
         }
         QCOMPARE(emptyPixels, 0);
         QVERIFY2(dark > 100, qPrintable(QString::number(dark)));
+    }
+
+    // The page images follow the screen: three times what the views in the window show,
+    // shrinking with the zoom; a view outside the window and thumbnails count for nothing,
+    // thumbnails keep their images apart.
+    void budgetFollowsTheScreen()
+    {
+        using folionqml::RenderCache;
+        {
+            // What the engine's workers hold comes off the ceiling.
+            RenderCache alone;
+            const int view = 0;
+            alone.show(&view, 100 << 20);
+            QCOMPARE(alone.budget(), RenderCache::MaxCost);
+            alone.reserve(100 << 20);
+            QCOMPARE(alone.budget(), RenderCache::MaxCost - (100 << 20));
+            alone.forget(&view);
+            QCOMPARE(alone.budget(), RenderCache::MinCost);
+        }
+        Book book("latin.pdf");
+        QVERIFY(book.ok());
+        RenderCache* cache = book.doc->renderCache();
+        QCOMPARE(cache->budget(), RenderCache::MinCost);
+        const qreal ratio = m_window->effectiveDevicePixelRatio();
+        auto* view = new PageView(m_window->contentItem());
+        view->setPage(book.doc->getPage(0));
+        view->setRenderScale(3.0);
+        view->setSize(QSizeF(view->implicitWidth(), view->implicitHeight()));
+        QTRY_COMPARE_WITH_TIMEOUT(view->loadState(), PageViewBase::Loaded, 20000);
+        const qint64 large = cache->shownBytes();
+        QVERIFY2(large >= qint64(612 * 3 * ratio) * qint64(792 * 3 * ratio) * 4, qPrintable(QString::number(large)));
+        QCOMPARE(qint64(cache->budget()), RenderCache::Screens * large);
+        QCOMPARE(cache->count(), 1);
+
+        // Zoomed out: the large image goes at once.
+        view->setRenderScale(1.0);
+        view->setSize(QSizeF(view->implicitWidth(), view->implicitHeight()));
+        QTRY_COMPARE_WITH_TIMEOUT(view->currentResult() ? view->currentResult()->scale : 0.0f, 1.0f, 20000);
+        QVERIFY(cache->shownBytes() < large / 4);
+        QCOMPARE(cache->budget(), RenderCache::MinCost);
+        QCOMPARE(cache->count(), 1);
+        QVERIFY(cache->totalCost() <= cache->budget());
+
+        // Out of the window, it shows nothing.
+        view->setPosition(QPointF(5000, 0));
+        view->setRenderScale(1.5);
+        view->setSize(QSizeF(view->implicitWidth(), view->implicitHeight()));
+        QTRY_COMPARE_WITH_TIMEOUT(view->currentResult() ? view->currentResult()->scale : 0.0f, 1.5f, 20000);
+        QCOMPARE(cache->shownBytes(), qint64(0));
+        delete view;
+
+        auto* thumbnail = new folionqml::ThumbnailView(m_window->contentItem());
+        thumbnail->setPage(book.doc->getPage(1));
+        thumbnail->setRenderScale(0.2);
+        thumbnail->setSize(QSizeF(thumbnail->implicitWidth(), thumbnail->implicitHeight()));
+        QTRY_COMPARE_WITH_TIMEOUT(thumbnail->loadState(), PageViewBase::Loaded, 20000);
+        QCOMPARE(cache->thumbnailCount(), 1);
+        QCOMPARE(cache->count(), 2);
+        QCOMPARE(cache->shownBytes(), qint64(0));
+        delete thumbnail;
+    }
+
+    // Paging through a book leaves at most KeptPages pages loaded that no view shows.
+    void farPagesLetGo()
+    {
+        using folionqml::RenderCache;
+        Book book("large.pdf");
+        QVERIFY(book.ok());
+        const int count = RenderCache::KeptPages + 6;
+        QVERIFY(book.doc->pageCount() >= count);
+        for (int n = 0; n < count; ++n) {
+            auto* view = new PageView(m_window->contentItem());
+            view->setPage(book.doc->getPage(n));
+            view->setRenderScale(0.3);
+            view->setSize(QSizeF(view->implicitWidth(), view->implicitHeight()));
+            QTRY_COMPARE_WITH_TIMEOUT(view->loadState(), PageViewBase::Loaded, 20000);
+            delete view;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!book.doc->getPage(5)->isContentLoaded(), 20000);
+        for (int n = 0; n < count - RenderCache::KeptPages; ++n)
+            QVERIFY2(!book.doc->getPage(n)->isContentLoaded(), qPrintable(QString::number(n)));
+        for (int n = count - RenderCache::KeptPages; n < count; ++n)
+            QVERIFY2(book.doc->getPage(n)->isContentLoaded(), qPrintable(QString::number(n)));
+
+        // A page that let go shows again: from the cache, once it has loaded.
+        auto* view = new PageView(m_window->contentItem());
+        view->setPage(book.doc->getPage(0));
+        view->setRenderScale(0.3);
+        view->setSize(QSizeF(view->implicitWidth(), view->implicitHeight()));
+        QTRY_COMPARE_WITH_TIMEOUT(view->loadState(), PageViewBase::Loaded, 20000);
+        QVERIFY(book.doc->getPage(0)->isContentLoaded());
+        delete view;
     }
 
     // A reflowable view asks for its own size at scale 1; resizing it renders again.

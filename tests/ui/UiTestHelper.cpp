@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -45,6 +47,9 @@ DevStore::Fault faultFrom(const QVariantMap& options)
     fault.pathPart = options.value(QStringLiteral("faultPath")).toString();
     fault.hasBody = options.contains(QStringLiteral("body"));
     fault.body = options.value(QStringLiteral("body")).toString().toUtf8();
+    fault.streamBytes = options.value(QStringLiteral("answerBytes")).toLongLong();
+    fault.streamPauseMs = options.value(QStringLiteral("answerPauseMs")).toInt();
+    fault.files = options.value(QStringLiteral("faultFiles")).toBool();
     return fault;
 }
 
@@ -60,7 +65,7 @@ void appendNodes(QStandardItem* parent, const QVariantList& nodes)
 
 bool hasFault(const DevStore::Fault& fault)
 {
-    return fault.status != 0 || fault.delayMs != 0 || fault.drop || fault.hasBody;
+    return fault.status != 0 || fault.delayMs != 0 || fault.drop || fault.hasBody || fault.streamBytes != 0;
 }
 
 } // namespace
@@ -138,6 +143,14 @@ QString UiTestHelper::startStore(const QVariantMap& options)
         qWarning() << "startStore: the store does not listen";
         return QString();
     }
+    // Markup that names this very server: written once its port is known.
+    if (options.value(QStringLiteral("markup")).toBool()) {
+        const QString host = m_store->baseUrl().section(QLatin1Char('/'), 0, 2);
+        if (!DemoLibrary::writeMarkup(dir, host, &error) || !m_store->reload(&error)) {
+            qWarning().noquote() << "startStore:" << error;
+            return QString();
+        }
+    }
     // The store clients read these whenever one is created.
     qputenv("LUMELO_API_URL", m_store->baseUrl().toUtf8());
     qputenv("LUMELO_UPDATE_URL", m_store->updateUrl().toUtf8());
@@ -179,6 +192,23 @@ QString UiTestHelper::storeLastCode() const
 QString UiTestHelper::storeFilesUrl() const
 {
     return m_store ? m_store->filesUrl() : QString();
+}
+
+qint64 UiTestHelper::openFileBytes(const QString& folder) const
+{
+    const QString prefix = QDir(folder).canonicalPath() + QLatin1Char('/');
+    qint64 bytes = 0;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QFileInfo& fd : fds.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
+        if (fd.symLinkTarget().startsWith(prefix))
+            bytes += QFileInfo(fd.absoluteFilePath()).size();
+    }
+    return bytes;
+}
+
+bool UiTestHelper::removeFile(const QString& path) const
+{
+    return QFile::remove(path);
 }
 
 QStringList UiTestHelper::storeReceivedPaths() const

@@ -33,7 +33,9 @@ public:
     // Starts a devstore on a free port of 127.0.0.1 and points the controllers created from now
     // on at it. Options: "code" (fixed one-time code, default "123456"), "demo" (true: add the
     // fixture books), "failStatus", "delayMs", "drop", "faultPath", "body" (a fault played on API
-    // requests), "port" (listen on this one, default any free one), "timeoutMs" (the transfer
+    // requests; "answerBytes", "answerPauseMs" and "faultFiles" as DevStore::Fault's streamBytes,
+    // streamPauseMs and files), "markup" (true: DemoLibrary::writeMarkup's library, naming this
+    // store), "port" (listen on this one, default any free one), "timeoutMs" (the transfer
     // timeout of the requests started from now on). Returns the API base URL, empty (and a warning) on failure. A running store
     // is stopped first.
     Q_INVOKABLE QString startStore(const QVariantMap& options = {});
@@ -46,6 +48,11 @@ public:
     Q_INVOKABLE QString storeFilesUrl() const;
     // The paths of the requests the store received, oldest first.
     Q_INVOKABLE QStringList storeReceivedPaths() const;
+
+    // The bytes of the files under folder that this process holds open, named or not (a file
+    // being downloaded); 0 when it holds none.
+    Q_INVOKABLE qint64 openFileBytes(const QString& folder) const;
+    Q_INVOKABLE bool removeFile(const QString& path) const;
 
     // Empties the native settings store of the program (language, first run, account).
     Q_INVOKABLE void clearSettings() const;

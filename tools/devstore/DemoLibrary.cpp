@@ -1,5 +1,6 @@
 #include "DemoLibrary.h"
 
+#include <ContainerWriter.h>
 #include <PdfObjects.h>
 
 #include <QBuffer>
@@ -342,6 +343,70 @@ bool DemoLibrary::writeDefault(const QString& dir, QString* error)
                     && writeFile(dir + QStringLiteral("/versions.json"), QJsonDocument(versions).toJson());
     if (!ok && error)
         *error = QStringLiteral("cannot write the library into %1").arg(dir);
+    return ok;
+}
+
+QString DemoLibrary::markup(const QString& markupBase, const QString& place)
+{
+    return QStringLiteral("<img src=\"%1/markup/%2.png\">").arg(markupBase, place);
+}
+
+bool DemoLibrary::writeMarkup(const QString& dir, const QString& markupBase, QString* error)
+{
+    if (!QFileInfo::exists(dir + QStringLiteral("/store.json")) && !writeDefault(dir, error))
+        return false;
+    const QString files = dir + QStringLiteral("/files");
+    const auto m = [&markupBase](const char* place) { return markup(markupBase, QLatin1String(place)); };
+
+    // A PDF whose title and only contents entry are markup.
+    const QByteArray stream = "BT /F1 24 Tf 72 720 Td (Markup) Tj ET";
+    const QList<QByteArray> objects{
+        "<< /Type /Catalog /Pages 2 0 R /Outlines 4 0 R >>",
+        "<< /Type /Pages /Kids [6 0 R] /Count 1 >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+        "<< /Type /Outlines /First 5 0 R /Last 5 0 R /Count 1 >>",
+        "<< /Title (Chapter " + m("contents-entry").toLatin1() + ") /Parent 4 0 R /Dest [6 0 R /Fit] >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> /Contents 7 0 R >>",
+        "<< /Length " + QByteArray::number(stream.size()) + " >>\nstream\n" + stream + "\nendstream",
+        "<< /Title (" + m("pdf-title").toLatin1() + ") >>"};
+    const QByteArray pdf = fixtures::pdfFromObjects(objects, 8);
+    // A container whose view-type, the inner type, is markup.
+    zelpack::ContainerContents contents;
+    contents.abn = 803;
+    contents.title = QStringLiteral("Container ") + m("container-title");
+    contents.properties = {{QStringLiteral("view-type"), m("view-type")}};
+    const QByteArray zel = zelpack::ContainerWriter::container(contents, pdf);
+
+    QJsonObject pdfBook = book(801, QStringLiteral("Markup ") + m("book-name"), QStringLiteral("Nobody"),
+                               QJsonArray{product(8011, 5, QStringLiteral("PDF ") + m("product-name"),
+                                                  QStringLiteral("books/markup.pdf"))});
+    // No name: the reader shows the PDF's own title.
+    QJsonObject titleBook = book(802, QString(), QStringLiteral("Nobody"),
+                                 QJsonArray{product(8021, 5, QStringLiteral("PDF"), QStringLiteral("books/markup.pdf"))});
+    QJsonObject containerBook = book(803, QStringLiteral("Container"), QStringLiteral("Nobody"),
+                                     QJsonArray{product(8031, 5, QStringLiteral("PDF"), QStringLiteral("books/markup.zel"))});
+    // Its cover is missing, so the shelf shows its name instead.
+    QJsonObject coverless = book(804, QStringLiteral("No cover ") + m("shelf-name"), QStringLiteral("Nobody"),
+                                 QJsonArray{product(8041, 5, QStringLiteral("PDF"), QStringLiteral("books/markup.pdf"))});
+    for (const char* key : {"cover_link", "large_cover_link", "xlarge_cover_link"})
+        coverless.insert(QLatin1String(key), QStringLiteral("covers/missing.png"));
+    bool ok = writeFile(files + QStringLiteral("/books/markup.pdf"), pdf)
+              && writeFile(files + QStringLiteral("/books/markup.zel"), zel);
+    for (const qint64 id : {801, 802, 803})
+        ok = ok && writeFile(files + QStringLiteral("/covers/%1.png").arg(id), paintedCover(QStringLiteral("Markup"), int(id)));
+
+    QJsonObject store = readStore(dir);
+    QJsonArray users = store.value(QStringLiteral("users")).toArray();
+    QJsonObject user = users.at(0).toObject();
+    user.insert(QStringLiteral("first_name"), QStringLiteral("Sara ") + m("first-name"));
+    user.insert(QStringLiteral("last_name"), QStringLiteral("Reader ") + m("last-name"));
+    user.insert(QStringLiteral("description"), QStringLiteral("About ") + m("description"));
+    users.replace(0, user);
+    store.insert(QStringLiteral("users"), users);
+    store.insert(QStringLiteral("books"), QJsonArray{pdfBook, titleBook, containerBook, coverless});
+    ok = ok && writeFile(dir + QStringLiteral("/store.json"), QJsonDocument(store).toJson());
+    if (!ok && error)
+        *error = QStringLiteral("cannot write the markup library into %1").arg(dir);
     return ok;
 }
 

@@ -28,6 +28,16 @@ public:
     // scrolling and benchmarks.
     static bool writeGenerated(const QString& dir, int count, QString* error = nullptr);
 
+    // Replaces the library in dir (written first when missing) with books and a user whose
+    // names, titles and contents carry markup: an <img> of markupBase + "/markup/<place>.png"
+    // in the book names (one book without its cover, so that the shelf shows the name), a
+    // product name, the user's first name and description, a PDF's title and contents entry,
+    // and a container's title and view-type. A program that draws them as text never asks
+    // the server for "/markup/".
+    static bool writeMarkup(const QString& dir, const QString& markupBase, QString* error = nullptr);
+    // The markup naming place, as writeMarkup puts it in.
+    static QString markup(const QString& markupBase, const QString& place);
+
     // A small valid PDF with the title on each page (in any script when a GUI application runs;
     // else Latin-1, other characters as "?").
     static QByteArray generatedPdf(const QString& title, int pages);

@@ -19,6 +19,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <iostream>
 #include <mutex>
@@ -116,6 +117,8 @@ public:
     void say(const QString& line);
     // Runs on the server's threads; returns true when it answered (fault or recorded).
     bool preRoute(const httplib::Request& req, httplib::Response& res);
+    // A long filler answer, sent while the client takes it; ends when the server stops.
+    void stream(httplib::Response& res, const Fault& f);
     void login(const httplib::Request& req, httplib::Response& res);
     void verify(const httplib::Request& req, httplib::Response& res);
     void user(const httplib::Request& req, httplib::Response& res);
@@ -243,9 +246,10 @@ bool DevStore::Impl::preRoute(const httplib::Request& req, httplib::Response& re
         received.append(r);
         f = fault;
     }
-    const bool api = req.path.rfind(ApiPrefix, 0) == 0 || req.path == FeedPath;
+    const bool api = req.path.rfind(ApiPrefix, 0) == 0 || req.path == FeedPath || f.files;
     // The target keeps the query, so a fault can hit the details ("my_content?id=") alone.
-    if (!api || (f.status == 0 && f.delayMs == 0 && !f.drop && !f.hasBody) || !r.target.contains(f.pathPart))
+    if (!api || (f.status == 0 && f.delayMs == 0 && !f.drop && !f.hasBody && f.streamBytes == 0)
+        || !r.target.contains(f.pathPart))
         return false;
 
     if (f.delayMs > 0) {
@@ -255,6 +259,10 @@ bool DevStore::Impl::preRoute(const httplib::Request& req, httplib::Response& re
     if (f.drop) {
         dropConnection(req.remote_port, req.local_port);
         res.status = 500;
+        return true;
+    }
+    if (f.streamBytes != 0) {
+        stream(res, f);
         return true;
     }
     if (f.hasBody) {
@@ -267,6 +275,35 @@ bool DevStore::Impl::preRoute(const httplib::Request& req, httplib::Response& re
         return true;
     }
     return false;
+}
+
+void DevStore::Impl::stream(httplib::Response& res, const Fault& f)
+{
+    res.status = 200;
+    auto chunk = std::make_shared<std::string>(std::string("{\"msg\":\"success\",\"data\":[\"") + std::string(65536 - 25, 'x'));
+    const qint64 total = f.streamBytes;
+    const int pause = f.streamPauseMs;
+    const auto provide = [this, chunk, total, pause](size_t offset, httplib::DataSink& sink) {
+        if (pause > 0) {
+            std::unique_lock<std::mutex> lock(mutex);
+            wake.wait_for(lock, std::chrono::milliseconds(pause), [this] { return stopping; });
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (stopping)
+                return false;
+        }
+        size_t n = chunk->size();
+        if (total > 0)
+            n = std::min<size_t>(n, size_t(total) - offset);
+        // A sized answer ends by its length: the server library gives such a sink no done().
+        return sink.write(chunk->data(), n);
+    };
+    if (total < 0)
+        res.set_chunked_content_provider("application/json", provide);
+    else
+        res.set_content_provider(size_t(total), "application/json",
+                                 [provide](size_t offset, size_t, httplib::DataSink& sink) { return provide(offset, sink); });
 }
 
 void DevStore::Impl::login(const httplib::Request& req, httplib::Response& res)

@@ -21,7 +21,10 @@ public:
     // A failure the server plays on API and feed requests whose target (path with its
     // query, as sent) contains pathPart (every such request when empty): wait delayMs, then
     // drop the connection, or answer status (when not 0), or answer the raw body when
-    // hasBody (status 200 unless status is set), for broken answers.
+    // hasBody (status 200 unless status is set), for broken answers. streamBytes answers 200
+    // with that many bytes of filler (-1: a chunked answer that never ends), a chunk of 64 KiB
+    // every streamPauseMs, for answers too large or too long. With files the fault also plays
+    // on the served files (covers, avatars, books).
     struct Fault
     {
         int status = 0;
@@ -31,6 +34,9 @@ public:
         bool hasBody = false;
         QByteArray body;
         QByteArray contentType = "text/html";
+        qint64 streamBytes = 0;
+        int streamPauseMs = 0;
+        bool files = false;
     };
 
     // One request as the server saw it; header names in lower case.

@@ -62,8 +62,20 @@ int main(int argc, char* argv[])
     const QCommandLineOption books(QStringLiteral("books"),
                                    QStringLiteral("Rebuild the library with N generated books with covers."),
                                    QStringLiteral("N"));
-    parser.addOptions(
-        {demo, data, port, code, failStatus, delay, drop, faultPath, failBody, ticketLifetime, forgetTickets, books});
+    const QCommandLineOption answerBytes(
+        QStringLiteral("answer-bytes"),
+        QStringLiteral("Answer with this many bytes of filler, in 64 KiB chunks (-1: a chunked answer that never ends)."),
+        QStringLiteral("N"));
+    const QCommandLineOption answerPause(QStringLiteral("answer-pause"),
+                                         QStringLiteral("Wait this long before each chunk of --answer-bytes."),
+                                         QStringLiteral("MS"));
+    const QCommandLineOption markup(QStringLiteral("markup"),
+                                    QStringLiteral("Rebuild the library with names, titles and contents that carry markup "
+                                                   "naming this server (/markup/...), to see that nothing fetches it."));
+    const QCommandLineOption faultFiles(QStringLiteral("fault-files"),
+                                        QStringLiteral("Play the fault on the served files (covers, avatars, books) too."));
+    parser.addOptions({demo, data, port, code, failStatus, delay, drop, faultPath, failBody, ticketLifetime,
+                       forgetTickets, books, answerBytes, answerPause, faultFiles, markup});
     parser.process(app);
 
     bool portOk = false;
@@ -113,6 +125,9 @@ int main(int argc, char* argv[])
     fault.pathPart = parser.value(faultPath);
     fault.hasBody = parser.isSet(failBody);
     fault.body = parser.value(failBody).toUtf8();
+    fault.streamBytes = parser.value(answerBytes).toLongLong();
+    fault.streamPauseMs = parser.value(answerPause).toInt();
+    fault.files = parser.isSet(faultFiles);
     store.setFault(fault);
     store.setTicketLifetimeMs(parser.value(ticketLifetime).toLongLong());
 
@@ -123,6 +138,12 @@ int main(int argc, char* argv[])
     }
     if (parser.isSet(forgetTickets))
         store.forgetTickets();
+    if (parser.isSet(markup)) {
+        if (!DemoLibrary::writeMarkup(dir, store.baseUrl().section(QLatin1Char('/'), 0, 2), &error) || !store.reload(&error)) {
+            std::cerr << "devstore: " << error.toStdString() << std::endl;
+            return 1;
+        }
+    }
     std::cout << "base: " << store.baseUrl().toStdString() << "\n";
     std::cout << "sign in with the mobile number " << DemoLibrary::defaultMobile().toStdString() << " or the e-mail "
               << DemoLibrary::defaultEmail().toStdString() << "\n";

@@ -18,6 +18,19 @@ void out(const QString& line)
     std::fflush(stdout);
 }
 
+// The most this process has held in memory (VmHWM), 0 where the system does not say.
+long peakResidentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return 0;
+}
+
 } // namespace
 
 RenderJob::RenderJob(const RenderOptions& options, QObject* parent)
@@ -56,6 +69,7 @@ void RenderJob::start()
     } catch (const common::Error& error) {
         return fail(2, error.message());
     }
+    m_document->setWorkerCount(m_options.workers == -2 ? qMax(1, m_options.threads) : m_options.workers);
     connect(m_document, &folion::Folion::documentLoaded, this, &RenderJob::opened);
     connect(m_document, &folion::Folion::loadingDocumentFailed, this,
             [this](const QString&, const common::Error& error) {
@@ -185,5 +199,6 @@ void RenderJob::finishIfDone()
         return;
     m_done = true;
     out(QStringLiteral("total: %1 ms").arg(m_clock.elapsed()));
+    out(QStringLiteral("peak rss: %1 KiB").arg(peakResidentKiB()));
     emit finished(0);
 }

@@ -24,6 +24,9 @@ struct RenderOptions
     float layoutWidth = 0, layoutHeight = 0, layoutEm = 0;
     QString css;
     int threads = 1;
+    // Renders on one context family (0), on one worker of its own per thread (-2), or as
+    // the engine chooses (-1).
+    int workers = -1;
     QString search;
     QString outDir;
 };

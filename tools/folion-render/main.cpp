@@ -1,5 +1,6 @@
 // folion-render FILE [--pages A-B] [--width PX | --scale S] [--dpr R] [--layout W H EM]
-//               [--css FILE] [--threads N] [--search TEXT] [--out DIR]
+//               [--css FILE] [--threads N] [--road family|workers]
+//               [--search TEXT] [--out DIR]
 #include "RenderJob.h"
 
 #include <QCoreApplication>
@@ -14,6 +15,7 @@ int usage(const char* problem)
     std::fprintf(stderr, "folion-render: %s\n"
                          "usage: folion-render FILE [--pages A-B] [--width PX | --scale S] [--dpr R]\n"
                          "                     [--layout W H EM] [--css FILE] [--threads N]\n"
+                         "                     [--road family|workers]\n"
                          "                     [--search TEXT] [--out DIR]\n", problem);
     return 1;
 }
@@ -59,6 +61,10 @@ int main(int argc, char** argv)
         } else if (a == QLatin1String("--threads") && next(1)) {
             o.threads = args.at(++i).toInt(&ok);
             ok = ok && o.threads > 0;
+        } else if (a == QLatin1String("--road") && next(1)) {
+            const QString road = args.at(++i);
+            ok = road == QLatin1String("family") || road == QLatin1String("workers");
+            o.workers = road == QLatin1String("family") ? 0 : -2;
         } else if (a == QLatin1String("--search") && next(1)) {
             o.search = args.at(++i);
             ok = !o.search.isEmpty();

@@ -9,6 +9,11 @@ function connectOnce(signal, slot) {
     signal.connect(once)
 }
 
+// text with the characters of markup written as entities, for a styled text that shows it.
+function escapeMarkup(text) {
+    return String(text).replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/"/g, "&quot;")
+}
+
 // Numbers in Persian text are written with Persian digits: the text with its Latin digits
 // replaced when rtl, unchanged otherwise.
 function localDigits(text, rtl) {

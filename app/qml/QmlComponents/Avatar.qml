@@ -13,7 +13,9 @@ Item {
     // Requests the picture again (a failed one is not cached).
     function reload() {
         image.source = ""
-        image.source = Qt.binding(function () { return avatar.source })
+        image.source = Qt.binding(function () {
+            return avatar.source.toString() !== "" ? "image://covers/" + encodeURIComponent(avatar.source) : ""
+        })
     }
 
     implicitWidth: 64
@@ -22,7 +24,8 @@ Item {
     Image {
         id: image
         anchors.fill: parent
-        source: avatar.source
+        // Through the cover loader: the picture is the store's, decoded within a budget.
+        source: avatar.source.toString() !== "" ? "image://covers/" + encodeURIComponent(avatar.source) : ""
         asynchronous: true
         cache: false
         fillMode: Image.PreserveAspectCrop

@@ -43,6 +43,8 @@ ClickableRectangle {
             id: label
             anchors.verticalCenter: parent.verticalCenter
             text: button.checked ? button.checkedText : button.text
+            // A button may name a format or a book: never markup.
+            textFormat: Text.PlainText
             visible: text !== ""
             color: button.checked ? button.checkedTextColor : button.textColor
             font {

@@ -6,6 +6,7 @@ Text {
     property string icon
 
     text: Style.glyph(icon)
+    textFormat: Text.PlainText
     color: Style.activePalette.actionIcon
     font {
         family: Style.glyphFamily(icon)

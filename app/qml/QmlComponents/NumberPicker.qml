@@ -20,6 +20,7 @@ Controls.SpinBox {
 
     contentItem: Text {
         text: picker.textFromValue(picker.value, picker.locale)
+        textFormat: Text.PlainText
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         color: Style.activePalette.primary

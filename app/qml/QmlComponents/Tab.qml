@@ -7,6 +7,7 @@ Controls.TabButton {
 
     contentItem: Text {
         text: tab.text
+        textFormat: Text.PlainText
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         color: tab.checked ? Style.activePalette.black : Style.activePalette.gray1

@@ -29,6 +29,7 @@ Controls.ScrollView {
     Controls.TextArea {
         id: area
         wrapMode: TextEdit.Wrap
+        textFormat: TextEdit.PlainText
         leftPadding: 13
         rightPadding: 13
         topPadding: 10

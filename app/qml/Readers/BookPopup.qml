@@ -87,7 +87,7 @@ Rectangle {
         }
         spacing: 12
 
-        Text {
+        PlainTextItem {
             width: parent.width
             visible: popup.kind === "link"
             text: qsTr("Open this address in your browser?")
@@ -99,7 +99,7 @@ Rectangle {
                 pixelSize: Style.bodyTextSize
             }
         }
-        Text {
+        PlainTextItem {
             objectName: "popupBody"
             width: parent.width
             textFormat: Text.PlainText

@@ -70,7 +70,7 @@ Rectangle {
         }
         spacing: 8
 
-        Text {
+        PlainTextItem {
             width: parent.width
             text: qsTr("Go to page")
             color: Style.activePalette.bodyText
@@ -103,7 +103,7 @@ Rectangle {
                 }
             }
         }
-        Text {
+        PlainTextItem {
             id: hintText
 
             objectName: "goToHint"

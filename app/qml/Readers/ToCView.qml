@@ -31,7 +31,7 @@ Rectangle {
     LayoutMirroring.childrenInherit: true
     color: Style.activePalette.tocPalette.normalBg
 
-    Text {
+    PlainTextItem {
         id: heading
 
         objectName: "tocHeading"

@@ -7,12 +7,19 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSaveFile>
+#include <QTimer>
 
 namespace lumelo {
 
 QuickDownload::QuickDownload(QObject* parent)
     : QObject(parent)
+    , m_deadline(new QTimer(this))
 {
+    m_deadline->setSingleShot(true);
+    connect(m_deadline, &QTimer::timeout, this, [this]() {
+        dropReply();
+        fail(ServerSettings::timeoutErrorCode, tr("The server did not answer in time"));
+    });
 }
 
 QuickDownload::~QuickDownload()
@@ -52,6 +59,22 @@ void QuickDownload::setOverwrite(bool overwrite)
     emit overwriteChanged();
 }
 
+void QuickDownload::setMaximumBytes(qint64 bytes)
+{
+    if (m_maximumBytes == bytes)
+        return;
+    m_maximumBytes = bytes;
+    emit maximumBytesChanged();
+}
+
+void QuickDownload::setDeadlineMs(int ms)
+{
+    if (m_deadlineMs == ms)
+        return;
+    m_deadlineMs = ms;
+    emit deadlineMsChanged();
+}
+
 void QuickDownload::setRunning(bool running)
 {
     if (running)
@@ -78,6 +101,7 @@ void QuickDownload::setRunningState(bool running)
 
 void QuickDownload::dropReply()
 {
+    m_deadline->stop();
     if (QNetworkReply* reply = m_reply) {
         m_reply = nullptr;
         reply->disconnect(this);
@@ -125,13 +149,23 @@ void QuickDownload::start()
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          m_followRedirects ? QNetworkRequest::NoLessSafeRedirectPolicy
                                            : QNetworkRequest::ManualRedirectPolicy);
+    m_written = 0;
     m_reply = QuickDownloadMaster::instance()->networkAccessManager()->get(request);
+    // The network thread waits for us beyond this, so a fast endless answer cannot pile up.
+    m_reply->setReadBufferSize(1024 * 1024);
     connect(m_reply, &QNetworkReply::readyRead, this, &QuickDownload::onReadyRead);
     connect(m_reply, &QNetworkReply::finished, this, &QuickDownload::onFinished);
     connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
+        // A size announced beyond the cap ends it before the bytes come.
+        if (m_maximumBytes > 0 && total > m_maximumBytes) {
+            tooLarge();
+            return;
+        }
         if (total > 0)
             setProgress(static_cast<qreal>(received) / static_cast<qreal>(total));
     });
+    if (m_deadlineMs > 0)
+        m_deadline->start(m_deadlineMs);
     setRunningState(true);
     emit started();
 }
@@ -149,6 +183,11 @@ void QuickDownload::onReadyRead()
     if (!m_reply || !m_file)
         return;
     const QByteArray bytes = m_reply->readAll();
+    m_written += bytes.size();
+    if (m_maximumBytes > 0 && m_written > m_maximumBytes) {
+        tooLarge();
+        return;
+    }
     if (m_file->write(bytes) != bytes.size()) {
         const QString reason = m_file->errorString();
         dropReply();
@@ -165,6 +204,7 @@ void QuickDownload::onFinished()
     if (!m_reply)
         return;
     m_reply = nullptr;
+    m_deadline->stop();
     reply->deleteLater();
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -192,6 +232,12 @@ void QuickDownload::onFinished()
     setProgress(1);
     setRunningState(false);
     emit finished();
+}
+
+void QuickDownload::tooLarge()
+{
+    dropReply();
+    fail(TooLarge, tr("The file is larger than %1 bytes").arg(m_maximumBytes));
 }
 
 void QuickDownload::fail(int code, const QString& text)

@@ -66,6 +66,8 @@ bool ReportQueue::addLocked(const QString& id, const QJsonObject& event)
     QSaveFile file(QDir(m_folder).filePath(id + QStringLiteral(".json")));
     if (!file.open(QIODevice::WriteOnly))
         return false;
+    // Reports carry what the program logged: readable by the user only, like the logs.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     file.write(QJsonDocument(event).toJson(QJsonDocument::Compact));
     if (!file.commit())
         return false;

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QThreadPool>
 #include <QRectF>
 #include <QString>
 #include <QVector>
@@ -14,11 +15,14 @@
 namespace folion {
 
 class Folion;
+class PageWorkers;
 
-// Searches every page of a document without holding up its thread: pages are interpreted
-// one per event-loop turn on the document's thread (as page loads always are), and their
-// text is searched on Qt's global thread pool. Results come per page as they are ready,
-// not in page order.
+// Searches every page of a document without holding up its thread. A book with workers
+// (PageWorkers) is searched on them, page after page on Qt's global thread pool, each
+// worker reading the page itself. Otherwise pages are interpreted one per event-loop turn
+// on the document's thread (as page loads always are) and searched on one thread of the
+// search's own: threads on one engine context family only slow each other down.
+// Results come per page as they are ready, not in page order.
 // Every function and signal runs on the document's thread. Delete the search before the
 // document it searches; a change of the document's state ends a search without signals.
 class FOLION_EXPORT DocumentSearch : public QObject
@@ -53,6 +57,7 @@ private:
     struct Tasks;
 
     void pump();
+    void searchNext();
     void loadNext();
     void pageLoaded(Page* page);
     void pageDone(const std::shared_ptr<Run>& run, Page* page, int number, const QVector<QVector<QRectF>>& hits);
@@ -70,6 +75,8 @@ private:
     int m_searched = 0;
     int m_hits = 0;
     std::shared_ptr<Tasks> m_tasks;  // count of pool tasks, shared with them
+    std::shared_ptr<PageWorkers> m_workers; // of the running search; null: pages interpreted here
+    QThreadPool m_thread;            // one thread, for pages interpreted here
 };
 
 } // namespace folion

@@ -12,11 +12,14 @@
 #include <QString>
 #include <QVector>
 
+#include <memory>
+
 class QIODevice;
 
 namespace folion {
 
 class Page;
+class PageWorkers;
 class Stream;
 struct FolionData;
 
@@ -34,6 +37,10 @@ class FOLION_EXPORT Folion : public QObject
 public:
     enum State { Unloaded = 1, Loaded = 3, Failed = 4 };
     Q_ENUM(State)
+
+    // The engine's store of the document (fonts, images and objects it keeps for reuse);
+    // the pages' images are the screens' budget, not the engine's.
+    static const size_t StoreBytes = 64u << 20;
 
     // Why the last open failed. loadingDocumentFailed always carries code 3 and a readable
     // message ("unexpected error: <reason>" or "retry limit reached"); the engine's own words
@@ -151,6 +158,12 @@ public:
     void setOutlineDelay(int ms);
     // Engine contexts made for the pages so far (they are shared, not one a page).
     int pageContextsMade() const;
+    // Workers with engine contexts of their own (PageWorkers) for the renders and searches of
+    // fixed-layout books that opened with all their bytes there: -1 (the default) as many as
+    // the machine's cores make worth it, 0 none. Takes effect at the next open.
+    void setWorkerCount(int count);
+    // The workers of the open book, or null.
+    std::shared_ptr<PageWorkers> workers() const;
 
 signals:
     void documentLoaded(const QString& identifier);
@@ -184,6 +197,8 @@ private:
     void dropDocument();
     // Title and outline, after the open.
     void scheduleDetails(bool now);
+    // Document thread, once the book has opened: makes its workers when it may have them.
+    void startWorkers();
     void startDetails();
     void pageLoadEnded();
     Stream* streamObject() const;
@@ -201,6 +216,7 @@ private:
     QObject* m_pagesParent = nullptr; // child; the running open is bound to it
     QVector<OutlineItem*> m_outline;  // owned
     QString m_mime;
+    QString m_localPath; // of loadLocalDoc
     QString m_title;
     int m_pageCount = 0;
     State m_state = Unloaded;

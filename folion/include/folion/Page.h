@@ -53,6 +53,9 @@ public:
 
     // Page thread. Result through pageLoaded / loadingPageFailed.
     void loadPage();
+    // Page thread: a loaded page lets go of what loading made (its display list); its size
+    // stays known and the next loadPage loads it again. A render that runs keeps what it drew.
+    void unloadPage();
     // Any thread, for a page about to go: stops a running render or load at the engine's
     // next check and turns later renders away.
     void abortWork();
@@ -76,6 +79,10 @@ public:
     // Throws common::Error (engine code and message) when the engine fails.
     QSharedPointer<RenderResult> render(QSize size, float scale, float devicePixelRatio,
                                         OutputFormat format = Raster);
+
+    // Any thread: what the workers of this page's book may hold (their engine stores and
+    // their copy of the book), 0 without workers. It counts against the images' budget.
+    qint64 workerBytes() const;
 
     // Any thread: renders inside render() at this moment. Destroying the page waits for
     // them and turns later calls away; a call that has not entered must not be made.
@@ -127,6 +134,7 @@ private:
     QColor* m_background;                 // owned; page thread
     bool m_transparency = true;           // page thread
     std::atomic<PageLoadState> m_loadState{NotLoaded}; // written on the page thread
+    std::atomic<bool> m_sized{false}; // loaded once: the bounds are the page's
     int m_loadAttempts = DefaultLoadAttempts;
     qint64 m_loadPauseMs = DefaultLoadPauseMs;
 

@@ -223,6 +223,12 @@ void TestCrashReporting::messagesBecomeEvents()
     QCOMPARE(event.value("message").toObject().value("formatted").toString(), text);
     QCOMPARE(event.value("release").toString(), QStringLiteral("%1@2.0.0.8").arg(QCoreApplication::applicationName()));
     QCOMPARE(event.value("event_id").toString() + ".json", added.first());
+    // What was logged is private: no one but the user reads a report.
+    const QFileDevice::Permissions mode = QFile::permissions(reportsOf(m_data.path()) + '/' + added.first());
+    QVERIFY(mode & QFileDevice::ReadOwner);
+    QCOMPARE(mode & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                     | QFileDevice::WriteOther | QFileDevice::ExeOther),
+             QFileDevice::Permissions());
 }
 
 void TestCrashReporting::crashRecordFoundAtNextStart_data()

@@ -2,14 +2,20 @@
 // process: this test program started again with TST_LOGGER_CASE set.
 #include "shell/Logger.h"
 #include "shell/OfflineLogger.h"
+#include "shell/UrlRedaction.h"
+#include "filereader/FileReader.h"
+
+#include <httpserver/HttpTestServer.h>
 
 #include <testsupport/TempFiles.h>
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QThread>
 #include <QtTest>
 
@@ -70,6 +76,26 @@ int runCase(const QByteArray& name, const QString& dir, const QByteArray& argume
             thread->wait();
             delete thread;
         }
+        Logger::close();
+        return 0;
+    }
+    if (name == "ticket") {
+        // A download link with its ticket fails: the messages name the link, never the ticket.
+        Logger::init(dir, 4);
+        testsupport::HttpTestServer server;
+        if (!server.start())
+            return 3;
+        server.serveStatus(QStringLiteral("/books/7.pdf"), 403);
+        QUrl link = server.url(QStringLiteral("/books/7.pdf"));
+        link.setUserInfo(QStringLiteral("reader:SECRETPASSWORD"));
+        link.setQuery(QStringLiteral("ticket=SECRETTICKET&expires=1"));
+        FileReader reader;
+        QSignalSpy failed(&reader, &FileReader::loadFailed);
+        reader.setUrl(link);
+        if (!failed.wait(30000))
+            return 4;
+        qCritical() << "the download failed:" << link << link.toString();
+        qWarning().noquote() << "as text:" << link.toString(QUrl::FullyEncoded);
         Logger::close();
         return 0;
     }
@@ -135,6 +161,9 @@ private slots:
     void sixthRotationDeletesOldest();
     void archiveNamesKeepOrder();
     void manyThreads();
+    void redaction_data();
+    void redaction();
+    void ticketInNoLogOrReport();
 };
 
 void TestLogger::levelNames()
@@ -294,6 +323,50 @@ void TestLogger::manyThreads()
     QVERIFY2(broken.isEmpty(), qPrintable(broken.mid(0, 3).join('\n')));
     QCOMPARE(lines.size(), ThreadCount * LinesPerThread);
     QCOMPARE(seen.size(), ThreadCount * LinesPerThread);
+}
+
+void TestLogger::redaction_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("redacted");
+    QTest::newRow("plain") << "no address here: a://" << "no address here: a://";
+    QTest::newRow("query") << "failed https://h.example/b/7.pdf?ticket=abc&x=1 [40NF30]"
+                           << "failed https://h.example/b/7.pdf [40NF30]";
+    QTest::newRow("user info") << "http://u:pw@127.0.0.1:80/x" << "http://127.0.0.1:80/x";
+    QTest::newRow("fragment") << "(https://h/p#frag?q) end" << "(https://h/p end";
+    QTest::newRow("quoted") << "QUrl(\"http://h/a?t=1\") and 'ftp://u@h/?x'" << "QUrl(\"http://h/a\") and 'ftp://h/'";
+    QTest::newRow("two") << "http://a/?1 http://b/c?2" << "http://a/ http://b/c";
+    QTest::newRow("at in path") << "https://h/a@b?t" << "https://h/a@b";
+}
+
+void TestLogger::redaction()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, redacted);
+    QCOMPARE(lumelo::UrlRedaction::redact(text), redacted);
+}
+
+void TestLogger::ticketInNoLogOrReport()
+{
+    testsupport::TempFiles temp;
+    const Child child = runChild("ticket", temp.path());
+    QVERIFY2(child.exitCode == 0, qPrintable(child.err));
+    QVERIFY2(!child.err.contains("SECRET"), qPrintable(child.err));
+
+    int files = 0;
+    bool linkLogged = false;
+    QDirIterator it(temp.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY2(!bytes.contains("SECRET"), qPrintable(file.fileName()));
+        linkLogged = linkLogged || bytes.contains("/books/7.pdf");
+        ++files;
+    }
+    QVERIFY(QDir(temp.filePath("reports")).entryList({"*.json"}, QDir::Files).size() >= 2);
+    QVERIFY(files >= 3);
+    QVERIFY(linkLogged);
 }
 
 int main(int argc, char** argv)

@@ -6,6 +6,7 @@
 
 #include <httplib.h>
 
+
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QSignalSpy>
@@ -39,6 +40,33 @@ public:
             m_wake.wait_for(lock, std::chrono::seconds(30), [this] { return m_stopping; });
             response.status = 204;
         });
+        // Endless, as fast as the client takes it, or one chunk every 100 ms.
+        for (const char* path : {"/endless", "/trickle"}) {
+            const bool slow = std::string(path) == "/trickle";
+            m_server.Get(path, [this, slow](const httplib::Request&, httplib::Response& response) {
+                response.set_chunked_content_provider("image/jpeg", [this, slow](size_t, httplib::DataSink& sink) {
+                    std::unique_lock<std::mutex> lock(m_mutex);
+                    if (slow)
+                        m_wake.wait_for(lock, std::chrono::milliseconds(100), [this] { return m_stopping; });
+                    if (m_stopping)
+                        return false;
+                    lock.unlock();
+                    static const std::string chunk(65536, 'E');
+                    return sink.write(chunk.data(), chunk.size());
+                });
+            });
+        }
+        // Announces a size beyond any cap.
+        m_server.Get("/huge", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content_provider(size_t(1) << 32, "image/jpeg",
+                                          [](size_t, size_t, httplib::DataSink& sink) {
+                                              static const std::string chunk(65536, 'H');
+                                              return sink.write(chunk.data(), chunk.size());
+                                          });
+        });
+        // One request per connection, as the devstore: a kept connection whose next answer
+        // streams did not deliver it.
+        m_server.set_keep_alive_max_count(1);
         m_port = m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
     }
@@ -80,6 +108,8 @@ private slots:
     void download_data();
     void download();
     void stalledServerTimesOut();
+    void bounded_data();
+    void bounded();
     void existingFileWithoutOverwrite();
     void fromQml();
 
@@ -155,6 +185,42 @@ void TestQuickDownload::stalledServerTimesOut()
     QCOMPARE(failed.first().at(0).toInt(), ServerSettings::timeoutErrorCode);
     QVERIFY(!download.running());
     QVERIFY(!QFile::exists(temp.filePath("a.jpg")));
+}
+
+void TestQuickDownload::bounded_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("deadlineMs");
+    QTest::addColumn<int>("code");
+    QTest::newRow("endless") << "/endless" << 20000 << int(QuickDownload::TooLarge);
+    QTest::newRow("announced huge") << "/huge" << 20000 << int(QuickDownload::TooLarge);
+    QTest::newRow("past the deadline") << "/trickle" << 1500 << ServerSettings::timeoutErrorCode;
+}
+
+// The avatar's limits: never more than the cap on disk, never longer than the deadline.
+void TestQuickDownload::bounded()
+{
+    QFETCH(QString, path);
+    QFETCH(int, deadlineMs);
+    QFETCH(int, code);
+    // A server of its own: the answers it streams end with the case.
+    FileServer server;
+    testsupport::TempFiles temp;
+    const QString destination = temp.write("avatar.jpg", "old picture");
+    QuickDownload download;
+    download.setUrl(server.url(path));
+    download.setDestination(QUrl::fromLocalFile(destination));
+    download.setOverwrite(true);
+    download.setMaximumBytes(4 * 1024 * 1024);
+    download.setDeadlineMs(deadlineMs);
+    QSignalSpy failed(&download, &QuickDownload::error);
+    download.start();
+    QVERIFY(failed.wait(deadlineMs + 10000));
+    QCOMPARE(failed.first().at(0).toInt(), code);
+    QVERIFY(!download.running());
+    QCOMPARE(readAll(destination), QByteArray("old picture"));
+    // No unnamed file left growing beside it.
+    QCOMPARE(QDir(temp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"avatar.jpg"});
 }
 
 void TestQuickDownload::existingFileWithoutOverwrite()

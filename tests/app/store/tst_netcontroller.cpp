@@ -4,8 +4,14 @@
 #include "store/LoginSMSData.h"
 #include "store/LoginSMSFallbackData.h"
 #include "store/NetController.h"
+#include "store/HttpRequestWorker.h"
 #include "store/ServerSettings.h"
 
+#include "DevStore.h"
+
+#include <testsupport/TempFiles.h>
+
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QtTest>
@@ -84,6 +90,8 @@ private slots:
     void brokenAnswer();
     void timeout_data();
     void timeout();
+    void boundedAnswer_data();
+    void boundedAnswer();
 
 private:
     RecordingServer* m_server = nullptr;
@@ -360,6 +368,74 @@ void TestNetController::timeout()
     QTRY_VERIFY_WITH_TIMEOUT(got != -1, 20000);
     qunsetenv("LUMELO_NETWORK_TIMEOUT_MS");
     QCOMPARE(got, ServerSettings::timeoutErrorCode);
+}
+
+namespace {
+
+// The process's peak resident size, in MiB.
+qint64 peakRssMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() / 1024;
+    }
+    return -1;
+}
+
+} // namespace
+
+void TestNetController::boundedAnswer_data()
+{
+    QTest::addColumn<qint64>("bytes"); // -1: endless
+    QTest::addColumn<int>("pauseMs");
+    QTest::addColumn<int>("code");
+    const int tooLarge = HttpRequestWorker::answerTooLargeCode;
+    QTest::newRow("endless") << qint64(-1) << 0 << tooLarge;
+    QTest::newRow("400 MB") << qint64(400) * 1024 * 1024 << 0 << tooLarge;
+    QTest::newRow("just over the cap") << HttpRequestWorker::maxAnswerBytes + 1 << 0 << tooLarge;
+    // Bytes keep coming, so only the overall deadline ends it.
+    QTest::newRow("endless trickle") << qint64(-1) << 200 << ServerSettings::timeoutErrorCode;
+}
+
+void TestNetController::boundedAnswer()
+{
+    QFETCH(qint64, bytes);
+    QFETCH(int, pauseMs);
+    QFETCH(int, code);
+    testsupport::TempFiles data;
+    DevStore store(data.path());
+    store.setQuiet(true);
+    QVERIFY(store.start());
+    DevStore::Fault fault;
+    fault.streamBytes = bytes;
+    fault.streamPauseMs = pauseMs;
+    fault.pathPart = QStringLiteral("my_content");
+    store.setFault(fault);
+    const int deadlineMs = 3000;
+    qputenv("LUMELO_REQUEST_DEADLINE_MS", QByteArray::number(deadlineMs));
+    NetController net;
+    net.setBaseUrl(store.baseUrl());
+    QObject context;
+    int got = -1;
+    QElapsedTimer clock;
+    clock.start();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("\\[6221HW\\]"));
+    QVERIFY(net.getBookList(&context, "tk", "", 0, 10, [&](const Response&) { got = 0; },
+                            [&](int failure, const Response&) { got = failure; }));
+    QTRY_VERIFY_WITH_TIMEOUT(got != -1, 4 * deadlineMs);
+    qunsetenv("LUMELO_REQUEST_DEADLINE_MS");
+    QCOMPARE(got, code);
+    QVERIFY2(clock.elapsed() < 2 * deadlineMs, qPrintable(QString::number(clock.elapsed())));
+    store.stop();
+#ifndef __SANITIZE_ADDRESS__
+    // The sanitizer's shadow and quarantine make the figure its own; the plain build measures.
+    const qint64 peak = peakRssMiB();
+    qInfo("failed after %lld ms; peak resident size %lld MiB", qint64(clock.elapsed()), peak);
+    QVERIFY2(peak > 0 && peak < 400, qPrintable(QString::number(peak)));
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestNetController)

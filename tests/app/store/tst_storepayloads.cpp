@@ -1,6 +1,7 @@
 #include "data/BookData.h"
 #include "data/BookData_Product.h"
 #include "data/BookExtraData.h"
+#include "data/InvolvedPerson.h"
 #include "data/UserData.h"
 #include "store/LoginSMSData.h"
 #include "store/LoginSMSFallbackData.h"
@@ -46,6 +47,8 @@ private slots:
     void bookDetails();
     void serverSettings_data();
     void serverSettings();
+    void storeLinks_data();
+    void storeLinks();
 };
 
 void TestStorePayloads::conversions_data()
@@ -139,9 +142,10 @@ void TestStorePayloads::loginAndVerify()
     r = StoreParsers::login(static_cast<NetController::LoginMethod>(9), 200, doc(R"({"data":{}})"));
     QVERIFY(!r.data.isValid());
 
-    r = StoreParsers::verify(200, doc(R"({"data":{"avatar_url":"a.jpg","ticket":"t","type":1,"username":"u"}})"));
+    r = StoreParsers::verify(200, doc(R"({"data":{"avatar_url":"https://h/a.jpg","ticket":"t","type":1,"username":"u"}})"));
     const LoginVerifyData verify = r.data.value<LoginVerifyData>();
     QCOMPARE(verify.ticket, QStringLiteral("t"));
+    QCOMPARE(verify.avatar_url, QStringLiteral("https://h/a.jpg"));
     QCOMPARE(verify.type, 1);
     QCOMPARE(verify.user_id, qint64(0));
     QCOMPARE(verify.username, QStringLiteral("u"));
@@ -156,7 +160,7 @@ void TestStorePayloads::user()
     QObject owner;
     const Response r = StoreParsers::user(&owner, 200, doc(R"({"data":{
         "admin_id":"12","create_date":"2023-05-01T10:00:00","email":"a@b.c","email_validated":true,
-        "first_name":"Sara","gender":1,"id":5001,"logo_url":"http://h/x y.jpg","mobile_validated":"yes",
+        "first_name":"Sara","gender":1,"id":5001,"logo_url":"https://h/x y.jpg","mobile_validated":"yes",
         "name":"Sara R","user_name":"0912","iban_number":"IR1","credit_card_number":"6037"}})"));
     auto* u = r.data.value<UserData*>();
     QVERIFY(u);
@@ -168,7 +172,7 @@ void TestStorePayloads::user()
     QVERIFY(!u->mobileValidated());
     QCOMPARE(u->gender(), 1);
     QCOMPARE(u->userId(), qint64(5001));
-    QCOMPARE(u->avatarUrl(), QUrl(QStringLiteral("http://h/x%20y.jpg")));
+    QCOMPARE(u->avatarUrl(), QUrl(QStringLiteral("https://h/x%20y.jpg")));
     QCOMPARE(u->username(), QStringLiteral("0912"));
     QCOMPARE(u->ibanNo(), QStringLiteral("IR1"));
     QCOMPARE(u->creditCardNo(), QStringLiteral("6037"));
@@ -179,7 +183,7 @@ void TestStorePayloads::bookList()
 {
     QObject owner;
     const Response r = StoreParsers::bookList(&owner, 200, doc(R"({"data":[
-        {"id":"42","product_count":"3","product_formats":2,"min_price":1.5,"name":"کتاب","cover_link":"c.png",
+        {"id":"42","product_count":"3","product_formats":2,"min_price":1.5,"name":"کتاب","cover_link":"https://h/c.png",
          "more_links":["x","y"],"rate":{"avg":"4.5","max":"5","count":"12"},
          "people":[{"id":9,"user_id":"3","name":"N","short_name":"S","role":2},{"id":10}]},
         {"id":43,"rate":{"avg":4.5,"max":5,"count":12}}]})"));
@@ -224,7 +228,7 @@ void TestStorePayloads::bookDetails()
 {
     QObject owner;
     const Response r = StoreParsers::book(&owner, 200, doc(R"({"data":{"rate":"3.5","products":[
-        {"download_link":"http://h/b.pdf","file_size":"1024","format_id":5,"product_id":77,"is_released":true,
+        {"download_link":"https://h/b.pdf","file_size":"1024","format_id":5,"product_id":77,"is_released":true,
          "my_rate":4,"play":{"subscription_exist":true},"price":10,"price_after_discount":8.5,"product_name":"PDF",
          "remain_count":3,"size":"1 KB","skim":{"allow":true},"state":2,
          "attributes":[{"id":"1","name":"pages","value":"12"}]},
@@ -236,7 +240,7 @@ void TestStorePayloads::bookDetails()
     QCOMPARE(extra->productList().size(), 2);
     BookData_Product* pdf = extra->productList().at(0);
     QCOMPARE(pdf->parent(), extra);
-    QCOMPARE(pdf->downloadLink(), QStringLiteral("http://h/b.pdf"));
+    QCOMPARE(pdf->downloadLink(), QStringLiteral("https://h/b.pdf"));
     QCOMPARE(pdf->fileSize(), qint64(1024));
     QCOMPARE(pdf->formatId(), 5);
     QCOMPARE(pdf->productId(), qint64(77));
@@ -291,6 +295,65 @@ void TestStorePayloads::serverSettings()
     qputenv("LUMELO_API_URL", "http://127.0.0.1:9/fa_IR");
     QCOMPARE(ServerSettings::apiBaseUrl(), QStringLiteral("http://127.0.0.1:9/fa_IR/"));
     qunsetenv("LUMELO_API_URL");
+}
+
+void TestStorePayloads::storeLinks_data()
+{
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<bool>("taken");
+    const QString store = QStringLiteral("https://api.example/fa_IR/");
+    const QString local = QStringLiteral("http://127.0.0.1:7070/fa_IR/");
+    QTest::newRow("https") << store << "https://cdn.example/c.jpg?t=1" << true;
+    QTest::newRow("file") << store << "file:///etc/hostname" << false;
+    QTest::newRow("file, local store") << local << "file:///etc/hostname" << false;
+    QTest::newRow("http elsewhere") << store << "http://cdn.example/c.jpg" << false;
+    QTest::newRow("http loopback, remote store") << store << "http://127.0.0.1/c.jpg" << false;
+    QTest::newRow("http loopback, local store") << local << "http://127.0.0.1:9/c.jpg" << true;
+    QTest::newRow("http localhost, local store") << local << "http://localhost:9/c.jpg" << true;
+    QTest::newRow("http inner host, local store") << local << "http://10.0.0.1/c.jpg" << false;
+    QTest::newRow("ftp") << store << "ftp://cdn.example/c.jpg" << false;
+    QTest::newRow("qrc") << store << "qrc:/images/ir-flag.png" << false;
+    QTest::newRow("data") << store << "data:image/png;base64,AAAA" << false;
+    QTest::newRow("relative") << store << "c.jpg" << false;
+}
+
+// Every address a store answer names goes through the same check, in every payload.
+void TestStorePayloads::storeLinks()
+{
+    QFETCH(QString, base);
+    QFETCH(QString, link);
+    QFETCH(bool, taken);
+    const QString expected = taken ? link : QString();
+    const auto refused = [&](int times) {
+        for (int i = 0; !taken && i < times; ++i)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("\\[6222SL\\]"));
+    };
+    const QByteArray quoted = QJsonDocument(QJsonArray{link}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
+    QObject owner;
+
+    refused(1);
+    Response r = StoreParsers::user(&owner, 200, doc("{\"data\":{\"logo_url\":" + quoted + "}}"), base);
+    QCOMPARE(r.data.value<UserData*>()->avatarUrl().toString(), QUrl(expected, QUrl::TolerantMode).toString());
+
+    refused(1);
+    r = StoreParsers::verify(200, doc("{\"data\":{\"ticket\":\"t\",\"avatar_url\":" + quoted + "}}"), base);
+    QCOMPARE(r.data.value<LoginVerifyData>().avatar_url, expected);
+
+    refused(3);
+    r = StoreParsers::bookList(&owner, 200,
+                               doc("{\"data\":[{\"cover_link\":" + quoted + ",\"xlarge_cover_link\":" + quoted
+                                   + ",\"people\":[{\"logo_link\":" + quoted + "}]}]}"),
+                               base);
+    const BookData* book = r.data.value<QList<BookData*>>().value(0);
+    QVERIFY(book);
+    QCOMPARE(book->coverLink(), expected);
+    QCOMPARE(book->xlargeCoverLink(), expected);
+    QCOMPARE(book->peopleList().value(0)->logoLink(), expected);
+
+    refused(1);
+    r = StoreParsers::book(&owner, 200, doc("{\"data\":{\"products\":[{\"download_link\":" + quoted + "}]}}"), base);
+    QCOMPARE(r.data.value<BookExtraData*>()->productList().value(0)->downloadLink(), expected);
 }
 
 QTEST_GUILESS_MAIN(TestStorePayloads)

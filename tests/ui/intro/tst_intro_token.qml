@@ -44,7 +44,34 @@ AppTestCase {
         waitForHome()
         // The picture was fetched into the data folder for the home page.
         const avatar = UiUtilities.appendPath(UiUtilities.getAppDataLocationPath()[0], "avatar.jpg")
-        verify(UiUtilities.readFile(avatar).length > 0, avatar)
+        tryVerify(function () { return UiUtilities.readFile(avatar).length > 0 }, patience, avatar)
+        tryCompare(byName("avatar"), "status", Image.Ready, patience)
+    }
+
+    // A picture that never ends: the user is on the home page at once, with the placeholder,
+    // and the data folder holds no more than the cap.
+    function test_endlessAvatar() {
+        const folder = UiUtilities.getAppDataLocationPath()[0]
+        const avatar = UiUtilities.appendPath(folder, "avatar.jpg")
+        TestHelper.removeFile(avatar)
+        TestHelper.startStore({ code: code })
+        signInAhead()
+        TestHelper.setStoreFault({ answerBytes: -1, faultFiles: true, faultPath: "avatar.jpg" })
+        openApp("en")
+        waitForHome()
+        verify(byName("avatar").status !== Image.Ready)
+        verify(seen(byName("reloadButton")) || byName("avatar").status === Image.Loading)
+        tryVerify(function () { return TestHelper.storeReceivedPaths().indexOf("/files/avatar.jpg") >= 0 }, patience)
+        // The download writes into a file of its own, unnamed, until it is cut off at the cap.
+        let most = 0
+        tryVerify(function () {
+            const bytes = TestHelper.openFileBytes(folder)
+            most = Math.max(most, bytes)
+            return bytes === 0
+        }, patience)
+        verify(most <= 4 * 1024 * 1024, most)
+        verify(!seen(byName("loginPanel")))
+        verify(UiUtilities.readFile(avatar).length === 0, avatar)
     }
 
     function test_rejectedToken_data() {

@@ -152,6 +152,7 @@ FocusScope {
                     anchors.centerIn: parent
                     text: root.persianDigits && parent.digit !== ""
                           ? String.fromCharCode(0x06F0 + parent.digit.charCodeAt(0) - 48) : parent.digit
+                    textFormat: Text.PlainText
                     color: root.textColor
                     font {
                         family: Style.appFont

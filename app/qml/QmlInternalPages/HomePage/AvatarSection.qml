@@ -1,14 +1,19 @@
 import QtQuick 2.15
 import Styles 1.0
 import QmlComponents 1.0
+import com.blackgrain.qml.quickdownload 1.0
 
 // The user's picture with the full name and description beside it. `tag` turns the round
 // picture into a tag with a flat top (98 px wide, 1.3 times as high); `details` slides the
 // texts out to the picture's start side (left, or right for right-to-left).
+// The picture shown is the file `source`; `remoteSource`, the store's address of it, is
+// fetched into that file, and the picture follows when it has arrived. Until then the last
+// picture fetched, or the placeholder, shows.
 Item {
     id: section
 
     property url source
+    property url remoteSource
     property string fullName
     property string description
     property bool rtl: false
@@ -18,6 +23,32 @@ Item {
 
     width: size
     height: size * (1 + 0.3 * tag)
+
+    onRemoteSourceChanged: avatarDownload.fetch()
+    Component.onCompleted: avatarDownload.fetch()
+
+    Download {
+        id: avatarDownload
+
+        // Set here, not bound: this runs before a binding on remoteSource would follow it.
+        function fetch() {
+            if (section.remoteSource.toString() === "" || section.source.toString() === "")
+                return
+            stop()
+            url = section.remoteSource
+            destination = section.source
+            start()
+        }
+
+        overwrite: true
+        followRedirects: true
+        running: false
+        // A picture is small: a store that sends more, or takes longer, sends no picture.
+        maximumBytes: 4 * 1024 * 1024
+        deadlineMs: 30000
+        onFinished: picture.reload()
+        onError: console.warn("avatar download failed:", errorCode, errorString)
+    }
 
     Column {
         id: texts
@@ -62,6 +93,8 @@ Item {
         color: Style.activePalette.white
     }
     Avatar {
+        id: picture
+
         objectName: "avatar"
         anchors {
             bottom: parent.bottom

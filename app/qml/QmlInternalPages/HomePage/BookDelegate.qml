@@ -57,7 +57,8 @@ Item {
             id: image
 
             anchors.fill: parent
-            source: cover.source
+            // Through the cover loader, which decodes within a budget whatever the format.
+            source: cover.source !== "" ? "image://covers/" + encodeURIComponent(cover.source) : ""
             asynchronous: true
             // Decoded at the shelf's height: a thousand full-size covers would not fit.
             sourceSize.height: cover.height

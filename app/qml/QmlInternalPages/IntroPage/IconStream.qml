@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import QmlComponents 1.0
 import Styles 1.0
 import UiEffects 1.16
 
@@ -65,7 +66,7 @@ Item {
             }
         }
 
-        delegate: Text {
+        delegate: PlainTextItem {
             text: stream.glyphs[index % stream.glyphs.length]
             color: stream.color
             font: metrics.font

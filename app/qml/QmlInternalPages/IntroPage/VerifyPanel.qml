@@ -2,6 +2,7 @@ import QtQuick 2.15
 import Styles 1.0
 import QmlComponents 1.0
 import QmlComponents.Composed 1.0 as Composed
+import JsUtilities 1.0
 import "Digits.js" as Digits
 
 // The one-time code sent to the account just submitted.
@@ -50,13 +51,12 @@ FocusScope {
         width: parent.width
         spacing: 20
 
-        BodyText {
+        StyledBodyText {
             objectName: "verifyPrompt"
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
-            textFormat: Text.StyledText
-            text: qsTr("Enter sent code to the <b>%1</b>").arg(Digits.localized(panel.mobileNo, panel.rtl))
+            text: qsTr("Enter sent code to the <b>%1</b>").arg(JsUtils.escapeMarkup(Digits.localized(panel.mobileNo, panel.rtl)))
         }
 
         Composed.VerifyCodeInput {

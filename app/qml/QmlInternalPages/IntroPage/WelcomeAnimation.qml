@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import QmlComponents 1.0
 import Styles 1.0
 
 // "Welcome to LUMELO": the first two words fade in one after the other, then the line moves
@@ -52,7 +53,7 @@ Item {
         y: product.y + (product.height - height) / 2 * (1 - welcome.lineRise)
            - (height + welcome.lineGap) * welcome.lineRise
 
-        Text {
+        PlainTextItem {
             id: welcomeWord
 
             objectName: "welcomeWord"
@@ -65,7 +66,7 @@ Item {
                 pixelSize: Style.titleTextSize
             }
         }
-        Text {
+        PlainTextItem {
             id: toWord
 
             objectName: "toWord"
@@ -76,7 +77,7 @@ Item {
         }
     }
 
-    Text {
+    PlainTextItem {
         id: product
 
         objectName: "productWord"

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import QmlComponents 1.0
 import Styles 1.0
 
 // One caption button of the window frame: a glyph of the icon font on a square that lights up
@@ -24,7 +25,7 @@ Rectangle {
         ColorAnimation { duration: Style.motion.veryShortDuration }
     }
 
-    Text {
+    PlainTextItem {
         anchors.centerIn: parent
         text: button.glyph
         color: button.hovered ? button.hoverTextColor : button.textColor

@@ -77,7 +77,7 @@ Row {
         topMargin: twoPage.verticalMargin
         bottomMargin: twoPage.verticalMargin
 
-        Text {
+        PlainTextItem {
             objectName: "bookTitleText"
             anchors {
                 top: parent.top
@@ -136,7 +136,7 @@ Row {
                 width: 5
                 height: 1
             }
-            Text {
+            PlainTextItem {
                 objectName: "pageNumberText"
                 text: qsTr("Page %1").arg(JsUtils.localDigits(twoPage.pageNumber, twoPage.uiRtl))
                 color: Style.activePalette.black
@@ -145,7 +145,7 @@ Row {
                     pixelSize: twoPage.sideTextSize
                 }
             }
-            Text {
+            PlainTextItem {
                 objectName: "pageCountText"
                 // Left of the number, so it reads "page n of count" from right to left.
                 text: "%1/".arg(JsUtils.localDigits(twoPage.pageCount, twoPage.uiRtl))
@@ -187,7 +187,7 @@ Row {
                 buttonPalette: Style.activePalette.reader
                 onClicked: twoPage.tocClicked()
             }
-            Text {
+            PlainTextItem {
                 objectName: "sectionTitleText"
                 anchors.verticalCenter: parent.verticalCenter
                 width: 0.6 * (rightHalf.width - 80)

@@ -702,7 +702,7 @@ ReaderBase {
                     // Numbers read left to right in both languages.
                     LayoutMirroring.enabled: false
 
-                    Text {
+                    PlainTextItem {
                         id: currentNumber
 
                         objectName: "currentPageNumber"
@@ -714,7 +714,7 @@ ReaderBase {
                             weight: Font.Light
                         }
                     }
-                    Text {
+                    PlainTextItem {
                         objectName: "pageCountText"
                         anchors.baseline: currentNumber.baseline
                         text: "/" + JsUtils.localDigits(reader.pageCount, reader.uiRtl)

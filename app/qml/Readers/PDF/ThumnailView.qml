@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import QmlComponents 1.0
 import QtQuick.Controls 2.15
 import Styles 1.0
 import JsUtilities 1.0
@@ -82,7 +83,7 @@ ListView {
             height: implicitHeight
             onClicked: list.itemSelected(index)
         }
-        Text {
+        PlainTextItem {
             id: number
 
             anchors {
