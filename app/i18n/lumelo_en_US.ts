@@ -297,6 +297,14 @@ Refer to the mobile version of the book reader</translation>
 <context>
     <name>Reader</name>
     <message>
+        <source>Full screen</source>
+        <translation>Full screen</translation>
+    </message>
+    <message>
+        <source>Leave full screen</source>
+        <translation>Leave full screen</translation>
+    </message>
+    <message>
         <source>The address of this book is not valid.</source>
         <translation>The address of this book is not valid.</translation>
     </message>
@@ -398,6 +406,14 @@ Refer to the mobile version of the book reader</translation>
 </context>
 <context>
     <name>ReaderM2</name>
+    <message>
+        <source>Full screen</source>
+        <translation>Full screen</translation>
+    </message>
+    <message>
+        <source>Leave full screen</source>
+        <translation>Leave full screen</translation>
+    </message>
     <message>
         <source>Retry</source>
         <translation>Retry</translation>

@@ -297,6 +297,14 @@ Contact us with following bridges</source>
 <context>
     <name>Reader</name>
     <message>
+        <source>Full screen</source>
+        <translation>تمام‌صفحه</translation>
+    </message>
+    <message>
+        <source>Leave full screen</source>
+        <translation>خروج از تمام‌صفحه</translation>
+    </message>
+    <message>
         <source>The address of this book is not valid.</source>
         <translation>نشانی این کتاب معتبر نیست.</translation>
     </message>
@@ -398,6 +406,14 @@ Contact us with following bridges</source>
 </context>
 <context>
     <name>ReaderM2</name>
+    <message>
+        <source>Full screen</source>
+        <translation>تمام‌صفحه</translation>
+    </message>
+    <message>
+        <source>Leave full screen</source>
+        <translation>خروج از تمام‌صفحه</translation>
+    </message>
     <message>
         <source>Retry</source>
         <translation>تلاش دوباره</translation>

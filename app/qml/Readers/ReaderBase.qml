@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import QtQuick.Window 2.15
 import QmlComponents 1.0
 import QmlComponents.Composed 1.0 as Composed
 import Styles 1.0
@@ -119,7 +120,11 @@ FocusScope {
     function commonKey(event) {
         const ctrl = (event.modifiers & Qt.ControlModifier) !== 0
         const alt = (event.modifiers & Qt.AltModifier) !== 0
-        if (ctrl && event.key === Qt.Key_G) {
+        if (event.key === Qt.Key_F11) {
+            toggleFullScreen()
+        } else if (event.key === Qt.Key_Escape && fullScreen) {
+            toggleFullScreen()
+        } else if (ctrl && event.key === Qt.Key_G) {
             openGoTo()
         } else if (ctrl && event.key === Qt.Key_W) {
             exit()
@@ -148,13 +153,54 @@ FocusScope {
                                  : qsTr("This book can't be opened.")
     }
 
+    // Full screen: the window fills its screen; the bars hide while the pointer rests.
+    readonly property bool fullScreen: Window.window !== null && Window.window.visibility === Window.FullScreen
+    readonly property bool barsShown: !fullScreen || barsTimer.running
+
+    function toggleFullScreen() {
+        const w = Window.window
+        if (!w)
+            return
+        if (fullScreen) {
+            w.visibility = fullScreenState.before
+        } else {
+            fullScreenState.before = w.visibility === Window.Maximized ? Window.Maximized : Window.Windowed
+            w.visibility = Window.FullScreen
+            barsTimer.restart()
+        }
+    }
+
     function cyclePaper() {
         preferences.paper = (paper + 1) % 3
     }
 
     state: "hide"
     // A failed or endless load must never trap the user.
-    Keys.onEscapePressed: tocShown ? hideToC() : exit()
+    Keys.onEscapePressed: fullScreen ? toggleFullScreen() : tocShown ? hideToC() : exit()
+
+    QtObject {
+        id: fullScreenState
+
+        property int before: Window.Windowed
+    }
+
+    Timer {
+        id: barsTimer
+
+        interval: Style.motion.barsIdle
+    }
+
+    // Any movement of the pointer brings the bars back. A passive handler over everything:
+    // hover and clicks still reach the items under it.
+    Item {
+        anchors.fill: parent
+        z: 1000
+        visible: base.fullScreen
+
+        HoverHandler {
+            onPointChanged: barsTimer.restart()
+        }
+    }
 
     QtObject {
         id: d

@@ -448,6 +448,7 @@ ReaderBase {
         id: bottomMenu
 
         objectName: "bottomMenu"
+        visible: reader.barsShown || fontToggle.checked || searchBar.visible
         x: parent.width / 2 + reader.sideTextMargin
         width: parent.width / 2 - 2 * reader.sideTextMargin
         anchors {
@@ -495,6 +496,22 @@ ReaderBase {
                 buttonPalette: Style.activePalette.reader
                 visible: !searchBar.visible
                 onClicked: reader.openSearch()
+            }
+            IconButton {
+                objectName: "fullScreenButton"
+                anchors {
+                    left: searchToggle.right
+                    leftMargin: 4
+                }
+                icon: reader.fullScreen ? "\uf066" : "\uf0b2"
+                iconSize: 20
+                horizontalPadding: 8
+                verticalPadding: 8
+                radius: 13
+                buttonPalette: Style.activePalette.reader
+                visible: !searchBar.visible
+                Accessible.name: reader.fullScreen ? qsTr("Leave full screen") : qsTr("Full screen")
+                onClicked: reader.toggleFullScreen()
             }
             SearchBar {
                 id: searchBar

@@ -747,6 +747,7 @@ ReaderBase {
         readonly property PDFReaderPalette barPalette: Style.activePalette.pdfReader
 
         objectName: "pdfToolBar"
+        visible: reader.barsShown || searchBar.visible
         height: barRow.implicitHeight
         radius: height / 2
         anchors {
@@ -811,6 +812,12 @@ ReaderBase {
                 color: toolBar.barPalette.barSeparator
             }
             ToolBarButton {
+                objectName: "fullScreenButton"
+                icon: reader.fullScreen ? "\uf066" : "\uf0b2"
+                Accessible.name: reader.fullScreen ? qsTr("Leave full screen") : qsTr("Full screen")
+                onClicked: reader.toggleFullScreen()
+            }
+            ToolBarButton {
                 objectName: "paperButton"
                 icon: ["\uf15b", "\uf02d", "\uf186"][reader.paper]
                 Accessible.name: reader.paperNames[reader.paper]
@@ -845,7 +852,7 @@ ReaderBase {
 
                 objectName: "bookTitle"
                 anchors.verticalCenter: parent.verticalCenter
-                width: Math.max(0, barRow.width - barRow.leftPadding - barRow.rightPadding - 7 * exitButton.width - 2
+                width: Math.max(0, barRow.width - barRow.leftPadding - barRow.rightPadding - 9 * exitButton.width - 2
                                    - (backButton.visible ? backButton.width : 0) - (forwardButton.visible ? forwardButton.width : 0)
                                    - (searchBar.visible ? searchBar.width : searchButton.width))
                 leftPadding: 10

@@ -2,13 +2,14 @@ import QtQuick 2.15
 import QtTest 1.15
 import lumelo.controllers 1.0
 import QLocale 2.15
+import QtQuick.Window 2.15
 
-// The papers of both readers as a person chooses them: the PDF tool bar's button, the EPUB
-// font settings; each user keeps their own; screenshots in both languages.
+// Reading comfort in both readers: the papers as a person chooses them (the PDF tool bar,
+// the EPUB font settings), each user keeping their own; full screen; screenshots.
 ReaderTestCase {
     id: testCase
 
-    name: "ReaderPaper"
+    name: "ReaderComfort"
 
     readonly property var paperColors: ["#ffffff", "#f4ecd8", "#1b1b1b"]
 
@@ -17,6 +18,8 @@ ReaderTestCase {
     }
 
     function cleanup() {
+        if (testCase.Window.window.visibility === Window.FullScreen)
+            testCase.Window.window.visibility = Window.Windowed
         closeReader()
         app.language = QLocaleLanguage.English
     }
@@ -115,6 +118,37 @@ ReaderTestCase {
         mouseClick(waitSeen("paperSepia"))
         compare(again.paper, 1)
         verify(again.doc.css.indexOf("color: #4a3422 !important") >= 0)
+    }
+
+    // F11 and the tool-bar button in both readers; Escape leaves full screen first; the bars
+    // hide while the pointer rests and come back when it moves.
+    function test_fullScreen_data() {
+        return [{ tag: "pdf", bar: "pdfToolBar" }, { tag: "epub", bar: "bottomMenu" }]
+    }
+
+    function test_fullScreen(data) {
+        const r = data.tag === "pdf" ? openPdf(81) : openEpub(81)
+        const w = r.Window.window
+        const before = w.visibility
+        verify(before !== Window.FullScreen)
+        keyClick(Qt.Key_F11)
+        tryCompare(w, "visibility", Window.FullScreen)
+        verify(r.fullScreen)
+        // The bars rest hidden once the pointer has not moved for a while.
+        tryVerify(function () { return !byName(data.bar).visible }, patience, "bars hidden")
+        mouseMove(r, r.width / 2, r.height / 2)
+        mouseMove(r, r.width / 2 + 5, r.height / 2 + 5)
+        tryVerify(function () { return byName(data.bar).visible }, patience, "bars back with the pointer")
+        // Escape only leaves full screen: the reader stays open.
+        keyClick(Qt.Key_Escape)
+        tryCompare(w, "visibility", before)
+        compare(exitSpy.count, 0)
+        verify(byName(data.bar).visible)
+        mouseClick(byName("fullScreenButton"))
+        tryCompare(w, "visibility", Window.FullScreen)
+        keyClick(Qt.Key_F11)
+        tryCompare(w, "visibility", before)
+        compare(exitSpy.count, 0)
     }
 
     function test_screenshots_data() {
