@@ -2,6 +2,8 @@
 find_package(Qt5 5.15 REQUIRED COMPONENTS DBus)
 find_package(Qt5Keychain REQUIRED)
 target_sources(lumelo_core PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/AccountInput.h
+    ${CMAKE_CURRENT_LIST_DIR}/AccountInput.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TokenStore.h
     ${CMAKE_CURRENT_LIST_DIR}/TokenStore.cpp
     ${CMAKE_CURRENT_LIST_DIR}/UserController.h

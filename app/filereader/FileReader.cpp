@@ -2,6 +2,7 @@
 
 #include "store/ServerSettings.h"
 
+#include "filereader/BookType.h"
 #include "filereader/RemoteSource.h"
 
 #include <common/CacheDevice.h>
@@ -56,6 +57,16 @@ void FileReader::setUrl(const QUrl& url)
         const QMimeDatabase database;
         mime = url.isLocalFile() ? database.mimeTypeForUrl(url).name()
                                  : database.mimeTypeForFile(name, QMimeDatabase::MatchExtension).name();
+        // A local book whose name does not say what it is (no suffix, a wrong one) is known by its start.
+        if (url.isLocalFile() && mime != QLatin1String("application/pdf")
+            && mime != QLatin1String("application/epub+zip")) {
+            QFile file(url.toLocalFile());
+            if (file.open(QIODevice::ReadOnly)) {
+                const QString byContent = BookType::fromBytes(file.read(BookType::HeadBytes));
+                if (!byContent.isEmpty())
+                    mime = byContent;
+            }
+        }
     }
     setMime(mime);
 

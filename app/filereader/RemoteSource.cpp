@@ -1,5 +1,6 @@
 #include "filereader/RemoteSource.h"
 
+#include "filereader/BookType.h"
 #include "filereader/FileReader.h"
 
 #include <common/CacheDevice.h>
@@ -25,26 +26,6 @@ QString mimeFromContentType(const QString& contentType)
     // Aliases such as "application/x-pdf" come back under their proper name.
     const QString name = QMimeDatabase().mimeTypeForName(contentType).name();
     return name == PdfType || name == EpubType ? name : QString();
-}
-
-// The type the first bytes of a file show, or empty.
-QString mimeFromBytes(const QByteArray& head)
-{
-    if (head.startsWith("ZELABOOK"))
-        return ContainerType;
-    // An EPUB is a zip whose first entry is "mimetype", stored, holding the type.
-    if (head.startsWith("PK\x03\x04") && head.size() >= 30) {
-        const auto u16 = [&](int at) { return int(uchar(head.at(at))) | int(uchar(head.at(at + 1))) << 8; };
-        const int nameLength = u16(26);
-        const int data = 30 + nameLength + u16(28);
-        if (u16(8) == 0 && head.mid(30, nameLength) == "mimetype" && head.mid(data, EpubType.size()) == EpubType.toLatin1())
-            return EpubType;
-        return QString();
-    }
-    // Readers accept the header anywhere in the first KiB.
-    if (head.left(1024).contains("%PDF-"))
-        return PdfType;
-    return QString();
 }
 
 } // namespace
@@ -118,7 +99,7 @@ void RemoteSource::publish()
         const qint64 need = qMin(m_net->size(), FileReader::SniffBytes);
         if (!m_net->seek(0) || m_net->bytesAvailable() < need)
             return; // on the next readyRead
-        mime = mimeFromBytes(m_net->peek(need));
+        mime = BookType::fromBytes(m_net->peek(need));
         if (mime.isEmpty())
             mime = m_mimeByName;
     }

@@ -2,6 +2,8 @@
 target_sources(lumelo_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/FileReader.h
     ${CMAKE_CURRENT_LIST_DIR}/FileReader.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/BookType.h
+    ${CMAKE_CURRENT_LIST_DIR}/BookType.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RemoteSource.h
     ${CMAKE_CURRENT_LIST_DIR}/RemoteSource.cpp
 )

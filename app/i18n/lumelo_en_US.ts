@@ -91,6 +91,10 @@
 <context>
     <name>HelpButton</name>
     <message>
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
         <source>Need help?
 Contact us with following bridges</source>
         <translation>Need help?
@@ -123,6 +127,74 @@ Contact us with following bridges</translation>
 </context>
 <context>
     <name>HomePage</name>
+    <message>
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>Copied</source>
+        <translation>Copied</translation>
+    </message>
+    <message>
+        <source>The shop&apos;s address</source>
+        <translation>The shop&apos;s address</translation>
+    </message>
+    <message>
+        <source>No web browser could be started. Open the shop at this address:</source>
+        <translation>No web browser could be started. Open the shop at this address:</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Quit</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>Menu</source>
+        <translation>Menu</translation>
+    </message>
+    <message>
+        <source>%1, by %2</source>
+        <translation>%1, by %2</translation>
+    </message>
+    <message>
+        <source>Your books</source>
+        <translation>Your books</translation>
+    </message>
+    <message>
+        <source>%1 KB</source>
+        <translation>%1 KB</translation>
+    </message>
+    <message>
+        <source>%1 MB</source>
+        <translation>%1 MB</translation>
+    </message>
+    <message>
+        <source>Opened files</source>
+        <translation>Opened files</translation>
+    </message>
+    <message>
+        <source>Open %1</source>
+        <translation>Open %1</translation>
+    </message>
+    <message>
+        <source>Open a book from this computer (Ctrl+O)</source>
+        <translation>Open a book from this computer (Ctrl+O)</translation>
+    </message>
     <message>
         <source>Welcome</source>
         <translation>Welcome</translation>
@@ -220,6 +292,14 @@ Refer to the mobile version of the book reader</translation>
 <context>
     <name>IntroPage</name>
     <message>
+        <source>No account has this mobile number. Check it, or sign up in the shop.</source>
+        <translation>No account has this mobile number. Check it, or sign up in the shop.</translation>
+    </message>
+    <message>
+        <source>No account has this e-mail address. Check it, or sign up in the shop.</source>
+        <translation>No account has this e-mail address. Check it, or sign up in the shop.</translation>
+    </message>
+    <message>
         <source>Version %1</source>
         <translation>Version %1</translation>
     </message>
@@ -254,6 +334,34 @@ Refer to the mobile version of the book reader</translation>
 </context>
 <context>
     <name>LoginPanel</name>
+    <message>
+        <source>This is not an e-mail address</source>
+        <translation>This is not an e-mail address</translation>
+    </message>
+    <message>
+        <source>Add the domain after the @, like %1</source>
+        <translation>Add the domain after the @, like %1</translation>
+    </message>
+    <message>
+        <source>An e-mail address has an @, like %1</source>
+        <translation>An e-mail address has an @, like %1</translation>
+    </message>
+    <message>
+        <source>Enter your e-mail address</source>
+        <translation>Enter your e-mail address</translation>
+    </message>
+    <message>
+        <source>A mobile number has 11 digits, like %1</source>
+        <translation>A mobile number has 11 digits, like %1</translation>
+    </message>
+    <message>
+        <source>A mobile number has only digits</source>
+        <translation>A mobile number has only digits</translation>
+    </message>
+    <message>
+        <source>Enter your mobile number</source>
+        <translation>Enter your mobile number</translation>
+    </message>
     <message>
         <source>Login by Mobile</source>
         <translation>Login by Mobile</translation>
@@ -558,12 +666,91 @@ Refer to the mobile version of the book reader</translation>
 <context>
     <name>main</name>
     <message>
+        <source>The file &quot;%1&quot; was not found. It may have been moved or deleted.</source>
+        <translation>The file &quot;%1&quot; was not found. It may have been moved or deleted.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is a folder, not a book file.</source>
+        <translation>&quot;%1&quot; is a folder, not a book file.</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; can't be read. Check that you may open it.</source>
+        <translation>The file &quot;%1&quot; can't be read. Check that you may open it.</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; is empty.</source>
+        <translation>The file &quot;%1&quot; is empty.</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; is not a PDF or EPUB book.</source>
+        <translation>The file &quot;%1&quot; is not a PDF or EPUB book.</translation>
+    </message>
+    <message>
+        <source>Only book files and https or http addresses can be opened.</source>
+        <translation>Only book files and https or http addresses can be opened.</translation>
+    </message>
+    <message>
         <source>Lumelo</source>
         <translation>Lumelo</translation>
     </message>
     <message>
         <source>Loading...</source>
         <translation>Loading...</translation>
+    </message>
+</context>
+<context>
+    <name>BookFileDialog</name>
+    <message>
+        <source>Open a book</source>
+        <translation>Open a book</translation>
+    </message>
+    <message>
+        <source>Books (*.pdf *.epub *.zel)</source>
+        <translation>Books (*.pdf *.epub *.zel)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>All files (*)</translation>
+    </message>
+</context>
+<context>
+    <name>StoreMessage</name>
+    <message>
+        <source>Retry</source>
+        <translation>Retry</translation>
+    </message>
+</context>
+<context>
+    <name>SearchBox</name>
+    <message>
+        <source>Search</source>
+        <translation>Search</translation>
+    </message>
+</context>
+<context>
+    <name>WindowFrame</name>
+    <message>
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Maximize</source>
+        <translation>Maximize</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Restore</translation>
+    </message>
+    <message>
+        <source>Minimize</source>
+        <translation>Minimize</translation>
+    </message>
+</context>
+<context>
+    <name>Avatar</name>
+    <message>
+        <source>Load the picture again</source>
+        <translation>Load the picture again</translation>
     </message>
 </context>
 </TS>

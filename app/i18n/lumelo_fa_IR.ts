@@ -91,6 +91,10 @@
 <context>
     <name>HelpButton</name>
     <message>
+        <source>Close</source>
+        <translation>بستن</translation>
+    </message>
+    <message>
         <source>Need help?
 Contact us with following bridges</source>
         <translation>کمک لازم دارید؟
@@ -123,6 +127,74 @@ Contact us with following bridges</source>
 </context>
 <context>
     <name>HomePage</name>
+    <message>
+        <source>Close</source>
+        <translation>بستن</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>کپی</translation>
+    </message>
+    <message>
+        <source>Copied</source>
+        <translation>کپی شد</translation>
+    </message>
+    <message>
+        <source>The shop&apos;s address</source>
+        <translation>نشانی فروشگاه</translation>
+    </message>
+    <message>
+        <source>No web browser could be started. Open the shop at this address:</source>
+        <translation>هیچ مرورگری باز نشد. فروشگاه را در این نشانی باز کنید:</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>خروج از برنامه</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>راهنما</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>تازه‌سازی</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>زبان</translation>
+    </message>
+    <message>
+        <source>Menu</source>
+        <translation>منو</translation>
+    </message>
+    <message>
+        <source>%1, by %2</source>
+        <translation>%1، نوشتهٔ %2</translation>
+    </message>
+    <message>
+        <source>Your books</source>
+        <translation>کتاب‌های شما</translation>
+    </message>
+    <message>
+        <source>%1 KB</source>
+        <translation>%1 کیلوبایت</translation>
+    </message>
+    <message>
+        <source>%1 MB</source>
+        <translation>%1 مگابایت</translation>
+    </message>
+    <message>
+        <source>Opened files</source>
+        <translation>فایل‌های باز شده</translation>
+    </message>
+    <message>
+        <source>Open %1</source>
+        <translation>باز کردن %1</translation>
+    </message>
+    <message>
+        <source>Open a book from this computer (Ctrl+O)</source>
+        <translation>باز کردن کتابی از این رایانه (Ctrl+O)</translation>
+    </message>
     <message>
         <source>Welcome</source>
         <translation>خوش‌آمدید</translation>
@@ -220,6 +292,14 @@ Contact us with following bridges</source>
 <context>
     <name>IntroPage</name>
     <message>
+        <source>No account has this mobile number. Check it, or sign up in the shop.</source>
+        <translation>حسابی با این شمارهٔ موبایل نیست. آن را بررسی کنید یا در فروشگاه ثبت‌نام کنید.</translation>
+    </message>
+    <message>
+        <source>No account has this e-mail address. Check it, or sign up in the shop.</source>
+        <translation>حسابی با این نشانی ایمیل نیست. آن را بررسی کنید یا در فروشگاه ثبت‌نام کنید.</translation>
+    </message>
+    <message>
         <source>Version %1</source>
         <translation>نسخهٔ %1</translation>
     </message>
@@ -254,6 +334,34 @@ Contact us with following bridges</source>
 </context>
 <context>
     <name>LoginPanel</name>
+    <message>
+        <source>This is not an e-mail address</source>
+        <translation>این نشانی ایمیل نیست</translation>
+    </message>
+    <message>
+        <source>Add the domain after the @, like %1</source>
+        <translation>دامنه را پس از @ بنویسید، مانند %1</translation>
+    </message>
+    <message>
+        <source>An e-mail address has an @, like %1</source>
+        <translation>نشانی ایمیل یک @ دارد، مانند %1</translation>
+    </message>
+    <message>
+        <source>Enter your e-mail address</source>
+        <translation>نشانی ایمیل خود را وارد کنید</translation>
+    </message>
+    <message>
+        <source>A mobile number has 11 digits, like %1</source>
+        <translation>شمارهٔ موبایل ۱۱ رقم دارد، مانند %1</translation>
+    </message>
+    <message>
+        <source>A mobile number has only digits</source>
+        <translation>شمارهٔ موبایل فقط رقم دارد</translation>
+    </message>
+    <message>
+        <source>Enter your mobile number</source>
+        <translation>شمارهٔ موبایل خود را وارد کنید</translation>
+    </message>
     <message>
         <source>Login by Mobile</source>
         <translation>ورود با موبایل</translation>
@@ -558,12 +666,91 @@ Contact us with following bridges</source>
 <context>
     <name>main</name>
     <message>
+        <source>The file &quot;%1&quot; was not found. It may have been moved or deleted.</source>
+        <translation>فایل «%1» پیدا نشد. شاید جابه‌جا یا پاک شده باشد.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is a folder, not a book file.</source>
+        <translation>«%1» یک پوشه است، نه فایل کتاب.</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; can't be read. Check that you may open it.</source>
+        <translation>فایل «%1» خوانده نمی‌شود. ببینید اجازهٔ باز کردنش را دارید.</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; is empty.</source>
+        <translation>فایل «%1» خالی است.</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; is not a PDF or EPUB book.</source>
+        <translation>فایل «%1» کتاب PDF یا EPUB نیست.</translation>
+    </message>
+    <message>
+        <source>Only book files and https or http addresses can be opened.</source>
+        <translation>فقط فایل کتاب و نشانی‌های https یا http باز می‌شوند.</translation>
+    </message>
+    <message>
         <source>Lumelo</source>
         <translation>لوملو</translation>
     </message>
     <message>
         <source>Loading...</source>
         <translation>در حال بارگذاری...</translation>
+    </message>
+</context>
+<context>
+    <name>BookFileDialog</name>
+    <message>
+        <source>Open a book</source>
+        <translation>باز کردن کتاب</translation>
+    </message>
+    <message>
+        <source>Books (*.pdf *.epub *.zel)</source>
+        <translation>کتاب‌ها (*.pdf *.epub *.zel)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>همهٔ فایل‌ها (*)</translation>
+    </message>
+</context>
+<context>
+    <name>StoreMessage</name>
+    <message>
+        <source>Retry</source>
+        <translation>تلاش دوباره</translation>
+    </message>
+</context>
+<context>
+    <name>SearchBox</name>
+    <message>
+        <source>Search</source>
+        <translation>جست‌وجو</translation>
+    </message>
+</context>
+<context>
+    <name>WindowFrame</name>
+    <message>
+        <source>Close</source>
+        <translation>بستن</translation>
+    </message>
+    <message>
+        <source>Maximize</source>
+        <translation>بزرگ کردن</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>بازگرداندن اندازه</translation>
+    </message>
+    <message>
+        <source>Minimize</source>
+        <translation>کوچک کردن</translation>
+    </message>
+</context>
+<context>
+    <name>Avatar</name>
+    <message>
+        <source>Load the picture again</source>
+        <translation>بارگیری دوبارهٔ تصویر</translation>
     </message>
 </context>
 </TS>

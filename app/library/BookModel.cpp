@@ -46,6 +46,7 @@ BookModel::BookModel(QObject* parent)
         {BookIdRole, "bookId"},
         {PeopleRole, "people"},
         {IsRtlRole, "isRtl"},
+        {FirstAuthorRole, "firstAuthor"},
     };
 }
 
@@ -57,6 +58,16 @@ int BookModel::rowCount(const QModelIndex& /*parent*/) const
 int BookModel::columnCount(const QModelIndex& /*parent*/) const
 {
     return 1;
+}
+
+QString BookModel::firstAuthor(const BookData* book)
+{
+    const QList<InvolvedPerson*>& people = book->peopleList();
+    for (const InvolvedPerson* person : people) {
+        if (person->role() == 1)
+            return person->name();
+    }
+    return people.isEmpty() ? QString() : people.first()->name();
 }
 
 QVariant BookModel::data(const QModelIndex& index, int role) const
@@ -77,6 +88,8 @@ QVariant BookModel::data(const QModelIndex& index, int role) const
         qWarning() << "get book people by `peopleModel` method";
         return QVariant();
     }
+    if (role == FirstAuthorRole)
+        return firstAuthor(m_books.at(index.row()));
     const auto name = m_roleNames.constFind(role);
     if (name == m_roleNames.constEnd()) {
         qWarning() << "[091] unknown role";

@@ -58,6 +58,8 @@ public:
         BookIdRole,
         PeopleRole, // 295
         IsRtlRole,  // 296
+        // The first author's name (else the first person's), for the cover's caption.
+        FirstAuthorRole,
     };
 
     explicit BookModel(QObject* parent = nullptr);
@@ -91,6 +93,9 @@ signals:
     void fetchingFinished();
 
 private:
+    // The role-1 person (an author) first, else whoever comes first.
+    static QString firstAuthor(const BookData* book);
+
     QVector<BookData*> m_books; // not owned
     bool m_canFetchMore = false;
     QHash<int, QByteArray> m_roleNames;

@@ -47,6 +47,14 @@ void ReadingPosition::setProductId(qint64 id)
     emit productIdChanged();
 }
 
+void ReadingPosition::setFileIdentity(const QString& identity)
+{
+    if (identity == m_fileIdentity)
+        return;
+    m_fileIdentity = identity;
+    emit fileIdentityChanged();
+}
+
 void ReadingPosition::setPage(int page)
 {
     if (page == m_page)
@@ -116,6 +124,12 @@ QString ReadingPosition::groupOf(qint64 userId, qint64 bookId, qint64 productId)
     return QStringLiteral("reading/%1/%2/%3").arg(userId).arg(bookId).arg(productId);
 }
 
+QString ReadingPosition::groupOfFile(qint64 userId, const QString& fileIdentity)
+{
+    const QString profile = userId > 0 ? QString::number(userId) : QStringLiteral("local");
+    return QStringLiteral("reading/%1/file/%2").arg(profile, fileIdentity);
+}
+
 bool ReadingPosition::restore()
 {
     m_group.clear();
@@ -123,8 +137,11 @@ bool ReadingPosition::restore()
     m_turns = 0;
     const bool wasFound = m_found;
     m_found = false;
-    if (m_userId > 0 && m_bookId > 0 && m_productId > 0) {
+    if (!m_fileIdentity.isEmpty())
+        m_group = groupOfFile(m_userId, m_fileIdentity);
+    else if (m_userId > 0 && m_bookId > 0 && m_productId > 0)
         m_group = groupOf(m_userId, m_bookId, m_productId);
+    if (!m_group.isEmpty()) {
         QSettings settings;
         settings.beginGroup(m_group);
         m_found = settings.contains(QStringLiteral("time"));

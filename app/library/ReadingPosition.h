@@ -16,6 +16,10 @@ class ReadingPosition : public QObject
     Q_PROPERTY(qint64 userId READ userId WRITE setUserId NOTIFY userIdChanged)
     Q_PROPERTY(qint64 bookId READ bookId WRITE setBookId NOTIFY bookIdChanged)
     Q_PROPERTY(qint64 productId READ productId WRITE setProductId NOTIFY productIdChanged)
+    // A book from the computer (LocalBooks::identityOf): its place is kept under its identity,
+    // in the user's profile, or in the local profile "local" when nobody is signed in; the
+    // book and product ids are not used then.
+    Q_PROPERTY(QString fileIdentity READ fileIdentity WRITE setFileIdentity NOTIFY fileIdentityChanged)
     Q_PROPERTY(bool found READ found NOTIFY foundChanged)
     Q_PROPERTY(int page READ page WRITE setPage NOTIFY pageChanged)
     Q_PROPERTY(double zoom READ zoom WRITE setZoom NOTIFY zoomChanged)
@@ -39,6 +43,8 @@ public:
     void setBookId(qint64 id);
     qint64 productId() const { return m_productId; }
     void setProductId(qint64 id);
+    QString fileIdentity() const { return m_fileIdentity; }
+    void setFileIdentity(const QString& identity);
     // restore() read a stored place.
     bool found() const { return m_found; }
     // PDF: page index (-1: none) and zoom (0: none). EPUB: the engine's kept place (empty:
@@ -69,11 +75,13 @@ public:
 
     // The settings group of a place.
     static QString groupOf(qint64 userId, qint64 bookId, qint64 productId);
+    static QString groupOfFile(qint64 userId, const QString& fileIdentity);
 
 signals:
     void userIdChanged();
     void bookIdChanged();
     void productIdChanged();
+    void fileIdentityChanged();
     void foundChanged();
     void pageChanged();
     void zoomChanged();
@@ -89,6 +97,7 @@ private:
     qint64 m_userId = 0;
     qint64 m_bookId = 0;
     qint64 m_productId = 0;
+    QString m_fileIdentity;
     QString m_group; // taken by restore(); empty: nothing is stored
     bool m_found = false;
     int m_page = -1;

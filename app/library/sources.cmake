@@ -5,6 +5,8 @@ target_sources(lumelo_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/BookModel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BookController.h
     ${CMAKE_CURRENT_LIST_DIR}/BookController.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LocalBooks.h
+    ${CMAKE_CURRENT_LIST_DIR}/LocalBooks.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ReaderPreferences.h
     ${CMAKE_CURRENT_LIST_DIR}/ReaderPreferences.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ReadingPosition.h

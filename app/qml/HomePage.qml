@@ -19,6 +19,8 @@ PageBase {
     property BookController bookController
     property UserController userController
     property UpdateController updateController
+    // The books from this computer (LocalBooks): the "Opened files" shelf.
+    property var localBooks: null
 
     // The book of the cover last clicked; a new one forgets the chosen format.
     property BookData selectedBook: null
@@ -38,12 +40,29 @@ PageBase {
     property int listErrorCode: 0
     property bool listShown: false
 
+    // The Open button (the window shows the file dialog) and an entry of "Opened files".
+    signal openFileClicked()
+    signal openedFileClicked(url url)
+
     function openBook(bookId) {
         const book = bookController.getBookDataById(bookId)
         if (!book)
             return
         selectedBook = book
         openingDialog.start()
+    }
+
+    // Tab's way through the content, in reading order: search, opened files, shelves.
+    function openedButton(i) {
+        for (let k = 0; k < openedList.children.length; ++k) {
+            if (openedList.children[k].objectName === "openedFile" + i)
+                return openedList.children[k]
+        }
+        return null
+    }
+
+    function shelvesOrHeader() {
+        return bookList.visible ? bookList : menuButton
     }
 
     function refresh() {
@@ -150,15 +169,87 @@ PageBase {
             LayoutMirroring.enabled: false
             LayoutMirroring.childrenInherit: true
             placeholderText: qsTr("Search in your library...")
+            // Reading order: the header comes before the search, though it is made after it.
+            KeyNavigation.backtab: exitButton
+            KeyNavigation.tab: openedShelf.visible ? page.openedButton(0) : page.shelvesOrHeader()
             onDoSearch: page.bookController.searchBook(text)
             onCancel: text = ""
+        }
+
+        // Books from this computer read lately; hidden while there are none.
+        Item {
+            id: openedShelf
+
+            readonly property var books: page.localBooks ? page.localBooks.openedFiles : []
+
+            objectName: "openedShelf"
+            anchors {
+                top: searchBox.bottom
+                topMargin: visible ? 10 : 0
+                left: parent.left
+                leftMargin: 50
+                right: parent.right
+                rightMargin: 50
+            }
+            height: visible ? 40 : 0
+            visible: books.length > 0
+
+            SmallText {
+                id: openedTitle
+
+                anchors {
+                    left: parent.left
+                    verticalCenter: parent.verticalCenter
+                }
+                text: qsTr("Opened files")
+                color: Style.activePalette.labelText
+            }
+            // As many of the newest as the line holds.
+            Item {
+                anchors {
+                    left: openedTitle.right
+                    leftMargin: 15
+                    right: parent.right
+                    top: parent.top
+                    bottom: parent.bottom
+                }
+                clip: true
+
+                Row {
+                    id: openedList
+
+                    objectName: "openedList"
+                    anchors {
+                        left: parent.left
+                        verticalCenter: parent.verticalCenter
+                    }
+                    spacing: 10
+
+                    Repeater {
+                        model: openedShelf.books
+
+                        SecondaryButton {
+                            objectName: "openedFile" + index
+                            sizeType: PrimaryButton.Small
+                            icon: "\uf15b"
+                            // A file's name is the person's own text.
+                            text: modelData.title
+                            rtl: page.rtl
+                            Accessible.role: Accessible.Button
+                            Accessible.name: qsTr("Open %1").arg(modelData.title)
+                            onLazyClicked: page.openedFileClicked(modelData.url)
+                            KeyNavigation.tab: index === openedShelf.books.length - 1 ? page.shelvesOrHeader() : null
+                        }
+                    }
+                }
+            }
         }
 
         Item {
             id: shelfArea
 
             anchors {
-                top: searchBox.bottom
+                top: openedShelf.bottom
                 topMargin: 10
                 bottom: parent.bottom
                 left: parent.left
@@ -191,12 +282,15 @@ PageBase {
                 anchors.fill: parent
                 visible: page.listShown
                 model: visible && page.bookController ? page.bookController.bookModel : null
+                rtl: page.rtl
                 item.shelfHeight: 180
                 item.horizontalSpacing: 50
                 item.verticalSpacing: 50
                 item.beginPadding: 50
                 item.endPadding: 50
                 Controls.ScrollBar.horizontal: shelfScrollBar
+                KeyNavigation.tab: menuButton
+                KeyNavigation.backtab: openedShelf.visible ? page.openedButton(openedShelf.books.length - 1) : searchBox
                 onBookClicked: page.openBook(bookId)
             }
         }
@@ -227,7 +321,14 @@ PageBase {
         readonly property real startY: (page.height - height) / 2 - 98 / 4 * arrivalState.grow
 
         anchors.horizontalCenter: parent.horizontalCenter
-        y: startY + (95 - startY) * arrivalState.travel
+        // Lower when the user's name and description beside the avatar (up to 260 px wide)
+        // would reach it, as in a narrow window.
+        readonly property bool crowded: page.rtl
+            ? avatarSection.farX + avatarSection.width + 15 + 260 > (page.width - width) / 2 - 16
+            : avatarSection.farX - 15 - 260 < (page.width + width) / 2 + 16
+        readonly property real endY: crowded ? 118 : 95
+
+        y: startY + (endY - startY) * arrivalState.travel
         spacing: -4
 
         Row {
@@ -309,6 +410,8 @@ PageBase {
                 id: menuButton
 
                 objectName: "menuButton"
+                Accessible.name: qsTr("Menu")
+                KeyNavigation.backtab: bookList.visible ? bookList : searchBox
                 icon: "\uf0c9"
                 iconSize: 20
                 horizontalPadding: 16
@@ -319,6 +422,7 @@ PageBase {
                 id: settingsButton
 
                 objectName: "settingsButton"
+                Accessible.name: qsTr("Language")
                 icon: "\uf013"
                 iconSize: 20
                 horizontalPadding: 16
@@ -333,6 +437,7 @@ PageBase {
             }
             IconButton {
                 objectName: "refreshButton"
+                Accessible.name: qsTr("Refresh")
                 icon: "\uf021"
                 iconSize: 20
                 horizontalPadding: 16
@@ -341,6 +446,7 @@ PageBase {
             }
             Composed.HelpButton {
                 objectName: "helpButton"
+                Accessible.name: qsTr("Help")
                 iconSize: 20
                 horizontalPadding: 16
                 verticalPadding: 14
@@ -353,6 +459,16 @@ PageBase {
                 onTelegramClicked: Qt.openUrlExternally("https://t.me/" + page.supportAccount)
                 onWhatsappClicked: Qt.openUrlExternally("https://wa.me/" + page.supportPhone.replace(/[^0-9]/g, ""))
             }
+            IconButton {
+                objectName: "openFileButton"
+                icon: "\uf07c"
+                iconSize: 20
+                horizontalPadding: 16
+                verticalPadding: 14
+                Accessible.role: Accessible.Button
+                Accessible.name: qsTr("Open a book from this computer (Ctrl+O)")
+                onLazyClicked: page.openFileClicked()
+            }
             SecondaryButton {
                 objectName: "shopButton"
                 anchors.verticalCenter: parent.verticalCenter
@@ -361,12 +477,19 @@ PageBase {
                 text: qsTr("Shop")
                 textColor: Style.activePalette.primary
                 horizontalPadding: 35
-                onClicked: StoreSite.open()
+                onClicked: {
+                    if (!StoreSite.open())
+                        shopMessage.open()
+                }
             }
         }
 
         IconButton {
+            id: exitButton
+
             objectName: "exitButton"
+            Accessible.name: qsTr("Quit")
+            KeyNavigation.tab: searchBox
             anchors {
                 right: parent.right
                 rightMargin: 5 + page.windowControlsWidth
@@ -438,7 +561,7 @@ PageBase {
 
                 objectName: "shelfScrollBar"
                 width: parent.width
-                // The shelves read left to right in every language, and so does their bar.
+                // The bar shows where the view is on the shelves as they lie on screen.
                 LayoutMirroring.enabled: false
                 LayoutMirroring.childrenInherit: true
                 orientation: Qt.Horizontal
@@ -515,6 +638,14 @@ PageBase {
         objectName: "languageDialog"
         parentPage: page
         appController: page.appController
+        rtl: page.rtl
+    }
+
+    ShopMessage {
+        id: shopMessage
+
+        objectName: "shopMessage"
+        address: StoreSite.url.toString()
         rtl: page.rtl
     }
 

@@ -47,17 +47,31 @@ PageBase {
         return qsTr("Can't communicate to the server (%1)").arg(localized(code))
     }
 
-    function loginErrorText(code) {
-        if (code >= 1 && code <= 99)
+    function isNetworkError(code) {
+        return code >= 1 && code <= 99
+    }
+
+    function unknownAccountText(byEmail) {
+        return byEmail ? qsTr("No account has this e-mail address. Check it, or sign up in the shop.")
+                       : qsTr("No account has this mobile number. Check it, or sign up in the shop.")
+    }
+
+    function loginErrorText(code, byEmail) {
+        if (isNetworkError(code))
             return networkText(code)
+        // The store turns away a number or address it does not know.
+        if (code === 406 || code === 404)
+            return unknownAccountText(byEmail)
         if (code === 403)
             return qsTr("Reached to the limit of sending verify code. (FKQ%1LKP91)").arg(code)
         return qsTr("An error occurred (FKQ%1LKP97)").arg(code)
     }
 
-    function verifyErrorText(code) {
-        if (code >= 1 && code <= 99)
+    function verifyErrorText(code, byEmail) {
+        if (isNetworkError(code))
             return networkText(code)
+        if (code === 401 || code === 404)
+            return unknownAccountText(byEmail)
         if (code === 400)
             return qsTr("The verify code is invalid or expired. Try again later (FKQ%1LKP72)").arg(code)
         return qsTr("An error occurred (FKQ%1LKP78)").arg(code)
@@ -111,12 +125,16 @@ PageBase {
             verifyPanel.clear()
         }
         function onLoginFailed(errCode) {
-            if (errCode !== 0)
-                loginPanel.errorMessage = page.loginErrorText(errCode)
+            if (errCode === 0)
+                return
+            loginPanel.errorMessage = page.loginErrorText(errCode, loginPanel.account.indexOf("@") >= 0)
+            loginPanel.retryOffered = page.isNetworkError(errCode)
         }
         function onVerifyFailed(errCode) {
-            if (errCode !== 0)
-                verifyPanel.errorMessage = page.verifyErrorText(errCode)
+            if (errCode === 0)
+                return
+            verifyPanel.errorMessage = page.verifyErrorText(errCode, loginPanel.account.indexOf("@") >= 0)
+            verifyPanel.retryOffered = page.isNetworkError(errCode)
         }
     }
 

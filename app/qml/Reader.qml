@@ -25,11 +25,19 @@ PageBase {
     property real userId: 0
     property real bookId: 0
     property real productId: 0
+    // A book from the computer: its place is kept under this identity instead of the ids.
+    property string fileIdentity
+    // Why the book can't be read, found before it was opened; shown instead of loading.
+    property string refusal
     readonly property alias readingPosition: place
 
     signal exit()
 
     function load() {
+        if (refusal !== "") {
+            d.fail(refusal)
+            return
+        }
         place.restore()
         if (!UiUtilities.isValidUrl(source)) {
             console.error("invalid source url [8168HSU]")
@@ -207,6 +215,7 @@ PageBase {
         userId: host.userId
         bookId: host.bookId
         productId: host.productId
+        fileIdentity: host.fileIdentity
     }
 
     ZelReader {

@@ -21,6 +21,8 @@ ApplicationWindow {
     readonly property alias bookController: _bookController
     readonly property alias updateController: _updateController
     readonly property alias pageLoader: mainLoader
+    readonly property alias localReader: localReader
+    readonly property alias fileDialog: fileDialog
     // Tests show the window at its initial size.
     property bool startMaximized: true
 
@@ -30,6 +32,39 @@ ApplicationWindow {
     flags: Qt.Window | Qt.FramelessWindowHint
     modality: Qt.ApplicationModal
     color: "#f3f3f3"
+
+    // Opens a book the person chose (command line, a second start, the dialog, a drop, the
+    // "Opened files" shelf) over whatever page is shown; closing it returns there.
+    function openLocalBook(url) {
+        const book = LocalBooks.inspect(url)
+        localReader.active = false
+        localReader.book = book
+        localReader.active = true
+    }
+
+    function refusalText(book) {
+        const name = book.title || ""
+        switch (book.problem) {
+        case "missing": return qsTr("The file \"%1\" was not found. It may have been moved or deleted.").arg(name)
+        case "folder": return qsTr("\"%1\" is a folder, not a book file.").arg(name)
+        case "unreadable": return qsTr("The file \"%1\" can't be read. Check that you may open it.").arg(name)
+        case "empty": return qsTr("The file \"%1\" is empty.").arg(name)
+        case "notBook": return qsTr("The file \"%1\" is not a PDF or EPUB book.").arg(name)
+        case "address": return qsTr("Only book files and https or http addresses can be opened.")
+        }
+        return ""
+    }
+
+    function takeRequests() {
+        const urls = LocalBooks.takeRequests()
+        if (urls.length > 0)
+            openLocalBook(urls[0])
+        // A second start brings the window up, with or without a book.
+        if (visibility === Window.Minimized)
+            showNormal()
+        raise()
+        requestActivate()
+    }
 
     Component.onCompleted: {
         if (keptWindow.onAScreen()) {
@@ -46,6 +81,56 @@ ApplicationWindow {
             showMaximized()
         else
             show()
+        if (LocalBooks.pendingCount > 0)
+            takeRequests()
+    }
+
+    Connections {
+        target: LocalBooks
+
+        function onRequested() { window.takeRequests() }
+    }
+
+    Shortcut {
+        sequence: StandardKey.Open
+        context: Qt.ApplicationShortcut
+        onActivated: fileDialog.open()
+    }
+
+    // The file dialog, made when first asked for.
+    Loader {
+        id: fileDialog
+
+        function open() {
+            active = true
+            if (item)
+                item.open()
+            else
+                console.warn("the file dialog can't be shown [38FD01]")
+        }
+
+        objectName: "fileDialog"
+        active: false
+        source: "qrc:/BookFileDialog.qml"
+    }
+
+    Connections {
+        target: fileDialog.item
+
+        function onChosen(url) { window.openLocalBook(url) }
+    }
+
+    // A file dropped anywhere on the window opens.
+    DropArea {
+        objectName: "dropArea"
+        anchors.fill: parent
+        keys: ["text/uri-list"]
+        onDropped: {
+            if (drop.hasUrls && drop.urls.length > 0) {
+                drop.acceptProposedAction()
+                window.openLocalBook(drop.urls[0])
+            }
+        }
     }
     onClosing: keptWindow.take()
 
@@ -112,6 +197,9 @@ ApplicationWindow {
             bookController: _bookController
             userController: _userController
             updateController: _updateController
+            localBooks: LocalBooks
+            onOpenFileClicked: fileDialog.open()
+            onOpenedFileClicked: window.openLocalBook(url)
         }
     }
 
@@ -251,6 +339,41 @@ ApplicationWindow {
         id: d
 
         signal loggedIn()
+    }
+
+    // A book from the computer, over the pages, under the window's frame.
+    Loader {
+        id: localReader
+
+        property var book: ({})
+
+        objectName: "localReader"
+        anchors.fill: parent
+        z: 50
+        active: false
+        focus: active
+        onLoaded: item.forceActiveFocus()
+        sourceComponent: Reader {
+            objectName: "localBookReader"
+            color: "black"
+            source: localReader.book.url || ""
+            title: localReader.book.title || ""
+            fileIdentity: localReader.book.identity || ""
+            refusal: window.refusalText(localReader.book)
+            userId: _userController.userData ? _userController.userData.userId : 0
+            isUiRtl: _appController.isRtl
+            LayoutMirroring.enabled: false
+            LayoutMirroring.childrenInherit: true
+            Component.onCompleted: load()
+            onStateChanged: {
+                // On the shelf once a reader took it; a file that fails is not kept.
+                if (state === "initial")
+                    return
+                console.info("local book shown: %1".arg(localReader.book.title))
+                LocalBooks.remember(localReader.book.url, localReader.book.identity || "", localReader.book.title)
+            }
+            onExit: localReader.active = false
+        }
     }
 
     // Over every page: moving, resizing and the caption buttons of the frameless window.

@@ -1,5 +1,6 @@
 #include "shell/QmlTypes.h"
 
+#include "account/AccountInput.h"
 #include "account/UserController.h"
 #include "data/BookData.h"
 #include "data/BookData_Attribute.h"
@@ -10,6 +11,7 @@
 #include "filereader/FileReader.h"
 #include "library/BookController.h"
 #include "library/BookModel.h"
+#include "library/LocalBooks.h"
 #include "library/ReaderPreferences.h"
 #include "library/ReadingPosition.h"
 #include "ui/AppController.h"
@@ -48,6 +50,8 @@ void QmlTypes::registerAll()
     qmlRegisterSingletonType<StoreSite>(Ui, 1, 0, "StoreSite",
                                         [](QQmlEngine*, QJSEngine*) -> QObject* { return new StoreSite; });
     qmlRegisterType<UserController>(Controllers, 1, 0, "UserController");
+    qmlRegisterSingletonType<AccountInput>(Controllers, 1, 0, "AccountInput",
+                                           [](QQmlEngine*, QJSEngine*) -> QObject* { return new AccountInput; });
     qmlRegisterType<UserData>(Models, 1, 0, "UserData");
     qmlRegisterType<BookController>(Controllers, 1, 0, "BookController");
     qmlRegisterType<AppController>(Controllers, 1, 0, "AppController");
@@ -62,6 +66,10 @@ void QmlTypes::registerAll()
     qmlRegisterType<UpdateController>(Controllers, 1, 0, "UpdateController");
     qmlRegisterType<ReaderPreferences>(Controllers, 1, 0, "ReaderPreferences");
     qmlRegisterType<ReadingPosition>(Controllers, 1, 0, "ReadingPosition");
+    qmlRegisterSingletonType<LocalBooks>(Controllers, 1, 0, "LocalBooks", [](QQmlEngine*, QJSEngine*) -> QObject* {
+        QQmlEngine::setObjectOwnership(LocalBooks::instance(), QQmlEngine::CppOwnership);
+        return LocalBooks::instance();
+    });
 }
 
 void QmlTypes::setUpEngine(QGuiApplication* app, QQmlEngine* engine)
@@ -83,6 +91,10 @@ void QmlTypes::addImportPaths(QQmlEngine* engine)
     const QString beside = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../qml"));
     if (QFileInfo(beside).isDir())
         engine->addImportPath(beside);
+    // An installed program finds its plug-ins beside it: <prefix>/bin and <prefix>/lib/lumelo/qml.
+    const QString installed = QFileInfo(Startup::executablePath()).absolutePath() + QStringLiteral("/../lib/lumelo/qml");
+    if (QFileInfo::exists(installed))
+        engine->addImportPath(QDir::cleanPath(installed));
     for (const QString& path : Startup::splitImportList(QStringLiteral(LUMELO_EXTRA_QML_IMPORTS)))
         engine->addImportPath(path);
 }

@@ -1,17 +1,20 @@
 #include "shell/Startup.h"
 
 #include "BuildInfo.h"
+#include "library/LocalBooks.h"
 #include "shell/FontLoader.h"
 #include "shell/GraphicsConfig.h"
 #include "shell/Logger.h"
 #include "shell/QmlTypes.h"
 #include "shell/SearchPath.h"
+#include "shell/SingleInstance.h"
 #include "shell/ShellSettings.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QNetworkProxyFactory>
 #include <QQmlApplicationEngine>
 #include <QSettings>
 #include <QStandardPaths>
@@ -82,8 +85,10 @@ bool Startup::answerInformationOptions(int argc, char** argv)
             return true;
         }
         if (!std::strcmp(arg, "--help") || !std::strcmp(arg, "-h")) {
-            printLine(stdout, QStringLiteral("Usage: lumelo [options]\n"
-                                             "Lumelo %1, a reader for the books you own in the store.\n\n"
+            printLine(stdout, QStringLiteral("Usage: lumelo [options] [FILE|URL...]\n"
+                                             "Lumelo %1, a reader for the books you own in the store,\n"
+                                             "and for PDF and EPUB files (FILE, or an https address).\n"
+                                             "A program that runs already opens them and comes to the front.\n\n"
                                              "Options:\n"
                                              "  -h, --help     Shows this help and ends.\n"
                                              "  -v, --version  Shows the version and ends.\n\n"
@@ -151,6 +156,21 @@ int Startup::run(int argc, char** argv)
         GraphicsConfig::apply(GraphicsConfig::plan(config));
 
         QGuiApplication app(argc, argv);
+        // The store and book downloads go through the system's proxy (and http_proxy, no_proxy).
+        QNetworkProxyFactory::setUseSystemConfiguration(true);
+        // A program that runs already takes the books and comes to the front.
+        const QList<QUrl> books = LocalBooks::urlsFromArguments(app.arguments().mid(1), QDir::currentPath());
+        SingleInstance single;
+        const QString socket = SingleInstance::socketPath();
+        if (SingleInstance::handOver(socket, books)) {
+            qInfo() << "handed over to the running program";
+            Logger::close();
+            return 0;
+        }
+        single.listen(socket);
+        QObject::connect(&single, &SingleInstance::received, LocalBooks::instance(), &LocalBooks::request);
+        if (!books.isEmpty())
+            LocalBooks::instance()->request(books);
         FontLoader::load();
 
         auto engine = std::make_unique<QQmlApplicationEngine>();

@@ -26,6 +26,7 @@ target_sources(lumelo_core PRIVATE
     ${_shell}/GraphicsConfig.h ${_shell}/GraphicsConfig.cpp
     ${_shell}/FontLoader.h ${_shell}/FontLoader.cpp
     ${_shell}/Startup.h ${_shell}/Startup.cpp
+    ${_shell}/SingleInstance.h ${_shell}/SingleInstance.cpp
     ${_shell}/QmlTypes.h ${_shell}/QmlTypes.cpp
     ${_shell}/Logger.h ${_shell}/Logger.cpp
     ${_shell}/UrlRedaction.h ${_shell}/UrlRedaction.cpp

@@ -87,6 +87,8 @@ void HorizontalShelfList::setDirection(Qt::LayoutDirection value)
         return;
     m_direction = value;
     emit directionChanged();
+    // Every x mirrors: a live language switch turns the shelves round.
+    polish();
 }
 
 void HorizontalShelfList::setBeginPadding(double value)

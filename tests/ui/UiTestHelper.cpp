@@ -1,5 +1,7 @@
 #include "UiTestHelper.h"
 
+#include <QTemporaryDir>
+
 #include "DemoLibrary.h"
 #include "DevStore.h"
 
@@ -10,7 +12,10 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QGuiApplication>
+#include <QDropEvent>
+#include <QFile>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRawFont>
@@ -257,6 +262,14 @@ bool UiTestHelper::fontHasGlyph(const QString& family, const QString& styleName,
     return true;
 }
 
+void UiTestHelper::withoutBrowser() const
+{
+    static QTemporaryDir empty;
+    qputenv("PATH", empty.path().toLocal8Bit());
+    qunsetenv("BROWSER");
+    qunsetenv("DEFAULT_BROWSER");
+}
+
 QString UiTestHelper::screenshotsDir() const
 {
     return qEnvironmentVariable("LUMELO_SCREENSHOTS_DIR");
@@ -304,3 +317,28 @@ bool UiTestHelper::saveScreenshot(QObject* item, const QString& name) const
     qWarning().noquote() << "saveScreenshot: one flat colour" << path;
     return false;
 }
+
+bool UiTestHelper::dropUrls(QObject* target, const QVariantList& urls, qreal x, qreal y) const
+{
+    QQuickWindow* window = qobject_cast<QQuickWindow*>(target);
+    if (auto* item = qobject_cast<QQuickItem*>(target))
+        window = item->window();
+    if (!window) {
+        qWarning() << "dropUrls: no window";
+        return false;
+    }
+    QMimeData data;
+    QList<QUrl> list;
+    for (const QVariant& url : urls)
+        list.append(url.toUrl());
+    data.setUrls(list);
+    const QPoint point(qRound(x), qRound(y));
+    QDragEnterEvent enter(point, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QGuiApplication::sendEvent(window, &enter);
+    QDragMoveEvent move(point, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QGuiApplication::sendEvent(window, &move);
+    QDropEvent drop(QPointF(point), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QGuiApplication::sendEvent(window, &drop);
+    return drop.isAccepted();
+}
+

@@ -67,10 +67,17 @@ public:
 
     // LUMELO_SCREENSHOTS_DIR (scripts/screenshots sets it), or empty.
     Q_INVOKABLE QString screenshotsDir() const;
+    // This process as on a machine without a web browser: nothing on the search path, no
+    // BROWSER; for the rest of the process (Qt remembers the browser it found).
+    Q_INVOKABLE void withoutBrowser() const;
     // Saves what item shows of its window as <screenshotsDir>/<name>.png and reads the file
     // back. True only when the file holds that picture and it is not one flat colour; false
     // (with a warning) without a folder.
     Q_INVOKABLE bool saveScreenshot(QObject* item, const QString& name) const;
+
+    // Drops urls at (x, y) of target's window (an item or a window) as a file manager does:
+    // drag enter, drag move and drop events with "text/uri-list". True when the drop was taken.
+    Q_INVOKABLE bool dropUrls(QObject* target, const QVariantList& urls, qreal x, qreal y) const;
 
 private:
     std::unique_ptr<QTemporaryDir> m_storeDir;

@@ -483,6 +483,21 @@ QStringList DemoLibrary::addFixtureBooks(const QString& dir, const QString& fixt
     books.append(book(202, twoTitle, QStringLiteral("Lumelo Demo Press"), twoProducts));
     writeFile(dir + QStringLiteral("/files/covers/202.png"), paintedCover(twoTitle, 202));
     added << twoTitle;
+    // Two products of one format, told apart by their names and sizes.
+    const QString editionsTitle = QStringLiteral("Two Editions");
+    QJsonArray editions;
+    for (int edition = 1; edition <= 2; ++edition) {
+        const QString file = QStringLiteral("books/203-%1.pdf").arg(edition);
+        const QByteArray pdf = generatedPdf(editionsTitle, edition + 1);
+        writeFile(dir + QStringLiteral("/files/") + file, pdf);
+        QJsonObject p = product(2030 + edition, 5,
+                                edition == 1 ? QStringLiteral("First edition") : QStringLiteral("Revised edition"), file);
+        p.insert(QStringLiteral("file_size"), QString::number(edition == 1 ? 1300000 : 2450000));
+        editions.append(p);
+    }
+    books.append(book(203, editionsTitle, QStringLiteral("Lumelo Demo Press"), editions));
+    writeFile(dir + QStringLiteral("/files/covers/203.png"), paintedCover(editionsTitle, 203));
+    added << editionsTitle;
 
     qint64 id = 301;
     const bool canPack = !zelpack.isEmpty() && QFileInfo(zelpack).isExecutable();

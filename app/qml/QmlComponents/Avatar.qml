@@ -52,6 +52,7 @@ Item {
 
         IconButton {
             objectName: "reloadButton"
+            Accessible.name: qsTr("Load the picture again")
             anchors.centerIn: parent
             icon: "\uf021"
             radius: height / 2

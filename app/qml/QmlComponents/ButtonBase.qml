@@ -18,6 +18,8 @@ ClickableRectangle {
     property string checkedText: text
     property color checkedTextColor: buttonPalette ? buttonPalette.checkedText : textColor
 
+    // Icon buttons name themselves through Accessible.name; the others say their text.
+    Accessible.name: text
     implicitWidth: row.implicitWidth + 2 * horizontalPadding
     implicitHeight: row.implicitHeight + 2 * verticalPadding
     radius: height / 2

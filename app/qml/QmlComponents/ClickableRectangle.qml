@@ -34,6 +34,11 @@ Item {
     }
 
     activeFocusOnTab: enabled
+    Accessible.role: togglable ? Accessible.CheckBox : Accessible.Button
+    Accessible.checkable: togglable
+    Accessible.checked: checked
+    Accessible.focusable: true
+    Accessible.onPressAction: simulateClick()
     state: d.phase + (checked ? "_checked" : "")
     Keys.onSpacePressed: simulateClick()
     Keys.onReturnPressed: simulateClick()
@@ -78,6 +83,22 @@ Item {
         to: 0
         duration: Style.motion.flash
         onFinished: control.lazyClicked()
+    }
+
+    // Where the keyboard is. A click does not take the focus, so only Tab shows it.
+    Rectangle {
+        objectName: "focusRing"
+        anchors {
+            fill: parent
+            margins: -Style.focusRingWidth - 1
+        }
+        visible: control.activeFocus
+        color: "transparent"
+        radius: background.radius > 0 ? background.radius + Style.focusRingWidth + 1 : 0
+        border {
+            width: Style.focusRingWidth
+            color: Style.focusRingColor
+        }
     }
 
     MouseArea {

@@ -28,6 +28,8 @@ Controls.Dialog {
     x: posX
     y: posY
     modal: true
+    // Escape reaches a popup only while it holds the focus.
+    focus: true
     padding: 20
     onAboutToShow: cancelled = false
     onRejected: cancelled = true

@@ -18,6 +18,8 @@ Controls.Dialog {
     parent: Controls.Overlay.overlay
     anchors.centerIn: parent
     modal: true
+    // Escape reaches a popup only while it holds the focus.
+    focus: true
     padding: 20
     onAboutToShow: cancelled = false
     onRejected: cancelled = true

@@ -44,6 +44,9 @@ TextBox {
         radius: height / 2
         normalColor: "transparent"
         hoverColor: Qt.darker(Style.activePalette.textBox.bg, 1.05)
+        // Return in the box does the same; one Tab stop for the whole search.
+        activeFocusOnTab: false
+        Accessible.name: qsTr("Search")
         onClicked: box.searchNow()
     }
 }

@@ -31,6 +31,7 @@ Controls.TextField {
         pixelSize: Style.bodyTextSize
     }
     scale: activeFocus ? 1.01 : 1
+    Accessible.name: placeholderText
 
     Behavior on scale { NumberAnimation { duration: Style.motion.veryShortDuration } }
 

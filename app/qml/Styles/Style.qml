@@ -9,6 +9,9 @@ QtObject {
     // Every duration of the screens, with its scale: see Motion.qml.
     readonly property Motion motion: Motion {}
     readonly property int spaceUnit: 8
+    // The ring around whatever the keyboard is on.
+    readonly property int focusRingWidth: 2
+    readonly property color focusRingColor: activePalette ? activePalette.primary : "transparent"
 
     // The interface is written with the glyphs and families of paid fonts; it is drawn with the
     // free ones shipped in the resources (Font Awesome 5 Free, Vazirmatn).

@@ -163,7 +163,8 @@ void TestBookModel::roles()
     const QModelIndex first = model.index(0);
 
     const QHash<int, QByteArray> names = model.roleNames();
-    QCOMPARE(names.size(), 40);
+    QCOMPARE(names.size(), 41);
+    QCOMPARE(names.value(297), QByteArray("firstAuthor"));
     QCOMPARE(names.value(257), QByteArray("adminId"));
     QCOMPARE(names.value(278), QByteArray("name"));
     QCOMPARE(names.value(294), QByteArray("bookId"));

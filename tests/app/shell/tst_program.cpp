@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUrl>
 #include <QtTest>
 
 namespace {
@@ -25,12 +28,28 @@ public:
         m_env = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
             m_env.insert(name, m_home.filePath(name));
+        // A runtime folder of its own: programs of parallel tests never hand books to each other.
+        QDir().mkpath(runtimeDir());
+        QFile::setPermissions(runtimeDir(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        m_env.insert("XDG_RUNTIME_DIR", runtimeDir());
         // The program must find the plug-ins through its own build settings.
         m_env.remove("QML2_IMPORT_PATH");
     }
 
     QProcessEnvironment& env() { return m_env; }
     QString dataDir() const { return m_home.filePath("XDG_DATA_HOME") + "/Lumelo/Lumelo"; }
+    QString runtimeDir() const { return m_home.filePath("run"); }
+    QString filePath(const QString& name) const { return m_home.filePath(name); }
+
+    // Starts the program and leaves it running (the real window unless rootFile is given).
+    void start(QProcess& process, const QStringList& arguments = {}, const QString& rootFile = QString()) const
+    {
+        QProcessEnvironment env = m_env;
+        if (!rootFile.isEmpty())
+            env.insert("LUMELO_TEST_ROOT_QML", QString::fromLocal8Bit(qgetenv("LUMELO_SHELL_TEST_DATA")) + '/' + rootFile);
+        process.setProcessEnvironment(env);
+        process.start(QString::fromLocal8Bit(qgetenv("LUMELO_PROGRAM")), arguments);
+    }
 
     Run run(const QStringList& arguments = {}, const QString& rootFile = QString())
     {
@@ -79,6 +98,8 @@ private slots:
     void withoutPath();
     void rootObjectFails();
     void loadsBothPlugins();
+    void handsBooksToTheRunningProgram();
+    void followsTheProxySettings();
 };
 
 void TestProgram::initTestCase()
@@ -177,6 +198,66 @@ void TestProgram::loadsBothPlugins()
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
     const QString log = readFile(program.dataDir() + "/log/log.log");
     QVERIFY2(!log.contains("plugin") && !log.contains("is not installed"), qPrintable(log));
+}
+
+void TestProgram::handsBooksToTheRunningProgram()
+{
+    Program program;
+    const QString pdf = testsupport::fixturePath("outline.pdf");
+    const QString took = "took: " + QUrl::fromLocalFile(pdf).toString();
+    const QString socket = program.runtimeDir() + "/lumelo.socket";
+    const QString log = program.dataDir() + "/log/log.log";
+    // A light window: under the sanitizers the real one keeps its event loop too busy to answer.
+    QProcess first;
+    program.start(first, {}, "books.qml");
+    QVERIFY(first.waitForStarted(30000));
+    QTRY_VERIFY_WITH_TIMEOUT(readFile(log).contains("listening for later starts at " + socket), 180000);
+
+    // A later start hands its book over and ends; the first one takes it.
+    const Run second = program.run({pdf}, "books.qml");
+    QCOMPARE(second.exitCode, 0);
+    QVERIFY2(second.out.contains("handed over to the running program") || readFile(log).contains("handed over"),
+             qPrintable(second.out));
+    QTRY_VERIFY_WITH_TIMEOUT(readFile(log).contains(took), 60000);
+    QCOMPARE(first.state(), QProcess::Running);
+
+    // A program that crashed leaves its socket; the next start takes it over and runs itself.
+    first.kill();
+    QVERIFY(first.waitForFinished(30000));
+    QVERIFY(QFile::exists(socket));
+    QProcess next;
+    program.start(next, {pdf}, "books.qml");
+    QVERIFY(next.waitForStarted(30000));
+    QTRY_VERIFY_WITH_TIMEOUT(readFile(log).contains("taking over the socket"), 180000);
+    QTRY_VERIFY_WITH_TIMEOUT(readFile(log).count(took) == 2, 180000);
+    next.terminate();
+    if (!next.waitForFinished(30000))
+        next.kill();
+}
+
+void TestProgram::followsTheProxySettings()
+{
+    // A proxy on 127.0.0.1: the book's host is never looked up, the proxy is asked for it.
+    QTcpServer proxy;
+    QVERIFY(proxy.listen(QHostAddress::LocalHost));
+    Program program;
+    program.env().insert("http_proxy", QStringLiteral("http://127.0.0.1:%1").arg(proxy.serverPort()));
+    program.env().remove("no_proxy");
+    program.env().remove("NO_PROXY");
+    QProcess lumelo;
+    program.start(lumelo, {"http://books.example/a%20book.pdf"});
+    QVERIFY(lumelo.waitForStarted(30000));
+    QVERIFY(proxy.waitForNewConnection(60000));
+    QTcpSocket* socket = proxy.nextPendingConnection();
+    QByteArray request;
+    while (!request.contains("\r\n") && socket->waitForReadyRead(20000))
+        request += socket->readAll();
+    QVERIFY2(request.contains(" http://books.example/a%20book.pdf HTTP/1.1"), request.constData());
+    socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    socket->flush();
+    lumelo.terminate();
+    if (!lumelo.waitForFinished(30000))
+        lumelo.kill();
 }
 
 QTEST_GUILESS_MAIN(TestProgram)

@@ -44,9 +44,8 @@ HomeTestCase {
         tryVerify(function () { return app.appController.isRtl === data.rtl }, patience)
         compare(byName("searchBox").placeholderText, data.placeholder)
         compare(menuOnTheLeft(), !data.rtl)
-        // Shelves read left to right in both languages.
-        compare(cover(101).x, 50)
-        verify(cover(101).x < cover(103).x)
+        // The shelves follow the interface's direction.
+        tryVerify(function () { return (cover(101).x < cover(103).x) === !data.rtl }, patience)
         tryVerify(function () { return shownItem("languageRow") === null }, patience, "the dialog closes")
 
         closeApp()

@@ -29,25 +29,32 @@ HomeTestCase {
     }
 
     // The first page does not fill the shelves, so the second follows at once; the rest pages
-    // in as the shelves scroll to their end. Shelves read left to right in both languages.
+    // in as the shelves scroll to their end. Shelves read in the interface's direction.
     function test_shelves(data) {
         openHome(data.lang)
         const model = app.bookController.bookModel
         tryVerify(function () { return model.count === 20 }, patience, "two pages of books")
         const first = cover(101)
-        const second = cover(102)
-        verify(first.x < cover(103).x, "left to right")
-        compare(first.x, 50)
+        const list = byName("bookList")
+        // The first book stands at the start of the reading direction, the view at the start.
+        if (data.lang === "fa") {
+            verify(first.x > cover(103).x, "right to left")
+            compare(first.mapToItem(list, 0, 0).x + first.width, list.width - 50)
+        } else {
+            verify(first.x < cover(103).x, "left to right")
+            compare(first.mapToItem(list, 0, 0).x, 50)
+        }
         compare(first.height, 180)
+        compare(findChild(first, "coverTitle").text, "The Quiet Harbour")
+        verify(findChild(first, "coverAuthor").text !== "")
         tryVerify(function () { return first.loaded && findChild(first, "coverBody").opacity === 1 }, patience)
         screenshot("shelves")
 
-        const list = byName("bookList")
         verify(list.contentWidth > list.width)
         verify(seen(byName("shelfScrollBar")))
         // Kept at the end as a person holds the scroll bar there, while pages come in.
         tryVerify(function () {
-            list.contentX = list.contentWidth - list.width
+            list.contentX = data.lang === "fa" ? 0 : list.contentWidth - list.width
             return model.count >= 21
         }, patience, "more books paged in at the end")
         verify(model.count > 20)

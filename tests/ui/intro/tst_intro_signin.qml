@@ -2,7 +2,7 @@ import QtQuick 2.15
 import QtTest 1.15
 
 // Signing in from the login panel: by mobile or e-mail with the code the store sends, a wrong
-// code, going back, Persian digits, Enter with an incomplete number and the error texts.
+// code, going back, Persian digits, what is typed or answered and the texts it gets.
 AppTestCase {
     id: testCase
 
@@ -82,16 +82,13 @@ AppTestCase {
         openAtLogin("en")
         const box = typeInto("mobileBox", "۰۹۱۲")
         compare(box.text, "0912")
-        // Incomplete: Enter does nothing (a sign-in would have started at once), the button
-        // sends it anyway.
+        // Incomplete: Return and the button say so under the field and send nothing.
         const logins = createTemporaryObject(loginSpy, testCase, { target: app.userController })
         keyClick(Qt.Key_Return)
+        waitForText("A mobile number has 11 digits, like 09121234567")
+        clickText("Submit")
         compare(logins.count, 0)
         compare(count(TestHelper.storeReceivedPaths(), "2/login"), 0)
-        verify(seen(byName("loginPanel")))
-        clickText("Submit")
-        waitForText("An error occurred (FKQ", true)
-        compare(count(TestHelper.storeReceivedPaths(), "2/login"), 1)
         compare(box.text, "0912")
         // A whole number typed in Persian digits signs in.
         box.selectAll()
@@ -106,17 +103,107 @@ AppTestCase {
         waitForHome()
     }
 
-    function test_capitalsCannotBeTyped() {
+    // What is typed, or what the store answers, and what the person then reads; whether a
+    // request went out.
+    function test_messages_data() {
+        const digits = "A mobile number has 11 digits, like 09121234567"
+        const unknownMobile = "No account has this mobile number. Check it, or sign up in the shop."
+        return [
+            { tag: "empty number", typed: "", text: "Enter your mobile number", sent: false },
+            { tag: "letters in a number", typed: "0912abc0000", text: "A mobile number has only digits", sent: false },
+            { tag: "short number", typed: "0912", text: digits, sent: false },
+            { tag: "persian digits, spaced", typed: "۰۹۱۲ ۰۰۰ ۰۰۰۰", signsIn: true, sent: true },
+            { tag: "+98 and dashes", typed: "+98 912-000-0000", signsIn: true, sent: true },
+            { tag: "0098", typed: "0098912 000 0000", signsIn: true, sent: true },
+            { tag: "unknown number", typed: "09121111111", text: unknownMobile, sent: true },
+            { tag: "limit", typed: mobile, fault: { failStatus: 403, faultPath: "2/login" },
+              text: "Reached to the limit of sending verify code. (FKQ403LKP91)", sent: true },
+            { tag: "unreachable", typed: mobile, fault: { drop: true, faultPath: "2/login" },
+              text: "Can't communicate to the server (", partial: true, retry: true, sent: true },
+            { tag: "empty address", email: true, typed: "", text: "Enter your e-mail address", sent: false },
+            { tag: "address without @", email: true, typed: "reader", text: "An e-mail address has an @, like reader@lumelo.app", sent: false },
+            { tag: "address without domain", email: true, typed: "reader@example",
+              text: "Add the domain after the @, like @lumelo.app", sent: false },
+            { tag: "address with a space", email: true, typed: "rea der@example.org", text: "This is not an e-mail address", sent: false },
+            { tag: "capitals", email: true, typed: " Reader@Example.org", signsIn: true, sent: true },
+            { tag: "unknown address", email: true, typed: "nobody@example.org",
+              text: "No account has this e-mail address. Check it, or sign up in the shop.", sent: true }
+        ]
+    }
+
+    function test_messages(data) {
         const panel = openAtLogin("en")
+        const name = data.email ? "emailBox" : "mobileBox"
+        if (data.email) {
+            clickText("Login by Email")
+            tryVerify(function () { return panel.emailSelected })
+        }
+        const box = typeInto(name, data.typed)
+        if (data.fault)
+            TestHelper.setStoreFault(data.fault)
+        const form = byName("loginTabs").mapToItem(null, 0, 0)
+        keyClick(Qt.Key_Return)
+        if (data.signsIn) {
+            const verifyPanel = waitForVerifyPanel()
+            compare(findChild(verifyPanel, "verifyPrompt").text,
+                    "Enter sent code to the <b>" + (data.email ? email : mobile) + "</b>")
+        } else {
+            waitForText(data.text, data.partial)
+            waitForLoginPanel()
+            compare(box.text, data.typed)
+            // The message takes no room from the form.
+            const now = byName("loginTabs").mapToItem(null, 0, 0)
+            compare(now.y, form.y)
+            compare(seen(byName("messageRetry")), !!data.retry)
+        }
+        const sent = count(TestHelper.storeReceivedPaths(), "2/login")
+        compare(sent > 0, data.sent)
+        if (data.retry) {
+            TestHelper.setStoreFault({})
+            mouseClick(byName("messageRetry"))
+            waitForVerifyPanel()
+            verify(count(TestHelper.storeReceivedPaths(), "2/login") > sent)
+        }
+    }
+
+    function test_messagePictures_data() {
+        return [{ tag: "en", lang: "en", hint: "A mobile number has 11 digits", unknown: "No account has this mobile number" },
+                { tag: "fa", lang: "fa", hint: "شمارهٔ موبایل ۱۱ رقم دارد", unknown: "حسابی با این شمارهٔ موبایل نیست" }]
+    }
+
+    // A hint under the field and the store's answer under the form, in both languages.
+    function test_messagePictures(data) {
+        openAtLogin(data.lang)
+        const box = typeInto("mobileBox", "0912")
+        keyClick(Qt.Key_Return)
+        waitForText(data.hint, true)
+        shot("signin-messages-hint", true)
+        box.selectAll()
+        keyClick(Qt.Key_Backspace)
+        TestHelper.typeText(box, "09121111111")
+        keyClick(Qt.Key_Return)
+        waitForText(data.unknown, true)
+        waitForLoginPanel()
+        shot("signin-messages-store", true)
+    }
+
+    function test_messagesClearOnTabChange() {
+        const panel = openAtLogin("en")
+        typeInto("mobileBox", "")
+        keyClick(Qt.Key_Return)
+        const hint = waitForText("Enter your mobile number")
         clickText("Login by Email")
-        const box = typeInto("emailBox", "Reader@Example.org")
-        compare(box.text, "eader@xample.org")
+        tryVerify(function () { return !seen(hint) && panel.hint === "" })
+        typeInto("emailBox", "nobody@example.org")
+        keyClick(Qt.Key_Return)
+        const message = waitForText("No account has this e-mail address", true)
+        waitForLoginPanel()
+        clickText("Login by Mobile")
+        tryVerify(function () { return !seen(message) && panel.errorMessage === "" })
     }
 
     function test_loginErrors_data() {
         return [
-            { tag: "limit", fault: { failStatus: 403, faultPath: "2/login" },
-              text: "Reached to the limit of sending verify code. (FKQ403LKP91)" },
             { tag: "server", fault: { failStatus: 500, faultPath: "2/login" }, text: "An error occurred (FKQ500LKP97)" },
             { tag: "network", fault: { drop: true, faultPath: "2/login" }, text: "Can't communicate to the server (" }
         ]
@@ -131,8 +218,6 @@ AppTestCase {
         // Back on the panel, the number still in its box.
         waitForLoginPanel()
         compare(byName("mobileBox").text, mobile)
-        if (data.tag === "limit")
-            shot("login-error")
     }
 
     function test_verifyNetworkError() {

@@ -20,9 +20,12 @@ IconButton {
 
     icon: "\uf128"
     radius: height / 2
+    // The popup hangs from the button's outer corner toward the page's inside (the header
+    // starts at the left, or at the right in a right-to-left interface), so it is never cut by
+    // the window's edge.
     onClicked: {
-        const corner = mapToItem(dialog.parent, rtl ? 0 : width, height)
-        dialog.posX = rtl ? corner.x : corner.x - dialog.width
+        const corner = mapToItem(dialog.parent, rtl ? width : 0, height)
+        dialog.posX = rtl ? corner.x - dialog.implicitWidth : corner.x
         dialog.posY = corner.y + 4
         dialog.open()
     }
@@ -31,9 +34,14 @@ IconButton {
         id: dialog
         objectName: "helpDialog"
         parentPage: button.parentPage
-        dangleCorner: button.rtl ? 1 : 2
+        dangleCorner: button.rtl ? 2 : 1
+        // The box follows its content, the hidden channels left out.
+        contentWidth: helpContent.implicitWidth
+        contentHeight: helpContent.implicitHeight
 
         Column {
+            id: helpContent
+
             spacing: 12
             LayoutMirroring.enabled: button.rtl
             LayoutMirroring.childrenInherit: true
@@ -41,13 +49,18 @@ IconButton {
             Row {
                 spacing: 12
                 BodyText {
+                    objectName: "helpText"
                     anchors.verticalCenter: parent.verticalCenter
+                    // Wraps instead of running out of the popup in a longer language.
+                    width: Math.min(implicitWidth, 260)
+                    wrapMode: Text.WordWrap
                     text: qsTr("Need help?\nContact us with following bridges")
                     color: Style.activePalette.bodyText
                     horizontalAlignment: button.rtl ? Text.AlignRight : Text.AlignLeft
                 }
                 IconButton {
                     objectName: "closeButton"
+                    Accessible.name: qsTr("Close")
                     anchors.verticalCenter: parent.verticalCenter
                     icon: "\uf00d"
                     radius: height / 2

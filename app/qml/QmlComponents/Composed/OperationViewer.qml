@@ -88,6 +88,8 @@ Item {
             visible: viewer.state === "fail"
             width: parent.width
             text: viewer.errMessage
+            // Messages may quote a file's name: never styled.
+            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
         }

@@ -3,8 +3,8 @@ import Styles 1.0
 import QmlComponents 1.0
 import UiEffects 1.16
 
-// One book cover on a shelf: the cover picture at the shelf's height over a soft shadow,
-// fading in once loaded. Pressing shrinks and brightens it. Kept cheap for libraries of a
+// One book cover on a shelf: the cover picture over a soft shadow, fading in once loaded, with
+// the title and first author under it (one line each, elided, in the book's direction). Pressing shrinks and brightens it. Kept cheap for libraries of a
 // thousand books: the shadow is one shared image, and the brightness effect exists only
 // while a cover is pressed or fading back.
 Item {
@@ -12,6 +12,13 @@ Item {
 
     property string source
     property string name
+    property string author
+    // The book's own direction, for its caption.
+    property bool bookRtl: false
+    // The keyboard's place on the shelves: a ring from the style.
+    property bool current: false
+    readonly property real captionHeight: captionMetrics.height * 2 + 6
+    readonly property real pictureHeight: Math.max(1, height - captionHeight)
     // Position of the cover in its page of the list; staggers the fade-in.
     property int pageIndex: 0
     property real brightness: mouse.pressed ? 0.2 : 0
@@ -20,8 +27,13 @@ Item {
 
     signal clicked()
 
-    // Until the picture is there, a cover is 120 px wide.
-    width: loaded && image.implicitHeight > 0 ? Math.round(height * image.implicitWidth / image.implicitHeight) : 120
+    // Until the picture is there, a cover is 100 px wide.
+    width: loaded && image.implicitHeight > 0 ? Math.round(pictureHeight * image.implicitWidth / image.implicitHeight) : 100
+    Accessible.role: Accessible.ListItem
+    Accessible.name: author !== "" ? qsTranslate("HomePage", "%1, by %2").arg(name).arg(author) : name
+    Accessible.focusable: true
+    Accessible.focused: current
+    Accessible.onPressAction: cover.clicked()
     onLoadedChanged: if (loaded) fadeIn.start()
     onFailedChanged: if (failed) fadeIn.start()
 
@@ -30,11 +42,21 @@ Item {
         NumberAnimation { duration: Style.motion.coverBrightness }
     }
 
+    FontMetrics {
+        id: captionMetrics
+
+        font {
+            family: Style.appFont
+            pixelSize: Style.smallTextSize
+        }
+    }
+
     Item {
         id: body
 
         objectName: "coverBody"
-        anchors.fill: parent
+        width: parent.width
+        height: cover.pictureHeight
         opacity: 0
         scale: mouse.pressed ? 0.98 : 1
 
@@ -61,7 +83,7 @@ Item {
             source: cover.source !== "" ? "image://covers/" + encodeURIComponent(cover.source) : ""
             asynchronous: true
             // Decoded at the shelf's height: a thousand full-size covers would not fit.
-            sourceSize.height: cover.height
+            sourceSize.height: cover.pictureHeight
             fillMode: Image.Stretch
         }
         // A cover that cannot be loaded shows the book's name; made only then.
@@ -77,6 +99,7 @@ Item {
                         margins: 8
                     }
                     text: cover.name
+                    textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     elide: Text.ElideRight
                     horizontalAlignment: Text.AlignHCenter
@@ -95,6 +118,50 @@ Item {
         }
     }
 
+    Column {
+        objectName: "coverCaption"
+        anchors {
+            top: body.bottom
+            topMargin: 6
+            left: parent.left
+            right: parent.right
+        }
+        opacity: body.opacity
+
+        Repeater {
+            model: [{ name: "coverTitle", text: cover.name, color: Style.activePalette.bodyText },
+                    { name: "coverAuthor", text: cover.author, color: Style.activePalette.labelText }]
+
+            SmallText {
+                objectName: modelData.name
+                width: parent.width
+                text: modelData.text
+                textFormat: Text.PlainText
+                color: modelData.color
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                horizontalAlignment: cover.bookRtl ? Text.AlignRight : Text.AlignLeft
+                LayoutMirroring.enabled: false
+                Accessible.ignored: true
+            }
+        }
+    }
+
+    Rectangle {
+        objectName: "focusRing"
+        anchors {
+            fill: parent
+            margins: -Style.focusRingWidth - 2
+        }
+        visible: cover.current
+        color: "transparent"
+        radius: 4
+        border {
+            width: Style.focusRingWidth
+            color: Style.focusRingColor
+        }
+    }
+
     SequentialAnimation {
         id: fadeIn
 
@@ -105,7 +172,7 @@ Item {
     MouseArea {
         id: mouse
 
-        anchors.fill: parent
+        anchors.fill: body
         cursorShape: Qt.PointingHandCursor
         onClicked: cover.clicked()
     }

@@ -29,6 +29,30 @@ Dialog {
         return null
     }
 
+    // "1.3 MB" or "640 KB" in the interface's digits; empty when the store gave no size.
+    function sizeText(bytes) {
+        if (!(bytes > 0))
+            return ""
+        const mb = bytes / (1024 * 1024)
+        if (mb < 1)
+            return qsTranslate("HomePage", "%1 KB").arg(JsUtils.localDigits(Math.max(1, Math.round(bytes / 1024)), rtl))
+        const text = mb >= 10 ? Math.round(mb).toString() : (Math.round(mb * 10) / 10).toString()
+        return qsTranslate("HomePage", "%1 MB").arg(JsUtils.localDigits(rtl ? text.replace(".", "\u066b") : text, rtl))
+    }
+
+    // What a button opens: the format, the size when known, and the product's own name when
+    // another product has the same format.
+    function labelOf(entry, list) {
+        const parts = [entry.title]
+        const shared = list.filter(function (e) { return e.format === entry.format }).length > 1
+        if (shared && entry.product.productName !== "")
+            parts.push(entry.product.productName)
+        const size = sizeText(entry.product.fileSize)
+        if (size !== "")
+            parts.push(size)
+        return parts.join(" · ")
+    }
+
     function start() {
         formats = []
         open()
@@ -43,6 +67,8 @@ Dialog {
             if (info)
                 list.push({ id: products[i].productId, title: info.title, format: info.format, product: products[i] })
         }
+        for (let j = 0; j < list.length; ++j)
+            list[j].label = labelOf(list[j], list)
         formats = list
         if (list.length === 1)
             choose(list[0])
@@ -55,14 +81,20 @@ Dialog {
         formatChosen(entry.product, entry.title)
     }
 
-    closePolicy: Controls.Popup.NoAutoClose
+    // Escape is Cancel: a pending details request goes with the dialog.
+    closePolicy: Controls.Popup.CloseOnEscape
+    onRejected: {
+        if (wizard.currentIndex === 0 && bookController)
+            bookController.cancelGetBookExtraData()
+    }
     onClosed: wizard.currentIndex = -1
 
     contentItem: Wizard {
         id: wizard
 
         objectName: "openingWizard"
-        implicitWidth: 300
+        // Room for a button that names format, edition and size.
+        implicitWidth: 440
         implicitHeight: 200
         currentIndex: -1
         clip: true
@@ -100,7 +132,8 @@ Dialog {
                             objectName: "format_" + modelData.id
                             anchors.horizontalCenter: parent.horizontalCenter
                             width: Math.min(implicitWidth, parent.width)
-                            text: modelData.title
+                            text: modelData.label
+                            Accessible.name: modelData.label
                             onClicked: dialog.choose(modelData)
                         }
                     }
@@ -126,10 +159,7 @@ Dialog {
             rtl: dialog.rtl
             operation: function () { dialog.bookController.getBookExtraData(dialog.book) }
             Component.onCompleted: run()
-            onCancel: {
-                dialog.bookController.cancelGetBookExtraData()
-                dialog.reject()
-            }
+            onCancel: dialog.reject()
 
             Connections {
                 target: dialog.bookController

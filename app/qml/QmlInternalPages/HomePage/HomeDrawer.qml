@@ -16,6 +16,8 @@ Controls.Drawer {
     edge: rtl ? Qt.RightEdge : Qt.LeftEdge
     // Opened from the menu button only: an edge swipe would fight the window's resize edges.
     interactive: opened
+    // Escape reaches a popup only while it holds the focus.
+    focus: true
     dragMargin: 0
     topPadding: 20
     leftPadding: 0
@@ -41,6 +43,7 @@ Controls.Drawer {
 
             ClickableRectangle {
                 objectName: modelData.name
+                Accessible.name: modelData.text
                 width: drawer.width
                 height: 48
                 normalColor: Style.activePalette.drawer.btnNormal

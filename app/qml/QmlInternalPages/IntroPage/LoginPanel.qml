@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import lumelo.controllers 1.0
 import Styles 1.0
 import QmlComponents 1.0
 import "Digits.js" as Digits
@@ -11,6 +12,10 @@ FocusScope {
     // The text last submitted.
     property string account
     property string errorMessage
+    // The store could not be reached: the message offers to send again.
+    property bool retryOffered: false
+    // What is wrong with the shown field, said before anything is sent.
+    property string hint
     property bool rtl: false
     readonly property bool emailSelected: tabBar.currentIndex === 1
     readonly property alias mobileText: mobileBox.text
@@ -26,15 +31,49 @@ FocusScope {
             submitMobileText()
     }
 
-    function submitMobileText() {
+    function clearMessages() {
         errorMessage = ""
-        account = mobileBox.text
+        retryOffered = false
+        hint = ""
+    }
+
+    function mobileHint(check) {
+        switch (check) {
+        case AccountInput.Empty: return qsTr("Enter your mobile number")
+        case AccountInput.NotDigits: return qsTr("A mobile number has only digits")
+        default: return qsTr("A mobile number has 11 digits, like %1").arg(Digits.localized("09121234567", rtl))
+        }
+    }
+
+    function emailHint(check) {
+        switch (check) {
+        case AccountInput.Empty: return qsTr("Enter your e-mail address")
+        case AccountInput.NoAt: return qsTr("An e-mail address has an @, like %1").arg("reader@lumelo.app")
+        case AccountInput.NoDomain: return qsTr("Add the domain after the @, like %1").arg("@lumelo.app")
+        default: return qsTr("This is not an e-mail address")
+        }
+    }
+
+    // Sends the number in the store's form, or says what is wrong with it without sending.
+    function submitMobileText() {
+        clearMessages()
+        const check = AccountInput.checkMobile(mobileBox.text)
+        if (check !== AccountInput.Valid) {
+            hint = mobileHint(check)
+            return
+        }
+        account = AccountInput.mobile(mobileBox.text)
         submitMobile(account)
     }
 
     function submitEmailText() {
-        errorMessage = ""
-        account = emailBox.text
+        clearMessages()
+        const check = AccountInput.checkEmail(emailBox.text)
+        if (check !== AccountInput.Valid) {
+            hint = emailHint(check)
+            return
+        }
+        account = AccountInput.email(emailBox.text)
         submitEmail(account)
     }
 
@@ -49,13 +88,17 @@ FocusScope {
     }
 
     implicitWidth: 350
+    // The messages below the form take no room of their own, so they never move it.
     implicitHeight: content.implicitHeight
 
     onActiveFocusChanged: {
         if (activeFocus)
             focusTimer.restart()
     }
-    onEmailSelectedChanged: focusTimer.restart()
+    onEmailSelectedChanged: {
+        clearMessages()
+        focusTimer.restart()
+    }
 
     // Focus moves to the shown box a second after it appears, when its slide has settled.
     Timer {
@@ -138,12 +181,13 @@ FocusScope {
                     horizontalAlignment: TextInput.AlignLeft
                     placeholderText: Digits.localized("09121234567", panel.rtl)
                     inputMethodHints: Qt.ImhDialableCharactersOnly
-                    validator: RegularExpressionValidator {
-                        regularExpression: /^((\+|00)(98|97)|0)[0-9]{10,10}$/
-                    }
                     Keys.onPressed: panel.takeLocalDigit(mobileBox, event)
-                    // Enter submits only a complete number (TextInput accepts only then).
                     onAccepted: panel.submitMobileText()
+                }
+                FieldHint {
+                    objectName: "mobileHint"
+                    width: parent.width
+                    text: panel.emailSelected ? "" : panel.hint
                 }
             }
 
@@ -182,10 +226,12 @@ FocusScope {
                     horizontalAlignment: TextInput.AlignLeft
                     placeholderText: "reader@lumelo.app"
                     inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhPreferLowercase
-                    validator: RegularExpressionValidator {
-                        regularExpression: /^(?:[a-z0-9!#$%&'*+\/=?^_`{|}~-]+(?:\.[a-z0-9!#$%&'*+\/=?^_`{|}~-]+)*|"(?:[\x01-\x08\x0b\x0c\x0e-\x1f\x21\x23-\x5b\x5d-\x7f]|\\[\x01-\x09\x0b\x0c\x0e-\x7f])*")@(?:(?:[a-z0-9](?:[a-z0-9-]*[a-z0-9])?\.)+[a-z0-9](?:[a-z0-9-]*[a-z0-9])?|\[(?:(?:25[0-5]|2[0-4][0-9]|[01]?[0-9][0-9]?)\.){3}(?:25[0-5]|2[0-4][0-9]|[01]?[0-9][0-9]?|[a-z0-9-]*[a-z0-9]:(?:[\x01-\x08\x0b\x0c\x0e-\x1f\x21-\x5a\x53-\x7f]|\\[\x01-\x09\x0b\x0c\x0e-\x7f])+)\])$/
-                    }
                     onAccepted: panel.submitEmailText()
+                }
+                FieldHint {
+                    objectName: "emailHint"
+                    width: parent.width
+                    text: panel.emailSelected ? panel.hint : ""
                 }
             }
         }
@@ -197,14 +243,17 @@ FocusScope {
             onClicked: panel.submit()
         }
 
-        BodyText {
-            objectName: "loginError"
-            width: parent.width
-            visible: text !== ""
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.WordWrap
-            color: Style.activePalette.danger
-            text: panel.errorMessage
+    }
+
+    StoreMessage {
+        objectName: "loginMessage"
+        width: parent.width
+        anchors {
+            top: content.bottom
+            topMargin: 20
         }
+        text: panel.errorMessage
+        retryOffered: panel.retryOffered
+        onRetry: panel.submit()
     }
 }

@@ -13,6 +13,8 @@ FocusScope {
     property alias code: codeInput.code
     property string mobileNo
     property string errorMessage
+    // The store could not be reached: the message offers to send again.
+    property bool retryOffered: false
     property bool rtl: false
 
     signal submit(string code)
@@ -24,10 +26,12 @@ FocusScope {
 
     function submitCode() {
         errorMessage = ""
+        retryOffered = false
         submit(code)
     }
 
     implicitWidth: 350
+    // The message below the form takes no room of its own, so it never moves it.
     implicitHeight: content.implicitHeight
 
     onActiveFocusChanged: {
@@ -79,6 +83,7 @@ FocusScope {
                 text: qsTr("Back")
                 onClicked: {
                     panel.errorMessage = ""
+                    panel.retryOffered = false
                     panel.back()
                 }
             }
@@ -89,14 +94,17 @@ FocusScope {
             }
         }
 
-        BodyText {
-            objectName: "verifyError"
-            width: parent.width
-            visible: text !== ""
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.WordWrap
-            color: Style.activePalette.danger
-            text: panel.errorMessage
+    }
+
+    StoreMessage {
+        objectName: "verifyMessage"
+        width: parent.width
+        anchors {
+            top: content.bottom
+            topMargin: 20
         }
+        text: panel.errorMessage
+        retryOffered: panel.retryOffered
+        onRetry: panel.submitCode()
     }
 }

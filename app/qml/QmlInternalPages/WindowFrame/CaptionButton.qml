@@ -19,6 +19,8 @@ Rectangle {
 
     width: 46
     height: 32
+    Accessible.role: Accessible.Button
+    Accessible.onPressAction: button.clicked()
     color: area.pressed ? Qt.darker(hoverColor, 1.2) : hovered ? hoverColor : "transparent"
 
     Behavior on color {

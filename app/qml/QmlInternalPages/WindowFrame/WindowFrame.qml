@@ -81,6 +81,7 @@ Item {
 
         CaptionButton {
             objectName: "minimizeButton"
+            Accessible.name: qsTr("Minimize")
             glyph: "\uf2d1"
             textColor: frame.buttonTextColor
             hoverColor: frame.buttonHoverColor
@@ -88,6 +89,7 @@ Item {
         }
         CaptionButton {
             objectName: "maximizeButton"
+            Accessible.name: frame.maximized ? qsTr("Restore") : qsTr("Maximize")
             glyph: frame.maximized ? "\uf2d2" : "\uf2d0"
             textColor: frame.buttonTextColor
             hoverColor: frame.buttonHoverColor
@@ -95,6 +97,7 @@ Item {
         }
         CaptionButton {
             objectName: "closeButton"
+            Accessible.name: qsTr("Close")
             glyph: "\uf00d"
             solid: true
             textColor: frame.buttonTextColor
