@@ -277,6 +277,22 @@ Refer to the mobile version of the book reader</translation>
         <source>Shop</source>
         <translation>Shop</translation>
     </message>
+    <message>
+        <source>Remove this computer&apos;s copies</source>
+        <translation>Remove this computer&apos;s copies</translation>
+    </message>
+    <message>
+        <source>Offline: these are the books kept on this computer.</source>
+        <translation>Offline: these are the books kept on this computer.</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Retry</translation>
+    </message>
+    <message>
+        <source>Nothing found</source>
+        <translation>Nothing found</translation>
+    </message>
 </context>
 <context>
     <name>HttpRequestWorker</name>

@@ -277,6 +277,22 @@ Contact us with following bridges</source>
         <source>Shop</source>
         <translation>فروشگاه</translation>
     </message>
+    <message>
+        <source>Remove this computer&apos;s copies</source>
+        <translation>حذف نسخه‌های این رایانه</translation>
+    </message>
+    <message>
+        <source>Offline: these are the books kept on this computer.</source>
+        <translation>بدون اتصال: این کتاب‌ها روی همین رایانه نگه داشته شده‌اند.</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>تلاش دوباره</translation>
+    </message>
+    <message>
+        <source>Nothing found</source>
+        <translation>چیزی پیدا نشد</translation>
+    </message>
 </context>
 <context>
     <name>HttpRequestWorker</name>

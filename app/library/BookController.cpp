@@ -1,5 +1,9 @@
 #include "library/BookController.h"
 
+#include "store/StoreParsers.h"
+
+#include <common/TextFold.h>
+
 #include <QDebug>
 #include <QRegularExpression>
 
@@ -28,8 +32,110 @@ void BookController::setUserController(UserController* userController)
 {
     if (m_userController == userController)
         return;
+    if (m_userController)
+        disconnect(m_userController, nullptr, this, nullptr);
     m_userController = userController;
+    if (m_userController) {
+        // The shelves are the signed-in account's alone; its kept copies stay on disk.
+        connect(m_userController, &UserController::loggedOut, this, &BookController::followUser);
+        connect(m_userController, &UserController::userDataChanged, this, &BookController::followUser);
+        // The token may come from the keychain after the first list request went without it.
+        connect(m_userController, &UserController::isTokenExistChanged, this, [this] {
+            if (m_listFailedWithoutTicket && !currentTicket().isEmpty() && !m_listContext) {
+                m_listFailedWithoutTicket = false;
+                requestFirstPage();
+            }
+        });
+    }
     emit userControllerChanged();
+}
+
+KeptLibrary BookController::keptLibrary() const
+{
+    return KeptLibrary(m_userController ? m_userController->userData()->userId() : 0);
+}
+
+void BookController::followUser()
+{
+    const qint64 user = m_userController ? m_userController->userData()->userId() : 0;
+    if (user == m_booksUserId || m_books.isEmpty())
+        return;
+    dropContext(m_listContext);
+    clearBooks();
+    m_booksJson = QJsonArray();
+    m_booksStoreUrl.clear();
+    setShowingKept(false);
+    setOffline(false);
+    emit bookListChanged();
+}
+
+bool BookController::showKeptList()
+{
+    followUser();
+    if (!m_books.isEmpty() || !m_searchText.isEmpty())
+        return false;
+    const KeptLibrary kept = keptLibrary();
+    QString store;
+    const QJsonArray json = kept.loadList(&store);
+    if (json.isEmpty())
+        return false;
+    // Checked against the store that sent them, as when they came: the same links come back.
+    installList(StoreParsers::books(json, this, store).toVector(), json, store);
+    m_booksUserId = kept.userId();
+    setShowingKept(true);
+    return true;
+}
+
+bool BookController::removeKeptCopies()
+{
+    return keptLibrary().removeAll();
+}
+
+void BookController::setShowingKept(bool kept)
+{
+    if (m_showingKept == kept)
+        return;
+    m_showingKept = kept;
+    emit showingKeptListChanged();
+}
+
+void BookController::setOffline(bool offline)
+{
+    if (m_offline == offline)
+        return;
+    m_offline = offline;
+    emit offlineChanged();
+}
+
+void BookController::installList(const QVector<BookData*>& books, const QJsonArray& json,
+                                 const QString& storeBaseUrl)
+{
+    // One reset: the rows leave the old books before they are deleted.
+    const QVector<BookData*> old = m_books;
+    m_books = books;
+    m_booksJson = json;
+    m_booksStoreUrl = storeBaseUrl;
+    m_rows = m_books;
+    m_model->reset(m_rows);
+    for (BookData* book : old)
+        book->deleteLater();
+    m_filteredModel->invalidate();
+    emit bookListChanged();
+}
+
+void BookController::keepList() const
+{
+    // A search's answer is not the library.
+    if (!m_searchText.isEmpty())
+        return;
+    const KeptLibrary kept = keptLibrary();
+    if (!kept.isValid())
+        return;
+    kept.saveList(m_booksJson, m_booksStoreUrl);
+    QList<qint64> ids;
+    for (const BookData* book : m_books)
+        ids.append(book->bookId());
+    kept.keepDetailsOnly(ids);
 }
 
 QQmlListProperty<BookData> BookController::bookList()
@@ -52,6 +158,7 @@ void BookController::getBookList()
 {
     if (!m_userController)
         return;
+    showKeptList();
     requestFirstPage();
 }
 
@@ -59,24 +166,41 @@ void BookController::requestFirstPage()
 {
     QObject* context = replaceContext(m_listContext);
     emit gettingBookList();
-    issueListRequest(
-        context, 0,
+    // Books on the shelves are confirmed, or dropped, by one answer that covers them all.
+    const int top = m_searchText.isEmpty() ? std::max<int>(PageSize, m_books.size()) : PageSize;
+    m_net.getBookList(
+        context, currentTicket(), m_searchText, 0, top,
         [this, context](const Response& resp) {
             if (context != m_listContext)
                 return;
             dropContext(m_listContext);
+            const QJsonArray json = resp.payload.toArray();
             const QVector<BookData*> fresh = adoptBooks(resp);
-            clearBooks();
-            m_books = fresh;
-            m_model->reset(m_books);
-            m_filteredModel->invalidate();
-            emit bookListChanged();
+            if (!m_searchText.isEmpty()) {
+                addStoreHits(fresh);
+                emit getBookListSucceed();
+                return;
+            }
+            m_booksUserId = keptLibrary().userId();
+            if (json == m_booksJson && m_booksStoreUrl == m_net.baseUrl() && fresh.size() == m_books.size()
+                && !m_books.isEmpty()) {
+                // The same list: the covers on the shelves stay as they are.
+                for (BookData* book : fresh)
+                    book->deleteLater();
+            } else {
+                installList(fresh, json, m_net.baseUrl());
+            }
+            keepList();
+            setShowingKept(false);
+            setOffline(false);
             emit getBookListSucceed();
         },
         [this, context, ticket = currentTicket()](int code, const Response&) {
             if (context != m_listContext)
                 return;
             dropContext(m_listContext);
+            m_listFailedWithoutTicket = ticket.isEmpty() && code != 0;
+            setOffline(code != 0 && !m_books.isEmpty());
             emit getBookListFailed(code);
             reportRejection(code, ticket);
         });
@@ -86,6 +210,11 @@ void BookController::handleFetchMoreRequest()
 {
     if (m_listContext || !m_userController)
         return;
+    if (!m_searchText.isEmpty()) {
+        // A search shows its hits whole: the view stops asking.
+        m_model->appendMoreData(m_rows);
+        return;
+    }
     auto* context = new QObject(&m_net);
     m_listContext = context;
     issueListRequest(
@@ -95,7 +224,11 @@ void BookController::handleFetchMoreRequest()
                 return;
             dropContext(m_listContext);
             m_books += adoptBooks(resp);
-            m_model->appendMoreData(m_books);
+            for (const QJsonValue& element : resp.payload.toArray())
+                m_booksJson.append(element);
+            m_rows = m_books;
+            m_model->appendMoreData(m_rows);
+            keepList();
         },
         [this, context, ticket = currentTicket()](int code, const Response&) {
             if (context != m_listContext)
@@ -130,6 +263,10 @@ void BookController::searchBook(QString text)
     if (text == m_searchText)
         return;
     m_searchText = text;
+    emit searchTextChanged();
+    // At once from the books at hand; the store's answer adds what they lack.
+    dropStoreHits();
+    showRows(text.isEmpty() ? m_books : localHits(text));
     if (m_userController)
         requestFirstPage();
     // The user types text, not a pattern: "C++" or "(" must still find the books the
@@ -163,7 +300,7 @@ void BookController::getBookExtraData(BookData* book)
                 return;
             dropContext(m_detailsContext);
             // The list may have been refreshed meanwhile: a book on its way out is not touched.
-            if (!target || !m_books.contains(target.data())) {
+            if (!target || !holds(target.data())) {
                 // Not 0: that is a cancel, and the opening dialog would wait for ever.
                 emit getBookExtraDataFailed(BookGoneCode);
                 return;
@@ -178,17 +315,36 @@ void BookController::getBookExtraData(BookData* book)
             }
             extra->setParent(target);
             replaceExtraData(target, extra);
+            keptLibrary().saveDetails(target->bookId(), resp.payload, m_net.baseUrl());
             emit getBookExtraDataSucceed();
         },
         [this, context, target, ticket = currentTicket()](int code, const Response&) {
             if (context != m_detailsContext)
                 return;
             dropContext(m_detailsContext);
-            if (target && m_books.contains(target.data()))
+            const bool unreachable = (code > 0 && code < 100) || (code >= 500 && code < 600);
+            if (target && holds(target.data())) {
+                // Without the store, the details it last sent still tell the formats.
+                if (unreachable && installKeptDetails(target)) {
+                    emit getBookExtraDataSucceed();
+                    return;
+                }
                 replaceExtraData(target, nullptr);
+            }
             emit getBookExtraDataFailed(code);
             reportRejection(code, ticket);
         });
+}
+
+bool BookController::installKeptDetails(BookData* book)
+{
+    QString store;
+    const QJsonValue details = keptLibrary().loadDetails(book->bookId(), &store);
+    if (details.isUndefined())
+        return false;
+    BookExtraData* extra = StoreParsers::extraData(details, book, store);
+    replaceExtraData(book, extra);
+    return true;
 }
 
 void BookController::replaceExtraData(BookData* book, BookExtraData* extraData)
@@ -207,11 +363,79 @@ void BookController::cancelGetBookExtraData()
 
 BookData* BookController::getBookDataById(qlonglong id)
 {
-    for (BookData* book : qAsConst(m_books)) {
-        if (book->bookId() == id)
-            return book;
+    for (const QVector<BookData*>* list : {&m_books, &m_storeHits}) {
+        for (BookData* book : *list) {
+            if (book->bookId() == id)
+                return book;
+        }
     }
     return nullptr;
+}
+
+bool BookController::holds(const BookData* book) const
+{
+    return m_books.contains(const_cast<BookData*>(book)) || m_storeHits.contains(const_cast<BookData*>(book));
+}
+
+QVector<BookData*> BookController::localHits(const QString& text) const
+{
+    const QString needle = common::TextFold::key(text);
+    QVector<BookData*> hits;
+    for (BookData* book : m_books) {
+        bool hit = needle.isEmpty() || common::TextFold::key(book->name()).contains(needle);
+        for (int i = 0; !hit && i < book->peopleList().size(); ++i)
+            hit = common::TextFold::key(book->peopleList().at(i)->name()).contains(needle);
+        if (hit)
+            hits.append(book);
+    }
+    return hits;
+}
+
+void BookController::showRows(const QVector<BookData*>& rows)
+{
+    if (rows == m_rows)
+        return;
+    m_rows = rows;
+    m_model->reset(m_rows);
+}
+
+void BookController::addStoreHits(const QVector<BookData*>& fresh)
+{
+    QVector<BookData*> rows = m_rows;
+    for (BookData* book : fresh) {
+        BookData* known = getBookDataById(book->bookId());
+        if (known) {
+            book->deleteLater();
+            if (!rows.contains(known))
+                rows.append(known);
+            continue;
+        }
+        m_storeHits.append(book);
+        rows.append(book);
+    }
+    if (rows.size() == m_rows.size()) {
+        m_model->appendMoreData(m_rows);
+        return;
+    }
+    // New rows after the local ones: the covers on the shelves stay.
+    m_rows = rows;
+    m_model->appendMoreData(m_rows);
+}
+
+void BookController::dropStoreHits()
+{
+    if (m_storeHits.isEmpty())
+        return;
+    // No row may keep a book that goes.
+    QVector<BookData*> rows;
+    for (BookData* book : qAsConst(m_rows)) {
+        if (!m_storeHits.contains(book))
+            rows.append(book);
+    }
+    showRows(rows);
+    for (BookData* book : qAsConst(m_storeHits))
+        book->deleteLater();
+    m_storeHits.clear();
 }
 
 QVector<BookData*> BookController::adoptBooks(const Response& resp)
@@ -224,7 +448,11 @@ QVector<BookData*> BookController::adoptBooks(const Response& resp)
 
 void BookController::clearBooks()
 {
+    m_rows.clear();
     m_model->reset({});
+    for (BookData* book : qAsConst(m_storeHits))
+        book->deleteLater();
+    m_storeHits.clear();
     for (BookData* book : qAsConst(m_books))
         book->deleteLater();
     m_books.clear();

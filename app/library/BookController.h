@@ -3,8 +3,10 @@
 #include "account/UserController.h"
 #include "data/BookData.h"
 #include "library/BookModel.h"
+#include "library/KeptLibrary.h"
 #include "store/NetController.h"
 
+#include <QJsonArray>
 #include <QObject>
 #include <QPointer>
 #include <QQmlListProperty>
@@ -24,6 +26,11 @@ class BookController : public QObject
     Q_PROPERTY(QQmlListProperty<BookData> bookList READ bookList NOTIFY bookListChanged)
     Q_PROPERTY(BookModel* bookModel READ bookModel NOTIFY bookModelChanged)
     Q_PROPERTY(QSortFilterProxyModel* bookFilteredModel READ bookFilteredModel NOTIFY bookFilteredModelChanged)
+    // The shelves are the list kept on this computer, not (yet) confirmed by the store.
+    Q_PROPERTY(bool showingKeptList READ showingKeptList NOTIFY showingKeptListChanged)
+    Q_PROPERTY(QString searchText READ searchText NOTIFY searchTextChanged)
+    // The last list request failed while books stayed on the shelves.
+    Q_PROPERTY(bool offline READ offline NOTIFY offlineChanged)
     // errCode of the failure signals: 0 cancelled, 1-99 network (ServerSettings::timeoutErrorCode
     // after a stall), an HTTP status, Response::malformedAnswerCode or BookGoneCode.
 
@@ -43,6 +50,10 @@ public:
     BookModel* bookModel() const { return m_model; }
     QSortFilterProxyModel* bookFilteredModel() const { return m_filteredModel; }
     QString searchText() const { return m_searchText; }
+    bool showingKeptList() const { return m_showingKept; }
+    bool offline() const { return m_offline; }
+    // What is kept for the signed-in user (nothing before the user is known).
+    KeptLibrary keptLibrary() const;
 
     Q_INVOKABLE void getBookList();
     Q_INVOKABLE void cancelGetBookList();
@@ -50,6 +61,12 @@ public:
     Q_INVOKABLE void getBookExtraData(BookData* book);
     Q_INVOKABLE void cancelGetBookExtraData();
     Q_INVOKABLE BookData* getBookDataById(qlonglong id);
+    // Shows the user's kept list when no list is shown yet; true when it showed one.
+    Q_INVOKABLE bool showKeptList();
+    // Forgets the list, the details and the books kept on this computer for the user.
+    // The shelves stay until the next refresh.
+    Q_INVOKABLE bool removeKeptCopies();
+    Q_INVOKABLE bool keptListPresent() const { return keptLibrary().hasList(); }
 
     // Development and tests point the controller at another store server.
     NetController& netController() { return m_net; }
@@ -65,6 +82,9 @@ signals:
     void bookListChanged();
     void bookModelChanged();
     void bookFilteredModelChanged();
+    void showingKeptListChanged();
+    void offlineChanged();
+    void searchTextChanged();
 
 private slots:
     void handleFetchMoreRequest();
@@ -80,6 +100,20 @@ private:
     void reportRejection(int code, const QString& ticket);
     QVector<BookData*> adoptBooks(const Response& resp);
     void clearBooks();
+    void installList(const QVector<BookData*>& books, const QJsonArray& json, const QString& storeBaseUrl);
+    void keepList() const;
+    void setShowingKept(bool kept);
+    void setOffline(bool offline);
+    // Another account's books never stay on the shelves.
+    void followUser();
+    bool installKeptDetails(BookData* book);
+    // Books of the library whose title or people hold the text, folded as a reader types.
+    QVector<BookData*> localHits(const QString& text) const;
+    // The model shows rows; the store's hits that are not rows of the library are kept here.
+    void showRows(const QVector<BookData*>& rows);
+    void dropStoreHits();
+    void addStoreHits(const QVector<BookData*>& fresh);
+    bool holds(const BookData* book) const;
     void replaceExtraData(BookData* book, BookExtraData* extraData);
     static int bookCount(QQmlListProperty<BookData>* list);
     static BookData* bookAt(QQmlListProperty<BookData>* list, int index);
@@ -90,6 +124,17 @@ private:
     BookModel* m_model;                        // child
     QSortFilterProxyModel* m_filteredModel;    // child, filters on the model's "name" role
     QString m_searchText;
+    // The store's elements the books were built from, in the same order: an answer equal to
+    // them changes nothing on the shelves.
+    QJsonArray m_booksJson;
+    // The address of the store that sent them; their links were checked against it.
+    QString m_booksStoreUrl;
+    QVector<BookData*> m_rows;      // what the model shows: the library, or a search's hits
+    QVector<BookData*> m_storeHits; // children: the store's search hits outside the library
+    qint64 m_booksUserId = 0;
+    bool m_showingKept = false;
+    bool m_offline = false;
+    bool m_listFailedWithoutTicket = false;
     // Request contexts, children of m_net. The list slot serves first and further pages.
     QPointer<QObject> m_listContext;
     QPointer<QObject> m_detailsContext;

@@ -21,6 +21,8 @@ PageBase {
     property UpdateController updateController
     // The books from this computer (LocalBooks): the "Opened files" shelf.
     property var localBooks: null
+    // The avatar's welcome; a start straight to the shelves shows its end at once.
+    property bool playArrival: true
 
     // The book of the cover last clicked; a new one forgets the chosen format.
     property BookData selectedBook: null
@@ -39,6 +41,8 @@ PageBase {
     property int listState: Composed.OperationViewer.Processing
     property int listErrorCode: 0
     property bool listShown: false
+    // A list request (the library or a search) is on its way.
+    property bool listBusy: false
 
     // The Open button (the window shows the file dialog) and an entry of "Opened files".
     signal openFileClicked()
@@ -81,7 +85,16 @@ PageBase {
         selectedFormatTitle = ""
     }
     Component.onCompleted: {
-        arrival.start()
+        if (playArrival) {
+            arrival.start()
+        } else {
+            arrivalState.grow = 1
+            arrivalState.travel = 1
+            arrivalState.details = 1
+            arrivalState.bars = 1
+            arrivalState.content = 1
+            page.introDone()
+        }
         bookController.getBookList()
     }
 
@@ -237,7 +250,7 @@ PageBase {
                             rtl: page.rtl
                             Accessible.role: Accessible.Button
                             Accessible.name: qsTr("Open %1").arg(modelData.title)
-                            onLazyClicked: page.openedFileClicked(modelData.url)
+                            onClicked: page.openedFileClicked(modelData.url)
                             KeyNavigation.tab: index === openedShelf.books.length - 1 ? page.shelvesOrHeader() : null
                         }
                     }
@@ -245,11 +258,40 @@ PageBase {
             }
         }
 
+        // Shown while the shelves are the kept ones and the store did not answer.
+        Row {
+            id: offlineNotice
+
+            objectName: "offlineNotice"
+            anchors {
+                top: openedShelf.bottom
+                topMargin: 6
+                horizontalCenter: parent.horizontalCenter
+            }
+            spacing: 12
+            visible: page.listShown && page.bookController && page.bookController.offline
+            height: visible ? implicitHeight : 0
+
+            SmallText {
+                anchors.verticalCenter: parent.verticalCenter
+                color: Style.activePalette.labelText
+                text: qsTr("Offline: these are the books kept on this computer.")
+            }
+            SecondaryButton {
+                objectName: "offlineRetryButton"
+                anchors.verticalCenter: parent.verticalCenter
+                sizeType: PrimaryButton.Small
+                text: qsTr("Retry")
+                Accessible.name: text
+                onClicked: page.bookController.getBookList()
+            }
+        }
+
         Item {
             id: shelfArea
 
             anchors {
-                top: openedShelf.bottom
+                top: offlineNotice.bottom
                 topMargin: 10
                 bottom: parent.bottom
                 left: parent.left
@@ -273,6 +315,16 @@ PageBase {
                             : qsTr("Error: %1").arg(JsUtils.localDigits(page.listErrorCode, page.rtl))
                 operation: function () { page.bookController.getBookList() }
                 onCancel: page.bookController.cancelGetBookList()
+            }
+
+            // A search that found nothing, here or in the store.
+            BodyText {
+                objectName: "nothingFound"
+                anchors.centerIn: parent
+                visible: page.listShown && !page.listBusy && page.bookController
+                         && page.bookController.searchText !== "" && page.bookController.bookModel.count === 0
+                color: Style.activePalette.labelText
+                text: qsTr("Nothing found")
             }
 
             BookList {
@@ -299,15 +351,23 @@ PageBase {
     Connections {
         target: page.bookController
 
+        // Books on the shelves (the kept list, or the last answer) stay while the store is
+        // asked again; only empty shelves give way to the loading viewer.
         function onGettingBookList() {
-            page.listShown = false
-            page.listState = Composed.OperationViewer.Processing
+            page.listBusy = true
+            page.listShown = page.listShown || page.bookController.bookModel.count > 0
+            if (!page.listShown)
+                page.listState = Composed.OperationViewer.Processing
         }
         function onGetBookListSucceed() {
+            page.listBusy = false
             page.listState = Composed.OperationViewer.Success
             page.listShown = true
         }
         function onGetBookListFailed(errCode) {
+            page.listBusy = false
+            if (page.listShown && errCode !== 0)
+                return
             page.listErrorCode = errCode
             page.listState = Composed.OperationViewer.Fail
         }
@@ -467,7 +527,7 @@ PageBase {
                 verticalPadding: 14
                 Accessible.role: Accessible.Button
                 Accessible.name: qsTr("Open a book from this computer (Ctrl+O)")
-                onLazyClicked: page.openFileClicked()
+                onClicked: page.openFileClicked()
             }
             SecondaryButton {
                 objectName: "shopButton"
@@ -626,6 +686,10 @@ PageBase {
         height: page.height
         rtl: page.rtl
         onLogOutClicked: page.userController.logOut()
+        onRemoveCopiesClicked: {
+            drawer.close()
+            page.bookController.removeKeptCopies()
+        }
         onCheckForUpdateClicked: {
             drawer.close()
             page.updateController.checkForUpdate()

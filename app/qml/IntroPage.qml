@@ -14,6 +14,8 @@ PageBase {
     property var controller
     property var updateController
     property bool rtl: false
+    // The welcome plays once a run: a page after a sign-out shows its end at once.
+    property bool playWelcome: true
     // Where the avatar is fetched to, so that the home page can show it at once.
     property url avatarPath: UiUtilities.parseUserInputUrl(
                                  UiUtilities.appendPath(UiUtilities.getAppDataLocationPath()[0], "avatar.jpg"))
@@ -92,7 +94,13 @@ PageBase {
     // The welcome plays beside the token check, which starts with the page.
     Component.onCompleted: {
         UiUtilities.mkPath(UiUtilities.getAppDataLocationPath()[0])
-        introAnimation.start()
+        if (playWelcome) {
+            introAnimation.start()
+        } else {
+            introState.stream = 1
+            introState.ornament = 1
+            welcome.finish()
+        }
         sm.running = true
     }
 

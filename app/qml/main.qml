@@ -193,6 +193,7 @@ ApplicationWindow {
         id: homePage
 
         HomePage {
+            playArrival: !d.straightStart
             appController: _appController
             bookController: _bookController
             userController: _userController
@@ -210,6 +211,7 @@ ApplicationWindow {
             controller: _userController
             updateController: _updateController
             rtl: _appController.isRtl
+            playWelcome: d.introPages <= 1
             onLoggedIn: d.loggedIn()
         }
     }
@@ -221,7 +223,9 @@ ApplicationWindow {
 
         objectName: "mainLoader"
         anchors.fill: parent
-        async: true
+        // The first page is built at once, before the window's first frames; later ones spread
+        // over frames behind the waiting indicator.
+        async: d.pagesPushed > 1
         forwardEnterTransition: Transition {
             NumberAnimation {
                 target: mainLoader.enterLoader
@@ -303,19 +307,47 @@ ApplicationWindow {
         running: true
         initialState: smInit
 
+        // A stored account goes straight to its shelves; its token is checked meanwhile.
         DSM.State {
             id: smInit
 
             DSM.TimeoutTransition {
-                targetState: smLoggedOut
+                targetState: smStart
                 timeout: Style.motion.firstPageDelay
+            }
+        }
+
+        DSM.State {
+            id: smStart
+
+            onEntered: {
+                if (_userController.userData.userId > 0) {
+                    d.straightStart = true
+                    d.startSignedIn()
+                } else {
+                    d.startSignedOut()
+                }
+            }
+
+            DSM.SignalTransition {
+                targetState: smLoggedIn
+                signal: d.startSignedIn
+            }
+            DSM.SignalTransition {
+                targetState: smLoggedOut
+                signal: d.startSignedOut
             }
         }
 
         DSM.State {
             id: smLoggedOut
 
-            onEntered: mainLoader.push(introPage, AdvancedLoader.Forward)
+            onEntered: {
+                d.straightStart = false
+                d.introPages += 1
+                d.pagesPushed += 1
+                mainLoader.push(introPage, AdvancedLoader.Forward)
+            }
 
             DSM.SignalTransition {
                 targetState: smLoggedIn
@@ -326,7 +358,12 @@ ApplicationWindow {
         DSM.State {
             id: smLoggedIn
 
-            onEntered: mainLoader.push(homePage, AdvancedLoader.Forward)
+            onEntered: {
+                d.pagesPushed += 1
+                mainLoader.push(homePage, AdvancedLoader.Forward)
+                if (d.straightStart)
+                    _userController.checkToken()
+            }
 
             DSM.SignalTransition {
                 targetState: smLoggedOut
@@ -338,7 +375,25 @@ ApplicationWindow {
     QtObject {
         id: d
 
+        // The start went to the home page without the intro.
+        property bool straightStart: false
+        // Intro pages of this run: the welcome plays on the first only.
+        property int introPages: 0
+        property int pagesPushed: 0
+
         signal loggedIn()
+        signal startSignedIn()
+        signal startSignedOut()
+    }
+
+    // The background check of a straight start: a rejected token still ends at the sign-in.
+    Connections {
+        target: _userController
+
+        function onCheckTokenFailed(errCode) {
+            if (d.straightStart && smLoggedIn.active && (errCode === 401 || errCode === 403))
+                _userController.logOut()
+        }
     }
 
     // A book from the computer, over the pages, under the window's frame.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonValue>
 #include <QMetaType>
 #include <QString>
 #include <QVariant>
@@ -15,6 +16,8 @@ public:
     QVariant data;
     QString msg;    // the body's "msg" when it is a string
     QString paging; // the body's "paging" when it is a string
+    // The answer's "data" as it came (2xx only): the library keeps it on this computer.
+    QJsonValue payload;
 
     // Error code of a request whose answer came with a 2xx status but a body that is not the
     // envelope the request expects (empty, not JSON, no "data"). Outside 1-99 (network errors)

@@ -27,7 +27,8 @@ Response StoreParsers::frame(int code, const QJsonDocument& document,
     resp.paging = V::text(object.value(QStringLiteral("paging")));
     if (code < 200 || code > 299)
         return resp;
-    resp.data = payload(object.value(QStringLiteral("data")));
+    resp.payload = object.value(QStringLiteral("data"));
+    resp.data = payload(resp.payload);
     return resp;
 }
 

@@ -64,8 +64,24 @@ QByteArray CoverImageResponse::fetch(QString* why)
         *why = QStringLiteral("not a picture address");
         return QByteArray();
     }
+    bool unreachable = false;
+    const QByteArray bytes = download(QNetworkRequest::PreferNetwork, why, &unreachable);
+    if (!unreachable)
+        return bytes;
+    // Without the network (an offline start), the copy the disk cache has still shows the cover.
+    QString cached;
+    const QByteArray kept = download(QNetworkRequest::AlwaysCache, &cached, &unreachable);
+    if (!kept.isEmpty())
+        why->clear();
+    return kept;
+}
+
+QByteArray CoverImageResponse::download(QNetworkRequest::CacheLoadControl control, QString* why, bool* unreachable)
+{
+    *unreachable = false;
     QNetworkRequest request(m_url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, control);
     request.setTransferTimeout(ServerSettings::transferTimeoutMs());
     QNetworkReply* reply = threadManager()->get(request);
     QByteArray bytes;
@@ -91,16 +107,19 @@ QByteArray CoverImageResponse::fetch(QString* why)
         loop.exec();
     watch.stop();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (tooLarge)
+    if (tooLarge) {
         *why = QStringLiteral("the picture file has more than %1 bytes").arg(ImageBudget::MaxFileBytes);
-    else if (m_cancelled)
+    } else if (m_cancelled || *m_closing) {
         *why = QStringLiteral("cancelled");
-    else if (reply->error() != QNetworkReply::NoError)
+    } else if (reply->error() != QNetworkReply::NoError) {
         *why = reply->errorString();
-    else if (status < 200 || status > 299)
+        // No answer at all, as opposed to an answer that refuses the picture.
+        *unreachable = status == 0;
+    } else if (status < 200 || status > 299) {
         *why = QStringLiteral("the server answered %1").arg(status);
-    else
+    } else {
         bytes = reply->readAll();
+    }
     delete reply;
     return bytes;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QNetworkRequest>
 #include <QQuickImageResponse>
 #include <QUrl>
 
@@ -31,6 +32,8 @@ public:
 private:
     // The file's bytes, at most ImageBudget::MaxFileBytes; empty and why on failure.
     QByteArray fetch(QString* why);
+    // One request with that use of the disk cache; unreachable when no answer came at all.
+    QByteArray download(QNetworkRequest::CacheLoadControl control, QString* why, bool* unreachable);
     QByteArray readLocal(QString* why) const;
 
     const QUrl m_url;

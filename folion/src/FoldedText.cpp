@@ -1,7 +1,8 @@
 #include "FoldedText.h"
 #include "ReadingOrder.h"
 
-#include <QChar>
+#include <common/TextFold.h>
+
 #include <QVector>
 
 #include <algorithm>
@@ -14,115 +15,6 @@ namespace {
 // MuPDF's search joins a character to the quad before it within these fractions of its size.
 const float JoinAlong = 0.2f;
 const float JoinAcross = 0.1f;
-
-bool isSpace(char32_t c)
-{
-    return c == 0x20 || c == 0xA0 || c == 0x2028 || c == 0x2029 || (c < 0x10000 && QChar::isSpace(uint(c)));
-}
-
-// Marks and controls a reader never types, or types at will: joiners, direction marks,
-// tatweel, harakat and Quranic marks.
-bool isIgnorable(char32_t c)
-{
-    return c == 0x200C || c == 0x200D || c == 0x200E || c == 0x200F || c == 0x061C || c == 0xFEFF
-        || c == 0x0640 || (c >= 0x064B && c <= 0x065F) || c == 0x0670
-        || (c >= 0x06D6 && c <= 0x06DC) || (c >= 0x06DF && c <= 0x06E4) || c == 0x06E7 || c == 0x06E8
-        || (c >= 0x06EA && c <= 0x06ED) || (c >= 0x08D3 && c <= 0x08FF && c != 0x08E2);
-}
-
-// One letter after compatibility decomposition: the Persian letter for its Arabic
-// variant, Latin digits for Persian and Arabic-Indic ones, case folded.
-char32_t equivalent(char32_t c)
-{
-    switch (c) {
-    case 0x064A: // ي
-    case 0x0649: // ى
-        return 0x06CC;
-    case 0x0643: // ك
-        return 0x06A9;
-    case 0x0629: // ة
-        return 0x0647;
-    case 0x0623: // أ
-    case 0x0625: // إ
-    case 0x0671: // ٱ
-        return 0x0627;
-    default:
-        break;
-    }
-    if (c >= 0x0660 && c <= 0x0669)
-        return U'0' + (c - 0x0660);
-    if (c >= 0x06F0 && c <= 0x06F9)
-        return U'0' + (c - 0x06F0);
-    if (c < 0x80)
-        return c >= U'A' && c <= U'Z' ? c + (U'a' - U'A') : c;
-    return char32_t(QChar::toCaseFolded(uint(c)));
-}
-
-std::u32string compatibility(char32_t c)
-{
-    const uint u = uint(c);
-    const QVector<uint> parts = QString::fromUcs4(&u, 1).normalized(QString::NormalizationForm_KC).toUcs4();
-    return std::u32string(parts.begin(), parts.end());
-}
-
-// Presentation forms fill whole pages of some books: their decompositions are kept.
-class PresentationForms
-{
-public:
-    PresentationForms()
-    {
-        for (char32_t c = FirstA; c <= LastA; ++c)
-            m_a.push_back(compatibility(c));
-        for (char32_t c = FirstB; c <= LastB; ++c)
-            m_b.push_back(compatibility(c));
-    }
-    const std::u32string* find(char32_t c) const
-    {
-        if (c >= FirstA && c <= LastA)
-            return &m_a[c - FirstA];
-        if (c >= FirstB && c <= LastB)
-            return &m_b[c - FirstB];
-        return nullptr;
-    }
-
-private:
-    static const char32_t FirstA = 0xFB50, LastA = 0xFDFF, FirstB = 0xFE70, LastB = 0xFEFF;
-    std::vector<std::u32string> m_a;
-    std::vector<std::u32string> m_b;
-};
-
-const PresentationForms& presentationForms()
-{
-    static const PresentationForms forms; // built once, thread-safe
-    return forms;
-}
-
-// Appends what c stands for in a search: nothing, one space, or letters.
-void fold(char32_t c, std::u32string& out)
-{
-    if (isSpace(c)) {
-        out.push_back(U' ');
-        return;
-    }
-    if (isIgnorable(c))
-        return;
-    auto append = [&out](char32_t part) {
-        // A spacing form of a mark (ﹰ is space + fathatan) folds to nothing.
-        if (!isSpace(part) && !isIgnorable(part))
-            out.push_back(equivalent(part));
-    };
-    if (c < 0x80 || (c < 0x10000 && QChar::decompositionTag(uint(c)) == QChar::NoDecomposition)) {
-        append(c);
-        return;
-    }
-    if (const std::u32string* known = presentationForms().find(c)) {
-        for (char32_t part : *known)
-            append(part);
-        return;
-    }
-    for (char32_t part : compatibility(c))
-        append(part);
-}
 
 float along(fz_point dir, fz_point a, fz_point b)
 {
@@ -187,7 +79,7 @@ std::u32string FoldedText::foldQuery(const QString& text)
             continue;
         }
         size_t before = folded.size();
-        fold(char32_t(c), folded);
+        common::TextFold::fold(char32_t(c), folded);
         if (folded.size() == before + 1 && folded.back() == U' ') {
             if (before > 0 && folded[before - 1] == NonJoiner) {
                 folded.erase(before - 1, 1);
@@ -224,7 +116,7 @@ void FoldedText::addChar(const fz_stext_char* ch)
 {
     const int at = int(m_order.size()) - 1;
     std::u32string folded;
-    fold(char32_t(ch->c), folded);
+    common::TextFold::fold(char32_t(ch->c), folded);
     for (char32_t c : folded) {
         if (c == U' ' && !m_units.empty() && m_units.back().c == U' ')
             m_units.back().last = at;

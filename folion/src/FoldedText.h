@@ -10,7 +10,7 @@
 
 namespace folion {
 
-// The text of a structured-text page folded for search the way a Persian reader types:
+// The text of a structured-text page folded for search as common::TextFold folds it:
 // compatibility forms to base letters, Arabic letter variants to the Persian ones,
 // Persian and Arabic-Indic digits to Latin digits, case folded; joiners, tatweel and
 // harakat dropped; every run of white space (line ends included) one space. A non-joiner

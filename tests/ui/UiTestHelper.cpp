@@ -1,6 +1,7 @@
 #include "UiTestHelper.h"
 
 #include <QTemporaryDir>
+#include "library/KeptLibrary.h"
 
 #include "DemoLibrary.h"
 #include "DevStore.h"
@@ -231,6 +232,8 @@ void UiTestHelper::clearSettings() const
     QSettings settings;
     settings.clear();
     settings.sync();
+    // The libraries kept on this computer too: the next test starts as a new user would.
+    QDir(KeptLibrary::defaultRoot()).removeRecursively();
 }
 
 QObject* UiTestHelper::treeModel(const QVariantList& nodes)

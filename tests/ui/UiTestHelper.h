@@ -54,7 +54,8 @@ public:
     Q_INVOKABLE qint64 openFileBytes(const QString& folder) const;
     Q_INVOKABLE bool removeFile(const QString& path) const;
 
-    // Empties the native settings store of the program (language, first run, account).
+    // Empties the native settings store of the program (language, first run, account) and
+    // removes the libraries kept on this computer.
     Q_INVOKABLE void clearSettings() const;
 
     // A tree item model (role "title") from nested lists: [{title, children: [...]}, ...].

@@ -25,7 +25,7 @@ QtObject {
     readonly property int resize: 400 * scale             // the sign-in area's height, thumbnails' highlight
     readonly property int travel: 720 * scale             // the intro's and the home page's moves, the update button's width
     readonly property int pageSwap: 200 * scale           // the main window's cross-fade between pages
-    readonly property int firstPageDelay: 100 * scale     // from the window's start to its first page
+    readonly property int firstPageDelay: 0               // from the window's start to its first page: none, the page loads as the window shows
     readonly property int cursorBlink: 64 * scale         // a text box cursor's fade out or in
     readonly property int cursorPause: 500 * scale        // between the cursor's fades
     readonly property int cursorStill: 1000 * scale       // the cursor stays lit this long after a change

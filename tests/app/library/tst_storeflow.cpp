@@ -251,6 +251,8 @@ void TestStoreFlow::libraryFaults()
     const QVector<BookData*> shelves = books.books();
     QVERIFY(!shelves.isEmpty());
 
+    // Details kept from an earlier answer would stand in for the store's failure.
+    books.keptLibrary().keepDetailsOnly({});
     apply(*m_store, fault, pathPart);
     QSignalSpy listFailed(&books, &BookController::getBookListFailed);
     QSignalSpy detailsFailed(&books, &BookController::getBookExtraDataFailed);
@@ -263,10 +265,12 @@ void TestStoreFlow::libraryFaults()
     QVERIFY(failed.wait(20000));
     QCOMPARE(failed.at(0).at(0).toInt(), code);
     QCOMPARE(listSucceed.count(), 1);
-    QCOMPARE(books.books(), shelves);
-    QCOMPARE(books.bookModel()->rowCount(), shelves.size());
-    QVERIFY(!shelves.first()->extraDataPresent());
     const bool expired = code == 401;
+    // The shelves stay, unless the session ended: then they are no one's.
+    QCOMPARE(books.books(), expired ? QVector<BookData*>() : shelves);
+    QCOMPARE(books.bookModel()->rowCount(), expired ? 0 : shelves.size());
+    if (!expired)
+        QVERIFY(!shelves.first()->extraDataPresent());
     // An expired session leads back to the sign-in; the language stays.
     QCOMPARE(loggedOut.count(), expired ? 1 : 0);
     QCOMPARE(user.isTokenExist(), !expired);
@@ -361,14 +365,19 @@ void TestStoreFlow::signInReadLibraryAndSignOut()
     QVERIFY(!first->extraData()->productList().isEmpty());
     QVERIFY(!first->extraData()->productList().first()->downloadLink().isEmpty());
 
-    // Signed out, the library is refused.
+    // Signed out, the shelves empty and the library is refused; the kept copy waits for the
+    // user's return.
+    const QString keptList = books.keptLibrary().folder() + QStringLiteral("/books.json");
+    QVERIFY(QFile::exists(keptList));
     user.logOut();
     QVERIFY(!user.isTokenExist());
+    QVERIFY(books.books().isEmpty());
+    QVERIFY(QFile::exists(keptList));
     QSignalSpy listFailed(&books, &BookController::getBookListFailed);
     books.getBookList();
     QVERIFY(listFailed.wait(20000));
     QCOMPARE(listFailed.at(0).at(0).toInt(), 401);
-    QVERIFY(!books.books().isEmpty());
+    QVERIFY(books.books().isEmpty());
 }
 
 void TestStoreFlow::updateCheckAgainstFeed()

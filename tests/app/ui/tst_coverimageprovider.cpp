@@ -140,6 +140,7 @@ private slots:
     void budget();
     void provider_data();
     void provider();
+    void cachedWithoutTheServer();
     void peakMemory();
 };
 
@@ -225,6 +226,44 @@ void TestCoverImageProvider::provider()
     QCOMPARE(response->errorString().isEmpty(), loads);
     if (loads)
         QCOMPARE(texture->textureSize().height(), 200);
+}
+
+namespace {
+
+// The finished response's picture height, 0 when it gave none.
+int loadedHeight(CoverImageProvider& provider, const QUrl& url)
+{
+    std::unique_ptr<QQuickImageResponse> response(
+        provider.requestImageResponse(QString::fromLatin1(QUrl::toPercentEncoding(url.toString())), QSize(0, 200)));
+    auto* cover = qobject_cast<CoverImageResponse*>(response.get());
+    if (!cover || !QTest::qWaitFor([cover] { return cover->isFinished(); }, 20000))
+        return -1;
+    std::unique_ptr<QQuickTextureFactory> texture(response->textureFactory());
+    return texture ? texture->textureSize().height() : 0;
+}
+
+} // namespace
+
+// Once the server is gone (an offline start), a cover loaded before still shows from the disk
+// cache; one never loaded fails, and its book shows the placeholder.
+void TestCoverImageProvider::cachedWithoutTheServer()
+{
+    testsupport::HttpTestServer server;
+    QVERIFY(server.start());
+    testsupport::HttpFileOptions options;
+    options.contentType = "image/png";
+    server.serveBytes("/kept.png", normalPng(), options);
+    server.serveBytes("/new.png", normalPng(), options);
+    const QUrl kept = server.url("/kept.png");
+    const QUrl fresh = server.url("/new.png");
+    {
+        CoverImageProvider provider;
+        QCOMPARE(loadedHeight(provider, kept), 200);
+    }
+    server.stop();
+    CoverImageProvider provider;
+    QCOMPARE(loadedHeight(provider, kept), 200);
+    QCOMPARE(loadedHeight(provider, fresh), 0);
 }
 
 // After every bomb above, decoded or not, the test has stayed small.

@@ -79,6 +79,8 @@ ScreenTestCase {
     // Opens the program and waits for the home page's arrival and its shelves.
     function openHome(lang) {
         openApp(lang)
+        // A signed-in start shows the shelves at once: the window must take input by then.
+        tryVerify(function () { return app.active }, patience, "the window is active")
         tryVerify(function () { return page() && page().objectName === "homePage" }, patience, "the home page")
         tryVerify(function () { return seen(byName("header")) && byName("homeContent").opacity === 1 }, patience,
                   "the home page has arrived")

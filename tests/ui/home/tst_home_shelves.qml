@@ -14,6 +14,12 @@ HomeTestCase {
         signalName: "gettingBookList"
     }
 
+    SignalSpy {
+        id: answers
+
+        signalName: "getBookListSucceed"
+    }
+
     function init() {
         startSignedIn()
     }
@@ -95,20 +101,21 @@ HomeTestCase {
         screenshot("search")
     }
 
-    // Refresh hides the shelves, shows the list's loading and starts again from the first page.
+    // Refresh keeps the shelves while the store is asked again; the same list leaves every
+    // cover as it was.
     function test_refresh() {
-        TestHelper.setStoreFault({ delayMs: 1500, faultPath: "my_content" })
         openHome("en")
         const list = byName("bookList")
         tryVerify(function () { return app.bookController.bookModel.count === 20 }, patience)
-        list.contentX = 300
+        const first = cover(101)
+        TestHelper.setStoreFault({ delayMs: 1500, faultPath: "my_content" })
+        answers.clear()
+        answers.target = app.bookController
         click(byName("refreshButton"))
-        tryVerify(function () { return !seen(list) }, patience, "the shelves are hidden")
-        waitForText("Loading book list...")
-        waitForShelves()
-        compare(list.contentX, 0)
-        verify(cover(101) !== null)
-        // The shelf lays out its new covers in its next polish, later on a loaded machine.
-        tryCompare(cover(101), "x", 50)
+        verify(seen(list), "the shelves stay")
+        answers.wait(patience)
+        compare(app.bookController.bookModel.count, 20)
+        verify(seen(list))
+        verify(cover(101) === first, "the same cover item")
     }
 }

@@ -1,14 +1,20 @@
 import QtQuick 2.15
 import QtTest 1.15
 
-// A stored token checked while the store fails or garbles its answer: the user gets Retry and
-// keeps the session, instead of being sent to sign in again.
+// A stored token checked while the store fails or garbles its answer: the start goes on to the
+// shelves and keeps the session, instead of sending the user to sign in again.
 AppTestCase {
     id: testCase
 
     name: "IntroOutage"
 
-    // A failing store or a garbled answer is retried; it does not cost the user a sign-in.
+    SignalSpy {
+        id: failures
+
+        signalName: "checkTokenFailed"
+    }
+
+    // A failing store or a garbled answer does not cost the user a sign-in.
     function test_serverFailureRetries_data() {
         return [
             { tag: "500", fault: { failStatus: 500, faultPath: "3/user" }, text: "(500)" },
@@ -24,12 +30,12 @@ AppTestCase {
         signInAhead()
         TestHelper.setStoreFault(data.fault)
         openApp("en")
-        waitForText(data.text, true)
-        waitForText("Retry")
+        failures.clear()
+        failures.target = app.userController
+        waitSeen("bookList")
+        failures.wait(patience)
+        compare(page().objectName, "homePage")
         verify(!seen(byName("loginPanel")))
-        shot("error-" + data.tag)
-        TestHelper.setStoreFault({})
-        clickText("Retry")
-        waitForHome()
+        verify(app.userController.isTokenExist)
     }
 }

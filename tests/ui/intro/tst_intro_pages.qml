@@ -2,9 +2,10 @@ import QtQuick 2.15
 import QtTest 1.15
 import Styles 1.0
 
-// The page flow of the main window: "Loading..." while a page loads, the home page after a
-// sign-in, a fresh intro page after signing out, with the program's motion and without: the
-// same screens either way; the screenshots in both languages.
+// The page flow of the main window: a stored account's start straight to the home page, built
+// at once; "Loading..." while a later page loads; a fresh intro page after signing out, with
+// the program's motion and without: the same screens either way; the screenshots in both
+// languages.
 AppTestCase {
     id: testCase
 
@@ -46,9 +47,9 @@ AppTestCase {
         updateChecks.target = app.updateController
         updateChecks.clear()
         tryVerify(function () { return page() !== null && app.pageLoader.isTransitioned }, patience)
-        verify(loadingSeen, "Loading... while the intro page loads")
-        verify(!seen(loading))
-        const firstIntro = page()
+        verify(!loadingSeen, "the first page is built at once")
+        compare(page().objectName, "homePage")
+        const firstPage = page()
         waitForHome()
         // With motion the header slides in: a person clicks once the arrival is over.
         tryVerify(function () { return byName("homeContent").opacity === 1 }, patience, "the home page has come in")
@@ -62,8 +63,9 @@ AppTestCase {
         }, patience, "the drawer is open")
         mouseClick(logOut)
         // A new intro page, playing its animation from the start.
-        tryVerify(function () { return page() !== null && page() !== firstIntro && page().controller !== undefined },
+        tryVerify(function () { return page() !== null && page() !== firstPage && page().controller !== undefined },
                   patience)
+        verify(loadingSeen, "Loading... while the intro page loads")
         // It starts over: its machine is at its beginning, not signed in.
         const intro = page()
         verify(["init", "checkToken", "loggedOut"].indexOf(intro.state) >= 0, intro.state)

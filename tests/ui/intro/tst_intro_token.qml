@@ -18,34 +18,49 @@ AppTestCase {
         return parseInt(url.split(":")[2])
     }
 
+    // A stored account goes straight to its shelves, without the intro's welcome; the token
+    // is checked meanwhile and its answer fills the profile.
     function test_validToken() {
         TestHelper.startStore({ code: code })
         signInAhead()
-        // A slow answer, so that the check can be seen.
+        // A slow answer: the shelves do not wait for it.
         TestHelper.setStoreFault({ delayMs: 4000, faultPath: "user" })
         openApp("en")
-        const welcome = waitForText("Welcome")
+        tryVerify(function () { return page() && page().objectName === "homePage" }, patience, "the home page")
+        tryVerify(function () { return seen(byName("bookList")) }, patience, "the shelves")
+        verify(TestHelper.storeReceivedPaths().filter(function (p) { return p.indexOf("user") >= 0 }).length <= 1)
+        verify(!seen(byName("loginPanel")))
+        verify(findText(app.contentItem, "Just a moment") === null)
+        waitForHome()
+    }
+
+    // A signed-out start plays the welcome; after a sign-out in the same run the intro shows
+    // its end at once.
+    function test_welcomeOncePerRun() {
+        TestHelper.startStore({ code: code })
+        openApp("en")
+        waitForLoginPanel()
         verify(seen(byName("iconStream")))
         verify(seen(byName("floral")))
         waitForText("LUMELO")
         compare(byName("versionText").text, "Version " + app.updateController.currentVersion)
         verify(seen(byName("creatorText")))
         shot("intro")
-        waitForText("Just a moment")
-        verify(!seen(byName("loginPanel")))
-        shot("checking")
-        let panelShown = false
-        tryVerify(function () {
-            panelShown = panelShown || seen(byName("loginPanel")) || seen(byName("verifyPanel"))
-            const name = byName("fullName")
-            return name !== null && seen(name) && name.text !== ""
-        }, patience)
-        verify(!panelShown, "no sign-in panel on the way")
+        verify(page().playWelcome)
+        typeInto("mobileBox", mobile)
+        keyClick(Qt.Key_Return)
+        const cell = waitSeen("verifyCode")
+        tryVerify(function () { return findChild(cell, "codeInput").activeFocus }, patience)
+        TestHelper.typeText(cell, TestHelper.storeLastCode())
+        keyClick(Qt.Key_Return)
         waitForHome()
         // The picture was fetched into the data folder for the home page.
         const avatar = UiUtilities.appendPath(UiUtilities.getAppDataLocationPath()[0], "avatar.jpg")
         tryVerify(function () { return UiUtilities.readFile(avatar).length > 0 }, patience, avatar)
-        tryCompare(byName("avatar"), "status", Image.Ready, patience)
+        app.userController.logOut()
+        tryVerify(function () { return page() && page().playWelcome !== undefined }, patience, "a new intro page")
+        verify(!page().playWelcome)
+        waitForLoginPanel()
     }
 
     // A picture that never ends: the user is on the home page at once, with the placeholder,
@@ -86,10 +101,11 @@ AppTestCase {
         signInAhead()
         TestHelper.setStoreFault({ failStatus: data.status, faultPath: "user" })
         openApp("en")
+        // The shelves first, then the rejection ends the session on a new intro page.
         waitForLoginPanel()
         const panel = byName("loginPanel")
         verify(!panel.emailSelected)
-        verify(seen(byName("mobileBox")))
+        tryVerify(function () { return seen(byName("mobileBox")) }, patience, "the mobile box")
         tryVerify(function () { return !seen(byName("tokenViewer")) }, patience, "the check's viewer hidden")
     }
 

@@ -23,7 +23,8 @@ Item {
     property int pageIndex: 0
     property real brightness: mouse.pressed ? 0.2 : 0
     readonly property bool loaded: image.status === Image.Ready
-    readonly property bool failed: image.status === Image.Error
+    // A book without a cover address (none sent, or one refused) shows its name too.
+    readonly property bool failed: image.status === Image.Error || cover.source === ""
 
     signal clicked()
 

@@ -3,7 +3,7 @@ import QtQuick.Controls 2.15 as Controls
 import Styles 1.0
 import QmlComponents 1.0
 
-// The side menu: signing out and asking for an update.
+// The side menu: signing out, asking for an update, removing the copies kept here.
 Controls.Drawer {
     id: drawer
 
@@ -11,6 +11,7 @@ Controls.Drawer {
 
     signal logOutClicked()
     signal checkForUpdateClicked()
+    signal removeCopiesClicked()
 
     width: 250
     edge: rtl ? Qt.RightEdge : Qt.LeftEdge
@@ -38,7 +39,8 @@ Controls.Drawer {
         Repeater {
             model: [
                 { name: "logOutButton", glyph: "\ue023", text: qsTranslate("HomePage", "Log Out") },
-                { name: "checkForUpdateButton", glyph: "\uf021", text: qsTranslate("HomePage", "Check for update") }
+                { name: "checkForUpdateButton", glyph: "\uf021", text: qsTranslate("HomePage", "Check for update") },
+                { name: "removeCopiesButton", glyph: "\uf1f8", text: qsTranslate("HomePage", "Remove this computer's copies") }
             ]
 
             ClickableRectangle {
@@ -50,7 +52,7 @@ Controls.Drawer {
                 hoverColor: Style.activePalette.drawer.btnNormal
                 pressColor: Style.activePalette.drawer.btnPress
                 flashColor: Style.activePalette.drawer.btnFlash
-                onClicked: index === 0 ? drawer.logOutClicked() : drawer.checkForUpdateClicked()
+                onClicked: [drawer.logOutClicked, drawer.checkForUpdateClicked, drawer.removeCopiesClicked][index]()
 
                 Row {
                     anchors {

@@ -1,0 +1,177 @@
+#include "library/KeptLibrary.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QtDebug>
+
+namespace {
+
+const QString Kind = QStringLiteral("lumelo-library");
+
+const QFileDevice::Permissions FolderMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+const QFileDevice::Permissions FileMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+} // namespace
+
+KeptLibrary::KeptLibrary(qint64 userId, const QString& root)
+    : m_userId(userId)
+    , m_root(root)
+{
+}
+
+QString KeptLibrary::defaultRoot()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/library");
+}
+
+QString KeptLibrary::folder() const
+{
+    return m_root + QLatin1Char('/') + QString::number(m_userId);
+}
+
+QString KeptLibrary::booksFolder() const
+{
+    return folder() + QStringLiteral("/books");
+}
+
+QString KeptLibrary::detailsPath(qint64 bookId) const
+{
+    return folder() + QStringLiteral("/details/") + QString::number(bookId) + QStringLiteral(".json");
+}
+
+bool KeptLibrary::hasList() const
+{
+    return isValid() && QFile::exists(folder() + QStringLiteral("/books.json"));
+}
+
+QJsonArray KeptLibrary::loadList(QString* storeBaseUrl) const
+{
+    if (!isValid())
+        return {};
+    return read(folder() + QStringLiteral("/books.json"), QStringLiteral("books"), storeBaseUrl).toArray();
+}
+
+bool KeptLibrary::saveList(const QJsonArray& books, const QString& storeBaseUrl) const
+{
+    return isValid() && write(folder() + QStringLiteral("/books.json"), QStringLiteral("books"), books, storeBaseUrl);
+}
+
+QJsonValue KeptLibrary::loadDetails(qint64 bookId, QString* storeBaseUrl) const
+{
+    if (!isValid())
+        return QJsonValue(QJsonValue::Undefined);
+    const QJsonValue details = read(detailsPath(bookId), QStringLiteral("details"), storeBaseUrl);
+    return details.isObject() ? details : QJsonValue(QJsonValue::Undefined);
+}
+
+bool KeptLibrary::saveDetails(qint64 bookId, const QJsonValue& details, const QString& storeBaseUrl) const
+{
+    return isValid() && write(detailsPath(bookId), QStringLiteral("details"), details, storeBaseUrl);
+}
+
+void KeptLibrary::keepDetailsOnly(const QList<qint64>& bookIds) const
+{
+    if (!isValid())
+        return;
+    QDir details(folder() + QStringLiteral("/details"));
+    const QStringList names = details.entryList({QStringLiteral("*.json")}, QDir::Files);
+    for (const QString& name : names) {
+        bool ok = false;
+        const qint64 id = name.chopped(5).toLongLong(&ok);
+        if (!ok || !bookIds.contains(id))
+            details.remove(name);
+    }
+}
+
+bool KeptLibrary::removeAll() const
+{
+    if (!isValid())
+        return false;
+    QDir dir(folder());
+    if (!dir.exists())
+        return true;
+    if (!dir.removeRecursively()) {
+        qWarning() << "could not remove the kept library [KL-RM]" << dir.path();
+        return false;
+    }
+    return true;
+}
+
+QJsonValue KeptLibrary::read(const QString& path, const QString& key, QString* storeBaseUrl) const
+{
+    QFile file(path);
+    if (!file.exists())
+        return QJsonValue(QJsonValue::Undefined);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning() << "kept library file not readable, ignored [KL-R1]" << path;
+        return QJsonValue(QJsonValue::Undefined);
+    }
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonObject object = document.object();
+    if (error.error != QJsonParseError::NoError || !document.isObject() || object.value(QStringLiteral("kind")) != Kind) {
+        qWarning() << "kept library file is damaged, ignored until the store answers [KL-R2]" << path;
+        return QJsonValue(QJsonValue::Undefined);
+    }
+    const int version = object.value(QStringLiteral("version")).toInt();
+    if (version != Version) {
+        qWarning() << "kept library file of version" << version << "ignored [KL-R3]" << path;
+        return QJsonValue(QJsonValue::Undefined);
+    }
+    // A file moved between accounts' folders is not theirs.
+    if (object.value(QStringLiteral("user")).toVariant().toLongLong() != m_userId) {
+        qWarning() << "kept library file of another account, ignored [KL-R4]" << path;
+        return QJsonValue(QJsonValue::Undefined);
+    }
+    if (storeBaseUrl)
+        *storeBaseUrl = object.value(QStringLiteral("store")).toString();
+    return object.value(key);
+}
+
+bool KeptLibrary::makeFolder(const QString& path) const
+{
+    // Every folder from the root down is the user's alone.
+    const QString relative = QDir(m_root).relativeFilePath(path);
+    QString at = m_root;
+    if (!QDir().mkpath(at))
+        return false;
+    QFile::setPermissions(at, FolderMode);
+    for (const QString& part : relative.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        at += QLatin1Char('/') + part;
+        if (!QDir().mkpath(at))
+            return false;
+        QFile::setPermissions(at, FolderMode);
+    }
+    return true;
+}
+
+bool KeptLibrary::write(const QString& path, const QString& key, const QJsonValue& value,
+                        const QString& storeBaseUrl) const
+{
+    if (!makeFolder(QFileInfo(path).path())) {
+        qWarning() << "no folder for the kept library [KL-W1]" << path;
+        return false;
+    }
+    const QJsonObject object{{QStringLiteral("kind"), Kind},
+                             {QStringLiteral("version"), Version},
+                             {QStringLiteral("user"), QString::number(m_userId)},
+                             {QStringLiteral("store"), storeBaseUrl},
+                             {key, value}};
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        qWarning() << "kept library file not writable [KL-W2]" << path << file.errorString();
+        return false;
+    }
+    file.setPermissions(FileMode);
+    file.write(QJsonDocument(object).toJson(QJsonDocument::Compact));
+    if (!file.commit()) {
+        qWarning() << "kept library file not written [KL-W3]" << path << file.errorString();
+        return false;
+    }
+    QFile::setPermissions(path, FileMode);
+    return true;
+}
