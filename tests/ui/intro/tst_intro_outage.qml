@@ -29,11 +29,13 @@ AppTestCase {
         TestHelper.startStore({ code: code })
         signInAhead()
         TestHelper.setStoreFault(data.fault)
-        openApp("en")
         failures.clear()
-        failures.target = app.userController
+        // Watched from the window's creation: a start straight to the shelves checks the token
+        // at once, and a quick failure can come before openApp returns.
+        openApp("en", function (created) { failures.target = created.userController })
         waitSeen("bookList")
-        failures.wait(patience)
+        if (failures.count === 0)
+            failures.wait(patience)
         compare(page().objectName, "homePage")
         verify(!seen(byName("loginPanel")))
         verify(app.userController.isTokenExist)
