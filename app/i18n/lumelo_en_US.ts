@@ -460,6 +460,14 @@ Refer to the mobile version of the book reader</translation>
 <context>
     <name>Reader</name>
     <message>
+        <source>Full screen</source>
+        <translation>Full screen</translation>
+    </message>
+    <message>
+        <source>Leave full screen</source>
+        <translation>Leave full screen</translation>
+    </message>
+    <message>
         <source>Loading...</source>
         <translation>Loading...</translation>
     </message>
@@ -475,6 +483,18 @@ Refer to the mobile version of the book reader</translation>
 <context>
     <name>ReaderBase</name>
     <message>
+        <source>Normal paper</source>
+        <translation>Normal paper</translation>
+    </message>
+    <message>
+        <source>Sepia paper</source>
+        <translation>Sepia paper</translation>
+    </message>
+    <message>
+        <source>Night paper</source>
+        <translation>Night paper</translation>
+    </message>
+    <message>
         <source>This book can&apos;t be opened: %1</source>
         <translation>This book can&apos;t be opened: %1</translation>
     </message>
@@ -489,6 +509,14 @@ Refer to the mobile version of the book reader</translation>
 </context>
 <context>
     <name>ReaderM2</name>
+    <message>
+        <source>Full screen</source>
+        <translation>Full screen</translation>
+    </message>
+    <message>
+        <source>Leave full screen</source>
+        <translation>Leave full screen</translation>
+    </message>
     <message>
         <source>Retry</source>
         <translation>Retry</translation>

@@ -460,6 +460,14 @@ Contact us with following bridges</source>
 <context>
     <name>Reader</name>
     <message>
+        <source>Full screen</source>
+        <translation>تمام‌صفحه</translation>
+    </message>
+    <message>
+        <source>Leave full screen</source>
+        <translation>خروج از تمام‌صفحه</translation>
+    </message>
+    <message>
         <source>Loading...</source>
         <translation>در حال بارگذاری...</translation>
     </message>
@@ -475,6 +483,18 @@ Contact us with following bridges</source>
 <context>
     <name>ReaderBase</name>
     <message>
+        <source>Normal paper</source>
+        <translation>کاغذ سفید</translation>
+    </message>
+    <message>
+        <source>Sepia paper</source>
+        <translation>کاغذ کاهی</translation>
+    </message>
+    <message>
+        <source>Night paper</source>
+        <translation>کاغذ شب</translation>
+    </message>
+    <message>
         <source>This book can&apos;t be opened: %1</source>
         <translation>این کتاب باز نمی‌شود: %1</translation>
     </message>
@@ -489,6 +509,14 @@ Contact us with following bridges</source>
 </context>
 <context>
     <name>ReaderM2</name>
+    <message>
+        <source>Full screen</source>
+        <translation>تمام‌صفحه</translation>
+    </message>
+    <message>
+        <source>Leave full screen</source>
+        <translation>خروج از تمام‌صفحه</translation>
+    </message>
     <message>
         <source>Retry</source>
         <translation>تلاش دوباره</translation>

@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Window 2.15
 import QtQml.StateMachine 1.15 as DSM
+import Qt.labs.settings 1.1
 import lumelo.controllers 1.0
 import QmlComponents 1.0
 import QmlComponents.Composed 1.0 as Composed
@@ -66,9 +67,17 @@ ApplicationWindow {
     }
 
     Component.onCompleted: {
-        x = Screen.width / 2 - width / 2
-        y = Screen.height / 2 - height / 2
-        if (startMaximized)
+        if (keptWindow.onAScreen()) {
+            x = keptWindow.left
+            y = keptWindow.top
+            width = keptWindow.width
+            height = keptWindow.height
+        } else {
+            x = Screen.width / 2 - width / 2
+            y = Screen.height / 2 - height / 2
+        }
+        // Maximised, as on a first start, unless the window was left unmaximised.
+        if (startMaximized && (!keptWindow.known || keptWindow.maximized))
             showMaximized()
         else
             show()
@@ -122,6 +131,54 @@ ApplicationWindow {
                 window.openLocalBook(drop.urls[0])
             }
         }
+    }
+    onClosing: keptWindow.take()
+
+    // The window's size and place when it closed, for the next start.
+    Settings {
+        id: keptWindow
+
+        property bool known: false
+        property int left: 0
+        property int top: 0
+        property int width: 0
+        property int height: 0
+        property bool maximized: false
+
+        // Within the screens present now: one gone since would leave the window out of reach.
+        function onAScreen() {
+            if (!known || width < 200 || height < 150)
+                return false
+            const screens = Qt.application.screens
+            for (let i = 0; i < screens.length; ++i) {
+                const s = screens[i]
+                if (left + 50 <= s.virtualX + s.width && left + width - 50 >= s.virtualX
+                        && top >= s.virtualY - 10 && top + 40 <= s.virtualY + s.height)
+                    return true
+            }
+            return false
+        }
+
+        function take() {
+            const v = window.visibility
+            if (v === Window.Windowed) {
+                left = window.x
+                top = window.y
+                width = window.width
+                height = window.height
+            }
+            // Full screen is left as the state before it.
+            maximized = v === Window.Maximized || (v === Window.FullScreen && maximized)
+            known = true
+            // At once: the properties alone are written a while later, after a next start
+            // in the same run may have read them.
+            const names = ["known", "left", "top", "width", "height", "maximized"]
+            for (let i = 0; i < names.length; ++i)
+                setValue(names[i], keptWindow[names[i]])
+            sync()
+        }
+
+        category: "window"
     }
 
     Composed.WaitingIndicator {

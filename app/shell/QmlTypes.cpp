@@ -12,6 +12,7 @@
 #include "library/BookController.h"
 #include "library/BookModel.h"
 #include "library/LocalBooks.h"
+#include "library/ReaderPreferences.h"
 #include "library/ReadingPosition.h"
 #include "reader/BookSession.h"
 #include "ui/AppController.h"
@@ -64,6 +65,7 @@ void QmlTypes::registerAll()
     qmlRegisterType<InvolvedPerson>(Models, 1, 0, "InvolvedPerson");
     qmlRegisterType<BookModel>(Models, 1, 0, "BookModel");
     qmlRegisterType<UpdateController>(Controllers, 1, 0, "UpdateController");
+    qmlRegisterType<ReaderPreferences>(Controllers, 1, 0, "ReaderPreferences");
     qmlRegisterType<ReadingPosition>(Controllers, 1, 0, "ReadingPosition");
     qmlRegisterType<BookSession>(Controllers, 1, 0, "BookSession");
     qmlRegisterSingletonType<LocalBooks>(Controllers, 1, 0, "LocalBooks", [](QQmlEngine*, QJSEngine*) -> QObject* {

@@ -511,6 +511,16 @@ void Document::loadFont(const QString& font)
     post([worker = m_worker, font] { worker->loadFont(font); });
 }
 
+void Document::setPaper(int paper)
+{
+    if (paper < 0 || paper > 2 || paper == m_paper)
+        return;
+    m_paper = paper;
+    for (Page* page : qAsConst(m_pages))
+        page->setPaper(paper);
+    emit paperChanged();
+}
+
 Page* Document::getPage(int n) const
 {
     return n >= 0 && n < m_pages.size() ? m_pages.at(n) : nullptr;
@@ -577,8 +587,10 @@ bool Document::takePages(const QVector<folion::Page*>& enginePages)
     const QVector<Page*> old = m_pages;
     m_pages.clear();
     m_pages.reserve(enginePages.size());
-    for (folion::Page* enginePage : enginePages)
+    for (folion::Page* enginePage : enginePages) {
         m_pages.append(new Page(enginePage, m_cache, this));
+        m_pages.last()->setPaper(m_paper);
+    }
     if (!old.isEmpty() || !m_pages.isEmpty())
         emit pagesChanged();
     Page::deleteAll(old);

@@ -62,6 +62,8 @@ class Document : public QObject, public QQmlParserStatus
     // What tells this book file from any other (path, size and time of a local file; address,
     // size and version of a remote one). With it, each layout's page counts are kept in the
     // cache folder, and the book reopens at a kept layout without laying it out; empty: none.
+    // PaperTone::Paper of the page images: 0 normal, 1 sepia, 2 night.
+    Q_PROPERTY(int paper READ paper WRITE setPaper NOTIFY paperChanged)
     Q_PROPERTY(QString bookIdentity READ bookIdentity WRITE setBookIdentity NOTIFY bookIdentityChanged)
     // A book session (a QObject with the BookRoad interface): the document shows its book,
     // read from its content device by its engine; `source` and `mime` follow it. Null: none.
@@ -114,6 +116,8 @@ public:
     void componentComplete() override;
 
     RenderCache* renderCache() const { return m_cache; }
+    int paper() const { return m_paper; }
+    void setPaper(int paper);
     // Lives on the document thread: for tests and benchmarks that know nothing runs there.
     folion::Folion* engine() const;
 
@@ -156,6 +160,7 @@ signals:
     void directionChanged();
     void bookIdentityChanged();
     void sessionChanged();
+    void paperChanged();
     void documentLoaded(const QString& identifier);
     void loadingFailed(const QString& identifier, const common::Error& err);
     // First thing in the destructor: whoever works on the engine lets go of it.
@@ -199,6 +204,7 @@ private:
     QString m_announceTitle;
     QVector<int> m_chapterPages;        // pages of each chapter at the current layout
     RenderCache* m_cache = nullptr;     // owned
+    int m_paper = 0;
     ToCModel* m_ownModel = nullptr;     // child
     QPointer<ToCModel> m_tocModel;
     QVector<Page*> m_pages; // owned (children)

@@ -1,5 +1,6 @@
 #include "Page.h"
 
+#include "PaperTone.h"
 #include "RenderCache.h"
 #include "RenderRequest.h"
 #include "RenderWatcher.h"
@@ -18,12 +19,16 @@ namespace {
 using Result = QSharedPointer<folion::RenderResult>;
 
 // Runs on a pool thread. A failed render is an empty result: it never reaches the cache.
-Result renderOnPool(folion::Page* page, QSize size, float scale, float devicePixelRatio)
+Result renderOnPool(folion::Page* page, QSize size, float scale, float devicePixelRatio, int paper)
 {
     common::Error error;
     Result result = page->render(size, scale, devicePixelRatio, folion::Page::Raster, &error);
-    if (error.isError())
+    if (error.isError()) {
         qCritical().noquote() << QStringLiteral("can not render page (7719310): %1").arg(error.message());
+        return Result();
+    }
+    if (result && paper != PaperTone::Normal)
+        PaperTone::apply(result->image, paper);
     return result;
 }
 
@@ -187,6 +192,14 @@ void Page::takeDefaultSize()
     }
 }
 
+void Page::setPaper(int paper)
+{
+    if (paper == m_paper)
+        return;
+    m_paper = paper;
+    emit paperChanged();
+}
+
 RenderWatcher* Page::requestRender(const QSize& size, float scale, float devicePixelRatio, bool thumbnail)
 {
     if (!m_enginePage || !m_cache)
@@ -196,6 +209,7 @@ RenderWatcher* Page::requestRender(const QSize& size, float scale, float deviceP
     key.scale = scale;
     key.size = size;
     key.pageNumber = m_number;
+    key.paper = m_paper;
     key.thumbnail = thumbnail;
     m_cache->reserve(m_enginePage->workerBytes());
     auto* request = new RenderRequest(key, this);
@@ -229,7 +243,7 @@ void Page::startFirst()
     m_watcher = new QFutureWatcher<Result>(this);
     connect(m_watcher, &QFutureWatcher<Result>::finished, this, &Page::renderFinished);
     m_watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), renderOnPool, m_enginePage, key.size,
-                                           key.scale, key.devicePixelRatio));
+                                           key.scale, key.devicePixelRatio, key.paper));
     emit request->started();
 }
 

@@ -56,6 +56,9 @@ public:
 
     QSize defaultSize() const { return m_defaultSize; }
     int number() const { return m_number; }
+    // The paper its images are toned for (PaperTone::Paper); set by the document.
+    int paper() const { return m_paper; }
+    void setPaper(int paper);
     QString selectedText() const { return m_selectedText; }
     bool isContentLoaded() const;
     // The page's links once its content is loaded (page units from its top left corner).
@@ -94,6 +97,7 @@ public slots:
 
 signals:
     void defaultSizeChanged();
+    void paperChanged();
     void numberChanged();
     void selectedTextChanged();
     void loadingContentSucceed();
@@ -125,6 +129,7 @@ private:
     QFutureWatcher<QSharedPointer<folion::RenderResult>>* m_watcher = nullptr;
     QList<RenderRequest*> m_queue; // owned (children); the first one is running when !m_idle
     int m_number = -1;
+    int m_paper = 0;
     QSize m_defaultSize{400, 500};
     QString m_selectedText;
     int m_tasksStarted = 0;

@@ -122,6 +122,8 @@ void PageViewBase::setPage(Page* page)
 
     if (page) {
         m_pageDestroyed = connect(page, &QObject::destroyed, this, &PageViewBase::onPageDestroyed);
+        // The old image stays until the one on the new paper comes.
+        connect(page, &Page::paperChanged, this, [this] { renderSoon(); });
         applyImplicitSize();
         if (page->isContentLoaded()) {
             emit pageLoaded();

@@ -9,6 +9,7 @@ namespace folionqml {
 // pool thread that renders it.
 struct RenderKey
 {
+    int paper = 0; // PaperTone::Paper: a toned image is another image
     float devicePixelRatio = 1.0f;
     float scale = 1.0f;
     QSize size;
@@ -17,7 +18,7 @@ struct RenderKey
 
     bool operator==(const RenderKey& other) const
     {
-        return devicePixelRatio == other.devicePixelRatio && scale == other.scale && size == other.size
+        return paper == other.paper && devicePixelRatio == other.devicePixelRatio && scale == other.scale && size == other.size
             && pageNumber == other.pageNumber && thumbnail == other.thumbnail;
     }
     bool operator!=(const RenderKey& other) const { return !(*this == other); }
@@ -26,6 +27,7 @@ struct RenderKey
 inline uint qHash(const RenderKey& key, uint seed = 0)
 {
     QtPrivate::QHashCombine hash;
+    seed = hash(seed, key.paper);
     seed = hash(seed, key.devicePixelRatio);
     seed = hash(seed, key.scale);
     seed = hash(seed, key.size.width());

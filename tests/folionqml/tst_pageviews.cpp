@@ -2,6 +2,7 @@
 #include "GlDriverPin.h"
 #include "HighlightGeometry.h"
 #include "Page.h"
+#include "PaperTone.h"
 #include "PageView.h"
 #include "RenderCache.h"
 #include "RenderRequest.h"
@@ -11,6 +12,7 @@
 #include <testsupport/TempFiles.h>
 
 #include <QFile>
+#include <QPainter>
 #include <QQuickWindow>
 #include <QtTest>
 
@@ -110,6 +112,69 @@ private slots:
         std::unique_ptr<RenderWatcher> third(page->requestRender(QSize(612, 792), 1.0f, 2.0f));
         QVERIFY(!third->cachedResult());
         QCOMPARE(page->tasksStarted(), 2);
+    }
+
+    // Night and sepia are toned where the page is rendered, each an image of its own in the
+    // cache; night keeps the hue of a red figure, which a plain negative would turn cyan.
+    void paperTones()
+    {
+        Book book("latin.pdf");
+        QVERIFY(book.ok());
+        Page* page = book.doc->getPage(0);
+        QVERIFY(loadContent(page));
+        auto render = [page](int paper) {
+            page->setPaper(paper);
+            std::unique_ptr<RenderWatcher> watcher(page->requestRender(QSize(612, 792), 1.0f, 1.0f));
+            if (!watcher)
+                return QImage();
+            if (!watcher->cachedResult()) {
+                QSignalSpy finished(watcher.get(), &RenderWatcher::finished);
+                if (!finished.wait(20000))
+                    return QImage();
+                return *finished.first().first().value<folion::RenderResult>().image;
+            }
+            return *watcher->cachedResult()->image;
+        };
+        const QImage drawn = render(folionqml::PaperTone::Normal);
+        // White paper is the window behind a page drawn with transparency.
+        QImage normal(drawn.size(), QImage::Format_RGB32);
+        normal.fill(Qt::white);
+        QPainter(&normal).drawImage(0, 0, drawn);
+        const QImage night = render(folionqml::PaperTone::Night);
+        const QImage sepia = render(folionqml::PaperTone::Sepia);
+        QVERIFY(!normal.isNull() && !night.isNull() && !sepia.isNull());
+        QCOMPARE(page->tasksStarted(), 3);
+        QCOMPARE(book.doc->renderCache()->count(), 3);
+
+        // The darkest text pixel of the body, away from the figures.
+        QPoint ink;
+        int darkest = 256;
+        for (int y = 200; y < 500; ++y)
+            for (int x = 72; x < 380; ++x)
+                if (qGray(normal.pixel(x, y)) < darkest) {
+                    darkest = qGray(normal.pixel(x, y));
+                    ink = QPoint(x, y);
+                }
+        QVERIFY(darkest < 100);
+        const QPoint margin(5, 5);
+        QCOMPARE(QColor(normal.pixel(margin)), QColor(Qt::white));
+        QVERIFY(qGray(night.pixel(ink)) > qGray(night.pixel(margin)) + 100);
+        QVERIFY(qAbs(qGray(night.pixel(margin)) - qGray(folionqml::PaperTone::paperColor(folionqml::PaperTone::Night).rgb())) <= 2);
+
+        const QPoint figure(226, 792 - 130);
+        const QColor red = normal.pixelColor(figure), nightRed = night.pixelColor(figure);
+        QVERIFY2(red.hsvHue() >= 0 && red.saturation() > 150, qPrintable(red.name()));
+        QVERIFY2(nightRed.saturation() > 60, qPrintable(nightRed.name()));
+        const int turn = qAbs(red.hsvHue() - nightRed.hsvHue()) % 360;
+        QVERIFY2(qMin(turn, 360 - turn) <= 20, qPrintable(nightRed.name()));
+
+        QCOMPARE(QColor(sepia.pixel(margin)), folionqml::PaperTone::paperColor(folionqml::PaperTone::Sepia));
+        QVERIFY(qGray(sepia.pixel(ink)) < 100);
+        QCOMPARE(QColor(sepia.pixel(ink)).hsvHue() / 20, folionqml::PaperTone::inkColor(folionqml::PaperTone::Sepia).hsvHue() / 20);
+
+        // Back on white paper: from the cache, no new task.
+        QCOMPARE(render(folionqml::PaperTone::Normal), drawn);
+        QCOMPARE(page->tasksStarted(), 3);
     }
 
     // A view that goes away before its render started withdraws it.

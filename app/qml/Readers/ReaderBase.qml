@@ -1,9 +1,11 @@
 import QtQuick 2.15
+import QtQuick.Window 2.15
 import QmlComponents 1.0
 import QmlComponents.Composed 1.0 as Composed
 import Styles 1.0
 import orvane.folion.qmlcomponents 1.0
 import JsUtilities 1.0
+import lumelo.controllers 1.0
 
 // The frame of both readers: the book's Document, the loading dialog that covers the reader
 // until the book is open, and the sliding table of contents over the content.
@@ -31,6 +33,15 @@ FocusScope {
     readonly property bool popupOpen: goToPanel.visible || bookPopup.visible
     // Pages the reader counts (the go-to-page field's range).
     property int readerPageCount: 0
+    // The paper the user reads on (0 normal, 1 sepia, 2 night), the same in every book, and
+    // the colours the reader's own parts take from it.
+    readonly property alias preferences: preferences
+    readonly property int paper: preferences.paper
+    readonly property color paperColor: ["#ffffff", "#f4ecd8", "#1b1b1b"][paper]
+    readonly property color inkColor: ["#000000", "#4a3422", "#dfdfdf"][paper]
+    readonly property color linkColor: ["#1a4fb0", "#7a3b12", "#8ab4f8"][paper]
+    readonly property color surroundColor: ["#e8e8e8", "#e2d6bc", "#161618"][paper]
+    readonly property var paperNames: [qsTr("Normal paper"), qsTr("Sepia paper"), qsTr("Night paper")]
     // The reader's place now, for Back and Forward: a function the reader sets.
     property var currentPlace: function () { return null }
     // Places left by following a link (Back) and left by Back (Forward).
@@ -109,7 +120,11 @@ FocusScope {
     function commonKey(event) {
         const ctrl = (event.modifiers & Qt.ControlModifier) !== 0
         const alt = (event.modifiers & Qt.AltModifier) !== 0
-        if (ctrl && event.key === Qt.Key_G) {
+        if (event.key === Qt.Key_F11) {
+            toggleFullScreen()
+        } else if (event.key === Qt.Key_Escape && fullScreen) {
+            toggleFullScreen()
+        } else if (ctrl && event.key === Qt.Key_G) {
             openGoTo()
         } else if (ctrl && event.key === Qt.Key_W) {
             exit()
@@ -138,15 +153,66 @@ FocusScope {
                                  : qsTr("This book can't be opened.")
     }
 
+    // Full screen: the window fills its screen; the bars hide while the pointer rests.
+    readonly property bool fullScreen: Window.window !== null && Window.window.visibility === Window.FullScreen
+    readonly property bool barsShown: !fullScreen || barsTimer.running
+
+    function toggleFullScreen() {
+        const w = Window.window
+        if (!w)
+            return
+        if (fullScreen) {
+            w.visibility = fullScreenState.before
+        } else {
+            fullScreenState.before = w.visibility === Window.Maximized ? Window.Maximized : Window.Windowed
+            w.visibility = Window.FullScreen
+            barsTimer.restart()
+        }
+    }
+
+    function cyclePaper() {
+        preferences.paper = (paper + 1) % 3
+    }
+
     state: "hide"
     // A failed or endless load must never trap the user.
-    Keys.onEscapePressed: tocShown ? hideToC() : exit()
+    Keys.onEscapePressed: fullScreen ? toggleFullScreen() : tocShown ? hideToC() : exit()
+
+    QtObject {
+        id: fullScreenState
+
+        property int before: Window.Windowed
+    }
+
+    Timer {
+        id: barsTimer
+
+        interval: Style.motion.barsIdle
+    }
+
+    // Any movement of the pointer brings the bars back. A passive handler over everything:
+    // hover and clicks still reach the items under it.
+    Item {
+        anchors.fill: parent
+        z: 1000
+        visible: base.fullScreen
+
+        HoverHandler {
+            onPointChanged: barsTimer.restart()
+        }
+    }
 
     QtObject {
         id: d
 
         // The link whose target was asked for last; older answers are dropped.
         property string pendingUri
+    }
+
+    ReaderPreferences {
+        id: preferences
+
+        userId: base.place ? base.place.userId : 0
     }
 
     Document {

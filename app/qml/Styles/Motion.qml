@@ -49,6 +49,7 @@ QtObject {
     readonly property int patience: 250                   // work quicker than this shows no waiting sign
     readonly property int typingPause: 300                // the reader's search follows typing after this pause
     readonly property int searchPause: 500                // the library's search box fires after this pause
+    readonly property int barsIdle: 2000                  // full screen: the readers' bars hide once the pointer rests this long
     readonly property int autoClick: 3000                 // a self-clicking button's time to be read
     readonly property int adviceShown: 7000               // the feedback advice closes itself after this
     readonly property int firstUpdateCheck: 10000         // from the window's start to the first update check

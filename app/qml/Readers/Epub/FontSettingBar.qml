@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15 as Controls
 import QmlComponents 1.0
+import Readers 1.0
 import Styles 1.0
 
 // The font settings: the body text size, bound both ways to the reader's settings, so that a
@@ -10,6 +11,8 @@ SettingBar {
 
     // Persian digits in the picker.
     property bool rtl: false
+    // The reader whose paper the bar chooses.
+    property Item reader
     readonly property alias sizePicker: sizePicker
 
     signal familyChosen(string family)
@@ -38,6 +41,12 @@ SettingBar {
             value: PrototypeController.bodyTextSize
             onValueModified: PrototypeController.bodyTextSize = value
         }
+    }
+
+    PaperChooser {
+        objectName: "paperChooser"
+        anchors.verticalCenter: parent.verticalCenter
+        reader: fontBar.reader
     }
 
     Controls.ComboBox {

@@ -10,6 +10,7 @@ Rectangle {
 
     property var page: null
     property SearchModel search: null
+    property color paperColor: "white"
     property color hitColor: "#5555ff00"
     property color currentHitColor: "#aaff8c00"
     property real leftMargin: 0
@@ -31,7 +32,7 @@ Rectangle {
     // A click on a link of the page: { uri, external }.
     signal linkClicked(var link)
 
-    color: "white"
+    color: paperColor
     opacity: page ? 1 : 0
     state: "loading"
 

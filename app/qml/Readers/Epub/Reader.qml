@@ -135,9 +135,9 @@ ReaderBase {
     // The stylesheet for the current settings and the book's direction.
     function cssText() {
         return Scripts.loadCssTemplate(UiUtilities.readFile, PrototypeController.cssSource,
-                                       d.cssTextSize, Style.activePalette.black,
+                                       d.cssTextSize, reader.paper === 0 ? Style.activePalette.black : reader.inkColor,
                                        Scripts.bookFamilies(PrototypeController.fontFamily, bookRtl),
-                                       bookRtl, EpubFontFiles.folder)
+                                       bookRtl, EpubFontFiles.folder, reader.linkColor)
     }
 
     focus: true
@@ -334,7 +334,7 @@ ReaderBase {
         id: paper
 
         anchors.fill: parent
-        color: Style.activePalette.reader.paperBg
+        color: reader.paper === 0 ? Style.activePalette.reader.paperBg : reader.paperColor
     }
 
     // A tap on the pages closes the font settings.
@@ -358,6 +358,7 @@ ReaderBase {
             width: pageLoader.width
             height: pageLoader.height
             bookRtl: reader.bookRtl
+            paperColor: reader.paperColor
             search: searchModel
             uiRtl: reader.uiRtl
             onTocClicked: reader.showToC()
@@ -447,6 +448,7 @@ ReaderBase {
         id: bottomMenu
 
         objectName: "bottomMenu"
+        visible: reader.barsShown || fontToggle.checked || searchBar.visible
         x: parent.width / 2 + reader.sideTextMargin
         width: parent.width / 2 - 2 * reader.sideTextMargin
         anchors {
@@ -494,6 +496,22 @@ ReaderBase {
                 buttonPalette: Style.activePalette.reader
                 visible: !searchBar.visible
                 onClicked: reader.openSearch()
+            }
+            IconButton {
+                objectName: "fullScreenButton"
+                anchors {
+                    left: searchToggle.right
+                    leftMargin: 4
+                }
+                icon: reader.fullScreen ? "\uf066" : "\uf0b2"
+                iconSize: 20
+                horizontalPadding: 8
+                verticalPadding: 8
+                radius: 13
+                buttonPalette: Style.activePalette.reader
+                visible: !searchBar.visible
+                Accessible.name: reader.fullScreen ? qsTr("Leave full screen") : qsTr("Full screen")
+                onClicked: reader.toggleFullScreen()
             }
             SearchBar {
                 id: searchBar
@@ -565,6 +583,7 @@ ReaderBase {
             id: fontBar
 
             objectName: "fontSettingBar"
+            reader: reader
             width: parent.width
             expanded: fontToggle.checked
             rtl: reader.uiRtl

@@ -22,6 +22,7 @@ Row {
     property string sectionTitle
     // Numbers of a right-to-left book are written with Persian digits.
     property bool bookRtl: false
+    property color paperColor: "white"
     readonly property int sideMargin: 96
     readonly property int pagesMargin: 60
     readonly property int verticalMargin: 96
@@ -65,6 +66,7 @@ Row {
         id: leftHalf
 
         objectName: "leftHalf"
+        paperColor: twoPage.paperColor
         width: twoPage.width / 2
         height: twoPage.height
         page: twoPage.leftPage
@@ -100,6 +102,7 @@ Row {
         id: rightHalf
 
         objectName: "rightHalf"
+        paperColor: twoPage.paperColor
         width: twoPage.width / 2
         height: twoPage.height
         page: twoPage.rightPage

@@ -6,7 +6,7 @@
 // font size, text colour, font families, then the book's direction ("rtl" or "ltr"), the
 // alignment that goes with it, and the folder of the reader's font files. readFile is the UI
 // utilities' reader (passed in: a library script sees no context objects).
-function loadCssTemplate(readFile, path, bodyFontSize, bodyColor, bodyFontFamily, rtl, fontFolder) {
+function loadCssTemplate(readFile, path, bodyFontSize, bodyColor, bodyFontFamily, rtl, fontFolder, linkColor) {
     return readFile(path)
         .arg(bodyFontSize)
         .arg(bodyColor)
@@ -14,6 +14,7 @@ function loadCssTemplate(readFile, path, bodyFontSize, bodyColor, bodyFontFamily
         .arg(rtl ? "rtl" : "ltr")
         .arg(rtl ? "right" : "left")
         .arg(fontFolder)
+        .arg(linkColor || "#1a4fb0")
 }
 
 // The families put into the stylesheet: Persian text is set in Vazirmatn, first in a

@@ -133,6 +133,7 @@ ReaderBase {
 
     focus: true
     readerPageCount: pageCount
+    doc.paper: paper
     currentPlace: function () { return { page: doc.currentPageNo, share: mainList.shareAtMiddle } }
     onGoToChosen: goToPage(index)
     onPlaceRestored: showPlace(place.page, place.share, 0.5)
@@ -351,7 +352,7 @@ ReaderBase {
             }
             width: reader.thumbnailsShown ? d.thumbnailWidth : 0
             visible: reader.thumbnailsShown
-            color: Qt.darker(Style.activePalette.patternOnBack, 1.07)
+            color: reader.paper === 0 ? Qt.darker(Style.activePalette.patternOnBack, 1.07) : reader.surroundColor
 
             ThumnailView {
                 id: thumbnails
@@ -552,7 +553,7 @@ ReaderBase {
                     Rectangle {
                         anchors.fill: view
                         z: -1
-                        color: "white"
+                        color: reader.paperColor
                     }
                     PageView {
                         id: view
@@ -746,6 +747,7 @@ ReaderBase {
         readonly property PDFReaderPalette barPalette: Style.activePalette.pdfReader
 
         objectName: "pdfToolBar"
+        visible: reader.barsShown || searchBar.visible
         height: barRow.implicitHeight
         radius: height / 2
         anchors {
@@ -810,6 +812,18 @@ ReaderBase {
                 color: toolBar.barPalette.barSeparator
             }
             ToolBarButton {
+                objectName: "fullScreenButton"
+                icon: reader.fullScreen ? "\uf066" : "\uf0b2"
+                Accessible.name: reader.fullScreen ? qsTr("Leave full screen") : qsTr("Full screen")
+                onClicked: reader.toggleFullScreen()
+            }
+            ToolBarButton {
+                objectName: "paperButton"
+                icon: ["\uf15b", "\uf02d", "\uf186"][reader.paper]
+                Accessible.name: reader.paperNames[reader.paper]
+                onClicked: reader.cyclePaper()
+            }
+            ToolBarButton {
                 objectName: "tocButton"
                 icon: "\uf03a"
                 Accessible.name: qsTr("Table of Content")
@@ -838,7 +852,7 @@ ReaderBase {
 
                 objectName: "bookTitle"
                 anchors.verticalCenter: parent.verticalCenter
-                width: Math.max(0, barRow.width - barRow.leftPadding - barRow.rightPadding - 7 * exitButton.width - 2
+                width: Math.max(0, barRow.width - barRow.leftPadding - barRow.rightPadding - 9 * exitButton.width - 2
                                    - (backButton.visible ? backButton.width : 0) - (forwardButton.visible ? forwardButton.width : 0)
                                    - (searchBar.visible ? searchBar.width : searchButton.width))
                 leftPadding: 10

@@ -1,0 +1,181 @@
+import QtQuick 2.15
+import QtTest 1.15
+import lumelo.controllers 1.0
+import QLocale 2.15
+import QtQuick.Window 2.15
+
+// Reading comfort in both readers: the papers as a person chooses them (the PDF tool bar,
+// the EPUB font settings), each user keeping their own; full screen; screenshots.
+ReaderTestCase {
+    id: testCase
+
+    name: "ReaderComfort"
+
+    readonly property var paperColors: ["#ffffff", "#f4ecd8", "#1b1b1b"]
+
+    AppController {
+        id: app
+    }
+
+    function cleanup() {
+        if (testCase.Window.window.visibility === Window.FullScreen)
+            testCase.Window.window.visibility = Window.Windowed
+        closeReader()
+        app.language = QLocaleLanguage.English
+    }
+
+    function openPdf(userId, properties) {
+        const initial = { userId: userId }
+        for (const key in properties)
+            initial[key] = properties[key]
+        openReader(files.fileUrl(files.fixture("latin.pdf")), initial)
+        waitForPage(0)
+        return pdfReader()
+    }
+
+    function openEpub(userId, properties) {
+        const initial = { userId: userId, bookDirection: Qt.LeftToRight }
+        for (const key in properties)
+            initial[key] = properties[key]
+        openReader(files.fileUrl(files.fixture("ten.epub")), initial)
+        const epub = waitSeen("epubReader")
+        tryVerify(function () { return !epub.loadingShown && !seen(byName("loadingPanel")) }, patience, "book open")
+        return epub
+    }
+
+    // The colour of a drawn page's left margin, as it reached the screen.
+    function cornerOf(item) {
+        return grabImage(item).pixel(Math.round(item.width * 0.09), Math.round(item.height * 0.5))
+    }
+
+    function sameColor(a, b) {
+        return Qt.colorEqual(a, b) || (Math.abs(a.r - b.r) < 0.02 && Math.abs(a.g - b.g) < 0.02 && Math.abs(a.b - b.b) < 0.02)
+    }
+
+    // The spread drawn again on its paper.
+    function waitSpread(epub, paper) {
+        tryVerify(function () {
+            const spread = byName("pageLoader").currentItem
+            return epub.doc.isLoaded && !byName("pageLoader").loading && spread !== null
+                   && spread.rightHalf.view.loadState === 3 && Qt.colorEqual(spread.rightHalf.color, paperColors[paper])
+        }, patience, "the spread drawn on paper " + paper)
+    }
+
+    function waitPaperOn(item, paper, what) {
+        tryVerify(function () { return sameColor(cornerOf(item), paperColors[paper]) }, patience,
+                  what + " on paper " + paper + ", now " + cornerOf(item))
+    }
+
+    function test_pdfPaper() {
+        const pdf = openPdf(41)
+        compare(pdf.paper, 0)
+        const button = byName("paperButton")
+        compare(button.Accessible.name, "Normal paper")
+        mouseClick(button)
+        compare(pdf.doc.paper, 1)
+        compare(button.Accessible.name, "Sepia paper")
+        waitPaperOn(waitForPage(0), 1, "the page")
+        const thumb = findChild(byName("thumbnail0"), "thumbnailView")
+        waitPaperOn(thumb, 1, "its thumbnail")
+        mouseClick(button)
+        compare(pdf.doc.paper, 2)
+        waitPaperOn(waitForPage(0), 2, "the page")
+        waitPaperOn(thumb, 2, "its thumbnail")
+
+        // Kept for this user, not for another.
+        closeReader()
+        compare(openPdf(41).doc.paper, 2)
+        closeReader()
+        compare(openPdf(42).doc.paper, 0)
+        // Round to normal again.
+        closeReader()
+        const again = openPdf(41)
+        mouseClick(byName("paperButton"))
+        compare(again.paper, 0)
+        waitPaperOn(waitForPage(0), 0, "the page")
+    }
+
+    function test_epubPaper() {
+        const epub = openEpub(51)
+        mouseClick(byName("rightArrow"))
+        tryVerify(function () { return epub.doc.currentPageNo > 0 && !byName("pageLoader").loading }, patience, "turned")
+        const page = epub.doc.currentPageNo
+        mouseClick(byName("fontSettingsButton"))
+        tryCompare(byName("fontSettingBar"), "height", 52)
+        mouseClick(waitSeen("paperNight"))
+        compare(epub.paper, 2)
+        verify(byName("paperNight").checked)
+        verify(!byName("paperNormal").checked)
+        // Text, links and the paper behind the pages.
+        verify(epub.doc.css.indexOf("color: #dfdfdf !important") >= 0)
+        verify(epub.doc.css.indexOf("color: #8ab4f8 !important") >= 0)
+        waitSpread(epub, 2)
+        compare(epub.doc.currentPageNo, page)
+        closeReader()
+        const again = openEpub(51)
+        compare(again.paper, 2)
+        mouseClick(byName("fontSettingsButton"))
+        mouseClick(waitSeen("paperSepia"))
+        compare(again.paper, 1)
+        verify(again.doc.css.indexOf("color: #4a3422 !important") >= 0)
+    }
+
+    // F11 and the tool-bar button in both readers; Escape leaves full screen first; the bars
+    // hide while the pointer rests and come back when it moves.
+    function test_fullScreen_data() {
+        return [{ tag: "pdf", bar: "pdfToolBar" }, { tag: "epub", bar: "bottomMenu" }]
+    }
+
+    function test_fullScreen(data) {
+        const r = data.tag === "pdf" ? openPdf(81) : openEpub(81)
+        const w = r.Window.window
+        const before = w.visibility
+        verify(before !== Window.FullScreen)
+        keyClick(Qt.Key_F11)
+        tryCompare(w, "visibility", Window.FullScreen)
+        verify(r.fullScreen)
+        // The bars rest hidden once the pointer has not moved for a while.
+        tryVerify(function () { return !byName(data.bar).visible }, patience, "bars hidden")
+        mouseMove(r, r.width / 2, r.height / 2)
+        mouseMove(r, r.width / 2 + 5, r.height / 2 + 5)
+        tryVerify(function () { return byName(data.bar).visible }, patience, "bars back with the pointer")
+        // Escape only leaves full screen: the reader stays open.
+        keyClick(Qt.Key_Escape)
+        tryCompare(w, "visibility", before)
+        compare(exitSpy.count, 0)
+        verify(byName(data.bar).visible)
+        mouseClick(byName("fullScreenButton"))
+        tryCompare(w, "visibility", Window.FullScreen)
+        keyClick(Qt.Key_F11)
+        tryCompare(w, "visibility", before)
+        compare(exitSpy.count, 0)
+    }
+
+    function test_screenshots_data() {
+        return [
+            { tag: "en", language: QLocaleLanguage.English, rtl: false },
+            { tag: "fa", language: QLocaleLanguage.Persian, rtl: true }
+        ]
+    }
+
+    function test_screenshots(data) {
+        app.language = data.language
+        const names = ["normal", "sepia", "night"]
+        for (let paper = 1; paper <= 2; ++paper) {
+            const pdf = openPdf(60 + paper, { isUiRtl: data.rtl, title: data.rtl ? "نمونهٔ لاتین" : "Latin Sample" })
+            while (pdf.paper !== paper)
+                mouseClick(byName("paperButton"))
+            waitPaperOn(waitForPage(0), paper, "the page")
+            saveShot(reader, "reader-paper-pdf-" + names[paper] + "-" + data.tag)
+            closeReader()
+            const epub = openEpub(70 + paper, { isUiRtl: data.rtl })
+            mouseClick(byName("fontSettingsButton"))
+            tryCompare(byName("fontSettingBar"), "height", 52)
+            mouseClick(waitSeen(paper === 1 ? "paperSepia" : "paperNight"))
+            waitSpread(epub, paper)
+            tryVerify(function () { return settled(byName("pageLoader")) }, patience)
+            saveShot(reader, "reader-paper-epub-" + names[paper] + "-" + data.tag)
+            closeReader()
+        }
+    }
+}
