@@ -527,7 +527,9 @@ ReaderBase {
                 onWidthChanged: Qt.callLater(d.applyFit)
                 onHeightChanged: Qt.callLater(d.applyFit)
                 onContentYChanged: {
-                    if (positioning)
+                    // While a page is pinned, the list moves only because pages take their real
+                    // sizes: the pinned page stays the current one until the reader moves.
+                    if (positioning || pinnedIndex >= 0)
                         return
                     const index = indexAt(contentX + width / 2, contentY + height / 2)
                     if (index >= 0 && index !== reader.doc.currentPageNo)
@@ -657,8 +659,15 @@ ReaderBase {
                     ]
                 }
 
-                ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
-                ScrollBar.horizontal: ScrollBar { policy: ScrollBar.AsNeeded }
+                // A scroll bar moves the list without a movement of its own: it lets the pin go.
+                ScrollBar.vertical: ScrollBar {
+                    policy: ScrollBar.AsNeeded
+                    onPressedChanged: if (pressed) mainList.pinnedIndex = -1
+                }
+                ScrollBar.horizontal: ScrollBar {
+                    policy: ScrollBar.AsNeeded
+                    onPressedChanged: if (pressed) mainList.pinnedIndex = -1
+                }
             }
 
             Rectangle {
