@@ -338,23 +338,39 @@ ReaderTestCase {
         return null
     }
 
+    // The right half page's view as it is now: the page loader may make its pages anew
+    // (a relayout) between two steps of a test.
+    function rightView() {
+        const item = byName("pageLoader").currentItem
+        return item && item.rightHalf ? item.rightHalf.view : null
+    }
+
+    // Where on the right half page, once it is drawn, the link matching pattern lies.
+    function waitLink(pattern, what) {
+        let at = null
+        tryVerify(function () {
+            const view = rightView()
+            if (!view || view.loadState !== 3)
+                return false
+            at = findLink(view, pattern)
+            return at !== null
+        }, patience, what)
+        return at
+    }
+
     function test_epubLinks() {
         const epub = openEpub("notes.epub")
         waitEpubPage(epub, 0)
-        const half = byName("pageLoader").currentItem.rightHalf
-        tryCompare(half.view, "loadState", 3)
-        const note = findLink(half.view, /#fn1$/)
-        verify(note !== null, "the footnote's link")
-        mouseClick(half.view, note.x, note.y)
+        const note = waitLink(/#fn1$/, "the footnote's link")
+        mouseClick(rightView(), note.x, note.y)
         const popup = waitSeen("notePopup")
         compare(findChild(popup, "popupBody").text, "The first note of the book.")
         compare(epub.doc.currentPageNo, 0)
         press(Qt.Key_Escape)
         tryVerify(function () { return !seen(popup) && epub.activeFocus }, patience, "note closed")
 
-        const chapter = findLink(half.view, /ch3/)
-        verify(chapter !== null, "the chapter link")
-        mouseClick(half.view, chapter.x, chapter.y)
+        const chapter = waitLink(/ch3/, "the chapter link")
+        mouseClick(rightView(), chapter.x, chapter.y)
         waitEpubPage(epub, 1)
         compare(epub.doc.currentPageNo, 2)
         press(Qt.Key_Left, Qt.AltModifier)
