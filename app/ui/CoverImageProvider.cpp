@@ -22,6 +22,6 @@ QQuickImageResponse* CoverImageProvider::requestImageResponse(const QString& id,
 {
     auto* response = new CoverImageResponse(QUrl(QUrl::fromPercentEncoding(id.toUtf8()), QUrl::TolerantMode),
                                             requestedSize, m_closing);
-    m_pool.start([response] { response->load(); });
+    m_pool.start(response->task());
     return response;
 }

@@ -37,6 +37,22 @@ CoverImageResponse::CoverImageResponse(const QUrl& url, const QSize& requestedSi
 {
 }
 
+CoverImageResponse::~CoverImageResponse()
+{
+    m_cancelled = true;
+    std::lock_guard<std::mutex> lock(m_guard->mutex);
+    m_guard->alive = false;
+}
+
+std::function<void()> CoverImageResponse::task()
+{
+    return [this, guard = m_guard] {
+        std::lock_guard<std::mutex> lock(guard->mutex);
+        if (guard->alive)
+            load();
+    };
+}
+
 void CoverImageResponse::load()
 {
     QString why;

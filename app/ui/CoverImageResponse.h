@@ -6,7 +6,9 @@
 #include <QUrl>
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <mutex>
 
 // One picture being loaded for CoverImageProvider. load() runs on a pool thread and ends
 // with finished(), also when cancelled; the engine deletes the response after that.
@@ -17,9 +19,12 @@ class CoverImageResponse : public QQuickImageResponse
 public:
     // closing: set when the provider goes, which ends the load like a cancel.
     CoverImageResponse(const QUrl& url, const QSize& requestedSize, std::shared_ptr<std::atomic<bool>> closing);
+    // Engine's loader thread. Ends a load under way (within a tenth of a second) and waits for it.
+    ~CoverImageResponse() override;
 
-    // Pool thread.
-    void load();
+    // The load, for a pool thread; made on the engine's loader thread. The engine may delete
+    // the response at any time: the task then does nothing, or the delete waits for it.
+    std::function<void()> task();
 
     // Engine's loader thread, after finished().
     QQuickTextureFactory* textureFactory() const override;
@@ -30,6 +35,14 @@ public:
     bool isFinished() const { return m_finished.load(std::memory_order_acquire); }
 
 private:
+    // Held by the pool task while it works; alive goes false in the destructor.
+    struct Guard {
+        std::mutex mutex;
+        bool alive = true;
+    };
+
+    // Pool thread, under the guard.
+    void load();
     // The file's bytes, at most ImageBudget::MaxFileBytes; empty and why on failure.
     QByteArray fetch(QString* why);
     // One request with that use of the disk cache; unreachable when no answer came at all.
@@ -43,4 +56,5 @@ private:
     std::atomic<bool> m_cancelled{false};
     std::atomic<bool> m_finished{false};
     const std::shared_ptr<std::atomic<bool>> m_closing;
+    const std::shared_ptr<Guard> m_guard = std::make_shared<Guard>();
 };
