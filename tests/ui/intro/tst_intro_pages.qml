@@ -73,7 +73,10 @@ AppTestCase {
         waitForLoginPanel()
         // The first update check of the run, 10 s after the start, whichever page is shown.
         tryCompare(updateChecks, "count", 1, 20000)
-        verify(TestHelper.storeReceivedPaths().some(function (p) { return p.indexOf("versions") >= 0 }))
+        // The check is announced as it starts: its request reaches the store a little later.
+        tryVerify(function () {
+            return TestHelper.storeReceivedPaths().some(function (p) { return p.indexOf("versions") >= 0 })
+        }, patience, "the release feed asked for")
     }
 
     function test_screenshots_data() {
