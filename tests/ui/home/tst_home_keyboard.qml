@@ -107,11 +107,12 @@ HomeTestCase {
         if (data.shelf !== undefined)
             verify(now.y > start.y, "a shelf lower")
         if (data.moved === "screen")
-            compare(list.fromStart, Math.min(list.width, room))
+            tryCompare(list, "fromStart", Math.min(list.width, room))
         else if (data.moved === "end")
-            compare(list.fromStart, room)
+            tryVerify(function () { return list.fromStart === list.contentWidth - list.width }, patience,
+                      "at the end: " + list.fromStart + " of " + (list.contentWidth - list.width))
         else if (data.moved !== undefined)
-            compare(list.fromStart, data.moved)
+            tryCompare(list, "fromStart", data.moved)
         // The keyboard's cover is always in view.
         if (now) {
             const at = now.mapToItem(list, 0, 0)
