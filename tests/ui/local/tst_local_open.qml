@@ -140,7 +140,8 @@ AppTestCase {
         reader().forceActiveFocus()
         for (let i = 0; i < 4; ++i)
             keyClick(Qt.Key_PageDown)
-        wait(200)
+        // The turns have been drawn: the pages still stand.
+        waitForRendering(screen)
         compare(screen.doc.pages.length, pages)
         verify(app.localReader.item !== null)
         keyClick(Qt.Key_Escape)
