@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTcpServer>
+
 #include <QtTest>
 
 #include <functional>
@@ -372,18 +373,6 @@ void TestNetController::timeout()
 
 namespace {
 
-// The process's peak resident size, in MiB.
-qint64 peakRssMiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() / 1024;
-    }
-    return -1;
-}
 
 } // namespace
 
@@ -432,7 +421,7 @@ void TestNetController::boundedAnswer()
     store.stop();
 #ifndef __SANITIZE_ADDRESS__
     // The sanitizer's shadow and quarantine make the figure its own; the plain build measures.
-    const qint64 peak = peakRssMiB();
+    const qint64 peak = testsupport::peakRssMiB();
     qInfo("failed after %lld ms; peak resident size %lld MiB", qint64(clock.elapsed()), peak);
     QVERIFY2(peak > 0 && peak < 400, qPrintable(QString::number(peak)));
 #endif

@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QtEndian>
+
 #include <QtTest>
 
 namespace {
@@ -116,17 +117,6 @@ QByteArray normalPng()
     return bytes;
 }
 
-qint64 peakRssMiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() / 1024;
-    }
-    return -1;
-}
 
 } // namespace
 
@@ -269,7 +259,7 @@ void TestCoverImageProvider::cachedWithoutTheServer()
 // After every bomb above, decoded or not, the test has stayed small.
 void TestCoverImageProvider::peakMemory()
 {
-    const qint64 peak = peakRssMiB();
+    const qint64 peak = testsupport::peakRssMiB();
     qInfo("peak resident size %lld MiB", peak);
     QVERIFY2(peak > 0 && peak < 300, qPrintable(QString::number(peak)));
 }

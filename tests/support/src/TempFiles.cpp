@@ -44,4 +44,16 @@ QString fixturePath(const QString& name)
     return fromEnvironment("LUMELO_FIXTURES", name);
 }
 
+qint64 peakRssMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() / 1024;
+    }
+    return -1;
+}
+
 } // namespace testsupport

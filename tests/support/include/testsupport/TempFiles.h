@@ -28,4 +28,7 @@ QByteArray randomBytes(qint64 size, quint32 seed = 1);
 QString testDataPath(const QString& name);
 QString fixturePath(const QString& name);
 
+// The process's peak resident size in MiB (VmHWM), or -1 where it cannot be read.
+qint64 peakRssMiB();
+
 } // namespace testsupport
