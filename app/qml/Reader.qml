@@ -141,10 +141,8 @@ PageBase {
         z: 30
         radius: 20
         color: Style.activePalette.mainBg
-        opacity: host.state === "initial" ? 1 : 0
-        visible: opacity > 0
-
-        Behavior on opacity { NumberAnimation { duration: Style.motion.longDuration } }
+        // Gone the moment the reader has its book: nothing fades over the first page.
+        visible: host.state === "initial"
 
         LoadingViewer {
             id: loadingViewer

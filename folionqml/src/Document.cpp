@@ -1,6 +1,7 @@
 #include "Document.h"
 
 #include "DocumentWorker.h"
+#include "FirstPageGate.h"
 #include "FuzzyCompare.h"
 #include "Page.h"
 #include "RenderCache.h"
@@ -37,6 +38,9 @@ Document::Document(QObject* parent)
 {
     common::registerErrorMetaTypes();
     m_cache = new RenderCache;
+    m_gate = new FirstPageGate(this);
+    m_gate->setCurrentPage(m_currentPageNo);
+    connect(m_gate, &FirstPageGate::opened, this, &Document::firstPageShownChanged);
     m_ownModel = new ToCModel(this);
     m_tocModel = m_ownModel;
     useWorkerFor(nullptr);
@@ -215,6 +219,19 @@ void Document::setSource(QIODevice* source)
         load();
 }
 
+void Document::setFirstPageAlone(bool alone)
+{
+    if (alone == m_firstPageAlone)
+        return;
+    m_firstPageAlone = alone;
+    emit firstPageAloneChanged();
+}
+
+bool Document::firstPageShown() const
+{
+    return m_gate->isOpen();
+}
+
 void Document::setSession(QObject* session)
 {
     if (session == m_session)
@@ -351,6 +368,7 @@ void Document::setCurrentPageNo(int pageNo)
     if (pageNo == m_currentPageNo)
         return;
     m_currentPageNo = pageNo;
+    m_gate->setCurrentPage(pageNo);
     emit currentPageNoChanged();
 }
 
@@ -462,6 +480,13 @@ void Document::load()
         return;
     }
     m_outlineLoaded = false;
+    if (m_firstPageAlone) {
+        const bool wasShown = m_gate->isOpen();
+        m_gate->close();
+        m_gate->setReflowable(m_mime != QLatin1String("application/pdf"));
+        if (wasShown)
+            emit firstPageShownChanged();
+    }
     prepareOpen();
     post([worker = m_worker, generation = m_loadGeneration, device = m_source.data(), mime = m_mime, css = m_css] {
         worker->open(generation, device, mime, css);
@@ -590,6 +615,7 @@ bool Document::takePages(const QVector<folion::Page*>& enginePages)
     for (folion::Page* enginePage : enginePages) {
         m_pages.append(new Page(enginePage, m_cache, this));
         m_pages.last()->setPaper(m_paper);
+        m_pages.last()->setGate(m_gate);
     }
     if (!old.isEmpty() || !m_pages.isEmpty())
         emit pagesChanged();

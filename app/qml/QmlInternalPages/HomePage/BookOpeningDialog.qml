@@ -6,7 +6,8 @@ import QmlComponents.Composed 1.0
 import JsUtilities 1.0
 
 // Opens a book in two steps: its details (with its formats) from the store, then the choice
-// among the formats the desktop reads. A book with one such format opens at once.
+// among the formats the desktop reads. A book with one such format opens at once. The details
+// are asked for the moment the dialog starts, not once its first step has been drawn.
 Dialog {
     id: dialog
 
@@ -15,6 +16,11 @@ Dialog {
     property bool rtl: false
     // {id, title, format, product} of the book's readable formats, in the store's order.
     property var formats: []
+    // The details request as the first step shows it.
+    property int detailsState: OperationViewer.Processing
+    property string detailsError
+    // Between start() and the end of the dialog: the answers are this dialog's.
+    property bool asking: false
 
     signal formatChosen(var product, string title)
 
@@ -55,8 +61,16 @@ Dialog {
 
     function start() {
         formats = []
+        asking = true
         open()
         wizard.currentIndex = 0
+        fetch()
+    }
+
+    function fetch() {
+        detailsState = OperationViewer.Processing
+        if (bookController)
+            bookController.getBookExtraData(book)
     }
 
     function detailsArrived() {
@@ -76,7 +90,10 @@ Dialog {
             wizard.currentIndex = 1
     }
 
+    // The reader comes at once: the dialog does not linger over the first page.
     function choose(entry) {
+        asking = false
+        leaveAtOnce = true
         accept()
         formatChosen(entry.product, entry.title)
     }
@@ -87,7 +104,30 @@ Dialog {
         if (wizard.currentIndex === 0 && bookController)
             bookController.cancelGetBookExtraData()
     }
-    onClosed: wizard.currentIndex = -1
+    onClosed: {
+        asking = false
+        wizard.currentIndex = -1
+    }
+
+    Connections {
+        target: dialog.bookController
+        enabled: dialog.asking
+
+        function onGettingBookExtraData() { dialog.detailsState = OperationViewer.Processing }
+        // The next step follows the answer; the check glyph plays as the step leaves.
+        function onGetBookExtraDataSucceed() {
+            dialog.detailsState = OperationViewer.Success
+            dialog.detailsArrived()
+        }
+        function onGetBookExtraDataFailed(errCode) {
+            // 0: cancelled by us.
+            if (errCode === 0)
+                return
+            dialog.detailsError = qsTranslate("HomePage", "Failed to get book data [%1]")
+                                      .arg(JsUtils.localDigits(errCode, dialog.rtl))
+            dialog.detailsState = OperationViewer.Fail
+        }
+    }
 
     contentItem: Wizard {
         id: wizard
@@ -153,32 +193,12 @@ Dialog {
         id: detailsComponent
 
         OperationViewer {
-            id: details
-
             objectName: "detailsViewer"
             rtl: dialog.rtl
-            operation: function () { dialog.bookController.getBookExtraData(dialog.book) }
-            Component.onCompleted: run()
+            operationState: dialog.detailsState
+            errMessage: dialog.detailsError
+            operation: function () { dialog.fetch() }
             onCancel: dialog.reject()
-
-            Connections {
-                target: dialog.bookController
-
-                function onGettingBookExtraData() { details.operationState = OperationViewer.Processing }
-                // The next step follows the answer; the check glyph plays as the step leaves.
-                function onGetBookExtraDataSucceed() {
-                    details.operationState = OperationViewer.Success
-                    dialog.detailsArrived()
-                }
-                function onGetBookExtraDataFailed(errCode) {
-                    // 0: cancelled by us.
-                    if (errCode === 0)
-                        return
-                    details.errMessage = qsTranslate("HomePage", "Failed to get book data [%1]")
-                                             .arg(JsUtils.localDigits(errCode, dialog.rtl))
-                    details.operationState = OperationViewer.Fail
-                }
-            }
         }
     }
 }

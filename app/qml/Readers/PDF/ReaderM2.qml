@@ -360,7 +360,9 @@ ReaderBase {
                 objectName: "thumbnailList"
                 anchors.fill: parent
                 uiRtl: reader.uiRtl
-                model: reader.doc.pages
+                // Made once the first page is on screen: until then nothing else takes the
+                // GUI thread, the engine or the network from it.
+                model: reader.doc.firstPageShown ? reader.doc.pages : []
                 currentIndex: reader.doc.currentPageNo
                 onItemSelected: reader.doc.currentPageNo = index
 
@@ -515,7 +517,8 @@ ReaderBase {
                 flickableDirection: Flickable.HorizontalAndVerticalFlick
                 contentWidth: currentItem ? currentItem.width : width
                 highlightFollowsCurrentItem: false
-                cacheBuffer: 400
+                // The pages beyond the screen are made once the first one is shown.
+                cacheBuffer: reader.doc.firstPageShown ? 400 : 0
                 // The list is LTR whatever the interface: pages are centred anyway.
                 LayoutMirroring.enabled: false
                 LayoutMirroring.childrenInherit: true
