@@ -1215,6 +1215,14 @@ int Folion::pageAtPosition(const QVector<int>& chapterPages, const QString& posi
     return first + std::min(scaled, now - 1);
 }
 
+double Folion::readShare(const QVector<int>& chapterPages, int n)
+{
+    qint64 total = 0;
+    for (const int pages : chapterPages)
+        total += qMax(0, pages);
+    return n >= 0 && n < total ? double(n + 1) / double(total) : -1.0;
+}
+
 QVector<int> Folion::chapterPageCounts()
 {
     QVector<int> pages;

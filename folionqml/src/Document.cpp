@@ -539,6 +539,11 @@ QString Document::pagePosition(int n) const
     return isLoaded() ? folion::Folion::pagePosition(m_chapterPages, n) : QString();
 }
 
+double Document::readShare(int n) const
+{
+    return isLoaded() && n < pageCount() ? folion::Folion::readShare(m_chapterPages, n) : -1.0;
+}
+
 void Document::resolveLink(const QString& uri)
 {
     if (!isLoaded()) {

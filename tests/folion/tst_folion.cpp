@@ -695,7 +695,15 @@ void TestFolion::placeSurvivesRelayout()
         const QString now = Folion::pagePosition(after, moved);
         QVERIFY2(now.section(QLatin1Char(':'), 0, 0) == was.section(QLatin1Char(':'), 0, 0),
                  qPrintable(QStringLiteral("page %1 (%2) -> %3 (%4)").arg(n).arg(was).arg(moved).arg(now)));
+        // How much is read stays with the text, within about a page of either layout.
+        const double shareWas = Folion::readShare(before, n);
+        const double shareNow = Folion::readShare(after, moved);
+        const int fewer = qMin(pages, doc.pageCount());
+        QVERIFY2(shareWas > 0 && qAbs(shareWas - shareNow) <= 1.0 / fewer + 0.05,
+                 qPrintable(QStringLiteral("page %1: %2 -> %3").arg(n).arg(shareWas).arg(shareNow)));
     }
+    QCOMPARE(Folion::readShare(after, doc.pageCount() - 1), 1.0);
+    QCOMPARE(Folion::readShare(after, doc.pageCount()), -1.0);
 
     doc.layoutDoc(error, width, height, em);
     for (int n = 0; n < pages; ++n)

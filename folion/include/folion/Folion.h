@@ -142,6 +142,10 @@ public:
     // The same places worked out from chapterPageCounts(), for callers off the engine's thread.
     static QString pagePosition(const QVector<int>& chapterPages, int n);
     static int pageAtPosition(const QVector<int>& chapterPages, const QString& position);
+    // How much of the book lies behind page n once it is read, 0 to 1 (-1: no such page): the
+    // pages up to n of all pages. For a reflowable book each chapter's pages stand in for its
+    // length in text; their shares hardly move with a new layout, while a page index does.
+    static double readShare(const QVector<int>& chapterPages, int n);
 
     // Reflowable books only: page size and font size in points. Code 4 on failure.
     void layoutDoc(common::Error& error, float width, float height, float em);
