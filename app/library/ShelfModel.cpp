@@ -57,10 +57,10 @@ QVariant ShelfModel::data(const QModelIndex& index, int role) const
 {
     if (role != ReadFractionRole && role != LastReadRole)
         return QSortFilterProxyModel::data(index, role);
-    const auto kept = m_kept.constFind(bookIdOf(mapToSource(index)));
+    const qint64 bookId = bookIdOf(mapToSource(index));
     if (role == ReadFractionRole)
-        return kept == m_kept.constEnd() ? -1.0 : kept->fraction;
-    return kept == m_kept.constEnd() ? QDateTime() : kept->time;
+        return readFraction(bookId);
+    return m_kept.value(bookId).time;
 }
 
 void ShelfModel::setUserId(qint64 id)
@@ -71,8 +71,10 @@ void ShelfModel::setUserId(qint64 id)
         m_userId = id;
         loadChoice();
         m_kept = ReadingPosition::keptBooks(m_userId);
+        ++m_placesRevision;
     });
     emit userIdChanged();
+    emit placesChanged();
     emit orderChanged();
     emit formatChanged();
 }
@@ -95,6 +97,12 @@ void ShelfModel::setFormat(Format format)
     emit formatChanged();
 }
 
+double ShelfModel::readFraction(qint64 bookId) const
+{
+    const auto kept = m_kept.constFind(bookId);
+    return kept == m_kept.constEnd() ? -1.0 : kept->fraction;
+}
+
 void ShelfModel::reloadPlaces()
 {
     QHash<qint64, ReadingPosition::Kept> kept = ReadingPosition::keptBooks(m_userId);
@@ -105,8 +113,14 @@ void ShelfModel::reloadPlaces()
     }
     if (same)
         return;
-    // The covers copy their values when they are made: a new progress line needs new covers.
-    resetWith([this, &kept] { m_kept = std::move(kept); });
+    if (m_order == RecentlyRead) {
+        resetWith([this, &kept] { m_kept = std::move(kept); });
+    } else {
+        m_kept = std::move(kept);
+        updateContinue();
+    }
+    ++m_placesRevision;
+    emit placesChanged();
 }
 
 template<typename Change>

@@ -26,6 +26,8 @@ class ShelfModel : public QSortFilterProxyModel
     // Up to ContinueCount books of the source model read lately, the latest first: maps of
     // "bookId", "name", "author", "coverLink", "isRtl" and "fraction".
     Q_PROPERTY(QVariantList continueReading READ continueReading NOTIFY continueReadingChanged)
+    // Counts the times the kept places were read anew: bindings on readFraction() follow it.
+    Q_PROPERTY(int placesRevision READ placesRevision NOTIFY placesChanged)
 
 public:
     enum Order { LibraryOrder, RecentlyRead, Title, Author };
@@ -55,8 +57,13 @@ public:
     void setFormat(Format format);
     int count() const { return rowCount(); }
     QVariantList continueReading() const { return m_continue; }
+    int placesRevision() const { return m_placesRevision; }
 
-    // Reads the kept places again (a book was read); the shelves follow when anything changed.
+    // How much of a book is read (as the ReadFractionRole): the covers ask for it by id, since
+    // they do not follow changes of their rows' data.
+    Q_INVOKABLE double readFraction(qint64 bookId) const;
+    // Reads the kept places again (a book was read). Only the order of the latest read first
+    // moves rows, and then the model is reset.
     Q_INVOKABLE void reloadPlaces();
 
     // The format of a store format id: 5 and 6 are PDF, 9 and 10 EPUB; AllFormats otherwise.
@@ -70,6 +77,7 @@ signals:
     void formatChanged();
     void countChanged();
     void continueReadingChanged();
+    void placesChanged();
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
@@ -95,4 +103,5 @@ private:
     mutable QHash<QString, QString> m_keys;
     QVariantList m_continue;
     int m_count = 0;
+    int m_placesRevision = 0;
 };

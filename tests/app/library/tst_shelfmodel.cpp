@@ -204,17 +204,30 @@ void TestShelfModel::progressAndContinue()
     QCOMPARE(shelves.continueReading().at(1).toMap().value(QStringLiteral("name")).toString(), QStringLiteral("بادبادک"));
     QCOMPARE(shelves.continueReading().at(1).toMap().value(QStringLiteral("fraction")).toDouble(), 0.5);
 
-    // Reading a book moves it to the front; the shelves are made again for its progress.
+    // Reading a book moves it to the front of the books to continue; the covers stay, and
+    // learn its progress by its id.
     QSignalSpy resets(&shelves, &QAbstractItemModel::modelReset);
     QSignalSpy changes(&shelves, &ShelfModel::continueReadingChanged);
+    QSignalSpy places(&shelves, &ShelfModel::placesChanged);
     shelves.reloadPlaces();
-    QCOMPARE(resets.count(), 0);
+    QCOMPARE(places.count(), 0);
     keep(42, 5, 50, 0, 0.75);
     shelves.reloadPlaces();
-    QCOMPARE(resets.count(), 1);
+    QCOMPARE(resets.count(), 0);
+    QCOMPARE(places.count(), 1);
     QCOMPARE(changes.count(), 1);
     QCOMPARE(continued(), (QList<qint64>{5, 3, 6}));
+    QCOMPARE(shelves.readFraction(5), 0.75);
     QCOMPARE(shelves.index(4, 0).data(ShelfModel::ReadFractionRole).toDouble(), 0.75);
+
+    // In the order of the latest read, the rows move: the shelves are made again.
+    shelves.setOrder(ShelfModel::RecentlyRead);
+    QCOMPARE(ids(shelves).first(), qint64(5));
+    resets.clear();
+    keep(42, 1, 10, -5, 0.3);
+    shelves.reloadPlaces();
+    QCOMPARE(resets.count(), 1);
+    QCOMPARE(ids(shelves).first(), qint64(1));
 }
 
 // The library arrives page by page: a new row takes its place in the order chosen.
