@@ -205,6 +205,7 @@ private:
     QString m_announceIdentifier;
     QString m_announceTitle;
     QVector<int> m_chapterPages;        // pages of each chapter at the current layout
+    QVector<qint64> m_chapterTexts;     // how much text each chapter holds (empty: not known)
     RenderCache* m_cache = nullptr;     // owned
     int m_paper = 0;
     ToCModel* m_ownModel = nullptr;     // child

@@ -80,6 +80,7 @@ AppTestCase {
             return cover && Math.abs(cover.readFraction - share) < 1e-6
         }, patience, "the cover's progress")
         verify(findChild(cover, "coverProgress").visible)
+        tryVerify(function () { return findChild(card, "continueCover").status === Image.Ready }, patience, "its cover")
         saveShot(app.contentItem, "home-continue-" + data.lang)
 
         // Tab reaches the row after the search, before the shelves; Enter opens the book.
@@ -95,6 +96,20 @@ AppTestCase {
         tryVerify(function () { return pdf.doc.currentPageNo === pageNo }, patience, "where it was left")
         keyClick(Qt.Key_Escape)
         tryVerify(function () { return !seen(byName("readerArea")) }, patience, "the book is closed again")
+
+        // The smallest window still has a shelf below the row.
+        app.width = 800
+        app.height = 600
+        tryVerify(function () { return page().width === 800 && page().height === 600 }, patience)
+        tryVerify(function () {
+            const c = findChild(byName("shelfList"), "book_" + bookId)
+            return c && settled(c) && settled(row)
+        }, patience)
+        const rowBottom = row.mapToItem(null, 0, row.height).y
+        const shelvesTop = byName("shelfList").mapToItem(null, 0, 0).y
+        verify(rowBottom <= shelvesTop, "the row " + rowBottom + " above the shelves " + shelvesTop)
+        verify(byName("shelfList").rowCount >= 1)
+        saveShot(app.contentItem, "home-continue-800x600-" + data.lang)
     }
 
     function persianDigits(n) {

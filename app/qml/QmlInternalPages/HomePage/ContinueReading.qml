@@ -70,6 +70,7 @@ Item {
                 Image {
                     id: thumb
 
+                    objectName: "continueCover"
                     anchors {
                         left: parent.left
                         leftMargin: 6
