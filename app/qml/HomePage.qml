@@ -311,7 +311,12 @@ PageBase {
                 rightMargin: 50
             }
             height: visible ? implicitHeight : 0
-            visible: count > 0 && page.listShown && page.bookController && page.bookController.searchText === ""
+            // Never at the cost of the last shelf, as in a small window with opened files too.
+            readonly property bool fits: content.height - searchBox.height - openedShelf.height - openedShelf.anchors.topMargin
+                                         - offlineNotice.height - offlineNotice.anchors.topMargin - 10 - 10 - implicitHeight
+                                         >= bookList.item.shelfHeight
+
+            visible: count > 0 && fits && page.listShown && page.bookController && page.bookController.searchText === ""
             books: shelfModel.continueReading
             rtl: page.rtl
             onBookClicked: page.openBook(bookId)

@@ -46,7 +46,7 @@ HomeTestCase {
     }
 
     // Opens the dialog from its header button and picks the choice of that name, all by keys.
-    function choose(name) {
+    function choose(name, shotName) {
         tabTo("shelfOrderButton")
         keyClick(Qt.Key_Return)
         const dialog = inOverlay("shelfOrderDialog") || findChild(page(), "shelfOrderDialog")
@@ -57,6 +57,8 @@ HomeTestCase {
         keyClick(Qt.Key_Space)
         const chosen = findChild(dialog.contentItem, name)
         tryVerify(function () { return chosen.Accessible.checked }, patience, name + " is the choice")
+        if (shotName)
+            saveShot(app.contentItem, "home-" + shotName + "-" + language)
         keyClick(Qt.Key_Escape)
         tryVerify(function () { return !dialog.visible }, patience, "Escape closes it")
         return dialog
@@ -73,7 +75,7 @@ HomeTestCase {
     function test_orders(data) {
         openHome(data.lang)
         compare(shelfIds().slice(0, 3), [101, 102, 103])
-        choose(data.choice)
+        choose(data.choice, "arrange")
         tryVerify(function () { return shelfIds().length === 12 }, patience)
         compare(shelfIds().slice(0, data.first.length), data.first)
         verify(byName("shelfOrderButton").Accessible.description !== "")
