@@ -40,6 +40,8 @@ PageBase {
     property string refusal
     readonly property alias readingPosition: place
     readonly property alias session: session
+    // The reader's first page (an EPUB's first spread) is on screen.
+    readonly property bool firstPageShown: readerLoader.item !== null && readerLoader.item.doc.firstPageShown
 
     signal exit()
 
