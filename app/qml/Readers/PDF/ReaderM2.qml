@@ -361,9 +361,7 @@ ReaderBase {
                 objectName: "thumbnailList"
                 anchors.fill: parent
                 uiRtl: reader.uiRtl
-                // Made once the first page is on screen: until then nothing else takes the
-                // GUI thread, the engine or the network from it.
-                model: reader.doc.firstPageShown ? reader.doc.pages : []
+                model: reader.doc.pages
                 currentIndex: reader.doc.currentPageNo
                 onItemSelected: reader.doc.currentPageNo = index
 
@@ -518,8 +516,7 @@ ReaderBase {
                 flickableDirection: Flickable.HorizontalAndVerticalFlick
                 contentWidth: currentItem ? currentItem.width : width
                 highlightFollowsCurrentItem: false
-                // The pages beyond the screen are made once the first one is shown.
-                cacheBuffer: reader.doc.firstPageShown ? 400 : 0
+                cacheBuffer: 400
                 // The list is LTR whatever the interface: pages are centred anyway.
                 LayoutMirroring.enabled: false
                 LayoutMirroring.childrenInherit: true
@@ -527,6 +524,17 @@ ReaderBase {
                     pinnedIndex = -1
                     pinnedShare = -1
                     pinnedAnchor = 0.5
+                }
+                // Pages above the pinned one take their real size when their items are made (not
+                // as a change of an item's height): the list moves, and the pinned page is put
+                // back in view.
+                onOriginYChanged: {
+                    if (pinnedIndex >= 0)
+                        Qt.callLater(keepPinnedInView)
+                }
+                onContentHeightChanged: {
+                    if (pinnedIndex >= 0)
+                        Qt.callLater(keepPinnedInView)
                 }
                 onWidthChanged: Qt.callLater(d.applyFit)
                 onHeightChanged: Qt.callLater(d.applyFit)
