@@ -613,7 +613,7 @@ bool NetFile::store(Transfer& t, QByteArray bytes)
         return false;
     const char* data = bytes.constData() + known;
     const qint64 length = bytes.size() - known;
-    if (!m_store->seek(t.pos) || m_store->write(data, length) != length) {
+    if ((m_store->pos() != t.pos && !m_store->seek(t.pos)) || m_store->write(data, length) != length) {
         const QString why = m_store->errorString();
         if (!m_part || !leavePart(why) || !m_store->seek(t.pos) || m_store->write(data, length) != length) {
             fail(QStringLiteral("can not write the temporary file: %1").arg(m_store->errorString()), LocalFailure);
@@ -957,7 +957,9 @@ bool NetFile::openStore(bool resumed, QString& why)
 {
     if (m_part) {
         auto file = std::make_unique<QFile>(m_part->path());
-        if (file->open(resumed ? QIODevice::ReadWrite : QIODevice::ReadWrite | QIODevice::Truncate)) {
+        // Unbuffered: a full disk shows at the write that meets it, not at a later flush.
+        const QIODevice::OpenMode mode = QIODevice::ReadWrite | QIODevice::Unbuffered;
+        if (file->open(resumed ? mode : mode | QIODevice::Truncate)) {
             file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
             if (!resumed)
                 QFile::remove(m_part->rangesPath());
