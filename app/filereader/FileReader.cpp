@@ -89,7 +89,8 @@ void FileReader::setUrl(const QUrl& url)
 bool FileReader::openKept()
 {
     const KeptBooks books(m_keptFolder);
-    const KeptBooks::Copy copy = books.find(m_keptKey);
+    m_keptDropped = false;
+    const KeptBooks::Copy copy = books.find(m_keptKey, &m_keptDropped);
     if (!copy.isValid())
         return false;
     if (!QFileInfo(copy.path).isReadable())

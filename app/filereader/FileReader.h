@@ -96,6 +96,8 @@ public:
     // nothing is kept), and whether a kept copy is checked with the server.
     void setKept(const QString& folder, const QString& key, bool checkKept);
     bool keptCopy() const { return m_keptCopy && m_device; }
+    // The kept copy was changed on this computer and removed at this open.
+    bool keptCopyDropped() const { return m_keptDropped; }
 
     Q_INVOKABLE void loadFile(const QUrl& url) { setUrl(url); }
     // After linkExpired(): the same file at url.
@@ -146,5 +148,6 @@ private:
     QString m_keptKey;
     bool m_checkKept = false;
     bool m_keptCopy = false;
+    bool m_keptDropped = false;
     int m_httpStatus = 0;
 };

@@ -59,7 +59,7 @@ QString KeptBooks::partPath(const QString& key) const
     return m_folder + QLatin1Char('/') + key + QStringLiteral(".part");
 }
 
-KeptBooks::Copy KeptBooks::readRecord(const QString& recordPath) const
+KeptBooks::Copy KeptBooks::readRecord(const QString& recordPath, bool* dropped) const
 {
     QFile file(recordPath);
     if (!file.open(QIODevice::ReadOnly))
@@ -84,18 +84,20 @@ KeptBooks::Copy KeptBooks::readRecord(const QString& recordPath) const
         qWarning().noquote() << QStringLiteral("a kept book was changed on this computer, it is removed and downloaded again [KB-CH]: %1")
                                     .arg(info.fileName());
         removeCopy(copy);
+        if (dropped)
+            *dropped = true;
         return {};
     }
     return copy;
 }
 
-KeptBooks::Copy KeptBooks::find(const QString& key) const
+KeptBooks::Copy KeptBooks::find(const QString& key, bool* dropped) const
 {
     if (!isValid())
         return {};
     const QStringList records = QDir(m_folder).entryList({key + QStringLiteral("-*.json")}, QDir::Files, QDir::Time);
     for (const QString& name : records) {
-        const Copy copy = readRecord(m_folder + QLatin1Char('/') + name);
+        const Copy copy = readRecord(m_folder + QLatin1Char('/') + name, dropped);
         if (copy.isValid() && copy.key == key)
             return copy;
     }

@@ -41,7 +41,8 @@ public:
     // The complete copy kept under key, or an invalid one. A copy whose size or time no
     // longer match its record was changed behind the program's back: it is removed here,
     // with a warning.
-    Copy find(const QString& key) const;
+    // dropped, when given, tells whether a changed copy was removed.
+    Copy find(const QString& key, bool* dropped = nullptr) const;
     QVector<Copy> copies() const;
     // The books that have a complete copy of some product.
     QSet<qint64> bookIds() const;
@@ -65,7 +66,7 @@ public:
     static qint64 sizeLimit(const QString& folder);
 
 private:
-    Copy readRecord(const QString& recordPath) const;
+    Copy readRecord(const QString& recordPath, bool* dropped = nullptr) const;
     void removeCopy(const Copy& copy) const;
     bool makeFolder() const;
 

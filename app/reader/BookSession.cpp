@@ -230,7 +230,7 @@ void BookSession::onFileFailed()
     }
     if (dropKeptCopy())
         return;
-    if (m_droppedCopy && (why == FileReader::NetworkFailure || why == FileReader::LinkExpired)) {
+    if ((m_droppedCopy || m_reader->keptCopyDropped()) && (why == FileReader::NetworkFailure || why == FileReader::LinkExpired)) {
         fail(DamagedCopy, QStringLiteral("HTTP status %1").arg(status));
         return;
     }
