@@ -1,5 +1,6 @@
 #include "library/BookController.h"
 
+#include "filereader/KeptBooks.h"
 #include "store/StoreParsers.h"
 
 #include <common/TextFold.h>
@@ -88,7 +89,31 @@ bool BookController::showKeptList()
 
 bool BookController::removeKeptCopies()
 {
-    return keptLibrary().removeAll();
+    const bool removed = keptLibrary().removeAll();
+    updateKeptMarks();
+    return removed;
+}
+
+QString BookController::keptBooksFolder() const
+{
+    const KeptLibrary kept = keptLibrary();
+    return kept.isValid() ? kept.booksFolder() : QString();
+}
+
+void BookController::updateKeptMarks()
+{
+    m_model->setKeptBooks(KeptBooks(keptBooksFolder()).bookIds());
+}
+
+bool BookController::hasKeptCopy(qlonglong bookId) const
+{
+    return KeptBooks(keptBooksFolder()).bookIds().contains(bookId);
+}
+
+void BookController::removeKeptBook(qlonglong bookId)
+{
+    KeptBooks(keptBooksFolder()).removeBook(bookId);
+    updateKeptMarks();
 }
 
 void BookController::setShowingKept(bool kept)
@@ -117,6 +142,7 @@ void BookController::installList(const QVector<BookData*>& books, const QJsonArr
     m_booksStoreUrl = storeBaseUrl;
     m_rows = m_books;
     m_model->reset(m_rows);
+    updateKeptMarks();
     for (BookData* book : old)
         book->deleteLater();
     m_filteredModel->invalidate();

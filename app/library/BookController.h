@@ -67,6 +67,13 @@ public:
     // The shelves stay until the next refresh.
     Q_INVOKABLE bool removeKeptCopies();
     Q_INVOKABLE bool keptListPresent() const { return keptLibrary().hasList(); }
+    // Where the user's book files are kept; empty before the user is known.
+    Q_INVOKABLE QString keptBooksFolder() const;
+    // The shelves' "on this computer" marks follow the book folder as it is now.
+    Q_INVOKABLE void updateKeptMarks();
+    Q_INVOKABLE bool hasKeptCopy(qlonglong bookId) const;
+    // Removes every kept copy of the book (its list entry and details stay).
+    Q_INVOKABLE void removeKeptBook(qlonglong bookId);
 
     // Development and tests point the controller at another store server.
     NetController& netController() { return m_net; }

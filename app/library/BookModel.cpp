@@ -47,6 +47,7 @@ BookModel::BookModel(QObject* parent)
         {PeopleRole, "people"},
         {IsRtlRole, "isRtl"},
         {FirstAuthorRole, "firstAuthor"},
+        {KeptRole, "kept"},
     };
 }
 
@@ -90,6 +91,8 @@ QVariant BookModel::data(const QModelIndex& index, int role) const
     }
     if (role == FirstAuthorRole)
         return firstAuthor(m_books.at(index.row()));
+    if (role == KeptRole)
+        return m_kept.contains(m_books.at(index.row())->bookId());
     const auto name = m_roleNames.constFind(role);
     if (name == m_roleNames.constEnd()) {
         qWarning() << "[091] unknown role";
@@ -145,6 +148,19 @@ void BookModel::reset(const QVector<BookData*>& books)
     // Bindings on count must follow the rows.
     if (m_books.size() != before)
         emit countChanged(m_books.size());
+}
+
+void BookModel::setKeptBooks(const QSet<qint64>& bookIds)
+{
+    if (bookIds == m_kept)
+        return;
+    const QSet<qint64> before = m_kept;
+    m_kept = bookIds;
+    for (int row = 0; row < m_books.size(); ++row) {
+        const qint64 id = m_books.at(row)->bookId();
+        if (before.contains(id) != m_kept.contains(id))
+            emit dataChanged(index(row), index(row), {KeptRole});
+    }
 }
 
 void BookModel::appendMoreData(QVector<BookData*> books)

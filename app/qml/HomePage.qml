@@ -807,6 +807,9 @@ PageBase {
             bookId: page.selectedBook ? page.selectedBook.bookId : 0
             productId: page.selectedBookFormat ? page.selectedBookFormat.productId : 0
             linkRenewer: page.renewReaderLink
+            keptFolder: page.bookController ? page.bookController.keptBooksFolder() : ""
+            offline: page.bookController ? page.bookController.offline : false
+            onKept: page.bookController.updateKeptMarks()
             LayoutMirroring.enabled: false
             LayoutMirroring.childrenInherit: true
             Component.onCompleted: load()

@@ -17,6 +17,8 @@ Item {
     property bool bookRtl: false
     // The keyboard's place on the shelves: a ring from the style.
     property bool current: false
+    // A complete copy is kept on this computer: a small mark in the picture's lower corner.
+    property bool kept: false
     readonly property real captionHeight: captionMetrics.height * 2 + 6
     readonly property real pictureHeight: Math.max(1, height - captionHeight)
     // Position of the cover in its page of the list; staggers the fade-in.
@@ -32,6 +34,7 @@ Item {
     width: loaded && image.implicitHeight > 0 ? Math.round(pictureHeight * image.implicitWidth / image.implicitHeight) : 100
     Accessible.role: Accessible.ListItem
     Accessible.name: author !== "" ? qsTranslate("HomePage", "%1, by %2").arg(name).arg(author) : name
+    Accessible.description: kept ? qsTranslate("HomePage", "On this computer") : ""
     Accessible.focusable: true
     Accessible.focused: current
     Accessible.onPressAction: cover.clicked()
@@ -106,6 +109,32 @@ Item {
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                 }
+            }
+        }
+        Rectangle {
+            objectName: "keptMark"
+            anchors {
+                bottom: parent.bottom
+                right: parent.right
+                margins: 4
+            }
+            visible: cover.kept
+            width: 20
+            height: 20
+            radius: 10
+            color: Style.activePalette.primary
+            border {
+                width: 1
+                color: "white"
+            }
+            Accessible.role: Accessible.Indicator
+            Accessible.name: qsTranslate("HomePage", "On this computer")
+
+            Icon {
+                anchors.centerIn: parent
+                icon: "\uf109"
+                color: "white"
+                font.pixelSize: 10
             }
         }
         Loader {

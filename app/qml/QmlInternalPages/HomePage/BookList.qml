@@ -222,6 +222,7 @@ Flickable {
             name: model.name
             author: model.firstAuthor
             bookRtl: model.isRtl
+            kept: model.kept
             current: bookList.activeFocus && bookList.currentCover === this
             pageIndex: index % bookList.pageSize
             onClicked: bookList.bookClicked(model.bookId)

@@ -1,0 +1,87 @@
+import QtQuick 2.15
+import QtTest 1.15
+
+// Books kept on this computer: a book read once shows the "on this computer" mark and opens
+// from its copy with the store stopped; the opening dialog and the drawer remove the copies.
+HomeTestCase {
+    id: testCase
+
+    name: "HomeKeptBooks"
+
+    function init() {
+        startSignedIn()
+    }
+
+    function cleanup() {
+        closeApp()
+        TestHelper.stopStore()
+        TestHelper.clearSettings()
+    }
+
+    function reader() {
+        return findChild(byName("readerArea"), "reader")
+    }
+
+    // Opens the book (choosing the format when asked), waits until it is open and kept, and
+    // closes it again.
+    function readOnce(bookId, format) {
+        clickBook(bookId)
+        if (format)
+            clickShown(format)
+        tryVerify(function () { return reader() !== null && reader().session.state === 2 }, patience, "the book is open")
+        tryVerify(function () { return cover(bookId).kept }, patience, "the book is kept")
+        closeReader()
+    }
+
+    function closeReader() {
+        let exit = null
+        tryVerify(function () {
+            exit = findChild(reader(), "readerExitButton")
+            return seen(exit) && !seen(findChild(reader(), "docLoadingDialog"))
+        }, patience, "the reader's exit button")
+        mouseClick(exit)
+        tryVerify(function () { return reader() === null }, patience, "the reader is gone")
+    }
+
+    function test_keptBookWithTheStoreStopped_data() {
+        return [{ tag: "en", lang: "en", mark: "On this computer" }, { tag: "fa", lang: "fa", mark: "روی همین رایانه" }]
+    }
+
+    function test_keptBookWithTheStoreStopped(data) {
+        openHome(data.lang)
+        tryVerify(function () { return app.bookController.bookModel.count === 20 }, patience)
+        verify(!cover(101).kept)
+        readOnce(101)
+        const mark = findChild(cover(101), "keptMark")
+        verify(seen(mark), "the mark on the cover")
+        compare(mark.Accessible.name, data.mark)
+        verify(!seen(findChild(cover(102), "keptMark")))
+        screenshot("kept-mark")
+
+        TestHelper.stopStore(true)
+        clickBook(101)
+        tryVerify(function () { return reader() !== null && reader().session.state === 2 }, patience,
+                  "the kept book opens with the store stopped")
+        verify(reader().session.keptCopy)
+        tryVerify(function () { return seen(findChild(reader(), "pdfReader")) }, patience, "the pages")
+        closeReader()
+    }
+
+    function test_removeFromThisComputer() {
+        openHome("en")
+        tryVerify(function () { return app.bookController.bookModel.count === 20 }, patience)
+        readOnce(202, "format_2021")
+        readOnce(101)
+        // The dialog's choice of formats offers the removal.
+        clickBook(202)
+        clickShown("removeKeptButton")
+        tryVerify(function () { return !cover(202).kept }, patience, "the mark goes")
+        verify(!seen(inOverlay("removeKeptButton")))
+        clickShown("formatCancelButton")
+        verify(cover(101).kept)
+        // The drawer's removal takes the books too.
+        clickShown("menuButton")
+        clickShown("removeCopiesButton")
+        tryVerify(function () { return !cover(101).kept }, patience, "every mark goes")
+    }
+}
