@@ -163,8 +163,9 @@ void TestBookModel::roles()
     const QModelIndex first = model.index(0);
 
     const QHash<int, QByteArray> names = model.roleNames();
-    QCOMPARE(names.size(), 41);
+    QCOMPARE(names.size(), 42);
     QCOMPARE(names.value(297), QByteArray("firstAuthor"));
+    QCOMPARE(names.value(298), QByteArray("kept"));
     QCOMPARE(names.value(257), QByteArray("adminId"));
     QCOMPARE(names.value(278), QByteArray("name"));
     QCOMPARE(names.value(294), QByteArray("bookId"));
@@ -173,6 +174,15 @@ void TestBookModel::roles()
     QCOMPARE(model.data(first, 278).toString(), QStringLiteral("کتاب خوب"));
     QCOMPARE(model.data(first, 296).toBool(), true);
     QCOMPARE(model.data(first, 294).toLongLong(), qint64(100));
+    // The mark follows the kept books, with a change for that row alone.
+    QCOMPARE(model.data(first, BookModel::KeptRole).toBool(), false);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    model.setKeptBooks({100});
+    QCOMPARE(model.data(first, BookModel::KeptRole).toBool(), true);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.at(0).at(2).value<QVector<int>>(), QVector<int>{BookModel::KeptRole});
+    model.setKeptBooks({100});
+    QCOMPARE(changed.count(), 1);
     QCOMPARE(model.data(first, 265).toString(), QStringLiteral("http://127.0.0.1/cover.jpg"));
     QCOMPARE(model.data(first, 275).toDouble(), 12.5);
 
