@@ -344,6 +344,18 @@ Refer to the mobile version of the book reader</translation>
         <source>Remove from this computer</source>
         <translation>Remove from this computer</translation>
     </message>
+    <message>
+        <source>Download</source>
+        <translation>Download</translation>
+    </message>
+    <message>
+        <source>Cancel download</source>
+        <translation>Cancel download</translation>
+    </message>
+    <message>
+        <source>Downloading</source>
+        <translation>Downloading</translation>
+    </message>
 </context>
 <context>
     <name>HttpRequestWorker</name>

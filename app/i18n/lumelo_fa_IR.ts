@@ -344,6 +344,18 @@ Contact us with following bridges</source>
         <source>Remove from this computer</source>
         <translation>حذف از این رایانه</translation>
     </message>
+    <message>
+        <source>Download</source>
+        <translation>دریافت</translation>
+    </message>
+    <message>
+        <source>Cancel download</source>
+        <translation>لغو دریافت</translation>
+    </message>
+    <message>
+        <source>Downloading</source>
+        <translation>در حال دریافت</translation>
+    </message>
 </context>
 <context>
     <name>HttpRequestWorker</name>

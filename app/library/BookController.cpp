@@ -1,6 +1,7 @@
 #include "library/BookController.h"
 
 #include "filereader/KeptBooks.h"
+#include "library/KeptDownloads.h"
 #include "store/StoreParsers.h"
 
 #include <common/TextFold.h>
@@ -13,6 +14,8 @@ BookController::BookController(QObject* parent)
     , m_model(new BookModel(this))
     , m_filteredModel(new QSortFilterProxyModel(this))
 {
+    m_downloads = new KeptDownloads(m_model, [this] { return keptBooksFolder(); }, this);
+    connect(m_downloads, &KeptDownloads::finished, this, &BookController::updateKeptMarks);
     connect(m_model, &BookModel::fetchMoreRequested, this, &BookController::handleFetchMoreRequest);
     m_filteredModel->setSourceModel(m_model);
     m_filteredModel->setFilterRole(BookModel::NameRole);
@@ -20,6 +23,7 @@ BookController::BookController(QObject* parent)
 
 BookController::~BookController()
 {
+    delete m_downloads;
     dropContext(m_listContext);
     dropContext(m_detailsContext);
     m_userController.clear();
@@ -61,6 +65,8 @@ void BookController::followUser()
     const qint64 user = m_userController ? m_userController->userData()->userId() : 0;
     if (user == m_booksUserId || m_books.isEmpty())
         return;
+    // Another account's downloads are not this one's.
+    m_downloads->cancelAll();
     dropContext(m_listContext);
     clearBooks();
     m_booksJson = QJsonArray();
@@ -89,9 +95,15 @@ bool BookController::showKeptList()
 
 bool BookController::removeKeptCopies()
 {
+    m_downloads->cancelAll();
     const bool removed = keptLibrary().removeAll();
     updateKeptMarks();
     return removed;
+}
+
+QObject* BookController::downloads() const
+{
+    return m_downloads;
 }
 
 QString BookController::keptBooksFolder() const
@@ -112,6 +124,7 @@ bool BookController::hasKeptCopy(qlonglong bookId) const
 
 void BookController::removeKeptBook(qlonglong bookId)
 {
+    m_downloads->cancel(bookId);
     KeptBooks(keptBooksFolder()).removeBook(bookId);
     updateKeptMarks();
 }

@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QQmlListProperty>
 #include <QSortFilterProxyModel>
+
+class KeptDownloads;
 #include <QString>
 #include <QVector>
 
@@ -31,6 +33,8 @@ class BookController : public QObject
     Q_PROPERTY(QString searchText READ searchText NOTIFY searchTextChanged)
     // The last list request failed while books stayed on the shelves.
     Q_PROPERTY(bool offline READ offline NOTIFY offlineChanged)
+    // Books downloaded for later (KeptDownloads).
+    Q_PROPERTY(QObject* downloads READ downloads CONSTANT)
     // errCode of the failure signals: 0 cancelled, 1-99 network (ServerSettings::timeoutErrorCode
     // after a stall), an HTTP status, Response::malformedAnswerCode or BookGoneCode.
 
@@ -52,6 +56,7 @@ public:
     QString searchText() const { return m_searchText; }
     bool showingKeptList() const { return m_showingKept; }
     bool offline() const { return m_offline; }
+    QObject* downloads() const;
     // What is kept for the signed-in user (nothing before the user is known).
     KeptLibrary keptLibrary() const;
 
@@ -129,6 +134,7 @@ private:
     QPointer<UserController> m_userController; // not owned
     QVector<BookData*> m_books;                // children of this object, in store order
     BookModel* m_model;                        // child
+    KeptDownloads* m_downloads;                // child
     QSortFilterProxyModel* m_filteredModel;    // child, filters on the model's "name" role
     QString m_searchText;
     // The store's elements the books were built from, in the same order: an answer equal to

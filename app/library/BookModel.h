@@ -63,6 +63,8 @@ public:
         FirstAuthorRole,
         // A complete copy of the book is kept on this computer.
         KeptRole,
+        // The share of a download for later that has arrived, 0 to 1; -1 when none runs.
+        DownloadProgressRole,
     };
 
     explicit BookModel(QObject* parent = nullptr);
@@ -85,6 +87,8 @@ public:
     void reset(const QVector<BookData*>& books);
     // The books with a kept copy; rows whose mark changes are updated, nothing else.
     void setKeptBooks(const QSet<qint64>& bookIds);
+    // fraction -1 ends the book's download.
+    void setDownloadProgress(qint64 bookId, double fraction);
 
 public slots:
     // books is the complete new list and must start with the present rows; the rows after
@@ -103,6 +107,7 @@ private:
 
     QVector<BookData*> m_books; // not owned
     QSet<qint64> m_kept;
+    QHash<qint64, double> m_progress;
     bool m_canFetchMore = false;
     QHash<int, QByteArray> m_roleNames;
 };

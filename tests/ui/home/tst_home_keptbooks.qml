@@ -72,7 +72,11 @@ HomeTestCase {
     function test_removeFromThisComputer() {
         openHome("en")
         tryVerify(function () { return app.bookController.bookModel.count === 20 }, patience)
-        readOnce(202, "format_2021")
+        // The dialog's choice of formats downloads the first without opening it.
+        clickBook(202)
+        clickShown("downloadButton")
+        tryVerify(function () { return cover(202).kept }, patience, "kept for later")
+        verify(reader() === null, "not opened")
         readOnce(101)
         // The dialog's choice of formats offers the removal.
         clickBook(202)
@@ -85,5 +89,36 @@ HomeTestCase {
         clickShown("menuButton")
         clickShown("removeCopiesButton")
         tryVerify(function () { return !cover(101).kept }, patience, "every mark goes")
+    }
+
+    // The cover's menu downloads a book without opening it, shows its progress on the cover,
+    // and cancels it; by the mouse and by the menu key.
+    function test_downloadForLater() {
+        openHome("en")
+        tryVerify(function () { return app.bookController.bookModel.count === 20 }, patience)
+        // The file's answer held back, so that the download is seen under way.
+        TestHelper.setStoreFault({ delayMs: 20000, faultFiles: true, faultPath: "books/103" })
+        mouseClick(cover(103), 10, 10, Qt.RightButton)
+        clickShown("downloadMenuItem")
+        tryVerify(function () { return seen(findChild(cover(103), "downloadProgress")) }, patience, "the progress on the cover")
+        verify(reader() === null, "not opened")
+        mouseClick(cover(103), 10, 10, Qt.RightButton)
+        clickShown("cancelDownloadMenuItem")
+        tryVerify(function () { return !seen(findChild(cover(103), "downloadProgress")) }, patience, "cancelled")
+        verify(!cover(103).kept)
+
+        TestHelper.setStoreFault({})
+        const list = byName("bookList")
+        list.forceActiveFocus()
+        list.currentCover = cover(104)
+        UiUtilities.keyPress(list, Qt.Key_Menu)
+        clickShown("downloadMenuItem")
+        tryVerify(function () { return cover(104).kept }, patience, "kept complete for later")
+        verify(reader() === null, "not opened")
+        mouseClick(cover(104), 10, 10, Qt.RightButton)
+        tryVerify(function () { return seen(inOverlay("removeKeptMenuItem")) }, patience, "the menu of a kept book")
+        verify(!seen(inOverlay("downloadMenuItem")))
+        clickShown("removeKeptMenuItem")
+        tryVerify(function () { return !cover(104).kept }, patience, "removed")
     }
 }

@@ -19,6 +19,8 @@ Item {
     property bool current: false
     // A complete copy is kept on this computer: a small mark in the picture's lower corner.
     property bool kept: false
+    // The share of a download for later that has arrived (0 to 1), -1 when none runs.
+    property real progress: -1
     readonly property real captionHeight: captionMetrics.height * 2 + 6
     readonly property real pictureHeight: Math.max(1, height - captionHeight)
     // Position of the cover in its page of the list; staggers the fade-in.
@@ -29,6 +31,8 @@ Item {
     readonly property bool failed: image.status === Image.Error || cover.source === ""
 
     signal clicked()
+    // A right click: the cover's menu.
+    signal menuRequested()
 
     // Until the picture is there, a cover is 100 px wide.
     width: loaded && image.implicitHeight > 0 ? Math.round(pictureHeight * image.implicitWidth / image.implicitHeight) : 100
@@ -137,6 +141,25 @@ Item {
                 font.pixelSize: 10
             }
         }
+        Rectangle {
+            objectName: "downloadProgress"
+            anchors {
+                left: parent.left
+                right: parent.right
+                bottom: parent.bottom
+            }
+            visible: cover.progress >= 0
+            height: 4
+            color: Qt.rgba(0, 0, 0, 0.4)
+            Accessible.role: Accessible.ProgressBar
+            Accessible.name: qsTranslate("HomePage", "Downloading")
+
+            Rectangle {
+                width: parent.width * Math.max(0, Math.min(1, cover.progress))
+                height: parent.height
+                color: Style.activePalette.primary
+            }
+        }
         Loader {
             anchors.fill: parent
             active: cover.brightness > 0
@@ -204,6 +227,7 @@ Item {
 
         anchors.fill: body
         cursorShape: Qt.PointingHandCursor
-        onClicked: cover.clicked()
+        acceptedButtons: Qt.LeftButton | Qt.RightButton
+        onClicked: mouse.button === Qt.RightButton ? cover.menuRequested() : cover.clicked()
     }
 }

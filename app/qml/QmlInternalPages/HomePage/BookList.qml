@@ -21,6 +21,8 @@ Flickable {
     readonly property real wheelStep: 120
 
     signal bookClicked(int bookId)
+    // The cover's menu, for the cover item given.
+    signal bookMenuRequested(int bookId, Item cover)
 
     function covers() {
         const all = []
@@ -155,6 +157,12 @@ Flickable {
             currentCover = firstInView()
             event.accepted = true
             break
+        case Qt.Key_Menu:
+            ensureCurrent()
+            if (currentCover)
+                currentCover.menuRequested()
+            event.accepted = true
+            break
         case Qt.Key_Return:
         case Qt.Key_Enter:
         case Qt.Key_Space:
@@ -223,6 +231,8 @@ Flickable {
             author: model.firstAuthor
             bookRtl: model.isRtl
             kept: model.kept
+            progress: model.downloadProgress
+            onMenuRequested: bookList.bookMenuRequested(model.bookId, this)
             current: bookList.activeFocus && bookList.currentCover === this
             pageIndex: index % bookList.pageSize
             onClicked: bookList.bookClicked(model.bookId)

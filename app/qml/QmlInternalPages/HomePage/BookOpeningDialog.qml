@@ -141,6 +141,20 @@ Dialog {
                         }
                     }
                     SecondaryButton {
+                        objectName: "downloadButton"
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        visible: !dialog.kept && dialog.formats.length > 0
+                        sizeType: PrimaryButton.Small
+                        text: qsTranslate("HomePage", "Download")
+                        Accessible.name: text
+                        // The first format, kept for later without opening it.
+                        onClicked: {
+                            const product = dialog.formats[0].product
+                            dialog.bookController.downloads.start(dialog.book.bookId, product.productId, product.downloadLink)
+                            dialog.reject()
+                        }
+                    }
+                    SecondaryButton {
                         objectName: "removeKeptButton"
                         anchors.horizontalCenter: parent.horizontalCenter
                         visible: dialog.kept
