@@ -103,8 +103,8 @@ private slots:
     void spaceLimit();
 
 private:
-    // A child program downloading the book slowly, once it holds the part.
-    bool startChild(QProcess& child);
+    // A child program downloading bytes slowly, once it holds the part.
+    bool startChild(QProcess& child, const QByteArray& bytes);
 
     HttpTestServer m_server;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -211,8 +211,12 @@ void tst_KeptBooks::changedFileReplacesCopyWhenWhole()
     QVERIFY(!QFile::exists(part));
 }
 
-bool tst_KeptBooks::startChild(QProcess& child)
+bool tst_KeptBooks::startChild(QProcess& child, const QByteArray& bytes)
 {
+    HttpFileOptions slow;
+    slow.contentType = "application/pdf";
+    slow.bytesPerSecond = 1024 * 1024;
+    m_server.serveBytes("/slow.pdf", bytes, slow);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("TST_KEPT_CHILD"), m_server.url("/slow.pdf").toString() + QLatin1Char('\n') + m_folder);
     child.setProcessEnvironment(env);
@@ -225,12 +229,8 @@ bool tst_KeptBooks::startChild(QProcess& child)
 void tst_KeptBooks::killedMidDownloadResumes()
 {
     const QByteArray bytes = pdfLike(3 * 1024 * 1024, 4);
-    HttpFileOptions slow;
-    slow.contentType = "application/pdf";
-    slow.bytesPerSecond = 1024 * 1024;
-    m_server.serveBytes("/slow.pdf", bytes, slow);
     QProcess child;
-    QVERIFY(startChild(child));
+    QVERIFY(startChild(child, bytes));
     // Killed once the part's record holds some of the file, before it is all there.
     const QString part = KeptBooks(m_folder).partPath(Key);
     common::PartFile::State state;
@@ -266,12 +266,8 @@ void tst_KeptBooks::killedMidDownloadResumes()
 void tst_KeptBooks::twoProgramsOneBook()
 {
     const QByteArray bytes = pdfLike(3 * 1024 * 1024, 5);
-    HttpFileOptions slow;
-    slow.contentType = "application/pdf";
-    slow.bytesPerSecond = 1024 * 1024;
-    m_server.serveBytes("/slow.pdf", bytes, slow);
     QProcess child;
-    QVERIFY(startChild(child));
+    QVERIFY(startChild(child, bytes));
     // The child writes the part: this program reads from the network beside it.
     {
         HttpFileOptions fast;
