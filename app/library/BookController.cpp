@@ -325,7 +325,7 @@ void BookController::getBookExtraData(BookData* book)
 {
     if (!m_userController || !book)
         return;
-    if (book->extraDataPresent()) {
+    if (book->extraDataPresent() || installKeptDetailsOfKeptBook(book)) {
         emit getBookExtraDataSucceed();
         return;
     }
@@ -373,6 +373,33 @@ void BookController::getBookExtraData(BookData* book)
             emit getBookExtraDataFailed(code);
             reportRejection(code, ticket);
         });
+}
+
+bool BookController::installKeptDetailsOfKeptBook(BookData* book)
+{
+    // The formats the desktop reads (PDF, EPUB and their second editions).
+    static const QList<int> readable{5, 6, 9, 10};
+    const KeptBooks books(keptBooksFolder());
+    if (!books.bookIds().contains(book->bookId()))
+        return false;
+    QString store;
+    const QJsonValue details = keptLibrary().loadDetails(book->bookId(), &store);
+    if (details.isUndefined())
+        return false;
+    BookExtraData* extra = StoreParsers::extraData(details, book, store);
+    // Only when every format it may open is kept: another one would need a fresh link.
+    bool allKept = extra != nullptr;
+    for (const BookData_Product* product : extra ? extra->productList() : QList<BookData_Product*>()) {
+        if (readable.contains(product->formatId()) && !books.find(KeptBooks::key(book->bookId(), product->productId())).isValid())
+            allKept = false;
+    }
+    if (!allKept) {
+        delete extra;
+        return false;
+    }
+    qDebug() << "the book is kept on this computer: its kept details serve, no request [BC-KD]";
+    replaceExtraData(book, extra);
+    return true;
 }
 
 bool BookController::installKeptDetails(BookData* book)

@@ -119,6 +119,9 @@ private:
     // Another account's books never stay on the shelves.
     void followUser();
     bool installKeptDetails(BookData* book);
+    // A book whose every readable format is kept complete opens from its copies: its kept
+    // details serve without asking the store (the copies need no fresh link).
+    bool installKeptDetailsOfKeptBook(BookData* book);
     // Books of the library whose title or people hold the text, folded as a reader types.
     QVector<BookData*> localHits(const QString& text) const;
     // The model shows rows; the store's hits that are not rows of the library are kept here.

@@ -121,4 +121,24 @@ HomeTestCase {
         clickShown("removeKeptMenuItem")
         tryVerify(function () { return !cover(104).kept }, patience, "removed")
     }
+
+    // After a restart, a book kept complete opens from its copy without asking the store for
+    // its details (and so for a fresh link).
+    function test_keptBookNeedsNoDetails() {
+        openHome("en")
+        tryVerify(function () { return app.bookController.bookModel.count === 20 }, patience)
+        readOnce(101)
+        closeApp()
+        openApp()
+        tryVerify(function () { return page() && page().objectName === "homePage" }, patience, "the home page")
+        waitForShelves()
+        tryVerify(function () { return !app.bookController.showingKeptList && cover(101) && cover(101).kept }, patience,
+                  "the store's list, with the mark")
+        const before = contentRequestCount()
+        clickBook(101)
+        tryVerify(function () { return reader() !== null && reader().session.state === 2 }, patience, "the book is open")
+        verify(reader().session.keptCopy)
+        compare(contentRequestCount(), before, "no details request")
+        closeReader()
+    }
 }
