@@ -28,6 +28,7 @@ FileReader::FileReader(QObject* parent)
 FileReader::~FileReader()
 {
     release();
+    setKept(QString(), QString(), false);
 }
 
 void FileReader::setUseCacheForLocalFiles(bool use)
@@ -40,9 +41,14 @@ void FileReader::setUseCacheForLocalFiles(bool use)
 
 void FileReader::setKept(const QString& folder, const QString& key, bool checkKept)
 {
+    if (!m_keptKey.isEmpty())
+        KeptBooks(m_keptFolder).release(m_keptKey);
     m_keptFolder = key.isEmpty() ? QString() : folder;
     m_keptKey = folder.isEmpty() ? QString() : key;
     m_checkKept = checkKept;
+    // Its copy is not removed for space while this reader may read it.
+    if (!m_keptKey.isEmpty())
+        KeptBooks(m_keptFolder).hold(m_keptKey);
 }
 
 void FileReader::setUrl(const QUrl& url)

@@ -7,6 +7,9 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QHash>
 #include <QSaveFile>
 #include <QSettings>
 #include <QStorageInfo>
@@ -30,6 +33,10 @@ QString suffixOf(const QString& mime)
         return QStringLiteral("epub");
     return QStringLiteral("zel");
 }
+
+// The books open in this program, by folder and key; any thread.
+QMutex openMutex;
+QHash<QString, int> openBooks; // guarded by openMutex
 
 qint64 modifiedMs(const QString& path)
 {
@@ -244,10 +251,29 @@ void KeptBooks::trim(qint64 limitBytes, const QString& keepKey) const
             break;
         if (copy.key == keepKey)
             continue;
+        {
+            QMutexLocker lock(&openMutex);
+            if (openBooks.contains(m_folder + QLatin1Char('/') + copy.key))
+                continue;
+        }
         qDebug().noquote() << QStringLiteral("a kept book makes room for another [KB-TR]: %1").arg(copy.key);
         removeCopy(copy);
         total -= copy.size;
     }
+}
+
+void KeptBooks::hold(const QString& key) const
+{
+    QMutexLocker lock(&openMutex);
+    ++openBooks[m_folder + QLatin1Char('/') + key];
+}
+
+void KeptBooks::release(const QString& key) const
+{
+    QMutexLocker lock(&openMutex);
+    const QString name = m_folder + QLatin1Char('/') + key;
+    if (--openBooks[name] <= 0)
+        openBooks.remove(name);
 }
 
 qint64 KeptBooks::sizeLimit(const QString& folder)

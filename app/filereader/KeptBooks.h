@@ -59,8 +59,11 @@ public:
     void removeBook(qint64 bookId) const;
 
     // Removes the least recently read copies until the rest fit in limitBytes; the copy of
-    // keepKey (the open book) stays whatever its size.
+    // keepKey and those of the books open in this program stay whatever their size.
     void trim(qint64 limitBytes, const QString& keepKey) const;
+    // A book open in this program (counted: it may be open twice); trim() leaves its copy.
+    void hold(const QString& key) const;
+    void release(const QString& key) const;
     // The size limit: the setting "books/keptLimitMiB" when set, else 2 GiB or a tenth of the
     // free space, whichever is smaller.
     static qint64 sizeLimit(const QString& folder);

@@ -330,9 +330,14 @@ void tst_KeptBooks::spaceLimit()
     QVERIFY(books.find(keys.at(1)).isValid());
     QVERIFY(!books.find(keys.at(2)).isValid());
     QCOMPARE(books.bookIds(), (QSet<qint64>{10, 11}));
-    // The open book stays even when it alone is over the limit.
+    // The open books stay even when they alone are over the limit: the one being kept, and
+    // one a reader here holds.
+    books.hold(keys.at(0));
     books.trim(50 * 1024, keys.at(1));
     QVERIFY(books.find(keys.at(1)).isValid());
+    QVERIFY(books.find(keys.at(0)).isValid());
+    books.release(keys.at(0));
+    books.trim(50 * 1024, keys.at(1));
     QVERIFY(!books.find(keys.at(0)).isValid());
     // The default: 2 GiB or a tenth of the free space.
     QVERIFY(KeptBooks::sizeLimit(m_folder) > 0 && KeptBooks::sizeLimit(m_folder) <= 2048LL * 1024 * 1024);
