@@ -596,7 +596,7 @@ bool NetFile::captureHead(TransferList::iterator it, int status)
     }
     // A miss where the first answer ends is a reader going on from the start.
     m_lastDemandEnd = t.end;
-    m_demandSpan = t.end;
+    m_demandSpan = t.end - t.pos;
     return true;
 }
 
