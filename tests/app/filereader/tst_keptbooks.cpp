@@ -213,9 +213,10 @@ void tst_KeptBooks::changedFileReplacesCopyWhenWhole()
 
 bool tst_KeptBooks::startChild(QProcess& child, const QByteArray& bytes)
 {
+    // Some seconds for the whole file, so that the child is still at it when it is killed.
     HttpFileOptions slow;
     slow.contentType = "application/pdf";
-    slow.bytesPerSecond = 1024 * 1024;
+    slow.bytesPerSecond = 512 * 1024;
     m_server.serveBytes("/slow.pdf", bytes, slow);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("TST_KEPT_CHILD"), m_server.url("/slow.pdf").toString() + QLatin1Char('\n') + m_folder);
@@ -237,7 +238,7 @@ void tst_KeptBooks::killedMidDownloadResumes()
     QVERIFY(QTest::qWaitFor([&] { return common::PartFile(part).load(state); }, WaitMs));
     ::kill(pid_t(child.processId()), SIGKILL);
     QVERIFY(child.waitForFinished(WaitMs));
-    QVERIFY(state.received() < bytes.size());
+    QVERIFY2(state.received() < bytes.size(), "killed before the end");
     QVERIFY(!KeptBooks(m_folder).find(Key).isValid());
     for (const QString& name : namesIn(m_folder))
         QVERIFY2(name.startsWith(Key + QStringLiteral(".part")), qPrintable(name));
@@ -278,8 +279,8 @@ void tst_KeptBooks::twoProgramsOneBook()
         QCOMPARE(readWhole(second.reader->device()), bytes);
         QCOMPARE(second.kept->count(), 0);
     }
+    QVERIFY2(child.state() == QProcess::Running, "the child still downloads");
     QVERIFY(!KeptBooks(m_folder).find(Key).isValid());
-    QVERIFY(child.state() == QProcess::Running);
     ::kill(pid_t(child.processId()), SIGKILL);
     QVERIFY(child.waitForFinished(WaitMs));
     // Its lock went with it.
