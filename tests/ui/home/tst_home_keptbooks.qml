@@ -69,8 +69,12 @@ HomeTestCase {
         closeReader()
     }
 
-    function test_removeFromThisComputer() {
-        openHome("en")
+    function test_removeFromThisComputer_data() {
+        return [{ tag: "en", lang: "en" }, { tag: "fa", lang: "fa" }]
+    }
+
+    function test_removeFromThisComputer(data) {
+        openHome(data.lang)
         tryVerify(function () { return app.bookController.bookModel.count === 20 }, patience)
         // The dialog's choice of formats downloads the first without opening it.
         clickBook(202)
@@ -80,6 +84,8 @@ HomeTestCase {
         readOnce(101)
         // The dialog's choice of formats offers the removal.
         clickBook(202)
+        tryVerify(function () { return settled(inOverlay("removeKeptButton")) }, patience)
+        screenshot("kept-formats")
         clickShown("removeKeptButton")
         tryVerify(function () { return !cover(202).kept }, patience, "the mark goes")
         verify(!seen(inOverlay("removeKeptButton")))
