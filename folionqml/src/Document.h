@@ -132,6 +132,8 @@ public:
     // A place of page n to keep after the book is closed (empty without one), and the page
     // it leads to in this open book at its current layout (-1: not in this book).
     Q_INVOKABLE QString pagePosition(int n) const;
+    // How much of the book is read once page n is (folion::Folion::readShare); -1 without it.
+    Q_INVOKABLE double readShare(int n) const;
     Q_INVOKABLE int resolvePagePosition(const QString& position) const;
     // Pages of a chapter at the current layout (0 when there is no such chapter).
     Q_INVOKABLE int chapterPageCount(int chapter) const { return m_chapterPages.value(chapter, 0); }
@@ -185,6 +187,8 @@ private:
     // False when it can not: the pages stay the worker's.
     bool takePages(const QVector<folion::Page*>& enginePages);
     void deletePages();
+    // Lets go of all pages (those asked for and the bare engine pages), in one call.
+    static void dropPages(const QVector<folion::Page*>& enginePages, const QVector<Page*>& pages);
     // Before an open: the layout it applies and the file of its kept page counts.
     void prepareOpen();
     // After layout `serial`: the document thread keeps its page counts, unless a newer
@@ -203,11 +207,15 @@ private:
     QString m_announceIdentifier;
     QString m_announceTitle;
     QVector<int> m_chapterPages;        // pages of each chapter at the current layout
+    QVector<qint64> m_chapterTexts;     // how much text each chapter holds (empty: not known)
     RenderCache* m_cache = nullptr;     // owned
     int m_paper = 0;
     ToCModel* m_ownModel = nullptr;     // child
     QPointer<ToCModel> m_tocModel;
-    QVector<Page*> m_pages; // owned (children)
+    // The engine's pages of the current layout (owned), and their Pages (children), made
+    // when first asked for: a layout replaces all of them, and a screen shows a few.
+    QVector<folion::Page*> m_enginePages;
+    mutable QVector<Page*> m_pages;
     QPointer<QIODevice> m_source;
     QString m_mime;
     QString m_searchText;
