@@ -260,6 +260,7 @@ void tst_KeptBooks::killedMidDownloadResumes()
         const QList<QByteArray> range = request.header("Range").mid(6).split('-');
         asked += range.at(1).toLongLong() - range.at(0).toLongLong() + 1;
     }
+    qInfo("resumed: %lld bytes asked for the %lld missing of %lld", asked, bytes.size() - state.received(), qint64(bytes.size()));
     QVERIFY2(asked <= bytes.size() - state.received() + 256 * 1024, qPrintable(QString::number(asked)));
     QVERIFY(KeptBooks(m_folder).find(Key).isValid());
 }
