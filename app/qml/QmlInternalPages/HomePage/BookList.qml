@@ -17,6 +17,8 @@ Flickable {
     property Item currentCover: null
     // How far the view is from the shelves' start, in reading order; kept while they grow.
     property real fromStart: 0
+    // End goes to the end of the library: books that page in after it keep the view there.
+    property bool followEnd: false
     // Pixels a wheel notch moves.
     readonly property real wheelStep: 120
 
@@ -109,7 +111,7 @@ Flickable {
     }
 
     function ensureCurrent() {
-        if (!currentCover || !currentCover.visible)
+        if (!currentCover || !currentCover.visible || (followEnd && !inView(currentCover)))
             currentCover = firstInView()
     }
 
@@ -120,7 +122,11 @@ Flickable {
     contentWidth: Math.max(width, list.x + list.implicitWidth)
     contentHeight: Math.max(height, list.y + list.implicitHeight)
     // The start stays where the reader left it while more books arrive or the window resizes.
-    onContentWidthChanged: contentX = contentXFromStart(fromStart)
+    onContentWidthChanged: {
+        contentX = contentXFromStart(followEnd ? contentWidth : fromStart)
+        if (followEnd)
+            Qt.callLater(ensureCurrent)
+    }
     onWidthChanged: contentX = contentXFromStart(fromStart)
     onRtlChanged: contentX = contentXFromStart(fromStart)
     onContentXChanged: {
@@ -133,7 +139,9 @@ Flickable {
     Accessible.role: Accessible.List
     Accessible.name: qsTranslate("HomePage", "Your books")
 
+    onMovementStarted: followEnd = false
     Keys.onPressed: {
+        followEnd = event.key === Qt.Key_End
         switch (event.key) {
         case Qt.Key_Left:
         case Qt.Key_Right:
@@ -177,6 +185,7 @@ Flickable {
     // A vertical wheel or a touchpad's swipe moves along the shelves: down is forward in
     // reading order; a horizontal swipe moves the way the fingers do.
     function wheelBy(event) {
+        followEnd = false
         const pixels = event.pixelDelta.x !== 0 || event.pixelDelta.y !== 0
         const dy = pixels ? event.pixelDelta.y : event.angleDelta.y / 120 * wheelStep
         const dx = pixels ? event.pixelDelta.x : event.angleDelta.x / 120 * wheelStep
