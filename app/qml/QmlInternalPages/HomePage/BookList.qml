@@ -23,6 +23,8 @@ Flickable {
     readonly property real wheelStep: 120
 
     signal bookClicked(int bookId)
+    // The cover's menu, for the cover item given.
+    signal bookMenuRequested(int bookId, Item cover)
 
     function covers() {
         const all = []
@@ -163,6 +165,12 @@ Flickable {
             currentCover = firstInView()
             event.accepted = true
             break
+        case Qt.Key_Menu:
+            ensureCurrent()
+            if (currentCover)
+                currentCover.menuRequested()
+            event.accepted = true
+            break
         case Qt.Key_Return:
         case Qt.Key_Enter:
         case Qt.Key_Space:
@@ -231,6 +239,9 @@ Flickable {
             name: model.name
             author: model.firstAuthor
             bookRtl: model.isRtl
+            kept: model.kept
+            progress: model.downloadProgress
+            onMenuRequested: bookList.bookMenuRequested(model.bookId, this)
             uiRtl: bookList.rtl
             // The shelves' model (a ShelfModel) tells how far each book is read, and again
             // after a book was read: a cover keeps the row data it was made with.
