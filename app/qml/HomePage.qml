@@ -434,7 +434,8 @@ PageBase {
                     coverMenu.bookId = bookId
                     coverMenu.kept = cover.kept
                     coverMenu.downloading = page.bookController.downloads.isDownloading(bookId)
-                    coverMenu.popup(cover, cover.width / 2, cover.height / 2)
+                    // From the cover's middle towards the reading direction's end.
+                    coverMenu.popup(cover, page.rtl ? cover.width / 2 - coverMenu.width : cover.width / 2, cover.height / 2)
                 }
             }
         }

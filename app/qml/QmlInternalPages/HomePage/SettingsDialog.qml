@@ -53,126 +53,133 @@ DangleDialog {
         chosen.forceActiveFocus(Qt.TabFocusReason)
     }
 
-    contentItem: Column {
-        objectName: "settingsColumn"
+    contentItem: Item {
         implicitWidth: 400
-        spacing: 14
+        implicitHeight: settingsColumn.implicitHeight
 
-        Row {
-            objectName: "languageRow"
+        Column {
+            id: settingsColumn
+
+            objectName: "settingsColumn"
             width: parent.width
-            spacing: 10
-            layoutDirection: dialog.rtl ? Qt.RightToLeft : Qt.LeftToRight
+            spacing: 14
+
+            Row {
+                objectName: "languageRow"
+                width: parent.width
+                spacing: 10
+                layoutDirection: dialog.rtl ? Qt.RightToLeft : Qt.LeftToRight
+
+                BodyText {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.max(implicitWidth, parent.width - 3 * 10 - persian.width - english.width - auto.width)
+                    horizontalAlignment: dialog.rtl ? Text.AlignRight : Text.AlignLeft
+                    color: Style.activePalette.bodyText
+                    text: qsTranslate("HomePage", "Language:")
+                }
+                SecondaryButton {
+                    id: persian
+
+                    objectName: "persianButton"
+                    anchors.verticalCenter: parent.verticalCenter
+                    sizeType: PrimaryButton.Small
+                    text: qsTranslate("HomePage", "فارسی")
+                    textColor: dialog.appController && dialog.appController.language === QLocaleLanguage.Persian
+                               ? Style.activePalette.primary : Style.activePalette.secondaryBtn.text
+                    onClicked: {
+                        dialog.close()
+                        dialog.appController.language = QLocaleLanguage.Persian
+                    }
+                }
+                SecondaryButton {
+                    id: english
+
+                    objectName: "englishButton"
+                    anchors.verticalCenter: parent.verticalCenter
+                    sizeType: PrimaryButton.Small
+                    text: qsTranslate("HomePage", "English")
+                    textColor: dialog.appController && dialog.appController.language === QLocaleLanguage.English
+                               ? Style.activePalette.primary : Style.activePalette.secondaryBtn.text
+                    onClicked: {
+                        dialog.close()
+                        dialog.appController.language = QLocaleLanguage.English
+                    }
+                }
+                SecondaryButton {
+                    id: auto
+
+                    objectName: "autoButton"
+                    anchors.verticalCenter: parent.verticalCenter
+                    sizeType: PrimaryButton.Small
+                    text: qsTranslate("HomePage", "Auto")
+                    textColor: dialog.appController && dialog.appController.language === 0
+                               ? Style.activePalette.primary : Style.activePalette.secondaryBtn.text
+                    onClicked: {
+                        dialog.close()
+                        dialog.appController.setLanguageAdoptedToSystem()
+                    }
+                }
+            }
+
+            Rectangle {
+                width: parent.width
+                height: 1
+                color: Style.activePalette.patternOnBack
+            }
 
             BodyText {
-                anchors.verticalCenter: parent.verticalCenter
-                width: Math.max(implicitWidth, parent.width - 3 * 10 - persian.width - english.width - auto.width)
+                id: spaceLabel
+
+                width: parent.width
+                wrapMode: Text.Wrap
                 horizontalAlignment: dialog.rtl ? Text.AlignRight : Text.AlignLeft
                 color: Style.activePalette.bodyText
-                text: qsTranslate("HomePage", "Language:")
+                text: qsTranslate("HomePage", "Space for books on this computer:")
             }
-            SecondaryButton {
-                id: persian
+            Flow {
+                objectName: "keptLimitChoices"
+                width: parent.width
+                spacing: 6
+                layoutDirection: dialog.rtl ? Qt.RightToLeft : Qt.LeftToRight
 
-                objectName: "persianButton"
-                anchors.verticalCenter: parent.verticalCenter
-                sizeType: PrimaryButton.Small
-                text: qsTranslate("HomePage", "فارسی")
-                textColor: dialog.appController && dialog.appController.language === QLocaleLanguage.Persian
-                           ? Style.activePalette.primary : Style.activePalette.secondaryBtn.text
-                onClicked: {
-                    dialog.close()
-                    dialog.appController.language = QLocaleLanguage.Persian
+                Repeater {
+                    model: dialog.limitChoices
+
+                    SecondaryButton {
+                        readonly property bool chosen: dialog.limitMiB === modelData
+
+                        objectName: "keptLimit_" + (modelData < 0 ? "default" : modelData)
+                        sizeType: PrimaryButton.Small
+                        text: dialog.limitName(modelData)
+                        rtl: dialog.rtl
+                        textColor: chosen ? Style.activePalette.primary : Style.activePalette.secondaryBtn.text
+                        Accessible.role: Accessible.RadioButton
+                        Accessible.name: text
+                        Accessible.description: spaceLabel.text
+                        Accessible.checkable: true
+                        Accessible.checked: chosen
+                        onClicked: dialog.chooseLimit(modelData)
+                    }
                 }
             }
-            SecondaryButton {
-                id: english
-
-                objectName: "englishButton"
-                anchors.verticalCenter: parent.verticalCenter
-                sizeType: PrimaryButton.Small
-                text: qsTranslate("HomePage", "English")
-                textColor: dialog.appController && dialog.appController.language === QLocaleLanguage.English
-                           ? Style.activePalette.primary : Style.activePalette.secondaryBtn.text
-                onClicked: {
-                    dialog.close()
-                    dialog.appController.language = QLocaleLanguage.English
-                }
+            SmallText {
+                objectName: "keptLimitDefault"
+                width: parent.width
+                wrapMode: Text.Wrap
+                horizontalAlignment: dialog.rtl ? Text.AlignRight : Text.AlignLeft
+                text: qsTranslate("HomePage", "Default: 2 GB or 10% of the free space, whichever is smaller (now %1). The books read longest ago go first, never the open one.")
+                      .arg(JsUtils.sizeText(dialog.defaultLimit, dialog.rtl))
             }
-            SecondaryButton {
-                id: auto
-
-                objectName: "autoButton"
-                anchors.verticalCenter: parent.verticalCenter
-                sizeType: PrimaryButton.Small
-                text: qsTranslate("HomePage", "Auto")
-                textColor: dialog.appController && dialog.appController.language === 0
-                           ? Style.activePalette.primary : Style.activePalette.secondaryBtn.text
-                onClicked: {
-                    dialog.close()
-                    dialog.appController.setLanguageAdoptedToSystem()
-                }
+            SmallText {
+                objectName: "keptBytesText"
+                width: parent.width
+                wrapMode: Text.Wrap
+                horizontalAlignment: dialog.rtl ? Text.AlignRight : Text.AlignLeft
+                color: Style.activePalette.bodyText
+                text: dialog.keptBytes > 0
+                      ? qsTranslate("HomePage", "The books on this computer take %1 now.").arg(JsUtils.sizeText(dialog.keptBytes, dialog.rtl))
+                      : qsTranslate("HomePage", "No books are kept on this computer now.")
             }
-        }
-
-        Rectangle {
-            width: parent.width
-            height: 1
-            color: Style.activePalette.patternOnBack
-        }
-
-        BodyText {
-            id: spaceLabel
-
-            width: parent.width
-            wrapMode: Text.Wrap
-            horizontalAlignment: dialog.rtl ? Text.AlignRight : Text.AlignLeft
-            color: Style.activePalette.bodyText
-            text: qsTranslate("HomePage", "Space for books on this computer:")
-        }
-        Flow {
-            objectName: "keptLimitChoices"
-            width: parent.width
-            spacing: 6
-            layoutDirection: dialog.rtl ? Qt.RightToLeft : Qt.LeftToRight
-
-            Repeater {
-                model: dialog.limitChoices
-
-                SecondaryButton {
-                    readonly property bool chosen: dialog.limitMiB === modelData
-
-                    objectName: "keptLimit_" + (modelData < 0 ? "default" : modelData)
-                    sizeType: PrimaryButton.Small
-                    text: dialog.limitName(modelData)
-                    rtl: dialog.rtl
-                    textColor: chosen ? Style.activePalette.primary : Style.activePalette.secondaryBtn.text
-                    Accessible.role: Accessible.RadioButton
-                    Accessible.name: text
-                    Accessible.description: spaceLabel.text
-                    Accessible.checkable: true
-                    Accessible.checked: chosen
-                    onClicked: dialog.chooseLimit(modelData)
-                }
-            }
-        }
-        SmallText {
-            objectName: "keptLimitDefault"
-            width: parent.width
-            wrapMode: Text.Wrap
-            horizontalAlignment: dialog.rtl ? Text.AlignRight : Text.AlignLeft
-            text: qsTranslate("HomePage", "Default: 2 GB or 10% of the free space, whichever is smaller (now %1). The books read longest ago go first, never the open one.")
-                  .arg(JsUtils.sizeText(dialog.defaultLimit, dialog.rtl))
-        }
-        SmallText {
-            objectName: "keptBytesText"
-            width: parent.width
-            wrapMode: Text.Wrap
-            horizontalAlignment: dialog.rtl ? Text.AlignRight : Text.AlignLeft
-            color: Style.activePalette.bodyText
-            text: dialog.keptBytes > 0
-                  ? qsTranslate("HomePage", "The books on this computer take %1 now.").arg(JsUtils.sizeText(dialog.keptBytes, dialog.rtl))
-                  : qsTranslate("HomePage", "No books are kept on this computer now.")
         }
     }
 }
