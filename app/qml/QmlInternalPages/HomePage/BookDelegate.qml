@@ -250,9 +250,12 @@ Item {
         anchors.fill: body
         cursorShape: Qt.PointingHandCursor
         acceptedButtons: Qt.LeftButton | Qt.RightButton
-        // Only for the cue to the menu below.
-        hoverEnabled: true
         onClicked: mouse.button === Qt.RightButton ? cover.menuRequested() : cover.clicked()
+    }
+
+    // Passive: the pointer over the cover or its cue.
+    HoverHandler {
+        id: hover
     }
 
     // The way to the cover's menu shown where a person is: under the pointer, or on the
@@ -265,7 +268,7 @@ Item {
             left: cover.uiRtl ? body.left : undefined
             margins: 4
         }
-        active: (mouse.containsMouse || cover.current || (item && item.hovered)) && body.opacity > 0
+        active: (hover.hovered || cover.current) && body.opacity > 0
         sourceComponent: IconButton {
             objectName: "coverMenuButton"
             icon: "\uf142"

@@ -45,7 +45,8 @@ Dialog {
         const size = JsUtils.sizeText(entry.product.fileSize, rtl)
         if (size !== "")
             parts.push(size)
-        return parts.join(" · ")
+        // In Persian text a middle dot reads as a zero beside Persian digits.
+        return parts.join(rtl ? "، " : " · ")
     }
 
     // forDownload: the book is downloaded for later rather than opened; a book with several
