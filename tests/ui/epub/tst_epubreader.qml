@@ -24,6 +24,9 @@ ReaderTestCase {
     }
 
     function cleanup() {
+        // The size stays for the run: the next book opens at the usual one, on two pages.
+        if (epubReader())
+            epubReader().changeFontSize(0)
         closeReader()
         app.language = QLocaleLanguage.English
     }
@@ -276,6 +279,8 @@ ReaderTestCase {
         mouseClick(byName("fontSettingsButton"))
         const bar = byName("fontSettingBar")
         tryCompare(bar, "height", 52)
+        // Spreads at every size, however narrow the pages get.
+        mouseClick(byName("pagesTwo"))
         chooseFontSize(epub, data.size)
         const spreads = data.spreads
         waitSpread(spreads[0][0], spreads[0][1])

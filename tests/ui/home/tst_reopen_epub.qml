@@ -11,6 +11,8 @@ ReopenTestCase {
         spreadImages(epub, 0, 1)
         mouseClick(findChild(epub, "fontSettingsButton"))
         tryCompare(findChild(epub, "fontSettingBar"), "height", 52)
+        // Large type in this window would otherwise show one page.
+        mouseClick(findChild(epub, "pagesTwo"))
         const picker = findChild(epub, "fontSizePicker")
         for (let size = 16; size <= 20; size += 2) {
             mouseClick(picker.up.indicator)

@@ -684,7 +684,7 @@ ReaderBase {
                 width: counterRow.width + 32
                 height: counterRow.height + 8
                 radius: 20
-                color: "white"
+                color: reader.paper === 0 ? "white" : reader.chrome.barBg
                 opacity: counterArea.containsMouse ? 0.9 : 0.7
                 visible: reader.pageCount > 0
                 Accessible.role: Accessible.Button
@@ -716,7 +716,7 @@ ReaderBase {
 
                         objectName: "currentPageNumber"
                         text: JsUtils.localDigits(reader.doc.currentPageNo + 1, reader.uiRtl)
-                        color: Style.activePalette.black
+                        color: reader.chrome.bodyText
                         font {
                             family: Style.appFont
                             pixelSize: 60
@@ -727,7 +727,7 @@ ReaderBase {
                         objectName: "pageCountText"
                         anchors.baseline: currentNumber.baseline
                         text: "/" + JsUtils.localDigits(reader.pageCount, reader.uiRtl)
-                        color: Style.activePalette.black
+                        color: reader.chrome.bodyText
                         font {
                             family: Style.appFont
                             pixelSize: 20
@@ -747,13 +747,13 @@ ReaderBase {
         glowRadius: 8
         spread: 0.13
         cornerRadius: toolBar.radius + glowRadius
-        color: Style.activePalette.pdfReader.barShadow
+        color: reader.barPalette.barShadow
     }
 
     Rectangle {
         id: toolBar
 
-        readonly property PDFReaderPalette barPalette: Style.activePalette.pdfReader
+        readonly property PDFReaderPalette barPalette: reader.barPalette
 
         objectName: "pdfToolBar"
         visible: reader.barsShown || searchBar.visible
@@ -869,7 +869,7 @@ ReaderBase {
                 elide: Text.ElideRight
                 horizontalAlignment: Text.AlignLeft
                 text: reader.title.length > 0 ? reader.title : reader.doc.title
-                color: Style.activePalette.gray1
+                color: reader.chrome.sideText
             }
             ToolBarButton {
                 id: searchButton
@@ -888,6 +888,7 @@ ReaderBase {
                 visible: false
                 search: searchModel
                 rtl: reader.uiRtl
+                buttonPalette: reader.paper === 0 ? Style.activePalette.iconBtn : reader.chrome
                 onClosed: {
                     field.focus = false
                     visible = false
@@ -910,10 +911,10 @@ ReaderBase {
         horizontalPadding: 15
         verticalPadding: 10
         radius: height / 2
-        normalColor: Style.activePalette.pdfReader.barBtnNormal
-        hoverColor: Style.activePalette.pdfReader.barBtnHover
-        pressColor: Style.activePalette.pdfReader.barBtnPress
-        flashColor: Style.activePalette.pdfReader.barBtnFlash
-        textColor: Style.activePalette.pdfReader.barBtnText
+        normalColor: reader.barPalette.barBtnNormal
+        hoverColor: reader.barPalette.barBtnHover
+        pressColor: reader.barPalette.barBtnPress
+        flashColor: reader.barPalette.barBtnFlash
+        textColor: reader.barPalette.barBtnText
     }
 }
