@@ -15,6 +15,10 @@ Row {
     property var iconSizes: []
     property int current: -1
     property var buttonPalette: Style.activePalette.reader
+    // The one in use stands out of the bar it lies on.
+    property color checkedColor: buttonPalette ? buttonPalette.fieldBg : "white"
+    // Choices that cannot be made here, by index.
+    property var disabled: []
 
     signal chosen(int index)
 
@@ -37,6 +41,11 @@ Row {
             radius: 13
             checked: row.current === index
             buttonPalette: row.buttonPalette
+            checkedNormalColor: row.checkedColor
+            checkedHoverColor: row.checkedColor
+            checkedPressColor: row.checkedColor
+            enabled: row.disabled.indexOf(index) < 0
+            opacity: enabled ? 1 : 0.4
             Accessible.name: row.names[index] || ""
             onClicked: row.chosen(index)
         }

@@ -250,7 +250,13 @@ ReaderTestCase {
         openSettings()
         choose(epub, "lineSpacingLoose")
         choose(epub, "marginsWide")
-        choose(epub, "alignJustified")
+        if (data.rtl) {
+            // Justified lines are for left-to-right books only.
+            verify(!byName("alignJustified").enabled)
+            verify(epub.doc.css.indexOf("text-align: justify") < 0)
+        } else {
+            choose(epub, "alignJustified")
+        }
         tryCompare(byName("bottomMenu").anchors, "bottomMargin", 0)
         tryVerify(function () { return settled(pageLoader()) && settled(byName("fontSettingBar")) }, patience)
         saveShot(reader, "reader-typography-" + data.tag)
@@ -258,9 +264,12 @@ ReaderTestCase {
 
         epub = openEpub(data.book, 97 + (data.rtl ? 1 : 0), { isUiRtl: data.rtl, bookDirection: data.direction, width: 640 })
         verify(epub.onePage)
-        mouseClick(byName(data.rtl ? "leftArrow" : "rightArrow"))
-        tryVerify(function () { return epub.doc.currentPageNo > 0 }, patience, "turned")
-        settle(epub)
+        // The Latin book's second page is a full one; the Persian one's first.
+        if (!data.rtl) {
+            mouseClick(byName("rightArrow"))
+            tryVerify(function () { return epub.doc.currentPageNo > 0 }, patience, "turned")
+            settle(epub)
+        }
         tryVerify(function () { return settled(pageLoader()) }, patience)
         saveShot(reader, "reader-narrow-" + data.tag)
     }

@@ -82,6 +82,9 @@ SettingBar {
         objectNames: ["alignStart", "alignJustified"]
         icons: [fontBar.reader && fontBar.reader.bookRtl ? "\uf038" : "\uf036", "\uf039"]
         names: [qsTr("Lines aligned at their start"), qsTr("Justified lines")]
+        // The engine sets a justified paragraph's last line on the left: in a right-to-left
+        // book its lines keep their start.
+        disabled: fontBar.reader && fontBar.reader.bookRtl ? [1] : []
         current: fontBar.reader ? (fontBar.reader.preferences.justified ? 1 : 0) : -1
         buttonPalette: fontBar.barPalette
         onChosen: fontBar.reader.preferences.justified = index === 1

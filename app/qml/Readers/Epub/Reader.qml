@@ -149,7 +149,7 @@ ReaderBase {
                                        d.cssTextSize, reader.paper === 0 ? Style.activePalette.black : reader.inkColor,
                                        Scripts.bookFamilies(PrototypeController.fontFamily, bookRtl),
                                        bookRtl, EpubFontFiles.folder, reader.linkColor,
-                                       { lineSpacing: preferences.lineSpacing, justified: preferences.justified })
+                                       { lineSpacing: preferences.lineSpacing, justified: preferences.justified && !bookRtl })
     }
 
     focus: true

@@ -417,7 +417,7 @@ ReaderBase {
                 top: parent.top
                 bottom: parent.bottom
             }
-            color: Style.activePalette.patternOnBack
+            color: reader.paper === 0 ? Style.activePalette.patternOnBack : reader.surroundColor
 
             ListView {
                 id: mainList
