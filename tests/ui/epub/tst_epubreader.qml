@@ -280,7 +280,9 @@ ReaderTestCase {
         const bar = byName("fontSettingBar")
         tryCompare(bar, "height", 52)
         // Spreads at every size, however narrow the pages get.
+        tryVerify(function () { return settled(bar) && seen(byName("pagesTwo")) }, patience, "the bar in place")
         mouseClick(byName("pagesTwo"))
+        verify(byName("pagesTwo").checked, "two pages chosen")
         chooseFontSize(epub, data.size)
         const spreads = data.spreads
         waitSpread(spreads[0][0], spreads[0][1])
