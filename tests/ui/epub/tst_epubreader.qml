@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtTest 1.15
 import lumelo.controllers 1.0
 import QLocale 2.15
+import Readers.Epub 1.0
 import "../reader"
 
 // The EPUB reader as a person uses it, opened through the real reader host on fixture books:
@@ -24,10 +25,9 @@ ReaderTestCase {
     }
 
     function cleanup() {
-        // The size stays for the run: the next book opens at the usual one, on two pages.
-        if (epubReader())
-            epubReader().changeFontSize(0)
         closeReader()
+        // The size stays for the run: the next book opens at the usual one, on two pages.
+        PrototypeController.bodyTextSize = PrototypeController.defaultBodyTextSize
         app.language = QLocaleLanguage.English
     }
 
