@@ -173,6 +173,8 @@ ReaderBase {
         d.takeKeptSize()
         docLoadingOperation.operation = function () {
             docLoadingOperation.operationState = Composed.OperationViewer.Processing
+            // A new load drops the page lists asked for before it.
+            d.pagesAwaited = 0
             doc.load()
             reader.relayoutRequest()
         }
@@ -229,6 +231,9 @@ ReaderBase {
         id: d
 
         property bool relayouting: false
+        // Page lists asked for and not come yet: a spread of the old pages that finishes
+        // meanwhile does not end the layout.
+        property int pagesAwaited: 0
         // 0: the first page stands alone (a first chapter of one page: a cover, a title
         // page); 1: the book opens on its first two pages.
         property int shift: 1
@@ -274,6 +279,7 @@ ReaderBase {
                 return
             }
             relayouting = true
+            ++pagesAwaited
             reader.doc.relayout()
             reader.doc.reloadPages()
             // No spread follows for a book without pages.
@@ -290,6 +296,8 @@ ReaderBase {
         target: reader.doc
 
         function onPagesChanged() {
+            if (d.pagesAwaited > 0)
+                --d.pagesAwaited
             if (reader.doc.pages.length > 0) {
                 d.shift = reader.doc.chapterPageCount(0) === 1 ? 0 : 1
                 if (!d.restored)
@@ -316,11 +324,13 @@ ReaderBase {
                 return
             if (reader.pageCount > 0)
                 d.reopenedAt = reader.doc.pagePosition(reader.doc.currentPageNo)
+            d.pagesAwaited = 0
             reader.doc.unload()
             reader.doc.load()
             reader.relayoutRequest()
         }
         function onSourceChanged() {
+            d.pagesAwaited = 0
             d.tracking = false
             d.restored = false
             reader.doc.currentPageNo = 0
@@ -372,7 +382,10 @@ ReaderBase {
 
         objectName: "pageLoader"
         anchors.fill: parent
-        onLoaded: d.relayouting = false
+        onLoaded: {
+            if (d.pagesAwaited === 0)
+                d.relayouting = false
+        }
     }
 
     Component {
