@@ -144,11 +144,13 @@ ReaderBase {
     }
 
     // The stylesheet for the current settings and the book's direction.
+    // Sepia paper colours the text and links; night paper tones the drawn pages, pictures too.
     function cssText() {
+        const sepia = reader.paper === 1
         return Scripts.loadCssTemplate(UiUtilities.readFile, PrototypeController.cssSource,
-                                       d.cssTextSize, reader.paper === 0 ? Style.activePalette.black : reader.inkColor,
+                                       d.cssTextSize, sepia ? reader.inkColor : Style.activePalette.black,
                                        Scripts.bookFamilies(PrototypeController.fontFamily, bookRtl),
-                                       bookRtl, EpubFontFiles.folder, reader.linkColor,
+                                       bookRtl, EpubFontFiles.folder, sepia ? reader.linkColor : "",
                                        { lineSpacing: preferences.lineSpacing, justified: preferences.justified && !bookRtl })
     }
 
@@ -165,6 +167,8 @@ ReaderBase {
     doc.autoLoad: false
     // A new family or direction reopens the book with it (see onCssChanged).
     doc.css: cssText()
+    // Night paper as on a PDF page: the lightness turned over, the hue kept.
+    doc.paper: reader.paper === 2 ? 2 : 0
 
     // The size the book was left at lays it out from the start: taken as soon as the host
     // hands the place over, before it loads the book.
