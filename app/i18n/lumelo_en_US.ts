@@ -479,6 +479,10 @@ Refer to the mobile version of the book reader</translation>
         <source>Forward</source>
         <translation>Forward</translation>
     </message>
+    <message>
+        <source>Reading settings</source>
+        <translation>Reading settings</translation>
+    </message>
 </context>
 <context>
     <name>ReaderBase</name>

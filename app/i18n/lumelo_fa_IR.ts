@@ -479,6 +479,10 @@ Contact us with following bridges</source>
         <source>Forward</source>
         <translation>جلو</translation>
     </message>
+    <message>
+        <source>Reading settings</source>
+        <translation>تنظیمات خواندن</translation>
+    </message>
 </context>
 <context>
     <name>ReaderBase</name>

@@ -163,6 +163,7 @@ ReaderTestCase {
             verify(button.checked, name + " chosen with Space")
         }
         compare(byName("fontSizePicker").Accessible.name, "Font size")
+        compare(byName("fontSettingsButton").Accessible.name, "Reading settings")
     }
 
     // A narrow window shows one page, a wide one two; the place stays across both ways, and the

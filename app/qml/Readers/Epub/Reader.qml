@@ -517,6 +517,7 @@ ReaderBase {
                 radius: 13
                 togglable: true
                 buttonPalette: reader.chrome
+                Accessible.name: qsTr("Reading settings")
                 onCheckedChanged: {
                     if (checked && searchBar.visible)
                         searchBar.close()
