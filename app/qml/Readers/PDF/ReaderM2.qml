@@ -388,8 +388,10 @@ ReaderBase {
             }
             width: reader.thumbnailsShown ? 3 : 0
             visible: reader.thumbnailsShown
-            color: Style.activePalette.black
-            opacity: handleArea.pressed ? 0.5 : handleArea.containsMouse ? 0.3 : 0.13
+            // Over the window's own white: on another paper the bar takes the paper's separator.
+            color: reader.paper === 0 ? Style.activePalette.black : reader.barPalette.barSeparator
+            opacity: reader.paper !== 0 ? (handleArea.pressed || handleArea.containsMouse ? 1 : 0.85)
+                     : handleArea.pressed ? 0.5 : handleArea.containsMouse ? 0.3 : 0.13
 
             Behavior on opacity { NumberAnimation { duration: Style.motion.shortDuration } }
 
@@ -916,5 +918,12 @@ ReaderBase {
         pressColor: reader.barPalette.barBtnPress
         flashColor: reader.barPalette.barBtnFlash
         textColor: reader.barPalette.barBtnText
+        // Checked as the bar's paper has it: normal paper keeps the program's icon buttons.
+        readonly property ButtonPalette checkedPalette: reader.paper === 0 ? Style.activePalette.iconBtn : reader.chrome
+        checkedNormalColor: checkedPalette.checkedNormalBg
+        checkedHoverColor: checkedPalette.checkedHoverBg
+        checkedPressColor: checkedPalette.checkedPressBg
+        checkedFlashColor: checkedPalette.checkedFlashBg
+        checkedTextColor: checkedPalette.checkedText
     }
 }
