@@ -13,4 +13,6 @@ target_sources(lumelo_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/ReaderPreferences.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ReadingPosition.h
     ${CMAKE_CURRENT_LIST_DIR}/ReadingPosition.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ShelfModel.h
+    ${CMAKE_CURRENT_LIST_DIR}/ShelfModel.cpp
 )

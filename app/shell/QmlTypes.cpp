@@ -14,6 +14,7 @@
 #include "library/LocalBooks.h"
 #include "library/ReaderPreferences.h"
 #include "library/ReadingPosition.h"
+#include "library/ShelfModel.h"
 #include "reader/BookSession.h"
 #include "ui/AppController.h"
 #include "ui/CachedNetFactory.h"
@@ -64,6 +65,7 @@ void QmlTypes::registerAll()
     qmlRegisterType<BookRate>(Models, 1, 0, "BookRate");
     qmlRegisterType<InvolvedPerson>(Models, 1, 0, "InvolvedPerson");
     qmlRegisterType<BookModel>(Models, 1, 0, "BookModel");
+    qmlRegisterType<ShelfModel>(Models, 1, 0, "ShelfModel");
     qmlRegisterType<UpdateController>(Controllers, 1, 0, "UpdateController");
     qmlRegisterType<ReaderPreferences>(Controllers, 1, 0, "ReaderPreferences");
     qmlRegisterType<ReadingPosition>(Controllers, 1, 0, "ReadingPosition");
