@@ -110,17 +110,19 @@ ReaderTestCase {
     }
 
     // A change as a person makes it keeps the text read on screen: the first words of the page
-    // before it are on a page shown after it.
-    function keepsPlace(epub, change, what) {
-        const marker = currentMarker(epub)
+    // last turned to stay on a page shown, however many changes follow.
+    function keepsPlace(epub, marker, change, what) {
         change()
         verify(shows(epub.doc, marker), marker + " still on screen after " + what + ", at " + JSON.stringify(shown()))
     }
 
     function test_pageCount_data() {
         return [
-            { tag: "line spacing", less: "lineSpacingTight", more: "lineSpacingLoose", normal: "lineSpacingNormal" },
-            { tag: "margins", less: "marginsNarrow", more: "marginsWide", normal: "marginsNormal" }
+            // A new stylesheet reopens the book at the share of the chapter it showed: each
+            // change keeps the page before it. A new page area keeps the place last turned to.
+            { tag: "line spacing", less: "lineSpacingTight", more: "lineSpacingLoose", normal: "lineSpacingNormal",
+              reopens: true },
+            { tag: "margins", less: "marginsNarrow", more: "marginsWide", normal: "marginsNormal", reopens: false }
         ]
     }
 
@@ -129,10 +131,10 @@ ReaderTestCase {
     function test_pageCount(data) {
         const epub = openEpub("long.epub", 0)
         openSettings()
-        readOn(epub)
+        const marker = readOn(epub)
         const normal = epub.pageCount
         for (const step of [{ name: data.more, more: true }, { name: data.normal }, { name: data.less, more: false }]) {
-            keepsPlace(epub, function () { choose(epub, step.name) }, step.name)
+            keepsPlace(epub, data.reopens ? currentMarker(epub) : marker, function () { choose(epub, step.name) }, step.name)
             if (step.more === undefined)
                 compare(epub.pageCount, normal)
             else
@@ -149,8 +151,8 @@ ReaderTestCase {
         choose(epub, "lineSpacingLoose")
         verify(epub.doc.css.indexOf("line-height: 1.9em") >= 0)
         verify(epub.doc.css.indexOf("text-align: justify") < 0)
-        readOn(epub)
-        keepsPlace(epub, function () { choose(epub, "alignJustified") }, "justified lines")
+        const marker = readOn(epub)
+        keepsPlace(epub, marker, function () { choose(epub, "alignJustified") }, "justified lines")
         verify(epub.doc.css.indexOf("text-align: justify") >= 0)
         choose(epub, "alignStart")
         verify(epub.doc.css.indexOf("text-align: justify") < 0)
@@ -171,9 +173,9 @@ ReaderTestCase {
     function test_onePage() {
         const epub = openEpub("long.epub", 0)
         verify(!epub.onePage)
-        readOn(epub)
+        const marker = readOn(epub)
         // Two pages of 350 pixels would each be narrower than 30 em at 14 pixels.
-        keepsPlace(epub, function () {
+        keepsPlace(epub, marker, function () {
             reader.width = 700
             tryVerify(function () { return epub.onePage }, patience, "one page")
             settle(epub)
@@ -192,7 +194,7 @@ ReaderTestCase {
         settle(epub)
         compare(shown().right, here)
 
-        keepsPlace(epub, function () {
+        keepsPlace(epub, marker, function () {
             reader.width = testCase.width
             tryVerify(function () { return !epub.onePage }, patience, "two pages")
             settle(epub)
@@ -201,11 +203,11 @@ ReaderTestCase {
 
         // Forced either way.
         openSettings()
-        keepsPlace(epub, function () { choose(epub, "pagesOne") }, "one page chosen")
+        keepsPlace(epub, marker, function () { choose(epub, "pagesOne") }, "one page chosen")
         verify(epub.onePage)
         compare(shown().left, -1)
         reader.width = 700
-        keepsPlace(epub, function () { choose(epub, "pagesTwo") }, "two pages chosen")
+        keepsPlace(epub, marker, function () { choose(epub, "pagesTwo") }, "two pages chosen")
         verify(!epub.onePage)
         verify(shown().left >= 0 && shown().right >= 0, "a forced spread: " + JSON.stringify(shown()))
         choose(epub, "pagesAutomatic")
