@@ -38,16 +38,25 @@ PageBase {
     property string fileIdentity
     // Why the book can't be read, found before it was opened; shown instead of loading.
     property string refusal
+    // Where the user's books are kept (a store book with bookId and productId is kept there as
+    // it downloads), and whether the store is known to be out of reach (no check then).
+    property string keptFolder
+    property bool offline: false
     readonly property alias readingPosition: place
     readonly property alias session: session
 
     signal exit()
+    // The book is now kept complete on this computer.
+    signal kept()
 
     function load() {
         // A refused book is not opened: the panel shows why.
         if (refusal !== "")
             return
         place.restore()
+        session.keptFolder = keptFolder
+        session.keptKey = keptFolder !== "" && bookId > 0 && productId > 0 ? bookId + "-" + productId : ""
+        session.checkKept = !offline
         session.url = source
         session.open()
     }
@@ -70,6 +79,7 @@ PageBase {
         id: session
 
         objectName: "bookSession"
+        onKept: host.kept()
         onFreshLinkNeeded: {
             if (host.linkRenewer)
                 host.linkRenewer(expired, function (fresh) { session.provideFreshLink(fresh) })
