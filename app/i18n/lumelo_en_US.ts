@@ -547,6 +547,10 @@ Refer to the mobile version of the book reader</translation>
         <source>Forward</source>
         <translation>Forward</translation>
     </message>
+    <message>
+        <source>Reading settings</source>
+        <translation>Reading settings</translation>
+    </message>
 </context>
 <context>
     <name>ReaderBase</name>
@@ -649,6 +653,10 @@ Refer to the mobile version of the book reader</translation>
     <message>
         <source>Go to page</source>
         <translation>Go to page</translation>
+    </message>
+    <message>
+        <source>Table of Content</source>
+        <translation>Table of Content</translation>
     </message>
 </context>
 <context>
@@ -814,6 +822,64 @@ Refer to the mobile version of the book reader</translation>
     <message>
         <source>Load the picture again</source>
         <translation>Load the picture again</translation>
+    </message>
+</context>
+<context>
+    <name>FontSettingBar</name>
+    <message>
+        <source>Font size</source>
+        <translation>Font size</translation>
+    </message>
+    <message>
+        <source>Tight line spacing</source>
+        <translation>Tight line spacing</translation>
+    </message>
+    <message>
+        <source>Normal line spacing</source>
+        <translation>Normal line spacing</translation>
+    </message>
+    <message>
+        <source>Loose line spacing</source>
+        <translation>Loose line spacing</translation>
+    </message>
+    <message>
+        <source>Narrow margins</source>
+        <translation>Narrow margins</translation>
+    </message>
+    <message>
+        <source>Normal margins</source>
+        <translation>Normal margins</translation>
+    </message>
+    <message>
+        <source>Wide margins</source>
+        <translation>Wide margins</translation>
+    </message>
+    <message>
+        <source>Lines aligned at their start</source>
+        <translation>Lines aligned at their start</translation>
+    </message>
+    <message>
+        <source>Justified lines</source>
+        <translation>Justified lines</translation>
+    </message>
+    <message>
+        <source>One page or two, as the window allows</source>
+        <translation>One page or two, as the window allows</translation>
+    </message>
+    <message>
+        <source>One page</source>
+        <translation>One page</translation>
+    </message>
+    <message>
+        <source>Two pages</source>
+        <translation>Two pages</translation>
+    </message>
+</context>
+<context>
+    <name>SettingBar</name>
+    <message>
+        <source>Close</source>
+        <translation>Close</translation>
     </message>
 </context>
 </TS>

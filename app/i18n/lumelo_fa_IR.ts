@@ -547,6 +547,10 @@ Contact us with following bridges</source>
         <source>Forward</source>
         <translation>جلو</translation>
     </message>
+    <message>
+        <source>Reading settings</source>
+        <translation>تنظیمات خواندن</translation>
+    </message>
 </context>
 <context>
     <name>ReaderBase</name>
@@ -649,6 +653,10 @@ Contact us with following bridges</source>
     <message>
         <source>Go to page</source>
         <translation>رفتن به صفحه</translation>
+    </message>
+    <message>
+        <source>Table of Content</source>
+        <translation>فهرست مطالب</translation>
     </message>
 </context>
 <context>
@@ -814,6 +822,64 @@ Contact us with following bridges</source>
     <message>
         <source>Load the picture again</source>
         <translation>بارگیری دوبارهٔ تصویر</translation>
+    </message>
+</context>
+<context>
+    <name>FontSettingBar</name>
+    <message>
+        <source>Font size</source>
+        <translation>اندازهٔ قلم</translation>
+    </message>
+    <message>
+        <source>Tight line spacing</source>
+        <translation>فاصلهٔ کم میان سطرها</translation>
+    </message>
+    <message>
+        <source>Normal line spacing</source>
+        <translation>فاصلهٔ معمولی میان سطرها</translation>
+    </message>
+    <message>
+        <source>Loose line spacing</source>
+        <translation>فاصلهٔ زیاد میان سطرها</translation>
+    </message>
+    <message>
+        <source>Narrow margins</source>
+        <translation>حاشیهٔ باریک</translation>
+    </message>
+    <message>
+        <source>Normal margins</source>
+        <translation>حاشیهٔ معمولی</translation>
+    </message>
+    <message>
+        <source>Wide margins</source>
+        <translation>حاشیهٔ پهن</translation>
+    </message>
+    <message>
+        <source>Lines aligned at their start</source>
+        <translation>سطرها از سر خط</translation>
+    </message>
+    <message>
+        <source>Justified lines</source>
+        <translation>سطرهای هم‌تراز</translation>
+    </message>
+    <message>
+        <source>One page or two, as the window allows</source>
+        <translation>یک یا دو صفحه، به اندازهٔ پنجره</translation>
+    </message>
+    <message>
+        <source>One page</source>
+        <translation>یک صفحه</translation>
+    </message>
+    <message>
+        <source>Two pages</source>
+        <translation>دو صفحه</translation>
+    </message>
+</context>
+<context>
+    <name>SettingBar</name>
+    <message>
+        <source>Close</source>
+        <translation>بستن</translation>
     </message>
 </context>
 </TS>

@@ -389,8 +389,10 @@ ReaderBase {
             }
             width: reader.thumbnailsShown ? 3 : 0
             visible: reader.thumbnailsShown
-            color: Style.activePalette.black
-            opacity: handleArea.pressed ? 0.5 : handleArea.containsMouse ? 0.3 : 0.13
+            // Over the window's own white: on another paper the bar takes the paper's separator.
+            color: reader.paper === 0 ? Style.activePalette.black : reader.barPalette.barSeparator
+            opacity: reader.paper !== 0 ? (handleArea.pressed || handleArea.containsMouse ? 1 : 0.85)
+                     : handleArea.pressed ? 0.5 : handleArea.containsMouse ? 0.3 : 0.13
 
             Behavior on opacity { NumberAnimation { duration: Style.motion.shortDuration } }
 
@@ -418,7 +420,7 @@ ReaderBase {
                 top: parent.top
                 bottom: parent.bottom
             }
-            color: Style.activePalette.patternOnBack
+            color: reader.paper === 0 ? Style.activePalette.patternOnBack : reader.surroundColor
 
             ListView {
                 id: mainList
@@ -688,7 +690,7 @@ ReaderBase {
                 width: counterRow.width + 32
                 height: counterRow.height + 8
                 radius: 20
-                color: "white"
+                color: reader.paper === 0 ? "white" : reader.chrome.barBg
                 opacity: counterArea.containsMouse ? 0.9 : 0.7
                 visible: reader.pageCount > 0
                 Accessible.role: Accessible.Button
@@ -720,7 +722,7 @@ ReaderBase {
 
                         objectName: "currentPageNumber"
                         text: JsUtils.localDigits(reader.doc.currentPageNo + 1, reader.uiRtl)
-                        color: Style.activePalette.black
+                        color: reader.chrome.bodyText
                         font {
                             family: Style.appFont
                             pixelSize: 60
@@ -731,7 +733,7 @@ ReaderBase {
                         objectName: "pageCountText"
                         anchors.baseline: currentNumber.baseline
                         text: "/" + JsUtils.localDigits(reader.pageCount, reader.uiRtl)
-                        color: Style.activePalette.black
+                        color: reader.chrome.bodyText
                         font {
                             family: Style.appFont
                             pixelSize: 20
@@ -751,13 +753,13 @@ ReaderBase {
         glowRadius: 8
         spread: 0.13
         cornerRadius: toolBar.radius + glowRadius
-        color: Style.activePalette.pdfReader.barShadow
+        color: reader.barPalette.barShadow
     }
 
     Rectangle {
         id: toolBar
 
-        readonly property PDFReaderPalette barPalette: Style.activePalette.pdfReader
+        readonly property PDFReaderPalette barPalette: reader.barPalette
 
         objectName: "pdfToolBar"
         visible: reader.barsShown || searchBar.visible
@@ -873,7 +875,7 @@ ReaderBase {
                 elide: Text.ElideRight
                 horizontalAlignment: Text.AlignLeft
                 text: reader.title.length > 0 ? reader.title : reader.doc.title
-                color: Style.activePalette.gray1
+                color: reader.chrome.sideText
             }
             ToolBarButton {
                 id: searchButton
@@ -892,6 +894,7 @@ ReaderBase {
                 visible: false
                 search: searchModel
                 rtl: reader.uiRtl
+                buttonPalette: reader.paper === 0 ? Style.activePalette.iconBtn : reader.chrome
                 onClosed: {
                     field.focus = false
                     visible = false
@@ -914,10 +917,17 @@ ReaderBase {
         horizontalPadding: 15
         verticalPadding: 10
         radius: height / 2
-        normalColor: Style.activePalette.pdfReader.barBtnNormal
-        hoverColor: Style.activePalette.pdfReader.barBtnHover
-        pressColor: Style.activePalette.pdfReader.barBtnPress
-        flashColor: Style.activePalette.pdfReader.barBtnFlash
-        textColor: Style.activePalette.pdfReader.barBtnText
+        normalColor: reader.barPalette.barBtnNormal
+        hoverColor: reader.barPalette.barBtnHover
+        pressColor: reader.barPalette.barBtnPress
+        flashColor: reader.barPalette.barBtnFlash
+        textColor: reader.barPalette.barBtnText
+        // Checked as the bar's paper has it: normal paper keeps the program's icon buttons.
+        readonly property ButtonPalette checkedPalette: reader.paper === 0 ? Style.activePalette.iconBtn : reader.chrome
+        checkedNormalColor: checkedPalette.checkedNormalBg
+        checkedHoverColor: checkedPalette.checkedHoverBg
+        checkedPressColor: checkedPalette.checkedPressBg
+        checkedFlashColor: checkedPalette.checkedFlashBg
+        checkedTextColor: checkedPalette.checkedText
     }
 }
