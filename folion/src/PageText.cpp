@@ -5,6 +5,7 @@
 #include "InternalFzData.h"
 #include "PageSearch.h"
 #include "PageWorker.h"
+#include "SelectionText.h"
 
 #include <QDebug>
 
@@ -200,10 +201,10 @@ QVector<QVector<QRectF>> group(const Found& found, const Mapping& m)
     return hits;
 }
 
-// Snaps a and b to characters, then copies the text (quads null) or the highlight quads.
-// Returns the text (fz_free it) in *text, the quad count as the result.
-int selection(fz_context* ctx, fz_display_list* list, fz_point a, fz_point b, fz_quad* quads,
-              char** text, CaughtError* err)
+// Snaps a and b to characters (or words), then copies the text in reading order (text set)
+// or gives the highlight quads. Returns the quad count; the snapped points in *a and *b.
+int selection(fz_context* ctx, fz_display_list* list, bool laidOut, fz_point* a, fz_point* b, int mode,
+              fz_quad* quads, QString* text, CaughtError* err)
 {
     fz_stext_page* page = nullptr;
     int count = 0;
@@ -212,19 +213,19 @@ int selection(fz_context* ctx, fz_display_list* list, fz_point a, fz_point b, fz
     fz_try(ctx)
     {
         page = fz_new_stext_page_from_display_list(ctx, list, nullptr);
-        fz_snap_selection(ctx, page, &a, &b, FZ_SELECT_CHARS);
-        if (quads)
-            count = fz_highlight_selection(ctx, page, a, b, quads, MaxQuads);
-        else
-            *text = fz_copy_selection(ctx, page, a, b, 0);
+        fz_snap_selection(ctx, page, a, b, mode);
+        count = fz_highlight_selection(ctx, page, *a, *b, quads, MaxQuads);
     }
-    fz_always(ctx)
-        fz_drop_stext_page(ctx, page);
     fz_catch(ctx)
     {
         err->take(ctx);
         count = 0;
     }
+    // No engine call below.
+    if (text && page && !err->code)
+        *text = SelectionText::text(page, quads, count,
+                                    laidOut ? ReadingOrder::Source::Layout : ReadingOrder::Source::Page);
+    fz_drop_stext_page(ctx, page);
     return count;
 }
 
@@ -280,40 +281,45 @@ QVector<QVector<QRectF>> searchListHits(fz_context* ctx, fz_display_list* list, 
     return group(find(ctx, list, false, text, mode), Mapping());
 }
 
-QString Page::extractSelection(QPointF a, QPointF b, RenderResult* result)
+QString Page::extractSelection(QPointF a, QPointF b, RenderResult* result, SelectMode mode)
 {
-    QMutexLocker lock(&m_dataMutex);
-    const Mapping m = mappingOf(result);
-    TextSource source(m_data);
-    if (!source.list)
-        return QString();
-    char* text = nullptr;
-    CaughtError err;
-    selection(source.ctx, source.list, toPage(m, a), toPage(m, b), nullptr, &text, &err);
-    const QString selected = QString::fromUtf8(text ? text : "");
-    fz_free(source.ctx, text);
-    if (err.code) {
-        qCritical().noquote() << "selection failed (7638195)" << err.text();
-        return QString();
-    }
-    return selected;
+    return select(a, b, result, mode).text;
 }
 
-QList<QRectF*>* Page::textHighlight(QPointF a, QPointF b, RenderResult* result)
+QList<QRectF*>* Page::textHighlight(QPointF a, QPointF b, RenderResult* result, SelectMode mode)
 {
+    const Selection s = select(a, b, result, mode);
+    auto* list = new QList<QRectF*>;
+    for (const QRectF& r : s.rects)
+        list->append(new QRectF(r));
+    return list;
+}
+
+Page::Selection Page::select(QPointF a, QPointF b, RenderResult* result, SelectMode mode)
+{
+    Selection out;
     QMutexLocker lock(&m_dataMutex);
     const Mapping m = mappingOf(result);
     TextSource source(m_data);
     if (!source.list)
-        return new QList<QRectF*>;
+        return out;
     std::vector<fz_quad> quads(MaxQuads);
     CaughtError err;
-    const int count = selection(source.ctx, source.list, toPage(m, a), toPage(m, b), quads.data(), nullptr, &err);
+    fz_point pa = toPage(m, a);
+    fz_point pb = toPage(m, b);
+    const int count = selection(source.ctx, source.list, m_data->laidOut, &pa, &pb,
+                                mode == SelectWords ? FZ_SELECT_WORDS : FZ_SELECT_CHARS, quads.data(), &out.text, &err);
     if (err.code) {
-        qCritical().noquote() << "highlight failed (7638196)" << err.text();
-        return new QList<QRectF*>;
+        qCritical().noquote() << "selection failed (7638195)" << err.text();
+        return Selection();
     }
-    return toRects(m, quads.data(), count);
+    for (int i = 0; i < count; ++i) {
+        out.rects.append(toRect(m, quads[size_t(i)]));
+        out.pageRects.append(convertFzQuadToQtRectF(quads[size_t(i)]));
+    }
+    out.start = QPointF(pa.x, pa.y);
+    out.end = QPointF(pb.x, pb.y);
+    return out;
 }
 
 void Page::textExtraction(void* flag)
