@@ -201,32 +201,26 @@ QVector<QVector<QRectF>> group(const Found& found, const Mapping& m)
     return hits;
 }
 
-// Snaps a and b to characters (or words), then copies the text in reading order (text set)
-// or gives the highlight quads. Returns the quad count; the snapped points in *a and *b.
-int selection(fz_context* ctx, fz_display_list* list, bool laidOut, fz_point* a, fz_point* b, int mode,
-              fz_quad* quads, QString* text, CaughtError* err)
+// The selection from a to b in reading order (SelectionText); a and b become its ends.
+SelectionText::Result selection(fz_context* ctx, fz_display_list* list, bool laidOut, fz_point* a, fz_point* b,
+                                bool words, CaughtError* err)
 {
     fz_stext_page* page = nullptr;
-    int count = 0;
-    fz_var(count);
     fz_var(page);
     fz_try(ctx)
-    {
         page = fz_new_stext_page_from_display_list(ctx, list, nullptr);
-        fz_snap_selection(ctx, page, a, b, mode);
-        count = fz_highlight_selection(ctx, page, *a, *b, quads, MaxQuads);
-    }
     fz_catch(ctx)
     {
         err->take(ctx);
-        count = 0;
+        return SelectionText::Result();
     }
     // No engine call below.
-    if (text && page && !err->code)
-        *text = SelectionText::text(page, quads, count,
-                                    laidOut ? ReadingOrder::Source::Layout : ReadingOrder::Source::Page);
+    const SelectionText::Result result =
+        SelectionText(page, laidOut ? ReadingOrder::Source::Layout : ReadingOrder::Source::Page).select(*a, *b, words);
     fz_drop_stext_page(ctx, page);
-    return count;
+    *a = result.start;
+    *b = result.end;
+    return result;
 }
 
 void printJson(fz_context* ctx, fz_display_list* list, fz_rect bounds, fz_cookie* cookie, CaughtError* err)
@@ -303,19 +297,20 @@ Page::Selection Page::select(QPointF a, QPointF b, RenderResult* result, SelectM
     TextSource source(m_data);
     if (!source.list)
         return out;
-    std::vector<fz_quad> quads(MaxQuads);
     CaughtError err;
     fz_point pa = toPage(m, a);
     fz_point pb = toPage(m, b);
-    const int count = selection(source.ctx, source.list, m_data->laidOut, &pa, &pb,
-                                mode == SelectWords ? FZ_SELECT_WORDS : FZ_SELECT_CHARS, quads.data(), &out.text, &err);
+    const SelectionText::Result s = selection(source.ctx, source.list, m_data->laidOut, &pa, &pb, mode == SelectWords, &err);
     if (err.code) {
         qCritical().noquote() << "selection failed (7638195)" << err.text();
         return Selection();
     }
-    for (int i = 0; i < count; ++i) {
-        out.rects.append(toRect(m, quads[size_t(i)]));
-        out.pageRects.append(convertFzQuadToQtRectF(quads[size_t(i)]));
+    out.text = s.text;
+    for (const fz_rect& r : s.rects) {
+        if (out.rects.size() >= MaxQuads)
+            break;
+        out.rects.append(toRect(m, fz_quad_from_rect(r)));
+        out.pageRects.append(QRectF(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0));
     }
     out.start = QPointF(pa.x, pa.y);
     out.end = QPointF(pb.x, pb.y);
