@@ -118,6 +118,13 @@ int SelectionText::nearest(fz_point p) const
 SelectionText::Result SelectionText::select(fz_point a, fz_point b, bool words) const
 {
     Result out;
+    // A drag that touches no line (over a picture, on a page without text) selects nothing;
+    // a little room beside the lines lets a drag start in the margin.
+    const fz_rect span{std::min(a.x, b.x) - 36, std::min(a.y, b.y) - 1, std::max(a.x, b.x) + 36, std::max(a.y, b.y) + 1};
+    if (std::none_of(m_lines.begin(), m_lines.end(), [&span](const fz_rect& r) {
+            return r.x0 <= span.x1 && r.x1 >= span.x0 && r.y0 <= span.y1 && r.y1 >= span.y0;
+        }))
+        return out;
     int from = nearest(a);
     int to = nearest(b);
     if (from < 0 || to < 0)

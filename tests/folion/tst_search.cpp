@@ -61,6 +61,7 @@ private slots:
     void selectionInReadingOrder_data();
     void selectionInReadingOrder();
     void selectionAcrossLinesAndPages();
+    void noSelectionWithoutText();
     void documentSearchRestartsAndDies();
 
 private:
@@ -73,7 +74,7 @@ private:
 void TestSearch::initTestCase()
 {
     for (const char* name : {"persian.pdf", "persian-base.pdf", "persian-visual.pdf", "latin.pdf", "rtl.epub",
-                             "arabic-variants.epub", "zwnj-mupdf.pdf", "zwnj-cairo.pdf"}) {
+                             "arabic-variants.epub", "zwnj-mupdf.pdf", "zwnj-cairo.pdf", "picture-page.pdf"}) {
         Book b;
         b.doc = std::make_unique<Folion>();
         Opened opened;
@@ -476,15 +477,46 @@ void TestSearch::selectionAcrossLinesAndPages()
     QVERIFY(two.pages.size() >= 2);
     const QSize s1 = two.pages[0]->defaultSize();
     const QSize s2 = two.pages[1]->defaultSize();
-    // The last line of the first page and the first line of the second.
-    const Page::Selection end = two.pages[0]->select(QPointF(s1.width() - 1, s1.height() - 1), QPointF(1, s1.height() - 1), nullptr);
+    // From the last line of the first page to the page's end, from the second page's top to
+    // its first line, as the reader asks for them.
     const Page::Selection all1 = two.pages[0]->select(QPointF(s1.width(), 0), QPointF(0, s1.height()), nullptr);
-    const Page::Selection top = two.pages[1]->select(QPointF(s2.width(), 0), QPointF(0, 60), nullptr);
     const Page::Selection all2 = two.pages[1]->select(QPointF(s2.width(), 0), QPointF(0, s2.height()), nullptr);
+    QVERIFY(!all1.rects.isEmpty() && !all2.rects.isEmpty());
+    const qreal lastLine = all1.pageRects.last().center().y();
+    const qreal firstLine = all2.pageRects.first().center().y();
+    const Page::Selection end = two.pages[0]->select(QPointF(s1.width() - 1, lastLine), QPointF(-1, s1.height() + 1), nullptr);
+    const Page::Selection top = two.pages[1]->select(QPointF(s2.width(), 0), QPointF(1, firstLine), nullptr);
     // The parts are the pages' own last and first lines, as a whole-page selection reads them.
     QVERIFY(!end.text.isEmpty() && !top.text.isEmpty());
     QCOMPARE(end.text, all1.text.section(QLatin1Char('\n'), -1));
     QVERIFY(all2.text.startsWith(top.text));
     QVERIFY(end.text.contains(QStringLiteral("\u0627\u0632 \u0631\u0627\u0633\u062a \u0628\u0647 \u0686\u067e")));
     QVERIFY(!all1.rects.isEmpty() && all1.rects.size() == all1.pageRects.size());
+}
+
+// Over a picture, or on a page that has none, a selection has no text and no rectangles; a
+// drag that starts in the margin beside the lines still selects them.
+void TestSearch::noSelectionWithoutText()
+{
+    struct Case
+    {
+        const char* document;
+        int page;
+        QPointF a, b;
+        bool text;
+    };
+    // The first page's picture stands at 106-306 × 450-650 (from the top), below ten lines.
+    const Case cases[] = {
+        {"picture-page.pdf", 0, QPointF(120, 460), QPointF(290, 640), false},
+        {"picture-page.pdf", 1, QPointF(120, 200), QPointF(480, 580), false},
+        {"picture-page.pdf", 1, QPointF(300, 300), QPointF(300, 300), false},
+        {"picture-page.pdf", 0, QPointF(50, 90), QPointF(50, 130), true},
+    };
+    for (const Case& c : cases) {
+        Page* page = book(QString::fromLatin1(c.document)).pages.at(size_t(c.page)).get();
+        const Page::Selection s = page->select(c.a, c.b, nullptr);
+        QCOMPARE(!s.text.isEmpty(), c.text);
+        QCOMPARE(!s.rects.isEmpty(), c.text);
+        QCOMPARE(page->select(c.a, c.b, nullptr, Page::SelectWords).text.isEmpty(), !c.text);
+    }
 }
