@@ -45,6 +45,8 @@ FocusScope {
     readonly property color linkColor: ["#1a4fb0", "#7a3b12", "#8ab4f8"][paper]
     readonly property color surroundColor: ["#e8e8e8", "#e2d6bc", "#161618"][paper]
     readonly property var paperNames: [qsTr("Normal paper"), qsTr("Sepia paper"), qsTr("Night paper")]
+    // Lets go of the reader's text selection; true when there was one (Escape takes it first).
+    property var dropSelection: function () { return false }
     // The reader's place now, for Back and Forward: a function the reader sets.
     property var currentPlace: function () { return null }
     // Places left by following a link (Back) and left by Back (Forward).
@@ -89,7 +91,7 @@ FocusScope {
             hideToC()
             return true
         }
-        return false
+        return dropSelection()
     }
 
     // A link under the pointer, as a page view's linkAt gives it.
@@ -182,7 +184,7 @@ FocusScope {
 
     state: "hide"
     // A failed or endless load must never trap the user.
-    Keys.onEscapePressed: fullScreen ? toggleFullScreen() : tocShown ? hideToC() : exit()
+    Keys.onEscapePressed: fullScreen ? toggleFullScreen() : closeTopmost() ? undefined : exit()
 
     QtObject {
         id: fullScreenState
