@@ -218,8 +218,10 @@ ReaderTestCase {
                                title: data.rtl ? "کتاب آزمایشی لوملو" : "Latin Sample" })
         pdf.thumbnailsShown = false
         // The page takes the room of the thumbnails: its lines are found once it has it.
-        tryVerify(function () { return Math.abs(pdf.zoom - pdf.fittedZoom("width")) < 1e-9 && pdf.zoom > 1.3 },
-                  patience, "fitted without the thumbnails")
+        const list = byName("pageList")
+        tryVerify(function () {
+            return list.width > reader.width - 10 && Math.abs(pdf.zoom - pdf.fittedZoom("width")) < 1e-9
+        }, patience, "fitted without the thumbnails")
         waitForPage(0)
         const view = pageView(0)
         tryVerify(function () { return view.width === view.implicitWidth && view.loadState === 3 }, patience)

@@ -64,7 +64,9 @@ ReaderBase {
         const page = doc.currentPageNo
         // The page's first line tells it in the list.
         const view = sel.viewOf(page)
-        const text = view ? view.selectText(view.width, 0, 0, view.height).text : ""
+        const from = view ? sel.pageStart(view) : null
+        const to = view ? sel.pageEnd(view) : null
+        const text = view ? view.selectText(from.x, from.y, to.x, to.y).text : ""
         annotations.togglePageBookmark(page, text.split("\n")[0].substring(0, 120))
     }
 
