@@ -215,7 +215,7 @@ ReaderTestCase {
         app.language = data.language
         const pdf = openBook(data.fixture, data.rtl ? 110 : 111,
                              { isUiRtl: data.rtl, bookDirection: data.rtl ? Qt.RightToLeft : Qt.LeftToRight,
-                               title: data.rtl ? "کتاب آزمایشی لوملو" : "Latin Sample" })
+                               title: data.rtl ? "نمونهٔ فارسی" : "Latin Sampler" })
         pdf.thumbnailsShown = false
         // The page takes the room of the thumbnails: its lines are found once it has it.
         const list = byName("pageList")
@@ -239,6 +239,11 @@ ReaderTestCase {
             mouseClick(waitSeen("highlightColor" + i))
         }
         compare(notes.count, 4)
+        // Each on its own line: no two share words of their line.
+        for (let i = 0; i < 3; ++i) {
+            const one = notes.data(notes.index(i, 0), 260), next = notes.data(notes.index(i + 1, 0), 260)
+            verify(one.indexOf(next.substring(0, 8)) < 0 && next.indexOf(one.substring(one.length - 8)) < 0, one + " / " + next)
+        }
         const id = notes.get(notes.data(notes.index(1, 0), 257)).id
         const kept = waitSeen("keptHighlight:" + id)
         mouseClick(view, kept.rects[0].x + kept.rects[0].width / 2, kept.rects[0].y + kept.rects[0].height / 2)
@@ -268,5 +273,16 @@ ReaderTestCase {
         waitSeen("noteEntry:4")
         tryVerify(function () { return settled(byName("noteEntry:0")) }, patience)
         saveShot(reader, "reader-notes-" + data.tag)
+
+        // The export: the title, then each in book order with its page, the note as typed.
+        const md = notes.exportText("markdown")
+        const title = data.rtl ? "# نمونهٔ فارسی\n" : "# Latin Sampler\n"
+        compare(md.substring(0, title.length), title)
+        const page = data.rtl ? "## صفحهٔ ۱ — " : "## Page 1 — "
+        compare(md.split(page).length - 1, 5)
+        verify(md.indexOf(data.note) > md.indexOf(data.rtl ? "برجسته، سبز" : "Highlight, green"), md)
+        verify(md.indexOf(data.rtl ? "نشانک" : "Bookmark") < md.indexOf(data.rtl ? "برجسته، زرد" : "Highlight, yellow"), md)
+        if (TestHelper.screenshotsDir() !== "")
+            verify(notes.exportTo(TestHelper.screenshotsDir() + "/reader-notes-" + data.tag + ".md", "markdown"))
     }
 }
