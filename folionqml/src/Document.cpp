@@ -156,9 +156,12 @@ void Document::connectWorker()
                 if (generation == m_loadGeneration)
                     emit linkResolved(uri, page < pageCount() ? page : -1, x, y, isNote, noteText);
             });
-    connect(m_worker, &DocumentWorker::chaptersCounted, this, [this](int generation, const QVector<int>& pages) {
-        if (generation == m_loadGeneration)
+    connect(m_worker, &DocumentWorker::chaptersCounted, this,
+            [this](int generation, const QVector<int>& pages, const QVector<qint64>& texts) {
+        if (generation == m_loadGeneration) {
             m_chapterPages = pages;
+            m_chapterTexts = texts;
+        }
     });
     // The pages are touched here only when taken. A list that is not taken goes back to its
     // worker to be freed there; a retired worker's lists (queued before it was retired) are
@@ -537,6 +540,11 @@ OutlineItem Document::getCurrentOutline() const
 QString Document::pagePosition(int n) const
 {
     return isLoaded() ? folion::Folion::pagePosition(m_chapterPages, n) : QString();
+}
+
+double Document::readShare(int n) const
+{
+    return isLoaded() && n < pageCount() ? folion::Folion::readShare(m_chapterPages, n, m_chapterTexts) : -1.0;
 }
 
 void Document::resolveLink(const QString& uri)
