@@ -267,6 +267,18 @@ ReaderTestCase {
         saveShot(reader, "reader-highlights-" + data.tag)
         keyClick(Qt.Key_Escape)
         keyClick(Qt.Key_Escape)
+        // On night paper the colours stay under the ink.
+        if (!data.rtl) {
+            const paper = pdf.paper
+            for (const name of ["sepia", "night"]) {
+                mouseClick(byName("paperButton"))
+                waitForPage(0)
+                tryVerify(function () { return view.loadState === 3 && seen(byName("keptHighlight:" + id)) }, patience)
+                saveShot(reader, "reader-highlights-" + name + "-" + data.tag)
+            }
+            while (pdf.paper !== paper)
+                mouseClick(byName("paperButton"))
+        }
         mouseClick(byName("tocButton"))
         tryVerify(function () { return byName("tocView").opacity === 1 }, patience)
         mouseClick(waitSeen("tocNotesTab"))
