@@ -203,6 +203,24 @@ ReaderTestCase {
         tryVerify(function () { return !seen(byName("tocView")) }, patience, "contents hidden")
     }
 
+    // A note kept for a longer edition of the file: listed, marked, not dropped.
+    function test_notInThisEdition() {
+        openBook("latin.pdf", 103)
+        const notes = reader.annotations
+        const json = JSON.stringify({ kind: "lumelo-annotations", version: 1, book: "store/103/7", annotations: [
+            { id: "far", type: "bookmark", start: { kind: "page", page: 40, x: 0, y: 0 }, excerpt: "the last page" },
+            { id: "near", type: "bookmark", start: { kind: "page", page: 1, x: 0, y: 0 }, excerpt: "page two" } ] })
+        compare(notes.importText(json), 2)
+        mouseClick(byName("tocButton"))
+        tryVerify(function () { return byName("tocView").opacity === 1 }, patience)
+        mouseClick(waitSeen("tocNotesTab"))
+        const far = waitSeen("noteEntry:1")
+        compare(findChild(far, "noteExcerpt").text, "the last page")
+        verify(seen(findChild(far, "noteMissing")))
+        verify(!seen(findChild(waitSeen("noteEntry:0"), "noteMissing")))
+        compare(findChild(far, "noteMissing").text, "not found in this edition")
+    }
+
     // The Persian book and the Persian interface: a highlight with a note typed in Persian.
     function test_screenshots_data() {
         return [
