@@ -221,6 +221,10 @@ ReaderTestCase {
         pdf = openBook("latin.pdf", 102)
         waitSeen("keptHighlight:" + id)
         compare(byName("keptHighlight:" + id).rects.length, 2)
+        // The page was checked when it showed: its words are still there.
+        tryVerify(function () { return findChild(byName("page0"), "keptHighlight:" + id) !== null && byName("page0").checked },
+                  patience, "page 1 checked")
+        verify(reader.annotations.get(id).found)
         waitSeen("noteMark:" + id)
         // The notes list: both, in book order, with excerpt, note and page.
         mouseClick(byName("tocButton"))
@@ -238,22 +242,41 @@ ReaderTestCase {
         tryVerify(function () { return !seen(byName("tocView")) }, patience, "contents hidden")
     }
 
-    // A note kept for a longer edition of the file: listed, marked, not dropped.
+    // Notes kept for another edition of the file: a page past its end, words that are no longer
+    // under a highlight. Listed, marked, not dropped.
     function test_notInThisEdition() {
         openBook("latin.pdf", 103)
-        const notes = reader.annotations
+        const view = pageView(0)
+        const r = lines(0)
+        const f = 612 / view.width
+        const place = function (line, x) { return { kind: "page", page: 0, x: x * f, y: (line.y + line.height / 2) * f } }
+        const ends = function (line) { return [place(line, line.x + 4), place(line, line.x + line.width - 4)] }
+        const three = ends(r[3]), five = ends(r[5])
+        const words = view.selectText(r[3].x + 4, three[0].y / f, r[3].x + r[3].width - 4, three[0].y / f).text
+        verify(words.length > 10, words)
         const json = JSON.stringify({ kind: "lumelo-annotations", version: 1, book: "store/103/7", annotations: [
+            { id: "same", type: "highlight", color: 0, start: three[0], end: three[1], excerpt: words },
+            { id: "moved", type: "highlight", color: 1, start: five[0], end: five[1], excerpt: "words of another edition" },
             { id: "far", type: "bookmark", start: { kind: "page", page: 40, x: 0, y: 0 }, excerpt: "the last page" },
             { id: "near", type: "bookmark", start: { kind: "page", page: 1, x: 0, y: 0 }, excerpt: "page two" } ] })
-        compare(notes.importText(json), 2)
+        compare(reader.annotations.importText(json), 4)
+        closeReader()
+        openBook("latin.pdf", 103)
+        const notes = reader.annotations
+        tryVerify(function () { return notes.get("moved").found === false }, patience, "other words under a highlight")
+        verify(notes.get("same").found)
+        verify(!notes.get("far").found)
+        verify(notes.get("near").found)
         mouseClick(byName("tocButton"))
         tryVerify(function () { return byName("tocView").opacity === 1 }, patience)
         mouseClick(waitSeen("tocNotesTab"))
-        const far = waitSeen("noteEntry:1")
-        compare(findChild(far, "noteExcerpt").text, "the last page")
-        verify(seen(findChild(far, "noteMissing")))
-        verify(!seen(findChild(waitSeen("noteEntry:0"), "noteMissing")))
-        compare(findChild(far, "noteMissing").text, "not found in this edition")
+        const expected = [["same", false], ["moved", true], ["near", false], ["far", true]]
+        for (let i = 0; i < expected.length; ++i) {
+            const entry = waitSeen("noteEntry:" + i)
+            compare(seen(findChild(entry, "noteMissing")), expected[i][1], expected[i][0])
+        }
+        compare(findChild(byName("noteEntry:3"), "noteExcerpt").text, "the last page")
+        compare(findChild(byName("noteEntry:3"), "noteMissing").text, "not found in this edition")
     }
 
     // The Persian book and the Persian interface: a highlight with a note typed in Persian.

@@ -741,6 +741,27 @@ ReaderBase {
                     readonly property bool bookmarked: reader.annotations !== null && reader.annotations.revision >= 0
                                                        && reader.annotations.bookmarkOnPage(index) !== ""
 
+                    // A file changed since a highlight was made (another edition) may have
+                    // other words there: such a highlight stays, marked as not found.
+                    property bool checked: false
+                    function checkHighlights() {
+                        if (checked || !reader.annotations || reader.annotations.count === 0)
+                            return
+                        checked = true
+                        const notes = reader.annotations
+                        const here = notes.highlightsBetween(notes.pageLocation(index, -1e6, -1e6),
+                                                             notes.pageLocation(index, 1e6, 1e6))
+                        for (let i = 0; i < here.length; ++i) {
+                            const kept = here[i]
+                            if (kept.start.page !== index || kept.end.page !== index)
+                                continue
+                            const a = view.fromPage(kept.start.x, kept.start.y, 0, 0)
+                            const b = view.fromPage(kept.end.x, kept.end.y, 0, 0)
+                            const now = view.selectText(a.x, a.y, b.x, b.y).text
+                            notes.setFound(kept.id, now.replace(/\s+/g, "") === kept.excerpt.replace(/\s+/g, ""))
+                        }
+                    }
+
                     // Page units to the view, as the view now shows the page.
                     function viewRects(rects) {
                         const width = view.width // followed: a zoom maps again
@@ -777,6 +798,7 @@ ReaderBase {
                         width: implicitWidth
                         height: implicitHeight
                         onPageChanged: wrapper.state = "loading"
+                        onPageRendered: wrapper.checkHighlights()
                         onPageLoadingFailed: wrapper.state = "failed"
                         onPageLoaded: {
                             wrapper.state = "done"
