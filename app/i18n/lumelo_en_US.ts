@@ -58,6 +58,10 @@
         <source>The book file can&apos;t be opened. It may have been moved or deleted.</source>
         <translation>The book file can&apos;t be opened. It may have been moved or deleted.</translation>
     </message>
+    <message>
+        <source>The copy of this book on this computer was damaged and has been removed. Connect to the internet to download it again.</source>
+        <translation>The copy of this book on this computer was damaged and has been removed. Connect to the internet to download it again.</translation>
+    </message>
 </context>
 <context>
     <name>CreatorText</name>
@@ -375,6 +379,26 @@ Refer to the mobile version of the book reader</translation>
     <message>
         <source>Nothing found</source>
         <translation>Nothing found</translation>
+    </message>
+    <message>
+        <source>On this computer</source>
+        <translation>On this computer</translation>
+    </message>
+    <message>
+        <source>Remove from this computer</source>
+        <translation>Remove from this computer</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>Download</translation>
+    </message>
+    <message>
+        <source>Cancel download</source>
+        <translation>Cancel download</translation>
+    </message>
+    <message>
+        <source>Downloading</source>
+        <translation>Downloading</translation>
     </message>
 </context>
 <context>

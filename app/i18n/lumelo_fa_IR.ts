@@ -58,6 +58,10 @@
         <source>The book file can&apos;t be opened. It may have been moved or deleted.</source>
         <translation>فایل کتاب باز نمی‌شود. شاید جابه‌جا یا پاک شده باشد.</translation>
     </message>
+    <message>
+        <source>The copy of this book on this computer was damaged and has been removed. Connect to the internet to download it again.</source>
+        <translation>نسخهٔ این کتاب روی این رایانه آسیب دیده بود و پاک شد. برای دریافت دوباره‌اش به اینترنت وصل شوید.</translation>
+    </message>
 </context>
 <context>
     <name>CreatorText</name>
@@ -375,6 +379,26 @@ Contact us with following bridges</source>
     <message>
         <source>Nothing found</source>
         <translation>چیزی پیدا نشد</translation>
+    </message>
+    <message>
+        <source>On this computer</source>
+        <translation>روی همین رایانه</translation>
+    </message>
+    <message>
+        <source>Remove from this computer</source>
+        <translation>حذف از این رایانه</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>دریافت</translation>
+    </message>
+    <message>
+        <source>Cancel download</source>
+        <translation>لغو دریافت</translation>
+    </message>
+    <message>
+        <source>Downloading</source>
+        <translation>در حال دریافت</translation>
     </message>
 </context>
 <context>

@@ -9,6 +9,8 @@ target_sources(lumelo_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/LocalBooks.cpp
     ${CMAKE_CURRENT_LIST_DIR}/KeptLibrary.h
     ${CMAKE_CURRENT_LIST_DIR}/KeptLibrary.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/KeptDownloads.h
+    ${CMAKE_CURRENT_LIST_DIR}/KeptDownloads.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ReaderPreferences.h
     ${CMAKE_CURRENT_LIST_DIR}/ReaderPreferences.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ReadingPosition.h

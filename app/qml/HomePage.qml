@@ -113,6 +113,30 @@ PageBase {
         bookController.getBookExtraData(book)
     }
 
+    // Downloads the book's first readable format into this computer's copies, with a fresh
+    // link from its details.
+    function downloadForLater(bookId) {
+        const book = bookController ? bookController.getBookDataById(bookId) : null
+        if (!book)
+            return
+        const finish = function (succeeded) {
+            bookController.getBookExtraDataSucceed.disconnect(onSucceed)
+            bookController.getBookExtraDataFailed.disconnect(onFailed)
+            const products = succeeded && book.extraData ? book.extraData.products : []
+            for (let i = 0; i < products.length; ++i) {
+                if ([5, 6, 9, 10].indexOf(products[i].formatId) >= 0) {
+                    bookController.downloads.start(bookId, products[i].productId, products[i].downloadLink)
+                    return
+                }
+            }
+        }
+        const onSucceed = function () { finish(true) }
+        const onFailed = function () { finish(false) }
+        bookController.getBookExtraDataSucceed.connect(onSucceed)
+        bookController.getBookExtraDataFailed.connect(onFailed)
+        bookController.getBookExtraData(book)
+    }
+
     // The point of the quadratic curve from a to b, through c, at t.
     function curve(a, c, b, t) {
         return (1 - t) * (1 - t) * a + 2 * (1 - t) * t * c + t * t * b
@@ -418,6 +442,12 @@ PageBase {
                 KeyNavigation.tab: menuButton
                 KeyNavigation.backtab: page.beforeShelves()
                 onBookClicked: page.openBook(bookId)
+                onBookMenuRequested: {
+                    coverMenu.bookId = bookId
+                    coverMenu.kept = cover.kept
+                    coverMenu.downloading = page.bookController.downloads.isDownloading(bookId)
+                    coverMenu.popup(cover, cover.width / 2, cover.height / 2)
+                }
             }
         }
     }
@@ -823,6 +853,16 @@ PageBase {
         rtl: page.rtl
     }
 
+    CoverMenu {
+        id: coverMenu
+
+        objectName: "coverMenu"
+        rtl: page.rtl
+        onDownloadClicked: page.downloadForLater(bookId)
+        onCancelClicked: page.bookController.downloads.cancel(bookId)
+        onRemoveClicked: page.bookController.removeKeptBook(bookId)
+    }
+
     BookOpeningDialog {
         id: openingDialog
 
@@ -888,6 +928,9 @@ PageBase {
             bookId: page.selectedBook ? page.selectedBook.bookId : 0
             productId: page.selectedBookFormat ? page.selectedBookFormat.productId : 0
             linkRenewer: page.renewReaderLink
+            keptFolder: page.bookController ? page.bookController.keptBooksFolder() : ""
+            offline: page.bookController ? page.bookController.offline : false
+            onKept: page.bookController.updateKeptMarks()
             LayoutMirroring.enabled: false
             LayoutMirroring.childrenInherit: true
             Component.onCompleted: load()

@@ -38,12 +38,18 @@ PageBase {
     property string fileIdentity
     // Why the book can't be read, found before it was opened; shown instead of loading.
     property string refusal
+    // Where the user's books are kept (a store book with bookId and productId is kept there as
+    // it downloads), and whether the store is known to be out of reach (no check then).
+    property string keptFolder
+    property bool offline: false
     readonly property alias readingPosition: place
     // The book's highlights, notes and bookmarks, under the same key as its place.
     readonly property alias annotations: notes
     readonly property alias session: session
 
     signal exit()
+    // The book is now kept complete on this computer.
+    signal kept()
 
     function load() {
         // A refused book is not opened: the panel shows why.
@@ -51,6 +57,9 @@ PageBase {
             return
         place.restore()
         notes.restore()
+        session.keptFolder = keptFolder
+        session.keptKey = keptFolder !== "" && bookId > 0 && productId > 0 ? bookId + "-" + productId : ""
+        session.checkKept = !offline
         session.url = source
         session.open()
     }
@@ -73,6 +82,7 @@ PageBase {
         id: session
 
         objectName: "bookSession"
+        onKept: host.kept()
         onFreshLinkNeeded: {
             if (host.linkRenewer)
                 host.linkRenewer(expired, function (fresh) { session.provideFreshLink(fresh) })

@@ -206,7 +206,16 @@ FocusScope {
         visible: base.fullScreen
 
         HoverHandler {
-            onPointChanged: barsTimer.restart()
+            // The window repeats a resting pointer's hover on frames it draws: only a move counts.
+            property point last: Qt.point(-1, -1)
+
+            onPointChanged: {
+                const at = point.scenePosition
+                if (at.x === last.x && at.y === last.y)
+                    return
+                last = at
+                barsTimer.restart()
+            }
         }
     }
 

@@ -58,6 +58,7 @@ QtObject {
         "\uf0d9": { glyph: "\uf0d9", family: iconFont, style: "Solid", name: "caret-left" },
         "\uf0da": { glyph: "\uf0da", family: iconFont, style: "Solid", name: "caret-right" },
         "\uf0e0": { glyph: "\uf0e0", family: iconFont, style: "Regular", name: "envelope" },
+        "\uf109": { glyph: "\uf109", family: iconFont, style: "Solid", name: "laptop" },
         "\uf128": { glyph: "\uf128", family: iconFont, style: "Solid", name: "question" },
         "\uf177": { glyph: "\uf30a", family: iconFont, style: "Solid", name: "long-arrow-left (long-arrow-alt-left)" },
         "\uf178": { glyph: "\uf30b", family: iconFont, style: "Solid", name: "long-arrow-right (long-arrow-alt-right)" },

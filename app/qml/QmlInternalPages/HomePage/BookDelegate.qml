@@ -22,6 +22,10 @@ Item {
     property bool uiRtl: false
     // The keyboard's place on the shelves: a ring from the style.
     property bool current: false
+    // A complete copy is kept on this computer: a small mark in the picture's lower corner.
+    property bool kept: false
+    // The share of a download for later that has arrived (0 to 1), -1 when none runs.
+    property real progress: -1
     readonly property real captionHeight: captionMetrics.height * 2 + 6
     readonly property real pictureHeight: Math.max(1, height - captionHeight)
     // Position of the cover in its page of the list; staggers the fade-in.
@@ -32,6 +36,8 @@ Item {
     readonly property bool failed: image.status === Image.Error || cover.source === ""
 
     signal clicked()
+    // A right click: the cover's menu.
+    signal menuRequested()
 
     // Until the picture is there, a cover is 100 px wide.
     width: loaded && image.implicitHeight > 0 ? Math.round(pictureHeight * image.implicitWidth / image.implicitHeight) : 100
@@ -39,6 +45,7 @@ Item {
     Accessible.name: (author !== "" ? qsTranslate("HomePage", "%1, by %2").arg(name).arg(author) : name)
                      + (readFraction >= 0 ? ", " + qsTranslate("HomePage", "%1% read")
                         .arg(JsUtils.localDigits(Math.round(readFraction * 100), cover.uiRtl)) : "")
+    Accessible.description: kept ? qsTranslate("HomePage", "On this computer") : ""
     Accessible.focusable: true
     Accessible.focused: current
     Accessible.onPressAction: cover.clicked()
@@ -113,6 +120,51 @@ Item {
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                 }
+            }
+        }
+        Rectangle {
+            objectName: "keptMark"
+            anchors {
+                bottom: parent.bottom
+                right: parent.right
+                margins: 4
+            }
+            visible: cover.kept
+            width: 20
+            height: 20
+            radius: 10
+            color: Style.activePalette.primary
+            border {
+                width: 1
+                color: "white"
+            }
+            Accessible.role: Accessible.Indicator
+            Accessible.name: qsTranslate("HomePage", "On this computer")
+
+            Icon {
+                anchors.centerIn: parent
+                icon: "\uf109"
+                color: "white"
+                font.pixelSize: 10
+            }
+        }
+        Rectangle {
+            objectName: "downloadProgress"
+            anchors {
+                left: parent.left
+                right: parent.right
+                bottom: parent.bottom
+            }
+            visible: cover.progress >= 0
+            height: 4
+            color: Qt.rgba(0, 0, 0, 0.4)
+            Accessible.role: Accessible.ProgressBar
+            Accessible.name: qsTranslate("HomePage", "Downloading")
+
+            Rectangle {
+                width: parent.width * Math.max(0, Math.min(1, cover.progress))
+                height: parent.height
+                color: Style.activePalette.primary
             }
         }
         Loader {
@@ -196,6 +248,7 @@ Item {
 
         anchors.fill: body
         cursorShape: Qt.PointingHandCursor
-        onClicked: cover.clicked()
+        acceptedButtons: Qt.LeftButton | Qt.RightButton
+        onClicked: mouse.button === Qt.RightButton ? cover.menuRequested() : cover.clicked()
     }
 }

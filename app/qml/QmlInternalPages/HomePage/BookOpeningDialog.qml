@@ -15,6 +15,8 @@ Dialog {
     property bool rtl: false
     // {id, title, format, product} of the book's readable formats, in the store's order.
     property var formats: []
+    // A copy of the book is kept on this computer (as when the dialog opened).
+    property bool kept: false
 
     signal formatChosen(var product, string title)
 
@@ -55,6 +57,7 @@ Dialog {
 
     function start() {
         formats = []
+        kept = book && bookController ? bookController.hasKeptCopy(book.bookId) : false
         open()
         wizard.currentIndex = 0
     }
@@ -135,6 +138,32 @@ Dialog {
                             text: modelData.label
                             Accessible.name: modelData.label
                             onClicked: dialog.choose(modelData)
+                        }
+                    }
+                    SecondaryButton {
+                        objectName: "downloadButton"
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        visible: !dialog.kept && dialog.formats.length > 0
+                        sizeType: PrimaryButton.Small
+                        text: qsTranslate("HomePage", "Download")
+                        Accessible.name: text
+                        // The first format, kept for later without opening it.
+                        onClicked: {
+                            const product = dialog.formats[0].product
+                            dialog.bookController.downloads.start(dialog.book.bookId, product.productId, product.downloadLink)
+                            dialog.reject()
+                        }
+                    }
+                    SecondaryButton {
+                        objectName: "removeKeptButton"
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        visible: dialog.kept
+                        sizeType: PrimaryButton.Small
+                        text: qsTranslate("HomePage", "Remove from this computer")
+                        Accessible.name: text
+                        onClicked: {
+                            dialog.bookController.removeKeptBook(dialog.book.bookId)
+                            dialog.kept = false
                         }
                     }
                     SecondaryButton {
