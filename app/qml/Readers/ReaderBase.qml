@@ -17,6 +17,9 @@ FocusScope {
     property var controller
     // Where the book was left (a ReadingPosition): read at open, told of every move.
     property QtObject place: null
+    // The book's highlights, notes and bookmarks (an Annotations), listed in the contents
+    // panel's second tab; null: the tab is empty.
+    property QtObject annotations: null
     // Mirrors the loading dialog.
     property bool uiRtl: false
     default property alias content: contentWrapper.data
@@ -46,6 +49,8 @@ FocusScope {
     // program's palette.
     readonly property ReaderPalette chrome: [Style.activePalette.reader, sepiaChrome, nightChrome][paper]
     readonly property PDFReaderPalette barPalette: [Style.activePalette.pdfReader, sepiaBar, nightBar][paper]
+    // Lets go of the reader's text selection; true when there was one (Escape takes it first).
+    property var dropSelection: function () { return false }
     // The reader's place now, for Back and Forward: a function the reader sets.
     property var currentPlace: function () { return null }
     // Places left by following a link (Back) and left by Back (Forward).
@@ -63,6 +68,9 @@ FocusScope {
     signal linkFollowed(int page, real x, real y)
     // Back or Forward: the reader returns to place (as its currentPlace gave it).
     signal placeRestored(var place)
+    // The list in the contents panel chose an annotation (a map as Annotations.get gives it);
+    // the reader goes to its start.
+    signal annotationChosen(var annotation)
 
     function showToC() { state = "show" }
     function hideToC() { state = "hide" }
@@ -87,7 +95,7 @@ FocusScope {
             hideToC()
             return true
         }
-        return false
+        return dropSelection()
     }
 
     // A link under the pointer, as a page view's linkAt gives it.
@@ -180,7 +188,7 @@ FocusScope {
 
     state: "hide"
     // A failed or endless load must never trap the user.
-    Keys.onEscapePressed: fullScreen ? toggleFullScreen() : tocShown ? hideToC() : exit()
+    Keys.onEscapePressed: fullScreen ? toggleFullScreen() : closeTopmost() ? undefined : exit()
 
     QtObject {
         id: fullScreenState
@@ -374,7 +382,13 @@ FocusScope {
         rtl: base.tocRtl
         topInset: base.windowButtonsHeight
         onBack: base.hideToC()
+        annotations: base.annotations
+        uiRtl: base.uiRtl
         onItemSelected: base.pageChange(document.currentPageNo, globalPage)
+        onAnnotationSelected: {
+            base.hideToC()
+            base.annotationChosen(annotation)
+        }
     }
 
     GoToPage {
