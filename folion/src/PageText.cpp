@@ -5,6 +5,7 @@
 #include "InternalFzData.h"
 #include "PageSearch.h"
 #include "PageWorker.h"
+#include "SelectionText.h"
 
 #include <QDebug>
 
@@ -200,32 +201,26 @@ QVector<QVector<QRectF>> group(const Found& found, const Mapping& m)
     return hits;
 }
 
-// Snaps a and b to characters, then copies the text (quads null) or the highlight quads.
-// Returns the text (fz_free it) in *text, the quad count as the result.
-int selection(fz_context* ctx, fz_display_list* list, fz_point a, fz_point b, fz_quad* quads,
-              char** text, CaughtError* err)
+// The selection from a to b in reading order (SelectionText); a and b become its ends.
+SelectionText::Result selection(fz_context* ctx, fz_display_list* list, bool laidOut, fz_point* a, fz_point* b,
+                                bool words, CaughtError* err)
 {
     fz_stext_page* page = nullptr;
-    int count = 0;
-    fz_var(count);
     fz_var(page);
     fz_try(ctx)
-    {
         page = fz_new_stext_page_from_display_list(ctx, list, nullptr);
-        fz_snap_selection(ctx, page, &a, &b, FZ_SELECT_CHARS);
-        if (quads)
-            count = fz_highlight_selection(ctx, page, a, b, quads, MaxQuads);
-        else
-            *text = fz_copy_selection(ctx, page, a, b, 0);
-    }
-    fz_always(ctx)
-        fz_drop_stext_page(ctx, page);
     fz_catch(ctx)
     {
         err->take(ctx);
-        count = 0;
+        return SelectionText::Result();
     }
-    return count;
+    // No engine call below.
+    const SelectionText::Result result =
+        SelectionText(page, laidOut ? ReadingOrder::Source::Layout : ReadingOrder::Source::Page).select(*a, *b, words);
+    fz_drop_stext_page(ctx, page);
+    *a = result.start;
+    *b = result.end;
+    return result;
 }
 
 void printJson(fz_context* ctx, fz_display_list* list, fz_rect bounds, fz_cookie* cookie, CaughtError* err)
@@ -280,40 +275,48 @@ QVector<QVector<QRectF>> searchListHits(fz_context* ctx, fz_display_list* list, 
     return group(find(ctx, list, false, text, mode), Mapping());
 }
 
-QString Page::extractSelection(QPointF a, QPointF b, RenderResult* result)
+QString Page::extractSelection(QPointF a, QPointF b, RenderResult* result, SelectMode mode)
 {
-    QMutexLocker lock(&m_dataMutex);
-    const Mapping m = mappingOf(result);
-    TextSource source(m_data);
-    if (!source.list)
-        return QString();
-    char* text = nullptr;
-    CaughtError err;
-    selection(source.ctx, source.list, toPage(m, a), toPage(m, b), nullptr, &text, &err);
-    const QString selected = QString::fromUtf8(text ? text : "");
-    fz_free(source.ctx, text);
-    if (err.code) {
-        qCritical().noquote() << "selection failed (7638195)" << err.text();
-        return QString();
-    }
-    return selected;
+    return select(a, b, result, mode).text;
 }
 
-QList<QRectF*>* Page::textHighlight(QPointF a, QPointF b, RenderResult* result)
+QList<QRectF*>* Page::textHighlight(QPointF a, QPointF b, RenderResult* result, SelectMode mode)
 {
+    const Selection s = select(a, b, result, mode);
+    auto* list = new QList<QRectF*>;
+    for (const QRectF& r : s.rects)
+        list->append(new QRectF(r));
+    return list;
+}
+
+Page::Selection Page::select(QPointF a, QPointF b, RenderResult* result, SelectMode mode)
+{
+    Selection out;
     QMutexLocker lock(&m_dataMutex);
     const Mapping m = mappingOf(result);
     TextSource source(m_data);
     if (!source.list)
-        return new QList<QRectF*>;
-    std::vector<fz_quad> quads(MaxQuads);
+        return out;
     CaughtError err;
-    const int count = selection(source.ctx, source.list, toPage(m, a), toPage(m, b), quads.data(), nullptr, &err);
+    fz_point pa = toPage(m, a);
+    fz_point pb = toPage(m, b);
+    const SelectionText::Result s = selection(source.ctx, source.list, m_data->laidOut, &pa, &pb, mode == SelectWords, &err);
     if (err.code) {
-        qCritical().noquote() << "highlight failed (7638196)" << err.text();
-        return new QList<QRectF*>;
+        qCritical().noquote() << "selection failed (7638195)" << err.text();
+        return Selection();
     }
-    return toRects(m, quads.data(), count);
+    out.text = s.text;
+    for (const fz_rect& r : s.rects) {
+        if (out.rects.size() >= MaxQuads)
+            break;
+        out.rects.append(toRect(m, fz_quad_from_rect(r)));
+        out.pageRects.append(QRectF(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0));
+    }
+    out.start = QPointF(pa.x, pa.y);
+    out.end = QPointF(pb.x, pb.y);
+    out.startIndex = s.first;
+    out.endIndex = s.last;
+    return out;
 }
 
 void Page::textExtraction(void* flag)

@@ -3,6 +3,7 @@
 #include "OutlineItem.h"
 
 #include <common/Error.h>
+#include <folion/Folion.h>
 #include <folion/Page.h>
 
 #include <QHash>
@@ -115,6 +116,9 @@ private:
     bool m_borrowed = false;
     int m_generation = 0;
     int m_placePage = -1; // where the last layout put the kept place
+    // The place the last layout kept: the next one keeps it again while the reader stays on
+    // m_placePage, so that layouts in a row do not creep back page start by page start.
+    folion::Folion::Place m_keptPlace;
     QHash<int, QVector<QPointer<folion::Page>>> m_unsettled; // sent, not yet answered for
 };
 

@@ -78,22 +78,11 @@ void SearchHits::update()
         }
         count = hits.size();
         // Page units to the image's logical pixels (as the engine maps them for a render),
-        // then onto the rectangle the view draws the image in: the page fitted and centred.
+        // then onto the item as the view draws the image.
         const float ratio = result->devicePixelRatio > 0 ? result->devicePixelRatio : 1.0f;
         const folion::Matrix matrix = result->transform ? *result->transform : folion::Matrix();
-        const QSizeF imageSize = QSizeF(image->size()) / qreal(ratio);
-        const QSizeF viewSize(m_view->width(), m_view->height());
-        // As PageViewBase sizes it.
-        const QSize defaultSize = page->defaultSize();
-        const QSize pageSize = defaultSize.isValid() && !defaultSize.isEmpty() ? defaultSize : QSize(400, 500);
-        QRectF drawn(QPointF(), QSizeF(pageSize).scaled(viewSize, Qt::KeepAspectRatio));
-        drawn.moveCenter(QRectF(QPointF(), viewSize).center());
-        const qreal sx = imageSize.width() > 0 ? drawn.width() / imageSize.width() : 1;
-        const qreal sy = imageSize.height() > 0 ? drawn.height() / imageSize.height() : 1;
-        const auto toView = [&](const QPointF& p) {
-            const QPointF q = matrix.map(p) / qreal(ratio);
-            return QPointF(drawn.left() + q.x() * sx, drawn.top() + q.y() * sy);
-        };
+        const QTransform toItem = m_view->imageToItem();
+        const auto toView = [&](const QPointF& p) { return toItem.map(matrix.map(p) / qreal(ratio)); };
         for (const QVector<QRectF>& hit : qAsConst(hits)) {
             for (const QRectF& r : hit)
                 rects.append(QRectF(toView(r.topLeft()), toView(r.bottomRight())).normalized());

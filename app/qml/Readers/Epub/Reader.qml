@@ -13,9 +13,13 @@ import "scripts.js" as Scripts
 ReaderBase {
     id: reader
 
-    readonly property int sideMargin: 96
-    readonly property int pagesMargin: 60
-    readonly property int verticalMargin: 96
+    // The page areas' margins, as the user chose them.
+    readonly property var margins: Scripts.pageMargins(preferences.margins)
+    readonly property int sideMargin: margins.side
+    readonly property int pagesMargin: margins.fold
+    readonly property int verticalMargin: margins.vertical
+    // One page instead of a spread: chosen, or a window too narrow for two.
+    readonly property bool onePage: Scripts.onePage(preferences.pageLayout, width, PrototypeController.bodyTextSize)
     readonly property int sideTextMargin: 25
     readonly property int sideTextSize: 14
     readonly property int bodyTextSize: 16
@@ -34,7 +38,7 @@ ReaderBase {
         const n = doc.currentPageNo
         if (!doc.isLoaded)
             return
-        const to = Scripts.nextPage(n, pageCount, d.shift)
+        const to = Scripts.nextPage(n, pageCount, d.shift, onePage)
         if (to === n)
             return
         doc.currentPageNo = to
@@ -43,7 +47,7 @@ ReaderBase {
 
     function back() {
         const n = doc.currentPageNo
-        const to = Scripts.previousPage(n, d.shift)
+        const to = Scripts.previousPage(n, d.shift, onePage)
         if (to === n)
             return
         doc.currentPageNo = to
@@ -55,7 +59,7 @@ ReaderBase {
         if (!doc.isLoaded || page < 0 || page >= pageCount)
             return
         const n = doc.currentPageNo
-        if (Scripts.spreadStart(page, d.shift) === Scripts.spreadStart(n, d.shift))
+        if (Scripts.spreadStart(page, d.shift, onePage) === Scripts.spreadStart(n, d.shift, onePage))
             return
         doc.currentPageNo = page
         loadPages(page > n ? d.forward() : d.backward())
@@ -69,14 +73,21 @@ ReaderBase {
     // Shows the spread that holds the current page, turning in direction (none: at once).
     function loadPages(direction) {
         const n = doc.currentPageNo
-        const sides = Scripts.spread(n, doc.direction, d.shift)
+        const sides = Scripts.spread(n, doc.direction, d.shift, onePage)
         if (!sides) {
             console.error("unknown layout direction for the document [8716874678AJ]:", doc.direction)
             return
         }
         const outline = doc.getCurrentOutline()
         const document = doc
+        const single = onePage
+        const margins = reader.margins
         pageLoader.loadPage(twoPageComponent, direction, function (item) {
+            // The layout the pages were made for, not bound: a spread on its way out keeps it.
+            item.onePage = single
+            item.sideMargin = margins.side
+            item.pagesMargin = margins.fold
+            item.verticalMargin = margins.vertical
             // Not bound to the list: a spread on its way out must not load the pages of a new
             // layout (the new layout loads a spread of its own).
             const pages = document.pages
@@ -111,7 +122,7 @@ ReaderBase {
         const n = doc.currentPageNo
         if (page < 0 || page >= pageCount)
             return
-        const sides = Scripts.spread(n, doc.direction, d.shift)
+        const sides = Scripts.spread(n, doc.direction, d.shift, onePage)
         if (sides && (sides.left === page || sides.right === page))
             return
         doc.currentPageNo = page
@@ -133,11 +144,14 @@ ReaderBase {
     }
 
     // The stylesheet for the current settings and the book's direction.
+    // Sepia paper colours the text and links; night paper tones the drawn pages, pictures too.
     function cssText() {
+        const sepia = reader.paper === 1
         return Scripts.loadCssTemplate(UiUtilities.readFile, PrototypeController.cssSource,
-                                       d.cssTextSize, reader.paper === 0 ? Style.activePalette.black : reader.inkColor,
+                                       d.cssTextSize, sepia ? reader.inkColor : Style.activePalette.black,
                                        Scripts.bookFamilies(PrototypeController.fontFamily, bookRtl),
-                                       bookRtl, EpubFontFiles.folder, reader.linkColor)
+                                       bookRtl, EpubFontFiles.folder, sepia ? reader.linkColor : "",
+                                       { lineSpacing: preferences.lineSpacing, justified: preferences.justified && !bookRtl })
     }
 
     focus: true
@@ -147,12 +161,14 @@ ReaderBase {
     onPlaceRestored: turnTo(place.page)
     onLinkFollowed: turnTo(page)
     doc.currentPageNo: 0
-    doc.width: reader.width / 2 - sideMargin - pagesMargin
+    doc.width: onePage ? reader.width - 2 * sideMargin : reader.width / 2 - sideMargin - pagesMargin
     doc.height: reader.height - 2 * verticalMargin
     doc.fontSize: PrototypeController.bodyTextSize
     doc.autoLoad: false
     // A new family or direction reopens the book with it (see onCssChanged).
     doc.css: cssText()
+    // Night paper as on a PDF page: the lightness turned over, the hue kept.
+    doc.paper: reader.paper === 2 ? 2 : 0
 
     // The size the book was left at lays it out from the start: taken as soon as the host
     // hands the place over, before it loads the book.
@@ -161,6 +177,8 @@ ReaderBase {
         d.takeKeptSize()
         docLoadingOperation.operation = function () {
             docLoadingOperation.operationState = Composed.OperationViewer.Processing
+            // A new load drops the page lists asked for before it.
+            d.pagesAwaited = 0
             doc.load()
             reader.relayoutRequest()
         }
@@ -174,6 +192,8 @@ ReaderBase {
         loadPages(direction)
     }
     onRelaidOut: d.track()
+    // The same width may take one page or two: the spread is made again either way.
+    onOnePageChanged: relayoutRequest()
     Keys.onPressed: {
         const ctrl = (event.modifiers & Qt.ControlModifier) !== 0
         if (event.matches(StandardKey.Find)) {
@@ -204,7 +224,7 @@ ReaderBase {
         } else if (event.key === Qt.Key_Home) {
             turnTo(0)
         } else if (event.key === Qt.Key_End) {
-            turnTo(Scripts.lastPage(pageCount, d.shift))
+            turnTo(Scripts.lastPage(pageCount, d.shift, onePage))
         } else {
             return
         }
@@ -215,6 +235,9 @@ ReaderBase {
         id: d
 
         property bool relayouting: false
+        // Page lists asked for and not come yet: a spread of the old pages that finishes
+        // meanwhile does not end the layout.
+        property int pagesAwaited: 0
         // 0: the first page stands alone (a first chapter of one page: a cover, a title
         // page); 1: the book opens on its first two pages.
         property int shift: 1
@@ -225,6 +248,8 @@ ReaderBase {
         // The kept place was looked at (once a book), and moves are reported from then on.
         property bool restored: false
         property bool tracking: false
+        // Where the book was when a new stylesheet reopened it: found again in its new pages.
+        property string reopenedAt
 
         Component.onCompleted: cssTextSize = PrototypeController.bodyTextSize
 
@@ -259,6 +284,7 @@ ReaderBase {
                 return
             }
             relayouting = true
+            ++pagesAwaited
             reader.doc.relayout()
             reader.doc.reloadPages()
             // No spread follows for a book without pages.
@@ -275,10 +301,18 @@ ReaderBase {
         target: reader.doc
 
         function onPagesChanged() {
+            if (d.pagesAwaited > 0)
+                --d.pagesAwaited
             if (reader.doc.pages.length > 0) {
                 d.shift = reader.doc.chapterPageCount(0) === 1 ? 0 : 1
                 if (!d.restored)
                     d.restore()
+                if (d.reopenedAt.length > 0) {
+                    const n = reader.doc.resolvePagePosition(d.reopenedAt)
+                    d.reopenedAt = ""
+                    if (n >= 0)
+                        reader.doc.currentPageNo = n
+                }
                 reader.loadPages(-1)
             } else if (!relayoutTimer.running)
                 d.relayouting = false
@@ -293,11 +327,15 @@ ReaderBase {
         function onCssChanged() {
             if (!reader.doc.isLoaded)
                 return
+            if (reader.pageCount > 0)
+                d.reopenedAt = reader.doc.pagePosition(reader.doc.currentPageNo)
+            d.pagesAwaited = 0
             reader.doc.unload()
             reader.doc.load()
             reader.relayoutRequest()
         }
         function onSourceChanged() {
+            d.pagesAwaited = 0
             d.tracking = false
             d.restored = false
             reader.doc.currentPageNo = 0
@@ -349,7 +387,10 @@ ReaderBase {
 
         objectName: "pageLoader"
         anchors.fill: parent
-        onLoaded: d.relayouting = false
+        onLoaded: {
+            if (d.pagesAwaited === 0)
+                d.relayouting = false
+        }
     }
 
     Component {
@@ -360,6 +401,7 @@ ReaderBase {
             height: pageLoader.height
             bookRtl: reader.bookRtl
             paperColor: reader.paperColor
+            chrome: reader.chrome
             search: searchModel
             uiRtl: reader.uiRtl
             onTocClicked: reader.showToC()
@@ -371,7 +413,7 @@ ReaderBase {
     // The fold of the book.
     Row {
         anchors.fill: parent
-        visible: reader.pageCount > 1
+        visible: reader.pageCount > 1 && !reader.onePage
 
         Rectangle {
             width: parent.width / 2
@@ -422,7 +464,7 @@ ReaderBase {
         horizontalPadding: 8
         verticalPadding: 8
         radius: 13
-        buttonPalette: Style.activePalette.reader
+        buttonPalette: reader.chrome
         onClicked: reader.bookRtl ? reader.next() : reader.back()
     }
 
@@ -440,7 +482,7 @@ ReaderBase {
         horizontalPadding: 8
         verticalPadding: 8
         radius: 13
-        buttonPalette: Style.activePalette.reader
+        buttonPalette: reader.chrome
         onClicked: reader.bookRtl ? reader.back() : reader.next()
     }
 
@@ -450,8 +492,8 @@ ReaderBase {
 
         objectName: "bottomMenu"
         visible: reader.barsShown || fontToggle.checked || searchBar.visible
-        x: parent.width / 2 + reader.sideTextMargin
-        width: parent.width / 2 - 2 * reader.sideTextMargin
+        x: reader.onePage ? reader.sideTextMargin : parent.width / 2 + reader.sideTextMargin
+        width: (reader.onePage ? parent.width : parent.width / 2) - 2 * reader.sideTextMargin
         anchors {
             bottom: parent.bottom
             bottomMargin: fontToggle.checked ? 0 : reader.sideTextMargin
@@ -475,7 +517,8 @@ ReaderBase {
                 verticalPadding: 8
                 radius: 13
                 togglable: true
-                buttonPalette: Style.activePalette.reader
+                buttonPalette: reader.chrome
+                Accessible.name: qsTr("Reading settings")
                 onCheckedChanged: {
                     if (checked && searchBar.visible)
                         searchBar.close()
@@ -494,7 +537,7 @@ ReaderBase {
                 horizontalPadding: 8
                 verticalPadding: 8
                 radius: 13
-                buttonPalette: Style.activePalette.reader
+                buttonPalette: reader.chrome
                 visible: !searchBar.visible
                 onClicked: reader.openSearch()
             }
@@ -509,7 +552,7 @@ ReaderBase {
                 horizontalPadding: 8
                 verticalPadding: 8
                 radius: 13
-                buttonPalette: Style.activePalette.reader
+                buttonPalette: reader.chrome
                 visible: !searchBar.visible
                 Accessible.name: reader.fullScreen ? qsTr("Leave full screen") : qsTr("Full screen")
                 onClicked: reader.toggleFullScreen()
@@ -528,7 +571,7 @@ ReaderBase {
                 visible: false
                 search: searchModel
                 rtl: reader.uiRtl
-                buttonPalette: Style.activePalette.reader
+                buttonPalette: reader.chrome
                 onClosed: {
                     field.focus = false
                     visible = false
@@ -545,7 +588,7 @@ ReaderBase {
                 horizontalPadding: 8
                 verticalPadding: 8
                 radius: 13
-                buttonPalette: Style.activePalette.reader
+                buttonPalette: reader.chrome
                 visible: reader.canGoForward
                 Accessible.name: qsTr("Forward")
                 onClicked: reader.goForward()
@@ -560,7 +603,7 @@ ReaderBase {
                 horizontalPadding: 8
                 verticalPadding: 8
                 radius: 13
-                buttonPalette: Style.activePalette.reader
+                buttonPalette: reader.chrome
                 visible: reader.canGoBack
                 Accessible.name: qsTr("Back")
                 onClicked: reader.goBack()
@@ -575,7 +618,7 @@ ReaderBase {
                 horizontalPadding: 8
                 verticalPadding: 8
                 radius: 13
-                buttonPalette: Style.activePalette.reader
+                buttonPalette: reader.chrome
                 onClicked: reader.exit()
             }
         }
@@ -585,7 +628,10 @@ ReaderBase {
 
             objectName: "fontSettingBar"
             reader: reader
-            width: parent.width
+            // Over the other page too when its controls need the room, up to the window's
+            // margins; its end stays under the menu's.
+            x: parent.width - width
+            width: Math.max(parent.width, Math.min(reader.width - 2 * reader.sideTextMargin, fullWidth))
             expanded: fontToggle.checked
             rtl: reader.uiRtl
             onClosed: fontToggle.checked = false
