@@ -39,6 +39,8 @@ PageBase {
     // Why the book can't be read, found before it was opened; shown instead of loading.
     property string refusal
     readonly property alias readingPosition: place
+    // The book's highlights, notes and bookmarks, under the same key as its place.
+    readonly property alias annotations: notes
     readonly property alias session: session
 
     signal exit()
@@ -48,6 +50,7 @@ PageBase {
         if (refusal !== "")
             return
         place.restore()
+        notes.restore()
         session.url = source
         session.open()
     }
@@ -98,6 +101,7 @@ PageBase {
             title: host.title
             uiRtl: host.isUiRtl
             place: host.readingPosition
+            annotations: host.annotations
             onExit: host.exit()
         }
     }
@@ -115,6 +119,7 @@ PageBase {
             title: host.title
             uiRtl: host.isUiRtl
             place: host.readingPosition
+            annotations: host.annotations
             onExit: host.exit()
             Component.onCompleted: doc.load()
         }
@@ -129,6 +134,18 @@ PageBase {
         bookId: host.bookId
         productId: host.productId
         fileIdentity: host.fileIdentity
+    }
+
+    Annotations {
+        id: notes
+
+        objectName: "annotations"
+        userId: host.userId
+        bookId: host.bookId
+        productId: host.productId
+        fileIdentity: host.fileIdentity
+        title: host.title
+        persianDigits: host.isUiRtl
     }
 
     Rectangle {

@@ -6,6 +6,7 @@
 #include "InternalFzData.h"
 #include "PageSearch.h"
 #include "PageWorker.h"
+#include "SelectionText.h"
 
 #include <QDebug>
 
@@ -202,10 +203,10 @@ QVector<QVector<QRectF>> group(const Found& found, const Mapping& m)
     return hits;
 }
 
-// Snaps a and b to characters, then copies the text (quads null) or the highlight quads.
-// Returns the text (fz_free it) in *text, the quad count as the result.
-int selection(fz_context* ctx, fz_display_list* list, fz_point a, fz_point b, fz_quad* quads,
-              char** text, CaughtError* err)
+// Snaps a and b to characters (or words), then copies the text in reading order (text set)
+// or gives the highlight quads. Returns the quad count; the snapped points in *a and *b.
+int selection(fz_context* ctx, fz_display_list* list, bool laidOut, fz_point* a, fz_point* b, int mode,
+              fz_quad* quads, QString* text, CaughtError* err)
 {
     fz_stext_page* page = nullptr;
     int count = 0;
@@ -214,19 +215,19 @@ int selection(fz_context* ctx, fz_display_list* list, fz_point a, fz_point b, fz
     fz_try(ctx)
     {
         page = fz_new_stext_page_from_display_list(ctx, list, nullptr);
-        fz_snap_selection(ctx, page, &a, &b, FZ_SELECT_CHARS);
-        if (quads)
-            count = fz_highlight_selection(ctx, page, a, b, quads, MaxQuads);
-        else
-            *text = fz_copy_selection(ctx, page, a, b, 0);
+        fz_snap_selection(ctx, page, a, b, mode);
+        count = fz_highlight_selection(ctx, page, *a, *b, quads, MaxQuads);
     }
-    fz_always(ctx)
-        fz_drop_stext_page(ctx, page);
     fz_catch(ctx)
     {
         err->take(ctx);
         count = 0;
     }
+    // No engine call below.
+    if (text && page && !err->code)
+        *text = SelectionText::text(page, quads, count,
+                                    laidOut ? ReadingOrder::Source::Layout : ReadingOrder::Source::Page);
+    fz_drop_stext_page(ctx, page);
     return count;
 }
 
@@ -393,40 +394,45 @@ QVector<QVector<QRectF>> searchListHits(fz_context* ctx, fz_display_list* list, 
     return group(find(ctx, list, false, text, mode), Mapping());
 }
 
-QString Page::extractSelection(QPointF a, QPointF b, RenderResult* result)
+QString Page::extractSelection(QPointF a, QPointF b, RenderResult* result, SelectMode mode)
 {
-    QMutexLocker lock(&m_dataMutex);
-    const Mapping m = mappingOf(result);
-    TextSource source(m_data);
-    if (!source.list)
-        return QString();
-    char* text = nullptr;
-    CaughtError err;
-    selection(source.ctx, source.list, toPage(m, a), toPage(m, b), nullptr, &text, &err);
-    const QString selected = QString::fromUtf8(text ? text : "");
-    fz_free(source.ctx, text);
-    if (err.code) {
-        qCritical().noquote() << "selection failed (7638195)" << err.text();
-        return QString();
-    }
-    return selected;
+    return select(a, b, result, mode).text;
 }
 
-QList<QRectF*>* Page::textHighlight(QPointF a, QPointF b, RenderResult* result)
+QList<QRectF*>* Page::textHighlight(QPointF a, QPointF b, RenderResult* result, SelectMode mode)
 {
+    const Selection s = select(a, b, result, mode);
+    auto* list = new QList<QRectF*>;
+    for (const QRectF& r : s.rects)
+        list->append(new QRectF(r));
+    return list;
+}
+
+Page::Selection Page::select(QPointF a, QPointF b, RenderResult* result, SelectMode mode)
+{
+    Selection out;
     QMutexLocker lock(&m_dataMutex);
     const Mapping m = mappingOf(result);
     TextSource source(m_data);
     if (!source.list)
-        return new QList<QRectF*>;
+        return out;
     std::vector<fz_quad> quads(MaxQuads);
     CaughtError err;
-    const int count = selection(source.ctx, source.list, toPage(m, a), toPage(m, b), quads.data(), nullptr, &err);
+    fz_point pa = toPage(m, a);
+    fz_point pb = toPage(m, b);
+    const int count = selection(source.ctx, source.list, m_data->laidOut, &pa, &pb,
+                                mode == SelectWords ? FZ_SELECT_WORDS : FZ_SELECT_CHARS, quads.data(), &out.text, &err);
     if (err.code) {
-        qCritical().noquote() << "highlight failed (7638196)" << err.text();
-        return new QList<QRectF*>;
+        qCritical().noquote() << "selection failed (7638195)" << err.text();
+        return Selection();
     }
-    return toRects(m, quads.data(), count);
+    for (int i = 0; i < count; ++i) {
+        out.rects.append(toRect(m, quads[size_t(i)]));
+        out.pageRects.append(convertFzQuadToQtRectF(quads[size_t(i)]));
+    }
+    out.start = QPointF(pa.x, pa.y);
+    out.end = QPointF(pb.x, pb.y);
+    return out;
 }
 
 void Page::textExtraction(void* flag)
@@ -494,25 +500,34 @@ QVector<QRectF> Page::rangeRects(int from, int to, RenderResult* result)
 
 QString Page::rangeText(int from, int to)
 {
-    QString text;
     if (to <= from)
-        return text;
+        return QString();
     QMutexLocker lock(&m_dataMutex);
     TextSource source(m_data);
-    const Glyph* previous = nullptr;
-    for (const Glyph& g : glyphsOf(source.ctx, source.list)) {
-        if (!inRange(g, from, to))
-            continue;
-        if (previous && previous->line != g.line) {
-            const bool spaced = text.endsWith(QLatin1Char(' ')) || !g.counted;
-            if (previous->block != g.block)
-                text.append(QLatin1Char('\n'));
-            else if (!spaced)
-                text.append(QLatin1Char(' '));
-        }
-        text.append(QString::fromUcs4(reinterpret_cast<const uint*>(&g.c), 1));
-        previous = &g;
+    fz_context* ctx = source.ctx;
+    if (!ctx || !source.list)
+        return QString();
+    fz_stext_page* page = nullptr;
+    fz_var(page);
+    fz_try(ctx)
+        page = fz_new_stext_page_from_display_list(ctx, source.list, nullptr);
+    fz_catch(ctx)
+    {
+        CaughtError err;
+        err.take(ctx);
+        qCritical().noquote() << "the text of a page can not be read (7638199)" << err.text();
+        return QString();
     }
+    // No engine call below: the copy reads the range's characters as any selection's.
+    std::vector<fz_quad> quads;
+    CountedText::forEach(page, [&](const fz_stext_char* ch, int index, bool counted, bool) {
+        // The spaces between its words too, so that the copy keeps them.
+        if (counted ? index >= from && index < to : index > from && index < to)
+            quads.push_back(ch->quad);
+    });
+    const QString text = SelectionText::text(page, quads.data(), int(quads.size()),
+                                             m_data->laidOut ? ReadingOrder::Source::Layout : ReadingOrder::Source::Page);
+    fz_drop_stext_page(ctx, page);
     return text;
 }
 

@@ -332,22 +332,22 @@ QString Page::rangeText(int from, int to)
 
 QList<QRectF*>* Page::select(const QPointF& a, const QPointF& b, folion::RenderResult* result)
 {
-    QString text;
-    QList<QRectF*>* rects = nullptr;
-    if (m_enginePage && m_enginePage->isLoaded()) {
-        try {
-            text = m_enginePage->extractSelection(a, b, result);
-            rects = m_enginePage->textHighlight(a, b, result);
-        } catch (const common::Error& error) {
-            qCritical().noquote() << QStringLiteral("can not select text (7719330): %1").arg(error.message());
-            text.clear();
-        }
-    }
-    if (text != m_selectedText) {
-        m_selectedText = text;
+    const folion::Page::Selection s = selection(a, b, result, false);
+    if (s.text != m_selectedText) {
+        m_selectedText = s.text;
         emit selectedTextChanged();
     }
-    return rects ? rects : new QList<QRectF*>;
+    auto* rects = new QList<QRectF*>;
+    for (const QRectF& r : s.rects)
+        rects->append(new QRectF(r));
+    return rects;
+}
+
+folion::Page::Selection Page::selection(const QPointF& a, const QPointF& b, folion::RenderResult* result, bool words)
+{
+    if (!m_enginePage || !m_enginePage->isLoaded())
+        return folion::Page::Selection();
+    return m_enginePage->select(a, b, result, words ? folion::Page::SelectWords : folion::Page::SelectChars);
 }
 
 } // namespace folionqml

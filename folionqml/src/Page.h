@@ -2,6 +2,7 @@
 
 #include "RenderKey.h"
 
+#include <folion/Page.h>
 #include <folion/PageLink.h>
 #include <folion/RenderResult.h>
 
@@ -86,6 +87,8 @@ public:
     QList<QRectF*>* searchText(const QString& text, folion::RenderResult* result);
     // The text between two points goes to selectedText; returns its rectangles as above.
     QList<QRectF*>* select(const QPointF& a, const QPointF& b, folion::RenderResult* result);
+    // The engine's selection from a to b (snapped to words when words), in reading order.
+    folion::Page::Selection selection(const QPointF& a, const QPointF& b, folion::RenderResult* result, bool words);
 
     // The text of a reflowable page by counted characters (folion::Page::textRange), points
     // and rectangles in page units; nothing before the content is loaded.

@@ -405,3 +405,42 @@ QVariantMap PageViewBase::linkAt(qreal x, qreal y) const
 }
 
 } // namespace folionqml
+
+namespace folionqml {
+
+QVariantMap PageViewBase::selectText(qreal ax, qreal ay, qreal bx, qreal by, bool words) const
+{
+    QVariantMap out{{QStringLiteral("text"), QString()}};
+    if (!m_page || !m_result)
+        return out;
+    const folion::Page::Selection s = m_page->selection(QPointF(ax, ay), QPointF(bx, by), m_result.data(), words);
+    QVariantList rects;
+    QVariantList pageRects;
+    for (const QRectF& r : s.rects)
+        rects.append(r);
+    for (const QRectF& r : s.pageRects)
+        pageRects.append(QVariantMap{{QStringLiteral("x"), r.x()}, {QStringLiteral("y"), r.y()},
+                                     {QStringLiteral("w"), r.width()}, {QStringLiteral("h"), r.height()}});
+    out.insert(QStringLiteral("text"), s.text);
+    out.insert(QStringLiteral("rects"), rects);
+    out.insert(QStringLiteral("pageRects"), pageRects);
+    out.insert(QStringLiteral("start"), QVariantMap{{QStringLiteral("x"), s.start.x()}, {QStringLiteral("y"), s.start.y()}});
+    out.insert(QStringLiteral("end"), QVariantMap{{QStringLiteral("x"), s.end.x()}, {QStringLiteral("y"), s.end.y()}});
+    return out;
+}
+
+QRectF PageViewBase::fromPage(qreal x, qreal y, qreal w, qreal h) const
+{
+    if (m_result && m_result->transform && m_result->image && m_result->image->width() > 0) {
+        const folion::RenderResult& r = *m_result;
+        // The image's logical pixels, stretched to the item as it is painted.
+        const qreal f = width() / r.image->width();
+        const QRectF mapped = QRectF(r.transform->map(QPointF(x, y)), r.transform->map(QPointF(x + w, y + h))).normalized();
+        return QRectF(mapped.topLeft() * f, mapped.bottomRight() * f);
+    }
+    const QSize size = pageSize();
+    const qreal f = size.width() > 0 ? width() / size.width() : 1.0;
+    return QRectF(x * f, y * f, w * f, h * f);
+}
+
+} // namespace folionqml

@@ -47,6 +47,13 @@ public:
 
     // The link under a point of this item: { uri, external }, or an empty map.
     Q_INVOKABLE QVariantMap linkAt(qreal x, qreal y) const;
+    // The text from (ax, ay) to (bx, by) of this item, snapped to characters (or to the
+    // words there): { text (as a person reads it), rects (this item's coordinates),
+    // pageRects (page units), start, end (snapped, page units: {x, y}) }; text "" when the
+    // points cover no text (an image, a page without text, a page not loaded yet).
+    Q_INVOKABLE QVariantMap selectText(qreal ax, qreal ay, qreal bx, qreal by, bool words = false) const;
+    // Page units to this item's coordinates (of its last image; before one, by its width).
+    Q_INVOKABLE QRectF fromPage(qreal x, qreal y, qreal w, qreal h) const;
 
     // The last finished render, or null.
     folion::RenderResult* currentResult() const { return m_result.data(); }

@@ -17,6 +17,9 @@ FocusScope {
     property var controller
     // Where the book was left (a ReadingPosition): read at open, told of every move.
     property QtObject place: null
+    // The book's highlights, notes and bookmarks (an Annotations), listed in the contents
+    // panel's second tab; null: the tab is empty.
+    property QtObject annotations: null
     // Mirrors the loading dialog.
     property bool uiRtl: false
     default property alias content: contentWrapper.data
@@ -59,6 +62,9 @@ FocusScope {
     signal linkFollowed(int page, real x, real y)
     // Back or Forward: the reader returns to place (as its currentPlace gave it).
     signal placeRestored(var place)
+    // The list in the contents panel chose an annotation (a map as Annotations.get gives it);
+    // the reader goes to its start.
+    signal annotationChosen(var annotation)
 
     function showToC() { state = "show" }
     function hideToC() { state = "hide" }
@@ -296,7 +302,13 @@ FocusScope {
         rtl: base.tocRtl
         topInset: base.windowButtonsHeight
         onBack: base.hideToC()
+        annotations: base.annotations
+        uiRtl: base.uiRtl
         onItemSelected: base.pageChange(document.currentPageNo, globalPage)
+        onAnnotationSelected: {
+            base.hideToC()
+            base.annotationChosen(annotation)
+        }
     }
 
     GoToPage {

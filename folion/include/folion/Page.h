@@ -102,8 +102,23 @@ public:
     // The same rectangles, grouped by hit in page order (a hit across a line end or in
     // right-to-left text has several).
     QVector<QVector<QRectF>> searchHits(const QString& text, RenderResult* result, SearchMode mode = Folded);
-    QString extractSelection(QPointF a, QPointF b, RenderResult* result);
-    QList<QRectF*>* textHighlight(QPointF a, QPointF b, RenderResult* result);
+    // A selection from a to b snapped to characters, or to the words under a and b.
+    enum SelectMode { SelectChars = 0, SelectWords = 1 };
+    struct Selection
+    {
+        // As a person reads it: each line in reading order (right-to-left runs turned the
+        // way they are read, as the search reads them), lines joined by '\n', presentation
+        // forms as their plain letters.
+        QString text;
+        QVector<QRectF> rects;     // in result's logical pixels, one for each run of a line
+        QVector<QRectF> pageRects; // the same in page units
+        QPointF start;             // the snapped ends, in page units
+        QPointF end;
+    };
+    Selection select(QPointF a, QPointF b, RenderResult* result, SelectMode mode = SelectChars);
+    // select()'s text and rectangles.
+    QString extractSelection(QPointF a, QPointF b, RenderResult* result, SelectMode mode = SelectChars);
+    QList<QRectF*>* textHighlight(QPointF a, QPointF b, RenderResult* result, SelectMode mode = SelectChars);
 
     // The page's text by counted characters (every character but white space and joiners):
     // with the counts of the pages before it in its chapter (Folion::chapterTextLengths), a
@@ -124,8 +139,7 @@ public:
     int textIndexAt(QPointF p, RenderResult* result);
     // Rectangles of the characters of [from, to), with the spaces between them.
     QVector<QRectF> rangeRects(int from, int to, RenderResult* result);
-    // The text of [from, to): words with their spaces, lines of a paragraph joined by a
-    // space, paragraphs by a line break.
+    // The text of [from, to) as select() copies it.
     QString rangeText(int from, int to);
     int textLength();
 
