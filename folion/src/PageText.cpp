@@ -518,15 +518,38 @@ QString Page::rangeText(int from, int to)
         qCritical().noquote() << "the text of a page can not be read (7638199)" << err.text();
         return QString();
     }
-    // No engine call below: the copy reads the range's characters as any selection's.
+    // No engine call below. Each line is copied as any selection's is; the lines of one
+    // paragraph meet with a space, since where they break is the layout's, not the text's.
+    const ReadingOrder::Source order = m_data->laidOut ? ReadingOrder::Source::Layout : ReadingOrder::Source::Page;
+    QString text;
     std::vector<fz_quad> quads;
-    CountedText::forEach(page, [&](const fz_stext_char* ch, int index, bool counted, bool) {
-        // The spaces between its words too, so that the copy keeps them.
-        if (counted ? index >= from && index < to : index > from && index < to)
-            quads.push_back(ch->quad);
-    });
-    const QString text = SelectionText::text(page, quads.data(), int(quads.size()),
-                                             m_data->laidOut ? ReadingOrder::Source::Layout : ReadingOrder::Source::Page);
+    const fz_stext_block* lastBlock = nullptr;
+    const auto flush = [&](const fz_stext_block* block) {
+        const QString line = SelectionText::text(page, quads.data(), int(quads.size()), order);
+        quads.clear();
+        if (line.isEmpty())
+            return;
+        if (!text.isEmpty())
+            text += block == lastBlock ? QLatin1Char(' ') : QLatin1Char('\n');
+        text += line;
+        lastBlock = block;
+    };
+    int index = 0;
+    for (const fz_stext_block* block = page->first_block; block; block = block->next) {
+        if (block->type != FZ_STEXT_BLOCK_TEXT)
+            continue;
+        for (const fz_stext_line* line = block->u.t.first_line; line; line = line->next) {
+            for (const fz_stext_char* ch = line->first_char; ch; ch = ch->next) {
+                const bool counted = CountedText::isCounted(ch->c);
+                // The spaces between its words too, so that the copy keeps them.
+                if (counted ? index >= from && index < to : index > from && index < to)
+                    quads.push_back(ch->quad);
+                if (counted)
+                    ++index;
+            }
+            flush(block);
+        }
+    }
     fz_drop_stext_page(ctx, page);
     return text;
 }

@@ -214,7 +214,7 @@ QVariantMap TextIndex::wordAt(PageViewBase* view, qreal x, qreal y)
 QString TextIndex::text(const QString& start, const QString& end)
 {
     const int first = pageOf(start);
-    int last = pageOf(end);
+    const int last = pageOf(end);
     if (first < 0 || last < 0)
         return QString();
     QStringList parts;

@@ -20,6 +20,8 @@ FocusScope {
     // The book's highlights, notes and bookmarks (an Annotations), listed in the contents
     // panel's second tab; null: the tab is empty.
     property QtObject annotations: null
+    // The four colours of highlights, as the list shows them.
+    readonly property var highlightColors: toc.colors
     // Mirrors the loading dialog.
     property bool uiRtl: false
     default property alias content: contentWrapper.data
@@ -73,6 +75,10 @@ FocusScope {
         if (readerPageCount > 0)
             goToPanel.open()
     }
+
+    // What a reader of its own has open over the pages (a menu, a selection) closes first on
+    // Escape: a function the reader sets, true when it closed something.
+    property var closeOwn: function () { return false }
 
     // The first thing open over the pages closes: a popup, then the contents. False when
     // nothing was open.
@@ -182,7 +188,7 @@ FocusScope {
 
     state: "hide"
     // A failed or endless load must never trap the user.
-    Keys.onEscapePressed: fullScreen ? toggleFullScreen() : tocShown ? hideToC() : exit()
+    Keys.onEscapePressed: fullScreen ? toggleFullScreen() : closeOwn() ? undefined : tocShown ? hideToC() : exit()
 
     QtObject {
         id: fullScreenState

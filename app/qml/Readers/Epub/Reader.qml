@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import QtQml 2.15
 import QmlComponents 1.0
 import QmlComponents.Composed 1.0 as Composed
 import Readers 1.0
@@ -26,6 +27,14 @@ ReaderBase {
     readonly property alias fontSettingsShown: fontToggle.checked
     readonly property alias search: searchModel
     readonly property bool searchOpen: searchBar.visible
+    // The selected text as "chapter:offset" places (empty: none), and whether the spread on
+    // screen has a bookmark.
+    readonly property string selectionStart: sel.start
+    readonly property string selectionEnd: sel.end
+    readonly property bool spreadBookmarked: notes.bookmarked
+    readonly property alias selectionTool: selectToolButton.checked
+    readonly property alias annotationMenu: annotationMenu
+    readonly property alias noteEditor: noteEditor
 
     // After each layout of the book and the rebuild of its pages.
     signal relaidOut()
@@ -99,6 +108,25 @@ ReaderBase {
         })
     }
 
+    // The text of the selection, or of the highlight the menu is open for, to the clipboard.
+    function copySelection() {
+        const range = annotationMenu.visible && annotationMenu.highlightId.length > 0
+                ? notes.rangeOf(annotationMenu.highlightId) : { start: sel.start, end: sel.end }
+        const text = range && range.start ? doc.textIndex.text(range.start, range.end) : ""
+        if (text.length > 0)
+            clipboard.setText(text)
+        return text
+    }
+
+    function toggleBookmark() {
+        const spread = notes.spread()
+        if (!annotations || !spread)
+            return
+        annotations.toggleBookmark(notes.location(spread.start, spread.firstPage),
+                                   notes.location(spread.last, spread.firstPage),
+                                   doc.textIndex.text(spread.start, spread.end).substring(0, 120))
+    }
+
     function openSearch() {
         fontToggle.checked = false
         searchBar.visible = true
@@ -145,6 +173,18 @@ ReaderBase {
     currentPlace: function () { return { page: doc.currentPageNo } }
     onGoToChosen: turnTo(index)
     onPlaceRestored: turnTo(place.page)
+    onAnnotationChosen: notes.go(annotation.start)
+    closeOwn: function () {
+        if (noteEditor.visible)
+            noteEditor.close()
+        else if (annotationMenu.visible)
+            annotationMenu.close()
+        else if (sel.start.length > 0)
+            sel.clear()
+        else
+            return false
+        return true
+    }
     onLinkFollowed: turnTo(page)
     doc.currentPageNo: 0
     doc.width: reader.width / 2 - sideMargin - pagesMargin
@@ -178,6 +218,15 @@ ReaderBase {
         const ctrl = (event.modifiers & Qt.ControlModifier) !== 0
         if (event.matches(StandardKey.Find)) {
             openSearch()
+        } else if (event.matches(StandardKey.Copy) && sel.start.length > 0) {
+            copySelection()
+        } else if (ctrl && event.key === Qt.Key_D) {
+            toggleBookmark()
+        } else if (event.matches(StandardKey.SelectAll)) {
+            sel.selectSpread()
+        } else if ((event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier)))
+                   && sel.start.length > 0) {
+            sel.openMenu(null)
         } else if (event.key === Qt.Key_Escape && searchBar.visible && !popupOpen) {
             searchBar.close()
         } else if (commonKey(event)) {
@@ -268,6 +317,312 @@ ReaderBase {
 
         function forward() { return reader.bookRtl ? PageLoader.ToLeft : PageLoader.ToRight }
         function backward() { return reader.bookRtl ? PageLoader.ToRight : PageLoader.ToLeft }
+    }
+
+    // The selection: started by a press held still, with Shift, or with the selection tool;
+    // it runs from the character under the press to the one under the pointer, over both pages.
+    QtObject {
+        id: sel
+
+        property string start
+        property string end
+        // Where the selection started: { page, index, location }.
+        property var anchor: null
+        property bool selecting: false
+        property var pressPoint: null
+
+        function clear() {
+            start = ""
+            end = ""
+            anchor = null
+            selecting = false
+            annotationMenu.close()
+        }
+
+        // The half page whose view holds the scene point (or the nearest one), with the point
+        // in the view's coordinates, kept inside it when clamp is set.
+        function viewAt(scenePoint, clamp) {
+            const item = pageLoader.currentItem
+            if (!item)
+                return null
+            const halves = [item.leftHalf, item.rightHalf]
+            let best = null
+            for (let i = 0; i < halves.length; ++i) {
+                const half = halves[i]
+                if (!half.page)
+                    continue
+                const v = half.view
+                const p = v.mapFromItem(null, scenePoint.x, scenePoint.y)
+                const inside = p.x >= 0 && p.y >= 0 && p.x <= v.width && p.y <= v.height
+                const dx = p.x < 0 ? -p.x : Math.max(0, p.x - v.width)
+                if (inside)
+                    return { view: v, x: p.x, y: p.y }
+                if (clamp && (!best || dx < best.dx))
+                    best = { view: v, dx: dx, x: Math.max(0, Math.min(p.x, v.width)), y: Math.max(0, Math.min(p.y, v.height)) }
+            }
+            return best
+        }
+
+        function pointAt(scenePoint, clamp) {
+            const at = viewAt(scenePoint, clamp)
+            if (!at)
+                return null
+            const point = doc.textIndex.pointAt(at.view, at.x, at.y)
+            return point.location ? point : null
+        }
+
+        function begin(scenePoint) {
+            const point = pointAt(scenePoint, false)
+            annotationMenu.close()
+            if (!point) {
+                clear()
+                return
+            }
+            anchor = point
+            selecting = true
+            start = point.location
+            end = doc.textIndex.location(point.page, point.index + 1)
+        }
+
+        function extend(scenePoint) {
+            const point = pointAt(scenePoint, true)
+            if (!point || !anchor)
+                return
+            if (doc.textIndex.compare(point.location, anchor.location) >= 0) {
+                start = anchor.location
+                end = doc.textIndex.location(point.page, point.index + 1)
+            } else {
+                start = point.location
+                end = doc.textIndex.location(anchor.page, anchor.index + 1)
+            }
+        }
+
+        function selectWord(scenePoint) {
+            const at = viewAt(scenePoint, false)
+            const word = at ? doc.textIndex.wordAt(at.view, at.x, at.y) : ({})
+            if (!word.start) {
+                clear()
+                return
+            }
+            selecting = false
+            start = word.start
+            end = word.end
+            openMenu(scenePoint)
+        }
+
+        function selectSpread() {
+            const spread = notes.spread()
+            if (!spread)
+                return
+            start = spread.start
+            end = spread.end
+            openMenu(null)
+        }
+
+        // The menu of the selection, under the point (or the middle of the spread).
+        function openMenu(scenePoint) {
+            if (start.length === 0)
+                return
+            annotationMenu.highlightId = ""
+            annotationMenu.currentColor = -1
+            annotationMenu.canHighlight = !!reader.annotations
+            const p = scenePoint ? reader.mapFromItem(null, scenePoint.x, scenePoint.y) : Qt.point(reader.width / 2, reader.height / 2)
+            annotationMenu.openAt(p.x, p.y)
+        }
+
+        // The highlight under a point, or null.
+        function highlightAt(scenePoint) {
+            const point = pointAt(scenePoint, false)
+            if (!point)
+                return null
+            const marks = notes.marks
+            for (let i = 0; i < marks.length; ++i) {
+                if (doc.textIndex.compare(marks[i].start, point.location) <= 0
+                        && doc.textIndex.compare(point.location, marks[i].end) < 0)
+                    return marks[i]
+            }
+            return null
+        }
+
+        function pointer(kind, scenePoint, modifiers, button) {
+            if (kind === "press") {
+                fontToggle.checked = false
+                pressPoint = scenePoint
+                if (button === Qt.LeftButton && ((modifiers & Qt.ShiftModifier) || selectToolButton.checked))
+                    begin(scenePoint)
+            } else if (kind === "hold") {
+                if (!selecting && button === Qt.LeftButton)
+                    begin(scenePoint)
+            } else if (kind === "move") {
+                if (selecting)
+                    extend(scenePoint)
+            } else if (kind === "release") {
+                if (selecting) {
+                    selecting = false
+                    if (start.length > 0)
+                        openMenu(scenePoint)
+                }
+            } else if (kind === "double") {
+                selectWord(scenePoint)
+            } else if (kind === "tap") {
+                if (annotationMenu.visible && start.length > 0 && !selecting)
+                    return
+                const mark = highlightAt(scenePoint)
+                if (button === Qt.RightButton && start.length > 0) {
+                    openMenu(scenePoint)
+                } else if (mark) {
+                    clear()
+                    annotationMenu.highlightId = mark.id
+                    annotationMenu.currentColor = mark.color
+                    annotationMenu.canHighlight = true
+                    const p = reader.mapFromItem(null, scenePoint.x, scenePoint.y)
+                    annotationMenu.openAt(p.x, p.y)
+                } else {
+                    clear()
+                }
+            }
+        }
+    }
+
+    // The book's annotations on the spread on screen, kept by "chapter:offset" places.
+    QtObject {
+        id: notes
+
+        readonly property var colors: reader.highlightColors.map(function (c) {
+            return (reader.paper === 2 ? "#77" : "#99") + c.substring(1)
+        })
+        // The spread's first and last characters ("chapter:offset"), once its text is counted.
+        readonly property var spreadRange: {
+            doc.textIndex.revision
+            doc.pages
+            return spread()
+        }
+        // The highlights that overlap the spread, with their places as "chapter:offset".
+        readonly property var marks: {
+            const range = spreadRange
+            if (!reader.annotations || !range)
+                return []
+            reader.annotations.revision
+            const found = reader.annotations.highlightsBetween(location(range.start, range.firstPage),
+                                                               location(range.last, range.lastPage))
+            return found.map(function (h) {
+                return { id: h.id, color: h.color, hasNote: h.hasNote, start: key(h.start), end: key(h.end) }
+            })
+        }
+        readonly property bool bookmarked: {
+            const range = spreadRange
+            if (!reader.annotations || !range)
+                return false
+            reader.annotations.revision
+            return reader.annotations.bookmarkIn(location(range.start, range.firstPage),
+                                                 location(range.last, range.lastPage)) !== ""
+        }
+        // A place to go to once its chapter is counted.
+        property string pending
+
+        // { start, last, end, firstPage, lastPage } of the spread on screen, or null.
+        function spread() {
+            const sides = Scripts.spread(doc.currentPageNo, doc.direction, d.shift)
+            if (!sides || doc.pages.length === 0)
+                return null
+            const pages = [sides.left, sides.right].filter(function (n) { return n >= 0 && n < doc.pages.length })
+            if (pages.length === 0)
+                return null
+            const first = Math.min.apply(null, pages)
+            const lastPage = Math.max.apply(null, pages)
+            const length = doc.textIndex.pageLength(lastPage)
+            const start = doc.textIndex.location(first, 0)
+            if (start.length === 0 || length < 0)
+                return null
+            return { start: start, last: doc.textIndex.location(lastPage, Math.max(0, length - 1)),
+                     end: doc.textIndex.location(lastPage, length), firstPage: first, lastPage: lastPage }
+        }
+
+        function key(loc) {
+            return loc && loc.kind === "text" ? loc.chapter + ":" + loc.char : ""
+        }
+
+        // The annotation place of a "chapter:offset", with the page it is shown on now.
+        function location(place, page) {
+            const parts = place.split(":")
+            const loc = reader.annotations.textLocation(parseInt(parts[0]), parseInt(parts[1]))
+            loc.pageLabel = page + 1
+            const outline = doc.tocModel ? doc.tocModel.titleForPage(page) : ""
+            if (outline && outline.length > 0)
+                loc.chapterTitle = outline
+            return loc
+        }
+
+        function rangeOf(id) {
+            const a = reader.annotations ? reader.annotations.get(id) : null
+            return a && a.start ? { start: key(a.start), end: key(a.end) } : null
+        }
+
+        function highlight(color) {
+            if (!reader.annotations || sel.start.length === 0)
+                return ""
+            const first = doc.textIndex.pageOf(sel.start)
+            const last = doc.textIndex.pageOf(sel.end)
+            const id = reader.annotations.addHighlight(location(sel.start, first), location(sel.end, Math.max(first, last)),
+                                                       color, doc.textIndex.text(sel.start, sel.end), [])
+            sel.clear()
+            return id
+        }
+
+        function go(place) {
+            const at = key(place)
+            if (at.length === 0)
+                return
+            const page = doc.textIndex.pageOf(at)
+            pending = page < 0 && doc.textIndex.exists(at) === false && !doc.textIndex.isKnown(at) ? at : ""
+            if (page >= 0)
+                reader.turnTo(page)
+        }
+
+        // After a layout, or when the counts of a chapter come: each annotation's page now,
+        // and the places this file no longer has.
+        function refresh() {
+            if (pending.length > 0) {
+                const page = doc.textIndex.pageOf(pending)
+                if (page >= 0 || doc.textIndex.isKnown(pending)) {
+                    pending = ""
+                    if (page >= 0)
+                        reader.turnTo(page)
+                }
+            }
+            if (!reader.annotations || doc.pages.length === 0)
+                return
+            const labels = {}
+            for (let i = 0; i < everyNote.count; ++i) {
+                const entry = everyNote.objectAt(i)
+                const at = entry ? key(entry.start) : ""
+                if (at.length === 0)
+                    continue
+                const page = doc.textIndex.pageOf(at)
+                if (page >= 0)
+                    labels[entry.annotationId] = page + 1
+                else if (doc.textIndex.isKnown(at))
+                    reader.annotations.setFound(entry.annotationId, false)
+            }
+            reader.annotations.setPageLabels(labels)
+        }
+    }
+
+    Instantiator {
+        id: everyNote
+
+        model: reader.annotations
+        delegate: QtObject {
+            readonly property string annotationId: model.id
+            readonly property var start: model.start
+        }
+        onObjectAdded: Qt.callLater(notes.refresh)
+    }
+
+    Connections {
+        target: reader.doc.textIndex
+
+        function onChanged() { Qt.callLater(notes.refresh) }
     }
 
     Connections {
@@ -364,6 +719,12 @@ ReaderBase {
             onTocClicked: reader.showToC()
             onLinkClicked: reader.followLink(link)
             onPageNumberClicked: reader.openGoTo()
+            textIndex: reader.doc.textIndex
+            marks: notes.marks
+            markColors: notes.colors
+            selectionStart: sel.start
+            selectionEnd: sel.end
+            onTextPointer: sel.pointer(kind, scenePoint, modifiers, button)
         }
     }
 
@@ -498,6 +859,8 @@ ReaderBase {
                 onClicked: reader.openSearch()
             }
             IconButton {
+                id: fullScreenButton
+
                 objectName: "fullScreenButton"
                 anchors {
                     left: searchToggle.right
@@ -512,6 +875,46 @@ ReaderBase {
                 visible: !searchBar.visible
                 Accessible.name: reader.fullScreen ? qsTr("Leave full screen") : qsTr("Full screen")
                 onClicked: reader.toggleFullScreen()
+            }
+            IconButton {
+                id: selectToolButton
+
+                objectName: "selectToolButton"
+                anchors {
+                    left: fullScreenButton.right
+                    leftMargin: 4
+                }
+                icon: "\uf246"
+                iconSize: 20
+                horizontalPadding: 8
+                verticalPadding: 8
+                radius: 13
+                togglable: true
+                buttonPalette: Style.activePalette.reader
+                visible: !searchBar.visible
+                Accessible.name: qsTr("Select text")
+            }
+            IconButton {
+                objectName: "bookmarkButton"
+                anchors {
+                    left: selectToolButton.right
+                    leftMargin: 4
+                }
+                icon: "\uf02e"
+                iconSize: 20
+                horizontalPadding: 8
+                verticalPadding: 8
+                radius: 13
+                togglable: true
+                checked: reader.spreadBookmarked
+                buttonPalette: Style.activePalette.reader
+                visible: !searchBar.visible && !!reader.annotations
+                Accessible.name: reader.spreadBookmarked ? qsTr("Remove bookmark") : qsTr("Bookmark this page")
+                // The model says whether there is one; the button only asks.
+                onClicked: {
+                    reader.toggleBookmark()
+                    checked = Qt.binding(function () { return reader.spreadBookmarked })
+                }
             }
             SearchBar {
                 id: searchBar
@@ -590,5 +993,58 @@ ReaderBase {
             onClosed: fontToggle.checked = false
             onFamilyChosen: PrototypeController.fontFamily = family
         }
+    }
+
+    // A bookmark on the spread: a ribbon over the top of the right page.
+    Rectangle {
+        objectName: "bookmarkRibbon"
+        visible: reader.spreadBookmarked
+        x: reader.width - reader.sideMargin - width - 8
+        y: 0
+        width: 14
+        height: 40
+        color: reader.highlightColors[2]
+        z: 4
+    }
+
+    AnnotationMenu {
+        id: annotationMenu
+
+        colors: reader.highlightColors
+        rtl: reader.uiRtl
+        onCopyChosen: {
+            reader.copySelection()
+            close()
+        }
+        onColorChosen: {
+            if (highlightId.length > 0)
+                reader.annotations.setColor(highlightId, color)
+            else
+                notes.highlight(color)
+            close()
+        }
+        onNoteChosen: {
+            const id = highlightId.length > 0 ? highlightId : notes.highlight(0)
+            close()
+            if (id.length > 0)
+                noteEditor.open(id, reader.annotations.get(id).note || "")
+        }
+        onRemoveChosen: {
+            reader.annotations.remove(highlightId)
+            close()
+        }
+        onClosed: {
+            highlightId = ""
+            reader.forceActiveFocus()
+        }
+    }
+
+    NoteEditor {
+        id: noteEditor
+
+        anchors.centerIn: parent
+        rtl: reader.uiRtl
+        onSaved: reader.annotations.setNote(highlightId, note)
+        onClosed: reader.forceActiveFocus()
     }
 }
