@@ -2,6 +2,41 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
+    <name>AnnotationMenu</name>
+    <message>
+        <source>Text menu</source>
+        <translation>Text menu</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>Yellow highlight</source>
+        <translation>Yellow highlight</translation>
+    </message>
+    <message>
+        <source>Green highlight</source>
+        <translation>Green highlight</translation>
+    </message>
+    <message>
+        <source>Blue highlight</source>
+        <translation>Blue highlight</translation>
+    </message>
+    <message>
+        <source>Pink highlight</source>
+        <translation>Pink highlight</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>Remove highlight</source>
+        <translation>Remove highlight</translation>
+    </message>
+</context>
+<context>
     <name>BookPopup</name>
     <message>
         <source>Open this address in your browser?</source>
@@ -439,6 +474,25 @@ Refer to the mobile version of the book reader</translation>
     </message>
 </context>
 <context>
+    <name>NoteEditor</name>
+    <message>
+        <source>Note</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>Write a note</source>
+        <translation>Write a note</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
     <name>OperationViewer</name>
     <message>
         <source>Getting data...</source>
@@ -478,6 +532,18 @@ Refer to the mobile version of the book reader</translation>
     <message>
         <source>Forward</source>
         <translation>Forward</translation>
+    </message>
+    <message>
+        <source>Select text</source>
+        <translation>Select text</translation>
+    </message>
+    <message>
+        <source>Remove bookmark</source>
+        <translation>Remove bookmark</translation>
+    </message>
+    <message>
+        <source>Bookmark this page</source>
+        <translation>Bookmark this page</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,41 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fa_IR">
 <context>
+    <name>AnnotationMenu</name>
+    <message>
+        <source>Text menu</source>
+        <translation>منوی متن</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>رونوشت</translation>
+    </message>
+    <message>
+        <source>Yellow highlight</source>
+        <translation>نشان زرد</translation>
+    </message>
+    <message>
+        <source>Green highlight</source>
+        <translation>نشان سبز</translation>
+    </message>
+    <message>
+        <source>Blue highlight</source>
+        <translation>نشان آبی</translation>
+    </message>
+    <message>
+        <source>Pink highlight</source>
+        <translation>نشان صورتی</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>یادداشت</translation>
+    </message>
+    <message>
+        <source>Remove highlight</source>
+        <translation>برداشتن نشان</translation>
+    </message>
+</context>
+<context>
     <name>BookPopup</name>
     <message>
         <source>Open this address in your browser?</source>
@@ -439,6 +474,25 @@ Contact us with following bridges</source>
     </message>
 </context>
 <context>
+    <name>NoteEditor</name>
+    <message>
+        <source>Note</source>
+        <translation>یادداشت</translation>
+    </message>
+    <message>
+        <source>Write a note</source>
+        <translation>یادداشتی بنویسید</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>ذخیره</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>انصراف</translation>
+    </message>
+</context>
+<context>
     <name>OperationViewer</name>
     <message>
         <source>Getting data...</source>
@@ -478,6 +532,18 @@ Contact us with following bridges</source>
     <message>
         <source>Forward</source>
         <translation>جلو</translation>
+    </message>
+    <message>
+        <source>Select text</source>
+        <translation>انتخاب متن</translation>
+    </message>
+    <message>
+        <source>Remove bookmark</source>
+        <translation>برداشتن نشانک</translation>
+    </message>
+    <message>
+        <source>Bookmark this page</source>
+        <translation>نشانک روی این صفحه</translation>
     </message>
 </context>
 <context>
