@@ -2,41 +2,6 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
-    <name>AnnotationMenu</name>
-    <message>
-        <source>Text menu</source>
-        <translation>Text menu</translation>
-    </message>
-    <message>
-        <source>Copy</source>
-        <translation>Copy</translation>
-    </message>
-    <message>
-        <source>Yellow highlight</source>
-        <translation>Yellow highlight</translation>
-    </message>
-    <message>
-        <source>Green highlight</source>
-        <translation>Green highlight</translation>
-    </message>
-    <message>
-        <source>Blue highlight</source>
-        <translation>Blue highlight</translation>
-    </message>
-    <message>
-        <source>Pink highlight</source>
-        <translation>Pink highlight</translation>
-    </message>
-    <message>
-        <source>Note</source>
-        <translation>Note</translation>
-    </message>
-    <message>
-        <source>Remove highlight</source>
-        <translation>Remove highlight</translation>
-    </message>
-</context>
-<context>
     <name>BookPopup</name>
     <message>
         <source>Open this address in your browser?</source>

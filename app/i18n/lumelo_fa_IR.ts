@@ -2,41 +2,6 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fa_IR">
 <context>
-    <name>AnnotationMenu</name>
-    <message>
-        <source>Text menu</source>
-        <translation>منوی متن</translation>
-    </message>
-    <message>
-        <source>Copy</source>
-        <translation>رونوشت</translation>
-    </message>
-    <message>
-        <source>Yellow highlight</source>
-        <translation>نشان زرد</translation>
-    </message>
-    <message>
-        <source>Green highlight</source>
-        <translation>نشان سبز</translation>
-    </message>
-    <message>
-        <source>Blue highlight</source>
-        <translation>نشان آبی</translation>
-    </message>
-    <message>
-        <source>Pink highlight</source>
-        <translation>نشان صورتی</translation>
-    </message>
-    <message>
-        <source>Note</source>
-        <translation>یادداشت</translation>
-    </message>
-    <message>
-        <source>Remove highlight</source>
-        <translation>برداشتن نشان</translation>
-    </message>
-</context>
-<context>
     <name>BookPopup</name>
     <message>
         <source>Open this address in your browser?</source>

@@ -203,32 +203,26 @@ QVector<QVector<QRectF>> group(const Found& found, const Mapping& m)
     return hits;
 }
 
-// Snaps a and b to characters (or words), then copies the text in reading order (text set)
-// or gives the highlight quads. Returns the quad count; the snapped points in *a and *b.
-int selection(fz_context* ctx, fz_display_list* list, bool laidOut, fz_point* a, fz_point* b, int mode,
-              fz_quad* quads, QString* text, CaughtError* err)
+// The selection from a to b in reading order (SelectionText); a and b become its ends.
+SelectionText::Result selection(fz_context* ctx, fz_display_list* list, bool laidOut, fz_point* a, fz_point* b,
+                                bool words, CaughtError* err)
 {
     fz_stext_page* page = nullptr;
-    int count = 0;
-    fz_var(count);
     fz_var(page);
     fz_try(ctx)
-    {
         page = fz_new_stext_page_from_display_list(ctx, list, nullptr);
-        fz_snap_selection(ctx, page, a, b, mode);
-        count = fz_highlight_selection(ctx, page, *a, *b, quads, MaxQuads);
-    }
     fz_catch(ctx)
     {
         err->take(ctx);
-        count = 0;
+        return SelectionText::Result();
     }
     // No engine call below.
-    if (text && page && !err->code)
-        *text = SelectionText::text(page, quads, count,
-                                    laidOut ? ReadingOrder::Source::Layout : ReadingOrder::Source::Page);
+    const SelectionText::Result result =
+        SelectionText(page, laidOut ? ReadingOrder::Source::Layout : ReadingOrder::Source::Page).select(*a, *b, words);
     fz_drop_stext_page(ctx, page);
-    return count;
+    *a = result.start;
+    *b = result.end;
+    return result;
 }
 
 void printJson(fz_context* ctx, fz_display_list* list, fz_rect bounds, fz_cookie* cookie, CaughtError* err)
@@ -416,19 +410,20 @@ Page::Selection Page::select(QPointF a, QPointF b, RenderResult* result, SelectM
     TextSource source(m_data);
     if (!source.list)
         return out;
-    std::vector<fz_quad> quads(MaxQuads);
     CaughtError err;
     fz_point pa = toPage(m, a);
     fz_point pb = toPage(m, b);
-    const int count = selection(source.ctx, source.list, m_data->laidOut, &pa, &pb,
-                                mode == SelectWords ? FZ_SELECT_WORDS : FZ_SELECT_CHARS, quads.data(), &out.text, &err);
+    const SelectionText::Result s = selection(source.ctx, source.list, m_data->laidOut, &pa, &pb, mode == SelectWords, &err);
     if (err.code) {
         qCritical().noquote() << "selection failed (7638195)" << err.text();
         return Selection();
     }
-    for (int i = 0; i < count; ++i) {
-        out.rects.append(toRect(m, quads[size_t(i)]));
-        out.pageRects.append(convertFzQuadToQtRectF(quads[size_t(i)]));
+    out.text = s.text;
+    for (const fz_rect& r : s.rects) {
+        if (out.rects.size() >= MaxQuads)
+            break;
+        out.rects.append(toRect(m, fz_quad_from_rect(r)));
+        out.pageRects.append(QRectF(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0));
     }
     out.start = QPointF(pa.x, pa.y);
     out.end = QPointF(pb.x, pb.y);
@@ -518,36 +513,40 @@ QString Page::rangeText(int from, int to)
         qCritical().noquote() << "the text of a page can not be read (7638199)" << err.text();
         return QString();
     }
-    // No engine call below. Each line is copied as any selection's is; the lines of one
-    // paragraph meet with a space, since where they break is the layout's, not the text's.
-    const ReadingOrder::Source order = m_data->laidOut ? ReadingOrder::Source::Layout : ReadingOrder::Source::Page;
-    QString text;
-    std::vector<fz_quad> quads;
-    const fz_stext_block* lastBlock = nullptr;
-    const auto flush = [&](const fz_stext_block* block) {
-        const QString line = SelectionText::text(page, quads.data(), int(quads.size()), order);
-        quads.clear();
-        if (line.isEmpty())
-            return;
-        if (!text.isEmpty())
-            text += block == lastBlock ? QLatin1Char(' ') : QLatin1Char('\n');
-        text += line;
-        lastBlock = block;
+    // No engine call below. Each line is copied as a selection from its first character of
+    // the range to its last; the lines of one paragraph meet with a space, since where they
+    // break is the layout's, not the text's.
+    const SelectionText reader(page, m_data->laidOut ? ReadingOrder::Source::Layout : ReadingOrder::Source::Page);
+    const auto middle = [](const fz_quad& q) {
+        return fz_make_point((q.ul.x + q.ur.x + q.ll.x + q.lr.x) / 4, (q.ul.y + q.ur.y + q.ll.y + q.lr.y) / 4);
     };
+    QString text;
+    const fz_stext_block* lastBlock = nullptr;
     int index = 0;
     for (const fz_stext_block* block = page->first_block; block; block = block->next) {
         if (block->type != FZ_STEXT_BLOCK_TEXT)
             continue;
         for (const fz_stext_line* line = block->u.t.first_line; line; line = line->next) {
+            const fz_stext_char* first = nullptr;
+            const fz_stext_char* last = nullptr;
             for (const fz_stext_char* ch = line->first_char; ch; ch = ch->next) {
-                const bool counted = CountedText::isCounted(ch->c);
-                // The spaces between its words too, so that the copy keeps them.
-                if (counted ? index >= from && index < to : index > from && index < to)
-                    quads.push_back(ch->quad);
-                if (counted)
-                    ++index;
+                if (!CountedText::isCounted(ch->c))
+                    continue;
+                if (index >= from && index < to) {
+                    first = first ? first : ch;
+                    last = ch;
+                }
+                ++index;
             }
-            flush(block);
+            if (!first)
+                continue;
+            const QString part = reader.select(middle(first->quad), middle(last->quad), false).text.trimmed();
+            if (part.isEmpty())
+                continue;
+            if (!text.isEmpty())
+                text += block == lastBlock ? QLatin1Char(' ') : QLatin1Char('\n');
+            text += part;
+            lastBlock = block;
         }
     }
     fz_drop_stext_page(ctx, page);

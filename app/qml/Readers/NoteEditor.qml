@@ -2,19 +2,23 @@ import QtQuick 2.15
 import QmlComponents 1.0
 import Styles 1.0
 
-// The small field of a highlight's note: Ctrl+Enter or Save keeps it, Escape or Cancel leaves
-// it as it was. The note is plain text in any language; the field follows its direction.
+// The small field where a highlight's note is written, in Persian or English: the text runs
+// the way its first letters go. Ctrl+Enter or Save keeps it, Escape or Cancel leaves it as it
+// was; an empty note removes the note, not the highlight.
 Rectangle {
     id: editor
 
-    property string highlightId
     property bool rtl: false
+    // The highlight whose note this is.
+    property string highlightId
+    property alias text: area.text
     readonly property alias field: area.textArea
+    readonly property bool shown: visible
 
     signal saved(string highlightId, string note)
     signal closed()
 
-    function open(id, note) {
+    function edit(id, note) {
         highlightId = id
         area.text = note
         visible = true
@@ -22,48 +26,43 @@ Rectangle {
         area.textArea.cursorPosition = area.text.length
     }
 
-    function close() {
-        if (!visible)
-            return
-        area.textArea.focus = false
-        focus = false
-        visible = false
-        closed()
-    }
-
     function save() {
         const id = highlightId
-        const note = area.text
+        const note = area.text.trim()
         close()
         saved(id, note)
     }
 
+    function close() {
+        if (!visible)
+            return
+        area.textArea.focus = false
+        visible = false
+        closed()
+    }
+
     objectName: "noteEditor"
     visible: false
-    width: 320
-    height: column.implicitHeight + 24
+    width: 420
+    height: column.implicitHeight + 32
     radius: 16
     color: Style.activePalette.mainBg
     border {
         width: 1
-        color: Qt.rgba(0, 0, 0, 0.15)
+        color: Qt.rgba(0, 0, 0, 0.12)
     }
-    z: 21
     LayoutMirroring.enabled: rtl
     LayoutMirroring.childrenInherit: true
-
-    // Escape comes up from the field, which does not use it.
     Keys.onEscapePressed: close()
+
+    MouseArea {
+        anchors.fill: parent
+    }
 
     Shortcut {
         sequences: ["Ctrl+Return", "Ctrl+Enter"]
         enabled: editor.visible
         onActivated: editor.save()
-    }
-
-    // Clicks on the editor stay on it.
-    MouseArea {
-        anchors.fill: parent
     }
 
     Column {
@@ -73,9 +72,9 @@ Rectangle {
             left: parent.left
             right: parent.right
             top: parent.top
-            margins: 12
+            margins: 16
         }
-        spacing: 8
+        spacing: 12
 
         PlainTextItem {
             width: parent.width
@@ -85,6 +84,7 @@ Rectangle {
             font {
                 family: Style.appFont
                 pixelSize: Style.bodyTextSize
+                weight: Font.Medium
             }
         }
         TextArea {
@@ -92,24 +92,31 @@ Rectangle {
 
             objectName: "noteField"
             width: parent.width
-            height: 110
-            // The note's own first letters decide, as a person typing expects.
-            rtl: text.length > 0 ? /^[^A-Za-z]*[\u0600-\u06ff]/.test(text) || (!/[A-Za-z]/.test(text) && editor.rtl) : editor.rtl
+            height: 120
+            rtl: editor.rtl
             placeholderText: qsTr("Write a note")
-            Accessible.name: qsTr("Note")
+            // The text's own direction: a Persian note in an English interface still reads
+            // right to left.
+            textArea.horizontalAlignment: {
+                const first = area.text.match(/[A-Za-z\u0590-\u08FF]/)
+                const rightToLeft = first ? first[0] > "\u058F" : editor.rtl
+                return rightToLeft ? Text.AlignRight : Text.AlignLeft
+            }
         }
         Row {
             spacing: 8
-            layoutDirection: Qt.LeftToRight
 
             PrimaryButton {
-                objectName: "noteSaveButton"
+                objectName: "saveNoteButton"
+                sizeType: PrimaryButton.Small
                 text: qsTr("Save")
+                Accessible.name: text
                 onClicked: editor.save()
             }
             SecondaryButton {
-                objectName: "noteCancelButton"
+                objectName: "cancelNoteButton"
                 text: qsTr("Cancel")
+                Accessible.name: text
                 onClicked: editor.close()
             }
         }

@@ -20,6 +20,8 @@ Rectangle {
     // 0 contents, 1 notes and bookmarks.
     property alias currentTab: tabs.currentIndex
     readonly property var colors: ["#ffd54f", "#81c784", "#64b5f6", "#f48fb1"]
+    // The notes dialog exports (true) or imports.
+    property bool notesSaving: true
 
     signal back()
     signal itemSelected(int globalPage)
@@ -113,6 +115,87 @@ Rectangle {
         }
     }
 
+    // Export and import of the notes, and what went wrong with them.
+    Column {
+        id: notesTools
+
+        objectName: "notesTools"
+        anchors {
+            left: parent.left
+            right: parent.right
+            bottom: parent.bottom
+            margins: 16
+        }
+        visible: tabs.currentIndex === 1 && view.annotations !== null
+        spacing: 8
+
+        PlainTextItem {
+            objectName: "notesProblem"
+            width: parent.width
+            visible: text !== ""
+            text: view.annotations ? view.annotations.problem : ""
+            color: "#b3261e"
+            wrapMode: Text.Wrap
+            horizontalAlignment: view.rtl ? Text.AlignRight : Text.AlignLeft
+        }
+        Row {
+            spacing: 8
+            layoutDirection: view.rtl ? Qt.RightToLeft : Qt.LeftToRight
+            anchors.right: view.rtl ? parent.right : undefined
+
+            SecondaryButton {
+                objectName: "exportNotesButton"
+                text: qsTr("Export notes…")
+                Accessible.name: text
+                enabled: view.annotations !== null && view.annotations.count > 0
+                onClicked: view.openNotesDialog(true)
+            }
+            SecondaryButton {
+                objectName: "importNotesButton"
+                text: qsTr("Import…")
+                Accessible.name: qsTr("Import notes")
+                onClicked: view.openNotesDialog(false)
+            }
+        }
+    }
+
+    Loader {
+        id: notesDialog
+
+        active: false
+        source: "NotesFileDialog.qml"
+        onLoaded: {
+            item.saving = view.notesSaving
+            item.open()
+        }
+
+        Connections {
+            target: notesDialog.item
+            function onChosen(url, format) {
+                let path = url.toString()
+                if (notesDialog.item.saving) {
+                    if (!/\.[A-Za-z]+$/.test(path))
+                        path += format === "json" ? ".json" : ".md"
+                    view.annotations.exportTo(path, format)
+                } else {
+                    view.annotations.importFrom(path)
+                }
+                notesDialog.active = false
+            }
+            function onRejected() {
+                notesDialog.active = false
+            }
+        }
+    }
+
+    function openNotesDialog(saving) {
+        if (!annotations)
+            return
+        notesSaving = saving
+        notesDialog.active = false
+        notesDialog.active = true
+    }
+
     ListView {
         id: notesList
 
@@ -122,7 +205,8 @@ Rectangle {
             topMargin: 16
             left: parent.left
             right: parent.right
-            bottom: parent.bottom
+            bottom: notesTools.top
+            bottomMargin: 8
         }
         visible: tabs.currentIndex === 1
         clip: true

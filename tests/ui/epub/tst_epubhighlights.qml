@@ -151,7 +151,7 @@ ReaderTestCase {
 
         // A green highlight from the menu, drawn on both pages.
         dragAcross()
-        mouseClick(findChild(epub.annotationMenu, "colorButton1"))
+        mouseClick(findChild(epub.annotationMenu, "highlightColor1"))
         compare(notes.count, 1)
         compare(epub.selectionStart, "")
         const id = notes.get(notes.highlightsBetween(notes.textLocation(0, 0), notes.textLocation(99, 0))[0].id).id
@@ -166,7 +166,7 @@ ReaderTestCase {
         mouseClick(rightView, rightView.width * 0.1, rightView.height * 0.2)
         tryVerify(function () { return seen(epub.annotationMenu) && epub.annotationMenu.highlightId === id }, patience,
                   "menu of the highlight")
-        mouseClick(findChild(epub.annotationMenu, "colorButton3"))
+        mouseClick(findChild(epub.annotationMenu, "highlightColor3"))
         compare(notes.get(id).color, 3)
         mouseClick(rightView, rightView.width * 0.1, rightView.height * 0.2)
         tryVerify(function () { return seen(epub.annotationMenu) && epub.annotationMenu.highlightId === id }, patience)
@@ -175,7 +175,7 @@ ReaderTestCase {
         const editor = epub.noteEditor
         tryVerify(function () { return seen(editor) && editor.field.activeFocus }, patience, "note field")
         TestHelper.typeText(editor.field, "یادداشت ۱ and a <b>note</b>")
-        mouseClick(findChild(editor, "noteSaveButton"))
+        mouseClick(findChild(editor, "saveNoteButton"))
         compare(notes.get(id).note, "یادداشت ۱ and a <b>note</b>")
         tryVerify(noteMarkShown, patience, "note mark")
 
@@ -259,13 +259,13 @@ ReaderTestCase {
         const epub = openBook("rtl.epub", { isUiRtl: data.rtl, bookDirection: Qt.RightToLeft }, "rtl-" + data.tag)
         const notes = reader.annotations
         dragAcross()
-        mouseClick(findChild(epub.annotationMenu, "colorButton0"))
+        mouseClick(findChild(epub.annotationMenu, "highlightColor0"))
         const right = half("rightHalf").view
         mouseDoubleClickSequence(right, right.width * 0.5, right.height * 0.6)
         mouseClick(findChild(epub.annotationMenu, "noteButton"))
         tryVerify(function () { return seen(epub.noteEditor) }, patience)
         TestHelper.typeText(epub.noteEditor.field, "نکته‌ای برای بعد")
-        mouseClick(findChild(epub.noteEditor, "noteSaveButton"))
+        mouseClick(findChild(epub.noteEditor, "saveNoteButton"))
         epub.forceActiveFocus()
         keyClick(Qt.Key_D, Qt.ControlModifier)
         compare(notes.count, 3)

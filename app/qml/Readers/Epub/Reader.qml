@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtQml 2.15
+import QtQuick.Window 2.15
 import QmlComponents 1.0
 import QmlComponents.Composed 1.0 as Composed
 import Readers 1.0
@@ -108,10 +109,9 @@ ReaderBase {
         })
     }
 
-    // The text of the selection, or of the highlight the menu is open for, to the clipboard.
-    function copySelection() {
-        const range = annotationMenu.visible && annotationMenu.highlightId.length > 0
-                ? notes.rangeOf(annotationMenu.highlightId) : { start: sel.start, end: sel.end }
+    // The text of the selection, or of a highlight, to the clipboard.
+    function copySelection(highlightId) {
+        const range = highlightId && highlightId.length > 0 ? notes.rangeOf(highlightId) : { start: sel.start, end: sel.end }
         const text = range && range.start ? doc.textIndex.text(range.start, range.end) : ""
         if (text.length > 0)
             clipboard.setText(text)
@@ -424,9 +424,12 @@ ReaderBase {
             if (start.length === 0)
                 return
             annotationMenu.highlightId = ""
-            annotationMenu.currentColor = -1
+            annotationMenu.highlightColor = -1
+            annotationMenu.hasNote = false
+            annotationMenu.canCopy = true
             annotationMenu.canHighlight = !!reader.annotations
             const p = scenePoint ? reader.mapFromItem(null, scenePoint.x, scenePoint.y) : Qt.point(reader.width / 2, reader.height / 2)
+            annotationMenu.chosenId = annotationMenu.highlightId
             annotationMenu.openAt(p.x, p.y)
         }
 
@@ -473,10 +476,13 @@ ReaderBase {
                 } else if (mark) {
                     clear()
                     annotationMenu.highlightId = mark.id
-                    annotationMenu.currentColor = mark.color
-                    annotationMenu.canHighlight = true
+                    annotationMenu.highlightColor = mark.color
+                    annotationMenu.hasNote = mark.hasNote
+                    annotationMenu.canCopy = true
+                    annotationMenu.canHighlight = false
                     const p = reader.mapFromItem(null, scenePoint.x, scenePoint.y)
-                    annotationMenu.openAt(p.x, p.y)
+                    annotationMenu.chosenId = annotationMenu.highlightId
+            annotationMenu.openAt(p.x, p.y)
                 } else {
                     clear()
                 }
@@ -1007,35 +1013,37 @@ ReaderBase {
         z: 4
     }
 
-    AnnotationMenu {
+    // The menu closes itself before it reports a choice: what it was about is kept here.
+    SelectionMenu {
         id: annotationMenu
 
-        colors: reader.highlightColors
+        property string chosenId
+
         rtl: reader.uiRtl
-        onCopyChosen: {
-            reader.copySelection()
-            close()
-        }
+        z: 20
+        onCopyChosen: reader.copySelection(chosenId)
         onColorChosen: {
-            if (highlightId.length > 0)
-                reader.annotations.setColor(highlightId, color)
+            if (chosenId.length > 0)
+                reader.annotations.setColor(chosenId, color)
             else
                 notes.highlight(color)
-            close()
         }
         onNoteChosen: {
-            const id = highlightId.length > 0 ? highlightId : notes.highlight(0)
-            close()
+            const id = chosenId.length > 0 ? chosenId : notes.highlight(0)
             if (id.length > 0)
-                noteEditor.open(id, reader.annotations.get(id).note || "")
+                noteEditor.edit(id, reader.annotations.get(id).note || "")
         }
-        onRemoveChosen: {
-            reader.annotations.remove(highlightId)
-            close()
-        }
+        onRemoveChosen: reader.annotations.remove(chosenId)
         onClosed: {
-            highlightId = ""
-            reader.forceActiveFocus()
+            // The reader's scope takes the keys back, not a button of the hidden menu.
+            for (let item = reader.Window.activeFocusItem; item; item = item.parent) {
+                if (item === annotationMenu) {
+                    reader.Window.activeFocusItem.focus = false
+                    break
+                }
+            }
+            if (!noteEditor.visible)
+                reader.forceActiveFocus()
         }
     }
 
@@ -1044,7 +1052,11 @@ ReaderBase {
 
         anchors.centerIn: parent
         rtl: reader.uiRtl
+        z: 21
         onSaved: reader.annotations.setNote(highlightId, note)
-        onClosed: reader.forceActiveFocus()
+        onClosed: {
+            focus = false
+            reader.forceActiveFocus()
+        }
     }
 }
