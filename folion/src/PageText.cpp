@@ -445,10 +445,6 @@ void Page::textExtraction(void* flag)
         qCritical().noquote() << "text extraction failed (7638197)" << err.text();
 }
 
-} // namespace folion
-
-namespace folion {
-
 Page::TextRange Page::textRange(QPointF a, QPointF b, RenderResult* result, SelectUnit unit)
 {
     QMutexLocker lock(&m_dataMutex);
@@ -469,13 +465,8 @@ Page::TextRange Page::textRange(QPointF a, QPointF b, RenderResult* result, Sele
 
 int Page::textIndexAt(QPointF p, RenderResult* result)
 {
-    QMutexLocker lock(&m_dataMutex);
-    const Mapping m = mappingOf(result);
-    TextSource source(m_data);
-    std::vector<fz_rect> images;
-    const std::vector<Glyph> glyphs = glyphsOf(source.ctx, source.list, &images);
-    const int at = nearest(glyphs, toPage(m, p), images);
-    return at < 0 ? -1 : glyphs[size_t(at)].index;
+    const TextRange at = textRange(p, p, result, Characters);
+    return at.isEmpty() ? -1 : at.from;
 }
 
 QVector<QRectF> Page::rangeRects(int from, int to, RenderResult* result)

@@ -1,14 +1,15 @@
 #pragma once
 
+#include "PageViewBase.h"
+
 #include <folion/RenderResult.h>
 
+#include <QObject>
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
 
 namespace folionqml {
-
-class PageViewBase;
 
 // Between page units and a page view's coordinates, for the image the view shows now: the
 // engine's map of the render, then the page fitted and centred in the view as PageViewBase
@@ -17,6 +18,11 @@ class PageViewMapping
 {
 public:
     explicit PageViewMapping(const PageViewBase* view);
+
+    // Calls update on receiver whenever what the view shows moves: its page, its image (a new
+    // scale or place) and its size.
+    template<typename Receiver>
+    static void follow(PageViewBase* view, Receiver* receiver, void (Receiver::*update)());
 
     bool isValid() const { return m_valid; }
     QPointF toView(const QPointF& pagePoint) const;
@@ -31,5 +37,14 @@ private:
     qreal m_sx = 1;
     qreal m_sy = 1;
 };
+
+template<typename Receiver>
+void PageViewMapping::follow(PageViewBase* view, Receiver* receiver, void (Receiver::*update)())
+{
+    QObject::connect(view, &PageViewBase::pageChanged, receiver, update);
+    QObject::connect(view, &PageViewBase::pageRendered, receiver, update);
+    QObject::connect(view, &QQuickItem::widthChanged, receiver, update);
+    QObject::connect(view, &QQuickItem::heightChanged, receiver, update);
+}
 
 } // namespace folionqml

@@ -38,11 +38,7 @@ void SearchHits::setView(PageViewBase* view)
         disconnect(m_view, nullptr, this, nullptr);
     m_view = view;
     if (m_view) {
-        connect(m_view, &PageViewBase::pageChanged, this, &SearchHits::update);
-        // The rectangles follow the image the view shows: its scale and its place.
-        connect(m_view, &PageViewBase::pageRendered, this, &SearchHits::update);
-        connect(m_view, &QQuickItem::widthChanged, this, &SearchHits::update);
-        connect(m_view, &QQuickItem::heightChanged, this, &SearchHits::update);
+        PageViewMapping::follow(m_view.data(), this, &SearchHits::update);
     }
     emit viewChanged();
     update();

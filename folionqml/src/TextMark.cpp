@@ -35,10 +35,7 @@ void TextMark::setView(PageViewBase* view)
         disconnect(m_view, nullptr, this, nullptr);
     m_view = view;
     if (m_view) {
-        connect(m_view, &PageViewBase::pageChanged, this, &TextMark::update);
-        connect(m_view, &PageViewBase::pageRendered, this, &TextMark::update);
-        connect(m_view, &QQuickItem::widthChanged, this, &TextMark::update);
-        connect(m_view, &QQuickItem::heightChanged, this, &TextMark::update);
+        PageViewMapping::follow(m_view.data(), this, &TextMark::update);
     }
     emit viewChanged();
     update();
