@@ -54,18 +54,23 @@ ReaderTestCase {
         return epub
     }
 
-    // Both pages of the spread drawn and their text counted.
+    // The pages of the spread drawn and their text counted.
     function waitDrawn() {
         tryVerify(function () {
             const item = pageLoader().currentItem
+            const drawn = function (half) {
+                return !half.page || (half.view.loadState === 3
+                                      && epubReader().doc.textIndex.pageLength(half.page.number) >= 0)
+            }
             return item && !pageLoader().loading && !epubReader().relayouting
-                   && item.leftHalf.page && item.leftHalf.view.loadState === 3
-                   && item.rightHalf.page && item.rightHalf.view.loadState === 3
-                   && epubReader().doc.textIndex.pageLength(item.rightHalf.page.number) >= 0
+                   && (item.leftHalf.page || item.rightHalf.page) && drawn(item.leftHalf) && drawn(item.rightHalf)
         }, patience, "spread drawn")
     }
 
     // The drawn rectangles of highlight id on the pages shown (0: not on screen).
+    property string markedId
+    readonly property int markRectsOf: markedId.length > 0 && pageLoader() && pageLoader().currentItem ? markRects(markedId) : 0
+
     function markRects(id) {
         let count = 0
         for (const side of ["leftHalf", "rightHalf"]) {
@@ -106,6 +111,21 @@ ReaderTestCase {
             }
         }
         return false
+    }
+
+    // The contents panel's "Notes and bookmarks" tab, and a click on the entry of id there.
+    function chooseInList(id) {
+        mouseClick(findChild(pageLoader().currentItem, "tocButton"))
+        const toc = byName("tocView")
+        tryVerify(function () { return seen(toc) && toc.opacity === 1 }, patience, "contents shown")
+        mouseClick(byName("tocNotesTab"))
+        let entry = null
+        tryVerify(function () {
+            entry = byName("noteEntry:" + reader.annotations.indexOf(id))
+            return entry !== null && seen(entry)
+        }, patience, "entry of " + id)
+        mouseClick(entry, entry.width / 2, entry.height / 2)
+        tryVerify(function () { return !seen(toc) && !seen(byName("readerDimming")) }, patience, "contents closed")
     }
 
     // Shift and a drag from a point of the left page to a point of the right one.
@@ -160,6 +180,7 @@ ReaderTestCase {
         compare(highlight.excerpt, selected)
         compare(highlight.pageLabel, pages[0] + 1)
         tryVerify(function () { return markRects(id) > 2 }, patience, "highlight drawn")
+        markedId = id
 
         // A click on it: the menu of the highlight. Recolour, then a note.
         const rightView = half("rightHalf").view
@@ -214,7 +235,12 @@ ReaderTestCase {
             steps[i]()
             relayoutSpy.wait(patience)
             waitDrawn()
-            epub.annotationChosen(notes.get(id))
+            // Away from it, then back through the list.
+            epub.forceActiveFocus()
+            keyClick(Qt.Key_End)
+            waitDrawn()
+            tryCompare(testCase, "markRectsOf", 0)
+            chooseInList(id)
             waitDrawn()
             tryVerify(function () { return markRects(id) > 0 }, patience, "highlight drawn after layout " + i)
             const kept = notes.get(id)
@@ -231,7 +257,7 @@ ReaderTestCase {
                     words(selected))
             // The list says the page it is on now.
             const page = doc.textIndex.pageOf(kept.start.chapter + ":" + kept.start.char)
-            tryCompare(notes.get(id), "pageLabel", page + 1)
+            tryVerify(function () { return notes.get(id).pageLabel === page + 1 }, patience, "page in the list")
         }
 
         // Opened again: the highlight with its note and the bookmark are there.
@@ -244,6 +270,16 @@ ReaderTestCase {
         tryVerify(function () { return markRects(id) > 0 }, patience, "highlight after reopening")
         tryVerify(noteMarkShown, patience, "note mark after reopening")
         compare(reader.annotations.get(id).start.char, place.char)
+
+        // Places this file does not have (another edition): kept, and said to be missing.
+        const gone = reader.annotations.addHighlight(reader.annotations.textLocation(50, 0),
+                                                     reader.annotations.textLocation(50, 10), 0, "elsewhere")
+        const past = reader.annotations.addHighlight(reader.annotations.textLocation(0, 999999),
+                                                     reader.annotations.textLocation(0, 1000010), 0, "past the end")
+        tryVerify(function () { return !reader.annotations.get(gone).found }, patience, "another chapter missing")
+        tryVerify(function () { return !reader.annotations.get(past).found }, patience, "past the chapter's end missing")
+        verify(reader.annotations.get(id).found)
+        compare(reader.annotations.count, 4)
     }
 
     function test_screenshots_data() {
