@@ -159,9 +159,9 @@ void Document::connectWorker()
                     emit linkResolved(uri, page < pageCount() ? page : -1, x, y, isNote, noteText);
             });
     connect(m_worker, &DocumentWorker::chapterTextCounted, this,
-            [this](int generation, int serial, int chapter, const QVector<int>& lengths) {
-                if (generation == m_loadGeneration)
-                    m_textIndex->take(serial, chapter, lengths);
+            [this](int, int serial, int chapter, const QVector<int>& lengths) {
+                // Each open and layout clears the index: its serial tells an answer of an older one.
+                m_textIndex->take(serial, chapter, lengths);
             });
     connect(m_worker, &DocumentWorker::chaptersCounted, this, [this](int generation, const QVector<int>& pages) {
         if (generation != m_loadGeneration)

@@ -48,6 +48,10 @@ void TextIndex::clear()
 {
     ++m_serial;
     m_asked.clear();
+    m_waiting.clear();
+    // An ask of the layout before may never come back (a new open has a new worker); one that
+    // does is dropped by its serial.
+    m_counting = false;
     if (m_starts.isEmpty())
         return;
     m_starts.clear();
@@ -57,6 +61,9 @@ void TextIndex::clear()
 
 void TextIndex::take(int serial, int chapter, const QVector<int>& lengths)
 {
+    // Whatever layout it was for, the one ask on its way has come back.
+    m_counting = false;
+    askNext();
     if (serial != m_serial)
         return;
     m_asked.remove(chapter);
@@ -78,9 +85,18 @@ const QVector<int>* TextIndex::starts(int chapter)
         return &found.value();
     if (chapter >= 0 && chapter < m_document->chapterPages().size() && !m_asked.contains(chapter)) {
         m_asked.insert(chapter);
-        m_document->countChapterText(m_serial, chapter);
+        m_waiting.append(chapter);
+        askNext();
     }
     return nullptr;
+}
+
+void TextIndex::askNext()
+{
+    if (m_counting || m_waiting.isEmpty())
+        return;
+    m_counting = true;
+    m_document->countChapterText(m_serial, m_waiting.takeFirst());
 }
 
 int TextIndex::firstPage(int chapter) const

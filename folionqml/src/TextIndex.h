@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -72,9 +73,15 @@ private:
     const QVector<int>* starts(int chapter);
     int firstPage(int chapter) const;
 
+    // Asks the document thread for the next chapter waiting, one at a time, so that the
+    // page loads a reader waits for go between them.
+    void askNext();
+
     Document* m_document;
     QHash<int, QVector<int>> m_starts;
-    QSet<int> m_asked;
+    QSet<int> m_asked;      // waiting or being counted
+    QList<int> m_waiting;   // in the order asked
+    bool m_counting = false; // one ask is on the document thread
     int m_serial = 0; // grows with clear(): answers for an older layout are dropped
     int m_revision = 0;
 };
