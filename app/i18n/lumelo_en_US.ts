@@ -211,6 +211,50 @@ Contact us with following bridges</translation>
         <translation>%1, by %2</translation>
     </message>
     <message>
+        <source>Sort and filter the shelves</source>
+        <translation>Sort and filter the shelves</translation>
+    </message>
+    <message>
+        <source>No books in this format</source>
+        <translation>No books in this format</translation>
+    </message>
+    <message>
+        <source>Recently read</source>
+        <translation>Recently read</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>Author</source>
+        <translation>Author</translation>
+    </message>
+    <message>
+        <source>Library order</source>
+        <translation>Library order</translation>
+    </message>
+    <message>
+        <source>All formats</source>
+        <translation>All formats</translation>
+    </message>
+    <message>
+        <source>Sort by:</source>
+        <translation>Sort by:</translation>
+    </message>
+    <message>
+        <source>Show:</source>
+        <translation>Show:</translation>
+    </message>
+    <message>
+        <source>Continue reading</source>
+        <translation>Continue reading</translation>
+    </message>
+    <message>
+        <source>%1% read</source>
+        <translation>%1% read</translation>
+    </message>
+    <message>
         <source>Your books</source>
         <translation>Your books</translation>
     </message>

@@ -211,6 +211,50 @@ Contact us with following bridges</source>
         <translation>%1، نوشتهٔ %2</translation>
     </message>
     <message>
+        <source>Sort and filter the shelves</source>
+        <translation>مرتب‌سازی و پالایش قفسه‌ها</translation>
+    </message>
+    <message>
+        <source>No books in this format</source>
+        <translation>کتابی در این قالب نیست</translation>
+    </message>
+    <message>
+        <source>Recently read</source>
+        <translation>تازه‌خوانده‌ها</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>عنوان</translation>
+    </message>
+    <message>
+        <source>Author</source>
+        <translation>نویسنده</translation>
+    </message>
+    <message>
+        <source>Library order</source>
+        <translation>ترتیب کتابخانه</translation>
+    </message>
+    <message>
+        <source>All formats</source>
+        <translation>همهٔ قالب‌ها</translation>
+    </message>
+    <message>
+        <source>Sort by:</source>
+        <translation>ترتیب:</translation>
+    </message>
+    <message>
+        <source>Show:</source>
+        <translation>نمایش:</translation>
+    </message>
+    <message>
+        <source>Continue reading</source>
+        <translation>ادامهٔ خواندن</translation>
+    </message>
+    <message>
+        <source>%1% read</source>
+        <translation>%1٪ خوانده‌شده</translation>
+    </message>
+    <message>
         <source>Your books</source>
         <translation>کتاب‌های شما</translation>
     </message>

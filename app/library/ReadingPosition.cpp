@@ -119,6 +119,16 @@ void ReadingPosition::setFontSize(int size)
     emit fontSizeChanged();
 }
 
+void ReadingPosition::setFraction(double fraction)
+{
+    fraction = fraction < 0 ? -1.0 : qMin(fraction, 1.0);
+    if (fuzzyEqual(fraction, m_fraction))
+        return;
+    m_fraction = fraction;
+    m_dirty = true;
+    emit fractionChanged();
+}
+
 QString ReadingPosition::groupOf(qint64 userId, qint64 bookId, qint64 productId)
 {
     return QStringLiteral("reading/%1/%2/%3").arg(userId).arg(bookId).arg(productId);
@@ -128,6 +138,39 @@ QString ReadingPosition::groupOfFile(qint64 userId, const QString& fileIdentity)
 {
     const QString profile = userId > 0 ? QString::number(userId) : QStringLiteral("local");
     return QStringLiteral("reading/%1/file/%2").arg(profile, fileIdentity);
+}
+
+QHash<qint64, ReadingPosition::Kept> ReadingPosition::keptBooks(qint64 userId)
+{
+    QHash<qint64, Kept> books;
+    if (userId <= 0)
+        return books;
+    QSettings settings;
+    settings.beginGroup(QStringLiteral("reading/%1").arg(userId));
+    const QStringList bookGroups = settings.childGroups();
+    for (const QString& bookGroup : bookGroups) {
+        bool ok = false;
+        const qint64 bookId = bookGroup.toLongLong(&ok);
+        if (!ok || bookId <= 0)
+            continue; // the books from the computer ("file")
+        settings.beginGroup(bookGroup);
+        const QStringList products = settings.childGroups();
+        for (const QString& product : products) {
+            settings.beginGroup(product);
+            Kept kept;
+            kept.time = settings.value(QStringLiteral("time")).toDateTime();
+            kept.fraction = qMin(settings.value(QStringLiteral("fraction"), -1.0).toDouble(), 1.0);
+            if (kept.fraction < 0)
+                kept.fraction = -1;
+            settings.endGroup();
+            // The format read last tells how far the book is read.
+            auto it = books.find(bookId);
+            if (kept.time.isValid() && (it == books.end() || it->time < kept.time))
+                books.insert(bookId, kept);
+        }
+        settings.endGroup();
+    }
+    return books;
 }
 
 bool ReadingPosition::restore()
@@ -154,6 +197,9 @@ bool ReadingPosition::restore()
             m_fit = settings.value(QStringLiteral("fit")).toString();
             m_position = settings.value(QStringLiteral("position")).toString();
             m_fontSize = settings.value(QStringLiteral("fontSize"), 0).toInt();
+            m_fraction = qMin(settings.value(QStringLiteral("fraction"), -1.0).toDouble(), 1.0);
+            if (m_fraction < 0)
+                m_fraction = -1;
             m_time = settings.value(QStringLiteral("time")).toDateTime();
             emit pageChanged();
             emit zoomChanged();
@@ -161,6 +207,7 @@ bool ReadingPosition::restore()
             emit fitChanged();
             emit positionChanged();
             emit fontSizeChanged();
+            emit fractionChanged();
             emit timeChanged();
         }
     }
@@ -191,6 +238,8 @@ void ReadingPosition::save()
         settings.setValue(QStringLiteral("position"), m_position);
     if (m_fontSize > 0)
         settings.setValue(QStringLiteral("fontSize"), m_fontSize);
+    if (m_fraction >= 0)
+        settings.setValue(QStringLiteral("fraction"), m_fraction);
     settings.setValue(QStringLiteral("time"), m_time);
     settings.endGroup();
     settings.sync();

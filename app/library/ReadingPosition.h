@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QString>
 
@@ -27,9 +28,19 @@ class ReadingPosition : public QObject
     Q_PROPERTY(QString fit READ fit WRITE setFit NOTIFY fitChanged)
     Q_PROPERTY(QString position READ position WRITE setPosition NOTIFY positionChanged)
     Q_PROPERTY(int fontSize READ fontSize WRITE setFontSize NOTIFY fontSizeChanged)
+    // How much of the book lies behind the place, 0 to 1 (-1: not known, as in a place kept
+    // before it was); the reader's own measure, which a new layout leaves alone.
+    Q_PROPERTY(double fraction READ fraction WRITE setFraction NOTIFY fractionChanged)
     Q_PROPERTY(QDateTime time READ time NOTIFY timeChanged)
 
 public:
+    // The latest place kept of one book, whichever its format.
+    struct Kept
+    {
+        QDateTime time;
+        double fraction = -1;
+    };
+
     // Page turns between two writes.
     static const int TurnsPerSave = 3;
 
@@ -64,6 +75,8 @@ public:
     void setPosition(const QString& position);
     int fontSize() const { return m_fontSize; }
     void setFontSize(int size);
+    double fraction() const { return m_fraction; }
+    void setFraction(double fraction);
     // When the place was stored (invalid: never).
     QDateTime time() const { return m_time; }
 
@@ -76,6 +89,8 @@ public:
     // The settings group of a place.
     static QString groupOf(qint64 userId, qint64 bookId, qint64 productId);
     static QString groupOfFile(qint64 userId, const QString& fileIdentity);
+    // The store's books the user has kept places of, by book id.
+    static QHash<qint64, Kept> keptBooks(qint64 userId);
 
 signals:
     void userIdChanged();
@@ -89,6 +104,7 @@ signals:
     void fitChanged();
     void positionChanged();
     void fontSizeChanged();
+    void fractionChanged();
     void timeChanged();
 
 private:
@@ -106,6 +122,7 @@ private:
     QString m_fit;
     QString m_position;
     int m_fontSize = 0;
+    double m_fraction = -1;
     QDateTime m_time;
     bool m_dirty = false;
     int m_turns = 0; // since the last write

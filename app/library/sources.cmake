@@ -17,4 +17,6 @@ target_sources(lumelo_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/AnnotationLocation.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Annotations.h
     ${CMAKE_CURRENT_LIST_DIR}/Annotations.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ShelfModel.h
+    ${CMAKE_CURRENT_LIST_DIR}/ShelfModel.cpp
 )

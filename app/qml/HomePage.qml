@@ -69,6 +69,16 @@ PageBase {
         return bookList.visible ? bookList : menuButton
     }
 
+    // What Tab reaches after the opened files, and what comes before the shelves.
+    function afterOpened() {
+        return continueRow.visible ? continueRow.card(0) : shelvesOrHeader()
+    }
+
+    function beforeShelves() {
+        return continueRow.visible ? continueRow.card(continueRow.count - 1)
+             : openedShelf.visible ? openedButton(openedShelf.books.length - 1) : searchBox
+    }
+
     function refresh() {
         appController.clearCache()
         bookController.getBookList()
@@ -213,7 +223,7 @@ PageBase {
             placeholderText: qsTr("Search in your library...")
             // Reading order: the header comes before the search, though it is made after it.
             KeyNavigation.backtab: exitButton
-            KeyNavigation.tab: openedShelf.visible ? page.openedButton(0) : page.shelvesOrHeader()
+            KeyNavigation.tab: openedShelf.visible ? page.openedButton(0) : page.afterOpened()
             onDoSearch: page.bookController.searchBook(text)
             onCancel: text = ""
         }
@@ -280,11 +290,36 @@ PageBase {
                             Accessible.role: Accessible.Button
                             Accessible.name: qsTr("Open %1").arg(modelData.title)
                             onClicked: page.openedFileClicked(modelData.url)
-                            KeyNavigation.tab: index === openedShelf.books.length - 1 ? page.shelvesOrHeader() : null
+                            KeyNavigation.tab: index === openedShelf.books.length - 1 ? page.afterOpened() : null
                         }
                     }
                 }
             }
+        }
+
+        // The books read last, while the whole library is shown.
+        ContinueReading {
+            id: continueRow
+
+            objectName: "continueReading"
+            anchors {
+                top: openedShelf.bottom
+                topMargin: visible ? 10 : 0
+                left: parent.left
+                leftMargin: 50
+                right: parent.right
+                rightMargin: 50
+            }
+            height: visible ? implicitHeight : 0
+            // Never at the cost of the last shelf, as in a small window with opened files too.
+            readonly property bool fits: content.height - searchBox.height - openedShelf.height - openedShelf.anchors.topMargin
+                                         - offlineNotice.height - offlineNotice.anchors.topMargin - 10 - 10 - implicitHeight
+                                         >= bookList.item.shelfHeight
+
+            visible: count > 0 && fits && page.listShown && page.bookController && page.bookController.searchText === ""
+            books: shelfModel.continueReading
+            rtl: page.rtl
+            onBookClicked: page.openBook(bookId)
         }
 
         // Shown while the shelves are the kept ones and the store did not answer.
@@ -293,7 +328,7 @@ PageBase {
 
             objectName: "offlineNotice"
             anchors {
-                top: openedShelf.bottom
+                top: continueRow.bottom
                 topMargin: 6
                 horizontalCenter: parent.horizontalCenter
             }
@@ -356,13 +391,23 @@ PageBase {
                 text: qsTr("Nothing found")
             }
 
+            // The format chosen leaves no book on the shelves.
+            BodyText {
+                objectName: "noBookInFormat"
+                anchors.centerIn: parent
+                visible: page.listShown && page.bookController && page.bookController.searchText === ""
+                         && page.bookController.bookModel.count > 0 && shelfModel.count === 0
+                color: Style.activePalette.labelText
+                text: qsTr("No books in this format")
+            }
+
             BookList {
                 id: bookList
 
                 objectName: "bookList"
                 anchors.fill: parent
                 visible: page.listShown
-                model: visible && page.bookController ? page.bookController.bookModel : null
+                model: visible && page.bookController ? shelfModel : null
                 rtl: page.rtl
                 item.shelfHeight: 180
                 item.horizontalSpacing: 50
@@ -371,10 +416,19 @@ PageBase {
                 item.endPadding: 50
                 Controls.ScrollBar.horizontal: shelfScrollBar
                 KeyNavigation.tab: menuButton
-                KeyNavigation.backtab: openedShelf.visible ? page.openedButton(openedShelf.books.length - 1) : searchBox
+                KeyNavigation.backtab: page.beforeShelves()
                 onBookClicked: page.openBook(bookId)
             }
         }
+    }
+
+    // The library as the user arranges it, with how far each book is read.
+    ShelfModel {
+        id: shelfModel
+
+        objectName: "shelfModel"
+        sourceModel: page.bookController ? page.bookController.bookModel : null
+        userId: page.userController && page.userController.userData ? page.userController.userData.userId : 0
     }
 
     Connections {
@@ -532,6 +586,24 @@ PageBase {
                 horizontalPadding: 16
                 verticalPadding: 14
                 onClicked: page.refresh()
+            }
+            IconButton {
+                id: shelfOrderButton
+
+                objectName: "shelfOrderButton"
+                Accessible.name: qsTr("Sort and filter the shelves")
+                Accessible.description: shelfOrderDialog.orderName(shelfModel.order) + ", " + shelfOrderDialog.formatName(shelfModel.format)
+                icon: "\uf160"
+                iconSize: 20
+                horizontalPadding: 16
+                verticalPadding: 14
+                onClicked: {
+                    const corner = shelfOrderButton.mapToItem(page, page.rtl ? shelfOrderButton.width : 0,
+                                                              shelfOrderButton.height)
+                    shelfOrderDialog.posX = page.rtl ? corner.x - shelfOrderDialog.width : corner.x
+                    shelfOrderDialog.posY = corner.y
+                    shelfOrderDialog.open()
+                }
             }
             Composed.HelpButton {
                 objectName: "helpButton"
@@ -734,6 +806,15 @@ PageBase {
         rtl: page.rtl
     }
 
+    ShelfOrderDialog {
+        id: shelfOrderDialog
+
+        objectName: "shelfOrderDialog"
+        parentPage: page
+        shelves: shelfModel
+        rtl: page.rtl
+    }
+
     ShopMessage {
         id: shopMessage
 
@@ -810,7 +891,11 @@ PageBase {
             LayoutMirroring.enabled: false
             LayoutMirroring.childrenInherit: true
             Component.onCompleted: load()
-            onExit: readerArea.state = "hide"
+            onExit: {
+                readerArea.state = "hide"
+                // After the reader has kept its place.
+                Qt.callLater(shelfModel.reloadPlaces)
+            }
         }
     }
 }

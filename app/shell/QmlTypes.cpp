@@ -15,6 +15,7 @@
 #include "library/ReaderPreferences.h"
 #include "library/Annotations.h"
 #include "library/ReadingPosition.h"
+#include "library/ShelfModel.h"
 #include "reader/BookSession.h"
 #include "ui/AppController.h"
 #include "ui/CachedNetFactory.h"
@@ -65,6 +66,7 @@ void QmlTypes::registerAll()
     qmlRegisterType<BookRate>(Models, 1, 0, "BookRate");
     qmlRegisterType<InvolvedPerson>(Models, 1, 0, "InvolvedPerson");
     qmlRegisterType<BookModel>(Models, 1, 0, "BookModel");
+    qmlRegisterType<ShelfModel>(Models, 1, 0, "ShelfModel");
     qmlRegisterType<UpdateController>(Controllers, 1, 0, "UpdateController");
     qmlRegisterType<ReaderPreferences>(Controllers, 1, 0, "ReaderPreferences");
     qmlRegisterType<ReadingPosition>(Controllers, 1, 0, "ReadingPosition");

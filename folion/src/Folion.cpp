@@ -1251,6 +1251,63 @@ int Folion::pageAtPosition(const QVector<int>& chapterPages, const QString& posi
     return first + std::min(scaled, now - 1);
 }
 
+double Folion::readShare(const QVector<int>& chapterPages, int n, const QVector<qint64>& chapterTexts)
+{
+    qint64 totalPages = 0;
+    for (const int pages : chapterPages)
+        totalPages += qMax(0, pages);
+    if (n < 0 || n >= totalPages)
+        return -1.0;
+    qint64 totalText = 0;
+    for (const qint64 text : chapterTexts)
+        totalText += qMax<qint64>(0, text);
+    if (chapterTexts.size() != chapterPages.size() || totalText <= 0)
+        return double(n + 1) / double(totalPages);
+    qint64 firstPage = 0;
+    qint64 textBefore = 0;
+    for (int c = 0; c < chapterPages.size(); ++c) {
+        const int pages = qMax(0, chapterPages.at(c));
+        const qint64 text = qMax<qint64>(0, chapterTexts.at(c));
+        if (n < firstPage + pages)
+            return qMin(1.0, (textBefore + double(n - firstPage + 1) / pages * text) / double(totalText));
+        firstPage += pages;
+        textBefore += text;
+    }
+    return -1.0;
+}
+
+QVector<qint64> Folion::chapterTextLengths()
+{
+    if (!d->document || !d->stream || !isReflowable())
+        return {};
+    if (m_chapterTextsOf == d->generation)
+        return m_chapterTexts;
+    const QString package = NavOutline::packagePath(
+        readArchiveEntry(d->context, d->stream, QStringLiteral("META-INF/container.xml")));
+    const QStringList spine = package.isEmpty()
+        ? QStringList() : NavOutline::spinePaths(readArchiveEntry(d->context, d->stream, package), package);
+    CaughtError err;
+    QVector<int> pages;
+    // The engine makes a chapter of each spine item it finds; another count is another book.
+    if (spine.isEmpty() || !chapterLengths(d->context, d->document, &pages, &err) || pages.size() != spine.size()) {
+        m_chapterTexts.clear();
+        m_chapterTextsOf = d->generation;
+        return m_chapterTexts;
+    }
+    QVector<qint64> texts;
+    texts.reserve(spine.size());
+    for (const QString& path : spine) {
+        const QByteArray chapter = readArchiveEntry(d->context, d->stream, path);
+        // Not there yet (the book is still arriving): asked again later.
+        if (chapter.isEmpty())
+            return {};
+        texts.append(NavOutline::textLength(chapter));
+    }
+    m_chapterTexts = texts;
+    m_chapterTextsOf = d->generation;
+    return m_chapterTexts;
+}
+
 QVector<int> Folion::chapterPageCounts()
 {
     QVector<int> pages;
@@ -1264,7 +1321,7 @@ QVector<int> Folion::chapterPageCounts()
     return pages;
 }
 
-QVector<int> Folion::chapterTextLengths(int chapter)
+QVector<int> Folion::pageTextCounts(int chapter)
 {
     if (!d->document || chapter < 0)
         return QVector<int>();

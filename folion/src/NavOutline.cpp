@@ -1,5 +1,6 @@
 #include "NavOutline.h"
 
+#include <QHash>
 #include <QStringList>
 #include <QUrl>
 #include <QXmlStreamReader>
@@ -62,6 +63,46 @@ QString NavOutline::navPath(const QByteArray& package, const QString& packagePat
             return resolve(packagePath, a.value(QStringLiteral("href")).toString());
     }
     return QString();
+}
+
+QStringList NavOutline::spinePaths(const QByteArray& package, const QString& packagePath)
+{
+    QXmlStreamReader reader(package);
+    QHash<QString, QString> manifest; // id -> href
+    QStringList spine;
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QXmlStreamAttributes a = reader.attributes();
+        if (reader.name() == QLatin1String("item"))
+            manifest.insert(a.value(QStringLiteral("id")).toString(), a.value(QStringLiteral("href")).toString());
+        else if (reader.name() == QLatin1String("itemref"))
+            spine.append(a.value(QStringLiteral("idref")).toString());
+    }
+    QStringList paths;
+    for (const QString& id : qAsConst(spine)) {
+        const auto href = manifest.constFind(id);
+        if (href != manifest.constEnd())
+            paths.append(resolve(packagePath, href.value()));
+    }
+    return paths;
+}
+
+qint64 NavOutline::textLength(const QByteArray& xhtml)
+{
+    const int body = xhtml.indexOf("<body");
+    qint64 length = 0;
+    bool inTag = false;
+    for (int i = body >= 0 ? body : 0; i < xhtml.size(); ++i) {
+        const char c = xhtml.at(i);
+        if (c == '<')
+            inTag = true;
+        else if (c == '>')
+            inTag = false;
+        else if (!inTag && c != ' ' && c != '\n' && c != '\r' && c != '\t')
+            ++length;
+    }
+    return length;
 }
 
 QVector<NavOutline::Entry> NavOutline::entries(const QByteArray& nav, const QString& navPath)

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 namespace folion {
@@ -24,6 +25,12 @@ public:
     static QString packagePath(const QByteArray& container);
     // The navigation document's path from the package at packagePath (empty: none).
     static QString navPath(const QByteArray& package, const QString& packagePath);
+    // The archive paths of the package's spine items, in reading order: the documents the
+    // engine makes its chapters of (itemrefs without a manifest item are left out, as it does).
+    static QStringList spinePaths(const QByteArray& package, const QString& packagePath);
+    // The characters of a chapter's text in bytes of UTF-8: what stands outside its tags in
+    // its body, white space not counted.
+    static qint64 textLength(const QByteArray& xhtml);
     // The entries of the navigation document at navPath.
     static QVector<Entry> entries(const QByteArray& nav, const QString& navPath);
     // A path relative to the document at base, made a clean archive path.

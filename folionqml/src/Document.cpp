@@ -163,10 +163,12 @@ void Document::connectWorker()
                 // Each open and layout clears the index: its serial tells an answer of an older one.
                 m_textIndex->take(serial, chapter, lengths);
             });
-    connect(m_worker, &DocumentWorker::chaptersCounted, this, [this](int generation, const QVector<int>& pages) {
+    connect(m_worker, &DocumentWorker::chaptersCounted, this,
+            [this](int generation, const QVector<int>& pages, const QVector<qint64>& texts) {
         if (generation != m_loadGeneration)
             return;
         m_chapterPages = pages;
+        m_chapterTexts = texts;
         // A new page list: the layout may be new.
         m_textIndex->clear();
     });
@@ -557,6 +559,11 @@ void Document::countChapterText(int serial, int chapter)
     post([worker = m_worker, generation = m_loadGeneration, serial, chapter] {
         worker->countChapterText(generation, serial, chapter);
     });
+}
+
+double Document::readShare(int n) const
+{
+    return isLoaded() && n < pageCount() ? folion::Folion::readShare(m_chapterPages, n, m_chapterTexts) : -1.0;
 }
 
 void Document::resolveLink(const QString& uri)

@@ -135,6 +135,8 @@ public:
     // A place of page n to keep after the book is closed (empty without one), and the page
     // it leads to in this open book at its current layout (-1: not in this book).
     Q_INVOKABLE QString pagePosition(int n) const;
+    // How much of the book is read once page n is (folion::Folion::readShare); -1 without it.
+    Q_INVOKABLE double readShare(int n) const;
     Q_INVOKABLE int resolvePagePosition(const QString& position) const;
     // Pages of a chapter at the current layout (0 when there is no such chapter).
     Q_INVOKABLE int chapterPageCount(int chapter) const { return m_chapterPages.value(chapter, 0); }
@@ -212,6 +214,7 @@ private:
     QString m_announceTitle;
     QVector<int> m_chapterPages;        // pages of each chapter at the current layout
     TextIndex* m_textIndex;             // child
+    QVector<qint64> m_chapterTexts;     // how much text each chapter holds (empty: not known)
     RenderCache* m_cache = nullptr;     // owned
     int m_paper = 0;
     ToCModel* m_ownModel = nullptr;     // child

@@ -45,6 +45,7 @@ DocumentWorker* DocumentWorker::start(QThread* thread, folion::Folion* engine)
         qRegisterMetaType<folionqml::OutlinePointer>("folionqml::OutlinePointer");
         qRegisterMetaType<folionqml::EnginePages>("folionqml::EnginePages");
         qRegisterMetaType<QVector<int>>("QVector<int>");
+        qRegisterMetaType<QVector<qint64>>("QVector<qint64>");
         common::registerErrorMetaTypes();
         return true;
     }();
@@ -240,11 +241,11 @@ void DocumentWorker::createPages(int generation)
     const int batch = ++batches;
     EnginePages pages;
     if (!m_engine) {
-        emit chaptersCounted(generation, {});
+        emit chaptersCounted(generation, {}, {});
         emit pagesCreated(generation, batch, pages);
         return;
     }
-    emit chaptersCounted(generation, m_engine->chapterPageCounts());
+    emit chaptersCounted(generation, m_engine->chapterPageCounts(), m_engine->chapterTextLengths());
     const int count = m_engine->pageCount();
     pages.reserve(count);
     for (int n = 0; n < count; ++n) {
@@ -302,7 +303,7 @@ void DocumentWorker::resolveLink(int generation, const QString& uri)
 
 void DocumentWorker::countChapterText(int generation, int serial, int chapter)
 {
-    const QVector<int> lengths = m_engine && generation == m_generation ? m_engine->chapterTextLengths(chapter)
+    const QVector<int> lengths = m_engine && generation == m_generation ? m_engine->pageTextCounts(chapter)
                                                                        : QVector<int>();
     emit chapterTextCounted(generation, serial, chapter, lengths);
 }

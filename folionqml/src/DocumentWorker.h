@@ -98,8 +98,9 @@ signals:
     void outlineLoaded(int generation, const folionqml::OutlinePointer& outline);
     // pageCount after the layout; keptPage as asked, movedTo the page it resolved to (-1 none).
     void laidOut(int generation, int pageCount, int keptPage, int movedTo);
-    // The pages of each chapter, sent before each page list.
-    void chaptersCounted(int generation, const QVector<int>& pages);
+    // The pages of each chapter, sent before each page list, with how much text each holds
+    // (empty when it is not known, as for a PDF).
+    void chaptersCounted(int generation, const QVector<int>& pages, const QVector<qint64>& texts);
     // The engine pages, children of the engine, as batch (unique across workers). They stay
     // this worker's until settlePages(batch, true): the receiver must not touch the pages of a
     // batch it does not take, since the engine may free them on its thread at any time.

@@ -50,6 +50,8 @@ private slots:
     void positionSurvivesReopen();
     void placeSurvivesRelayout_data();
     void placeSurvivesRelayout();
+    void readShare_data();
+    void readShare();
     void positionOutsideTheBook_data();
     void positionOutsideTheBook();
     void fontFile();
@@ -685,6 +687,13 @@ void TestFolion::placeSurvivesRelayout()
     for (int n = 0; n < pages; ++n)
         places.append(doc.getPagePlace(n));
     const QVector<int> before = doc.chapterPageCounts();
+    // The chapters' text, the same in every layout.
+    const QVector<qint64> texts = doc.chapterTextLengths();
+    QCOMPARE(texts.size(), before.size());
+    qint64 total = 0;
+    for (const qint64 t : texts)
+        total += t;
+    QVERIFY(total > 0);
 
     doc.layoutDoc(error, width, height, otherEm);
     const QVector<int> after = doc.chapterPageCounts();
@@ -695,12 +704,51 @@ void TestFolion::placeSurvivesRelayout()
         const QString now = Folion::pagePosition(after, moved);
         QVERIFY2(now.section(QLatin1Char(':'), 0, 0) == was.section(QLatin1Char(':'), 0, 0),
                  qPrintable(QStringLiteral("page %1 (%2) -> %3 (%4)").arg(n).arg(was).arg(moved).arg(now)));
+        // How much is read stays with the text: it moves by less than a page of its chapter.
+        const double shareWas = Folion::readShare(before, n, texts);
+        const double shareNow = Folion::readShare(after, moved, texts);
+        const int chapter = was.section(QLatin1Char(':'), 0, 0).toInt();
+        const double chapterShare = double(texts.at(chapter)) / total;
+        const double pageOfChapter = chapterShare / qMin(before.at(chapter), after.at(chapter));
+        QVERIFY2(shareWas > 0 && qAbs(shareWas - shareNow) <= pageOfChapter + 1e-9,
+                 qPrintable(QStringLiteral("page %1: %2 -> %3").arg(n).arg(shareWas).arg(shareNow)));
     }
+    QCOMPARE(Folion::readShare(after, doc.pageCount() - 1, texts), 1.0);
+    QCOMPARE(Folion::readShare(after, doc.pageCount(), texts), -1.0);
 
     doc.layoutDoc(error, width, height, em);
     for (int n = 0; n < pages; ++n)
         QCOMPARE(doc.resolvePagePlace(places.at(n)), n);
     QCOMPARE(doc.resolvePagePlace(Folion::Place()), -1);
+}
+
+void TestFolion::readShare_data()
+{
+    QTest::addColumn<QVector<int>>("pages");
+    QTest::addColumn<QVector<qint64>>("texts");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<double>("share");
+    const QVector<int> pages{2, 4};
+    QTest::newRow("a PDF's first page") << QVector<int>{8} << QVector<qint64>() << 0 << 0.125;
+    QTest::newRow("a PDF's last page") << QVector<int>{8} << QVector<qint64>() << 7 << 1.0;
+    QTest::newRow("no such page") << QVector<int>{8} << QVector<qint64>() << 8 << -1.0;
+    QTest::newRow("before the first") << pages << QVector<qint64>{100, 300} << -1 << -1.0;
+    // The short first chapter is a quarter of the text, though a third of the pages.
+    QTest::newRow("half the first chapter") << pages << QVector<qint64>{100, 300} << 0 << 0.125;
+    QTest::newRow("end of the first chapter") << pages << QVector<qint64>{100, 300} << 1 << 0.25;
+    QTest::newRow("a page into the second") << pages << QVector<qint64>{100, 300} << 2 << 0.4375;
+    QTest::newRow("the last page") << pages << QVector<qint64>{100, 300} << 5 << 1.0;
+    QTest::newRow("texts of another book") << pages << QVector<qint64>{100} << 2 << 0.5;
+    QTest::newRow("no text at all") << pages << QVector<qint64>{0, 0} << 2 << 0.5;
+}
+
+void TestFolion::readShare()
+{
+    QFETCH(QVector<int>, pages);
+    QFETCH(QVector<qint64>, texts);
+    QFETCH(int, page);
+    QFETCH(double, share);
+    QCOMPARE(Folion::readShare(pages, page, texts), share);
 }
 
 void TestFolion::positionOutsideTheBook_data()

@@ -129,7 +129,7 @@ Page* TestPage::loadedPage(Folion& doc, int n)
 QString TestPage::chapterText(Folion& doc, int chapter, int from, int to)
 {
     const QVector<int> chapters = doc.chapterPageCounts();
-    const QVector<int> lengths = doc.chapterTextLengths(chapter);
+    const QVector<int> lengths = doc.pageTextCounts(chapter);
     if (lengths.size() != chapters.value(chapter))
         return QStringLiteral("<not counted>");
     int page = 0;
@@ -183,7 +183,7 @@ void TestPage::epubRangeSurvivesLayouts()
     int first = 0;
     for (int c = 0; c < chapter; ++c)
         first += chapters.at(c);
-    const QVector<int> lengths = doc.chapterTextLengths(chapter);
+    const QVector<int> lengths = doc.pageTextCounts(chapter);
     QCOMPARE(lengths.size(), chapters.at(chapter));
     std::unique_ptr<Page> second(loadedPage(doc, first + 1));
     std::unique_ptr<Page> third(loadedPage(doc, first + 2));

@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QStandardPaths>
+#include <QStringList>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -441,6 +442,13 @@ void DevStore::Impl::user(const httplib::Request& req, httplib::Response& res)
 QJsonObject DevStore::Impl::bookEntry(const QJsonObject& book) const
 {
     QJsonObject entry = book;
+    // The list names the formats a book has; their products come with its details.
+    if (!entry.contains(QStringLiteral("product_format_ids"))) {
+        QStringList ids;
+        for (const QJsonValue& p : book.value(QStringLiteral("products")).toArray())
+            ids.append(QString::number(p.toObject().value(QStringLiteral("format_id")).toInt()));
+        entry.insert(QStringLiteral("product_format_ids"), ids.join(QLatin1Char(',')));
+    }
     entry.remove(QStringLiteral("products"));
     entry.remove(QStringLiteral("my_rate"));
     for (const char* key : {"cover_link", "back_cover_link", "large_cover_link", "large_back_cover_link",

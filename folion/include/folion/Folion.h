@@ -143,10 +143,20 @@ public:
     // (see Page::textRange), so that a place in the chapter is a character count that no new
     // layout moves. Lays the chapter's pages out; empty when it can not yet (bytes missing)
     // or there is no such chapter.
-    QVector<int> chapterTextLengths(int chapter);
+    QVector<int> pageTextCounts(int chapter);
     // The same places worked out from chapterPageCounts(), for callers off the engine's thread.
     static QString pagePosition(const QVector<int>& chapterPages, int n);
     static int pageAtPosition(const QVector<int>& chapterPages, const QString& position);
+    // How much of the text each chapter of a reflowable book holds (its characters outside
+    // the markup), in chapter order; empty for a fixed-layout book, or while a chapter cannot
+    // be read yet. Read once an open.
+    QVector<qint64> chapterTextLengths();
+    // How much of the book lies behind page n once it is read, 0 to 1 (-1: no such page). With
+    // the chapters' text lengths (one a chapter): the text of the chapters before the page's
+    // and the page's share of its own chapter, so that the figure stays with the text when the
+    // book is laid out anew. Without them (a PDF): the pages up to n of all pages.
+    static double readShare(const QVector<int>& chapterPages, int n,
+                            const QVector<qint64>& chapterTexts = QVector<qint64>());
 
     // Reflowable books only: page size and font size in points. Code 4 on failure.
     void layoutDoc(common::Error& error, float width, float height, float em);
@@ -257,6 +267,8 @@ private:
     int m_outlineDelayMs = 1500;
     bool m_titleKnown = false;     // the open read the title, or there is none
     bool m_outlineLoaded = false;
+    QVector<qint64> m_chapterTexts;  // chapterTextLengths() of this open
+    quint64 m_chapterTextsOf = 0;    // the generation they were read for (0: none)
     bool m_detailsPending = false; // waiting for the first page or the delay
 };
 

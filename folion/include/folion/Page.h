@@ -121,7 +121,7 @@ public:
     QList<QRectF*>* textHighlight(QPointF a, QPointF b, RenderResult* result, SelectMode mode = SelectChars);
 
     // The page's text by counted characters (every character but white space and joiners):
-    // with the counts of the pages before it in its chapter (Folion::chapterTextLengths), a
+    // with the counts of the pages before it in its chapter (Folion::pageTextCounts), a
     // place in a reflowable book that a new layout does not move. Any thread; a page that is
     // not loaded has no text. Points and rectangles as above.
     struct TextRange

@@ -83,6 +83,7 @@ void TestReadingPosition::keyedByUserBookAndProduct()
         p->setFit(QStringLiteral("page"));
         p->setPosition(QStringLiteral("3:2/9"));
         p->setFontSize(20);
+        p->setFraction(0.42);
         p->save();
         QVERIFY(p->time().isValid());
     }
@@ -95,6 +96,7 @@ void TestReadingPosition::keyedByUserBookAndProduct()
         QCOMPARE(p->fit(), QStringLiteral("page"));
         QCOMPARE(p->position(), QStringLiteral("3:2/9"));
         QCOMPARE(p->fontSize(), 20);
+        QCOMPARE(p->fraction(), 0.42);
         QVERIFY(qAbs(p->time().secsTo(QDateTime::currentDateTimeUtc())) < 60);
     } else {
         QCOMPARE(p->page(), -1);
@@ -198,4 +200,7 @@ void TestReadingPosition::oldPlaceWithoutOffset()
     QCOMPARE(p->page(), 5);
     QCOMPARE(p->offset(), -1.0);
     QCOMPARE(p->fit(), QString());
+    QCOMPARE(p->fraction(), -1.0);
+    QCOMPARE(ReadingPosition::keptBooks(7).value(8).fraction, -1.0);
+    QVERIFY(ReadingPosition::keptBooks(7).value(8).time.isValid());
 }

@@ -41,7 +41,7 @@ HomeTestCase {
     function test_tabOrder(data) {
         openHome(data.lang)
         tabTo("menuButton")
-        const order = ["menuButton", "settingsButton", "refreshButton", "helpButton", "openFileButton", "shopButton", "exitButton",
+        const order = ["menuButton", "settingsButton", "refreshButton", "shelfOrderButton", "helpButton", "openFileButton", "shopButton", "exitButton",
                        "searchBox", "bookList", "menuButton"]
         for (let i = 1; i < order.length; ++i) {
             keyClick(Qt.Key_Tab)

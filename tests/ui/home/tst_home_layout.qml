@@ -73,7 +73,6 @@ HomeTestCase {
                 verify(!overlap(a, b), "\"" + a.text + "\" " + JSON.stringify(a) + " runs into \"" + b.text + "\" " + JSON.stringify(b))
             }
         }
-        if (data.w === 800)
-            screenshot("800x600")
+        screenshot(data.w + "x" + data.h)
     }
 }

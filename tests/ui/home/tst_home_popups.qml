@@ -77,6 +77,8 @@ HomeTestCase {
         verify(topLeft.x + text.contentWidth <= box.width + 0.5, "text ends inside: " + (topLeft.x + text.contentWidth) + " > " + box.width)
         verify(topLeft.y + text.contentHeight <= box.height + 0.5, "text ends above the bottom")
         verify(text.truncated === false)
+        const phone = findChild(dialog.contentItem, "helpPhone")
+        compare(/[0-9]/.test(phone.text), data.lang !== "fa", "the phone number's digits follow the language")
         screenshot("help")
         keyClick(Qt.Key_Escape)
         tryVerify(function () { return !dialog.visible }, patience, "Escape closes it")

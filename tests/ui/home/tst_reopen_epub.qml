@@ -25,6 +25,13 @@ ReopenTestCase {
         }
         const before = spreadImages(epub, 6, 7)
         exitReader()
+        // How much is read is kept with the place, and the cover shows it.
+        const kept = keptPlace(epubBook, epubProduct)
+        verify(kept.fraction > 0 && kept.fraction < 1, "read: " + kept.fraction)
+        tryVerify(function () {
+            const c = findChild(byName("shelfList"), "book_" + epubBook)
+            return c && Math.abs(c.readFraction - kept.fraction) < 1e-9 && findChild(c, "coverProgress").visible
+        }, patience, "the cover's progress line")
 
         epub = open("Stories", epubBook, epubProduct, "epubReader")
         compare(epub.doc.fontSize, 20)

@@ -167,24 +167,36 @@ AppTestCase {
     }
 
     function test_messagePictures_data() {
-        return [{ tag: "en", lang: "en", hint: "A mobile number has 11 digits", unknown: "No account has this mobile number" },
-                { tag: "fa", lang: "fa", hint: "شمارهٔ موبایل ۱۱ رقم دارد", unknown: "حسابی با این شمارهٔ موبایل نیست" }]
+        const rows = []
+        const texts = [{ lang: "en", hint: "A mobile number has 11 digits", unknown: "No account has this mobile number" },
+                       { lang: "fa", hint: "شمارهٔ موبایل ۱۱ رقم دارد", unknown: "حسابی با این شمارهٔ موبایل نیست" }]
+        for (const size of [[800, 600], [1000, 800], [1920, 1080]]) {
+            for (const t of texts)
+                rows.push({ tag: size[0] + "x" + size[1] + " " + t.lang, lang: t.lang, hint: t.hint, unknown: t.unknown,
+                            w: size[0], h: size[1] })
+        }
+        return rows
     }
 
-    // A hint under the field and the store's answer under the form, in both languages.
+    // A hint under the field and the store's answer under the form, in both languages, at
+    // the sizes people use.
     function test_messagePictures(data) {
         openAtLogin(data.lang)
+        app.width = data.w
+        app.height = data.h
+        tryVerify(function () { return app.contentItem.width === data.w && app.contentItem.height === data.h }, patience)
+        const size = "-" + data.w + "x" + data.h
         const box = typeInto("mobileBox", "0912")
         keyClick(Qt.Key_Return)
         waitForText(data.hint, true)
-        shot("signin-messages-hint", true)
+        shot("signin-messages-hint" + size, true)
         box.selectAll()
         keyClick(Qt.Key_Backspace)
         TestHelper.typeText(box, "09121111111")
         keyClick(Qt.Key_Return)
         waitForText(data.unknown, true)
         waitForLoginPanel()
-        shot("signin-messages-store", true)
+        shot("signin-messages-store" + size, true)
     }
 
     function test_messagesClearOnTabChange() {

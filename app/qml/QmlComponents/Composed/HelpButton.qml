@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15 as Controls
 import QmlComponents 1.0
 import Styles 1.0
+import JsUtilities 1.0
 
 // A help button that opens the contact dialog under it.
 IconButton {
@@ -71,7 +72,12 @@ IconButton {
                 spacing: 6
                 Icon { anchors.verticalCenter: parent.verticalCenter; icon: "\uf095" }
                 BodyText { text: qsTr("Tel:") }
-                BodyText { text: button.supportPhone; color: Style.activePalette.bodyText }
+                // Persian digits in Persian text; the embedding keeps the number's own left-to-right order.
+                BodyText {
+                    objectName: "helpPhone"
+                    text: "\u202a" + JsUtils.localDigits(button.supportPhone, button.rtl) + "\u202c"
+                    color: Style.activePalette.bodyText
+                }
             }
             // The messaging channels are not offered yet.
             Column {

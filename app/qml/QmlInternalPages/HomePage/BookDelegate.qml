@@ -2,6 +2,7 @@ import QtQuick 2.15
 import Styles 1.0
 import QmlComponents 1.0
 import UiEffects 1.16
+import JsUtilities 1.0
 
 // One book cover on a shelf: the cover picture over a soft shadow, fading in once loaded, with
 // the title and first author under it (one line each, elided, in the book's direction). Pressing shrinks and brightens it. Kept cheap for libraries of a
@@ -15,6 +16,10 @@ Item {
     property string author
     // The book's own direction, for its caption.
     property bool bookRtl: false
+    // How much of the book is read, 0 to 1; -1 for a book not opened here.
+    property real readFraction: -1
+    // The interface's direction, for the digits of what is said about the cover.
+    property bool uiRtl: false
     // The keyboard's place on the shelves: a ring from the style.
     property bool current: false
     readonly property real captionHeight: captionMetrics.height * 2 + 6
@@ -31,7 +36,9 @@ Item {
     // Until the picture is there, a cover is 100 px wide.
     width: loaded && image.implicitHeight > 0 ? Math.round(pictureHeight * image.implicitWidth / image.implicitHeight) : 100
     Accessible.role: Accessible.ListItem
-    Accessible.name: author !== "" ? qsTranslate("HomePage", "%1, by %2").arg(name).arg(author) : name
+    Accessible.name: (author !== "" ? qsTranslate("HomePage", "%1, by %2").arg(name).arg(author) : name)
+                     + (readFraction >= 0 ? ", " + qsTranslate("HomePage", "%1% read")
+                        .arg(JsUtils.localDigits(Math.round(readFraction * 100), cover.uiRtl)) : "")
     Accessible.focusable: true
     Accessible.focused: current
     Accessible.onPressAction: cover.clicked()
@@ -117,6 +124,20 @@ Item {
                 contrast: cover.brightness
             }
         }
+    }
+
+    // Between the picture and its caption, in the book's direction.
+    ReadProgress {
+        objectName: "coverProgress"
+        anchors {
+            top: body.bottom
+            topMargin: 1
+            left: parent.left
+            right: parent.right
+        }
+        fraction: cover.readFraction
+        rtl: cover.bookRtl
+        opacity: body.opacity
     }
 
     Column {

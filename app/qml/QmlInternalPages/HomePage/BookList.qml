@@ -222,6 +222,11 @@ Flickable {
             name: model.name
             author: model.firstAuthor
             bookRtl: model.isRtl
+            uiRtl: bookList.rtl
+            // The shelves' model (a ShelfModel) tells how far each book is read, and again
+            // after a book was read: a cover keeps the row data it was made with.
+            readFraction: bookList.model && bookList.model.placesRevision >= 0
+                          ? bookList.model.readFraction(model.bookId) : -1
             current: bookList.activeFocus && bookList.currentCover === this
             pageIndex: index % bookList.pageSize
             onClicked: bookList.bookClicked(model.bookId)

@@ -299,6 +299,7 @@ ReaderBase {
                 return
             reader.place.position = reader.doc.pagePosition(reader.doc.currentPageNo)
             reader.place.fontSize = reader.doc.fontSize
+            reader.place.fraction = reader.doc.readShare(reader.doc.currentPageNo)
         }
 
         function relayout() {

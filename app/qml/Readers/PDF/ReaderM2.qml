@@ -479,6 +479,7 @@ ReaderBase {
             reader.place.page = reader.doc.currentPageNo
             reader.place.zoom = reader.zoom
             reader.place.fit = reader.fit
+            reader.place.fraction = reader.doc.readShare(reader.doc.currentPageNo)
             trackShare()
         }
 
