@@ -111,10 +111,17 @@ Rectangle {
                     visible: modelData.hasNote && mark.startsHere
                     x: half.notesOnLeft ? -half.leftMargin / 2 - width / 2 : parent.width + half.rightMargin / 2 - width / 2
                     y: mark.bounds.y + Math.min(mark.bounds.height, 24) / 2 - height / 2
-                    width: 10
-                    height: 10
-                    radius: 5
-                    color: Qt.darker(half.markColors[modelData.color] || "#ffd54f", 1.6)
+                    width: 12
+                    height: 12
+                    radius: 6
+                    // The highlight's own colour, opaque, ringed so that it shows on any paper.
+                    color: Qt.rgba(markColor.r, markColor.g, markColor.b, 1)
+                    border {
+                        width: 1
+                        color: "#80808080"
+                    }
+
+                    readonly property color markColor: half.markColors[modelData.color] || "#ffd54f"
                 }
             }
         }

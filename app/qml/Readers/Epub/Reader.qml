@@ -430,8 +430,15 @@ ReaderBase {
             annotationMenu.canCopy = true
             annotationMenu.canHighlight = !!reader.annotations
             const p = scenePoint ? reader.mapFromItem(null, scenePoint.x, scenePoint.y) : Qt.point(reader.width / 2, reader.height / 2)
+            showMenu(p)
+        }
+
+        // Over the line at p when there is room, so that it covers none of the text after it.
+        function showMenu(p) {
             annotationMenu.chosenId = annotationMenu.highlightId
-            annotationMenu.openAt(p.x, p.y)
+            // Its size may not be laid out yet when its buttons just changed.
+            const above = p.y - Math.max(annotationMenu.height, 56) - 40
+            annotationMenu.openAt(p.x, above >= 8 ? above : p.y)
         }
 
         // The highlight under a point, or null.
@@ -467,6 +474,7 @@ ReaderBase {
                         openMenu(scenePoint)
                 }
             } else if (kind === "double") {
+                tapTimer.stop()
                 selectWord(scenePoint)
             } else if (kind === "tap") {
                 if (annotationMenu.visible && start.length > 0 && !selecting)
@@ -475,20 +483,35 @@ ReaderBase {
                 if (button === Qt.RightButton && start.length > 0) {
                     openMenu(scenePoint)
                 } else if (mark) {
+                    // Its menu once no second click follows: a double click takes a word.
                     clear()
-                    annotationMenu.highlightId = mark.id
-                    annotationMenu.highlightColor = mark.color
-                    annotationMenu.hasNote = mark.hasNote
-                    annotationMenu.canCopy = true
-                    annotationMenu.canHighlight = false
-                    const p = reader.mapFromItem(null, scenePoint.x, scenePoint.y)
-                    annotationMenu.chosenId = annotationMenu.highlightId
-            annotationMenu.openAt(p.x, p.y)
+                    tapTimer.mark = mark
+                    tapTimer.point = reader.mapFromItem(null, scenePoint.x, scenePoint.y)
+                    tapTimer.restart()
                 } else {
                     clear()
                 }
             }
         }
+
+        function openHighlightMenu(mark, p) {
+            annotationMenu.highlightId = mark.id
+            annotationMenu.highlightColor = mark.color
+            annotationMenu.hasNote = mark.hasNote
+            annotationMenu.canCopy = true
+            annotationMenu.canHighlight = false
+            showMenu(p)
+        }
+    }
+
+    Timer {
+        id: tapTimer
+
+        property var mark: null
+        property point point
+
+        interval: Qt.styleHints.mouseDoubleClickInterval
+        onTriggered: sel.openHighlightMenu(mark, point)
     }
 
     // The book's annotations on the spread on screen, kept by "chapter:offset" places.
@@ -1002,11 +1025,12 @@ ReaderBase {
         }
     }
 
-    // A bookmark on the spread: a ribbon over the top of the right page.
+    // A bookmark on the spread: a ribbon from the top of the fold, clear of the window's
+    // buttons in either corner.
     Rectangle {
         objectName: "bookmarkRibbon"
         visible: reader.spreadBookmarked
-        x: reader.width - reader.sideMargin - width - 8
+        x: reader.width / 2 + 6
         y: 0
         width: 14
         height: 40
