@@ -624,6 +624,26 @@ Contact us with following bridges</source>
         <source>Forward</source>
         <translation>جلو</translation>
     </message>
+    <message>
+        <source>Page %1</source>
+        <translation>صفحهٔ %1</translation>
+    </message>
+    <message>
+        <source>Select text</source>
+        <translation>گزینش متن</translation>
+    </message>
+    <message>
+        <source>Remove the bookmark</source>
+        <translation>برداشتن نشانک</translation>
+    </message>
+    <message>
+        <source>Bookmark this page</source>
+        <translation>نشانک گذاشتن روی این صفحه</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>یادداشت</translation>
+    </message>
 </context>
 <context>
     <name>SearchBar</name>
@@ -645,6 +665,50 @@ Contact us with following bridges</source>
     <message>
         <source>Close the contents</source>
         <translation>بستن فهرست</translation>
+    </message>
+    <message>
+        <source>Contents</source>
+        <translation>فهرست</translation>
+    </message>
+    <message>
+        <source>Notes and bookmarks</source>
+        <translation>یادداشت‌ها و نشانک‌ها</translation>
+    </message>
+    <message>
+        <source>Export notes…</source>
+        <translation>برون‌بری یادداشت‌ها…</translation>
+    </message>
+    <message>
+        <source>Import…</source>
+        <translation>درون‌بری…</translation>
+    </message>
+    <message>
+        <source>Import notes</source>
+        <translation>درون‌بری یادداشت‌ها</translation>
+    </message>
+    <message>
+        <source>Page %1</source>
+        <translation>صفحهٔ %1</translation>
+    </message>
+    <message>
+        <source>Chapter %1</source>
+        <translation>فصل %1</translation>
+    </message>
+    <message>
+        <source>Bookmark</source>
+        <translation>نشانک</translation>
+    </message>
+    <message>
+        <source>Highlight</source>
+        <translation>برجسته</translation>
+    </message>
+    <message>
+        <source>not found in this edition</source>
+        <translation>در این ویرایش پیدا نشد</translation>
+    </message>
+    <message>
+        <source>No highlights or bookmarks yet. Select text to highlight it; Ctrl+D bookmarks the page.</source>
+        <translation>هنوز برجسته یا نشانکی نیست. متنی را برگزینید تا برجسته‌اش کنید؛ Ctrl+D صفحه را نشانک می‌گذارد.</translation>
     </message>
 </context>
 <context>
@@ -821,6 +885,170 @@ Contact us with following bridges</source>
     <message>
         <source>Load the picture again</source>
         <translation>بارگیری دوبارهٔ تصویر</translation>
+    </message>
+</context>
+<context>
+    <name>Annotations</name>
+    <message>
+        <source>Notes</source>
+        <translation>یادداشت‌ها</translation>
+    </message>
+    <message>
+        <source>Page %1</source>
+        <translation>صفحهٔ %1</translation>
+    </message>
+    <message>
+        <source>Chapter %1</source>
+        <translation>فصل %1</translation>
+    </message>
+    <message>
+        <source>Bookmark</source>
+        <translation>نشانک</translation>
+    </message>
+    <message>
+        <source>Highlight, %1</source>
+        <translation>برجسته، %1</translation>
+    </message>
+    <message>
+        <source>yellow</source>
+        <translation>زرد</translation>
+    </message>
+    <message>
+        <source>green</source>
+        <translation>سبز</translation>
+    </message>
+    <message>
+        <source>blue</source>
+        <translation>آبی</translation>
+    </message>
+    <message>
+        <source>pink</source>
+        <translation>صورتی</translation>
+    </message>
+    <message>
+        <source>not found in this edition</source>
+        <translation>در این ویرایش پیدا نشد</translation>
+    </message>
+    <message>
+        <source>The notes could not be written to this file.</source>
+        <translation>یادداشت‌ها در این پرونده نوشته نشدند.</translation>
+    </message>
+    <message>
+        <source>This file could not be read.</source>
+        <translation>این پرونده خوانده نشد.</translation>
+    </message>
+    <message>
+        <source>This file is too large to be a notes file.</source>
+        <translation>این پرونده بزرگ‌تر از آن است که پروندهٔ یادداشت باشد.</translation>
+    </message>
+    <message>
+        <source>This is not a notes file of Lumelo.</source>
+        <translation>این پرونده، پروندهٔ یادداشت‌های لوملو نیست.</translation>
+    </message>
+    <message>
+        <source>This notes file was written by a newer version of Lumelo.</source>
+        <translation>این پروندهٔ یادداشت را نگارش تازه‌تری از لوملو نوشته است.</translation>
+    </message>
+    <message>
+        <source>These notes belong to another book.</source>
+        <translation>این یادداشت‌ها از کتاب دیگری است.</translation>
+    </message>
+</context>
+<context>
+    <name>SelectionMenu</name>
+    <message>
+        <source>Yellow</source>
+        <translation>زرد</translation>
+    </message>
+    <message>
+        <source>Green</source>
+        <translation>سبز</translation>
+    </message>
+    <message>
+        <source>Blue</source>
+        <translation>آبی</translation>
+    </message>
+    <message>
+        <source>Pink</source>
+        <translation>صورتی</translation>
+    </message>
+    <message>
+        <source>Highlight</source>
+        <translation>برجسته</translation>
+    </message>
+    <message>
+        <source>Selection</source>
+        <translation>گزیده</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>رونوشت</translation>
+    </message>
+    <message>
+        <source>Colour: %1</source>
+        <translation>رنگ: %1</translation>
+    </message>
+    <message>
+        <source>Highlight in %1</source>
+        <translation>برجسته با رنگ %1</translation>
+    </message>
+    <message>
+        <source>Edit the note</source>
+        <translation>ویرایش یادداشت</translation>
+    </message>
+    <message>
+        <source>Add a note</source>
+        <translation>افزودن یادداشت</translation>
+    </message>
+    <message>
+        <source>Remove the highlight</source>
+        <translation>برداشتن برجسته</translation>
+    </message>
+</context>
+<context>
+    <name>NoteEditor</name>
+    <message>
+        <source>Note</source>
+        <translation>یادداشت</translation>
+    </message>
+    <message>
+        <source>Write a note</source>
+        <translation>یادداشتی بنویسید</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>نگه‌داشتن</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>انصراف</translation>
+    </message>
+</context>
+<context>
+    <name>NotesFileDialog</name>
+    <message>
+        <source>Export notes</source>
+        <translation>برون‌بری یادداشت‌ها</translation>
+    </message>
+    <message>
+        <source>Import notes</source>
+        <translation>درون‌بری یادداشت‌ها</translation>
+    </message>
+    <message>
+        <source>Markdown (*.md)</source>
+        <translation>مارک‌داون (*.md)</translation>
+    </message>
+    <message>
+        <source>JSON, to import later (*.json)</source>
+        <translation>JSON، برای درون‌بری بعدی (*.json)</translation>
+    </message>
+    <message>
+        <source>Notes exported as JSON (*.json)</source>
+        <translation>یادداشت‌های برون‌بری‌شده به JSON (*.json)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>همهٔ پرونده‌ها (*)</translation>
     </message>
 </context>
 </TS>

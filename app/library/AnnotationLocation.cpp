@@ -34,9 +34,12 @@ int sign(double d)
 
 } // namespace
 
-QVariantMap AnnotationLocation::page(int page, double x, double y)
+QVariantMap AnnotationLocation::page(int page, double x, double y, int character)
 {
-    return {{Kind, PageKind}, {QStringLiteral("page"), page}, {QStringLiteral("x"), x}, {QStringLiteral("y"), y}};
+    QVariantMap out{{Kind, PageKind}, {QStringLiteral("page"), page}, {QStringLiteral("x"), x}, {QStringLiteral("y"), y}};
+    if (character >= 0)
+        out.insert(QStringLiteral("char"), character);
+    return out;
 }
 
 QVariantMap AnnotationLocation::text(int chapter, int character)
@@ -55,7 +58,10 @@ QVariantMap AnnotationLocation::normalized(const QVariantMap& location)
         if (!index(location.value(QStringLiteral("page")), &p) || !finiteNumber(location.value(QStringLiteral("x"), 0), &x)
             || !finiteNumber(location.value(QStringLiteral("y"), 0), &y))
             return {};
-        out = page(p, x, y);
+        int character = -1;
+        if (location.contains(QStringLiteral("char")) && !index(location.value(QStringLiteral("char")), &character))
+            return {};
+        out = page(p, x, y, character);
     } else if (kind == TextKind) {
         int chapter = 0;
         int character = 0;
@@ -88,6 +94,9 @@ int AnnotationLocation::compare(const QVariantMap& a, const QVariantMap& b)
         const int pages = a.value(QStringLiteral("page")).toInt() - b.value(QStringLiteral("page")).toInt();
         if (pages)
             return sign(pages);
+        // Both read from the page's text: its reading order, whichever way the lines run.
+        if (a.contains(QStringLiteral("char")) && b.contains(QStringLiteral("char")))
+            return sign(a.value(QStringLiteral("char")).toInt() - b.value(QStringLiteral("char")).toInt());
         // Characters of one line differ in their top by less than a point.
         const double dy = a.value(QStringLiteral("y")).toDouble() - b.value(QStringLiteral("y")).toDouble();
         if (qAbs(dy) >= 0.5)

@@ -5,7 +5,8 @@
 
 // A place in a book that an annotation starts or ends at, as the reader gives it: a small map
 // with a "kind", opaque to the store except for its order in the book.
-//   "page" (fixed pages, PDF): "page" (index from 0), "x" and "y" in page units (points).
+//   "page" (fixed pages, PDF): "page" (index from 0), "x" and "y" in page units (points),
+//          optionally "char" (the character's place in the page's text in reading order).
 //   "text" (reflowed books, EPUB): "chapter" (index from 0) and "char" (character within the
 //          chapter), optionally "mark" (the engine's own bookmark of that place).
 // Both kinds may carry "pageLabel" (the page number shown when it was made, from 1) and
@@ -14,7 +15,7 @@
 class AnnotationLocation
 {
 public:
-    static QVariantMap page(int page, double x, double y);
+    static QVariantMap page(int page, double x, double y, int character = -1);
     static QVariantMap text(int chapter, int character);
 
     // The map with only the known keys of its kind, of the right types; empty when it is
@@ -22,7 +23,8 @@ public:
     static QVariantMap normalized(const QVariantMap& location);
     static bool isValid(const QVariantMap& location) { return !normalized(location).isEmpty(); }
 
-    // Book order: <0, 0, >0. Pages by page, then top to bottom, then left to right; text by
+    // Book order: <0, 0, >0. Pages by page, then by "char" where both have one, else top to
+    // bottom, then left to right; text by
     // chapter then character. Page places come before text places (a book has one kind).
     static int compare(const QVariantMap& a, const QVariantMap& b);
     static bool same(const QVariantMap& a, const QVariantMap& b) { return compare(a, b) == 0; }

@@ -313,8 +313,7 @@ bool Annotations::entryFromJson(const QVariant& value, Entry* entry)
             return false;
         end = AnnotationLocation::normalized(o.value(QStringLiteral("end")).toObject().toVariantMap());
     }
-    if (start.isEmpty() || end.isEmpty() || start.value(QStringLiteral("kind")) != end.value(QStringLiteral("kind"))
-        || AnnotationLocation::compare(start, end) > 0)
+    if (start.isEmpty() || end.isEmpty() || start.value(QStringLiteral("kind")) != end.value(QStringLiteral("kind")))
         return false;
     QVariantList rects;
     const QJsonValue rectsValue = o.value(QStringLiteral("rects"));
@@ -344,8 +343,10 @@ bool Annotations::entryFromJson(const QVariant& value, Entry* entry)
     entry->color = color.toInt();
     entry->excerpt = o.value(QStringLiteral("excerpt")).toString();
     entry->note = type == Highlight ? o.value(QStringLiteral("note")).toString() : QString();
-    entry->start = start;
-    entry->end = end;
+    // A right-to-left line is read from its right end: the first place in book order starts.
+    const bool reversed = AnnotationLocation::compare(start, end) > 0;
+    entry->start = reversed ? end : start;
+    entry->end = reversed ? start : end;
     entry->rects = rects;
     entry->created = QDateTime::fromString(o.value(QStringLiteral("created")).toString(), Qt::ISODate);
     entry->modified = QDateTime::fromString(o.value(QStringLiteral("modified")).toString(), Qt::ISODate);
@@ -445,9 +446,12 @@ QString Annotations::addHighlight(const QVariantMap& start, const QVariantMap& e
     entry.type = Highlight;
     entry.start = AnnotationLocation::normalized(start);
     entry.end = AnnotationLocation::normalized(end);
-    if (entry.start.isEmpty() || entry.end.isEmpty() || AnnotationLocation::compare(entry.start, entry.end) > 0
-        || color < 0 || color >= Colors)
+    if (entry.start.isEmpty() || entry.end.isEmpty() || color < 0 || color >= Colors
+        || entry.start.value(QStringLiteral("kind")) != entry.end.value(QStringLiteral("kind")))
         return QString();
+    // A right-to-left line is read from its right end: the first place in book order starts.
+    if (AnnotationLocation::compare(entry.start, entry.end) > 0)
+        std::swap(entry.start, entry.end);
     entry.color = color;
     entry.excerpt = excerpt.left(MaxExcerptLength);
     for (const QVariant& r : rects.mid(0, MaxRects)) {
@@ -656,9 +660,9 @@ void Annotations::setPageLabels(const QVariantMap& labels)
     save();
 }
 
-QVariantMap Annotations::pageLocation(int page, double x, double y) const
+QVariantMap Annotations::pageLocation(int page, double x, double y, int character) const
 {
-    return AnnotationLocation::page(page, x, y);
+    return AnnotationLocation::page(page, x, y, character);
 }
 
 QVariantMap Annotations::textLocation(int chapter, int character) const

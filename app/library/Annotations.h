@@ -99,7 +99,8 @@ public:
     // Takes the key from the ids and reads what is kept; false without a key.
     Q_INVOKABLE bool restore();
 
-    // The id of the new highlight ("" when the places are no places, or start is after end).
+    // The id of the new highlight ("" when the places are no places or of two kinds). The
+    // place first in book order becomes its start (a right-to-left line ends on its left).
     Q_INVOKABLE QString addHighlight(const QVariantMap& start, const QVariantMap& end, int color,
                                      const QString& excerpt, const QVariantList& rects = QVariantList());
     Q_INVOKABLE bool setColor(const QString& id, int color);
@@ -133,7 +134,7 @@ public:
     Q_INVOKABLE void setPageLabels(const QVariantMap& labels);
 
     // Helpers for QML, as AnnotationLocation.
-    Q_INVOKABLE QVariantMap pageLocation(int page, double x, double y) const;
+    Q_INVOKABLE QVariantMap pageLocation(int page, double x, double y, int character = -1) const;
     Q_INVOKABLE QVariantMap textLocation(int chapter, int character) const;
     Q_INVOKABLE int compareLocations(const QVariantMap& a, const QVariantMap& b) const;
 

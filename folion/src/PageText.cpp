@@ -427,6 +427,8 @@ Page::Selection Page::select(QPointF a, QPointF b, RenderResult* result, SelectM
     }
     out.start = QPointF(pa.x, pa.y);
     out.end = QPointF(pb.x, pb.y);
+    out.startIndex = s.first;
+    out.endIndex = s.last;
     return out;
 }
 

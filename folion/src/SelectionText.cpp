@@ -186,6 +186,8 @@ SelectionText::Result SelectionText::select(fz_point a, fz_point b, bool words) 
     const fz_rect last = fz_rect_from_quad(m_entries[size_t(to)].ch->quad);
     out.start = fz_make_point((first.x0 + first.x1) / 2, (first.y0 + first.y1) / 2);
     out.end = fz_make_point((last.x0 + last.x1) / 2, (last.y0 + last.y1) / 2);
+    out.first = from;
+    out.last = to;
     return out;
 }
 

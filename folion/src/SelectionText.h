@@ -27,6 +27,8 @@ public:
         std::vector<fz_rect> rects; // one for each stretch of a run, page units
         fz_point start{0, 0};       // the first and last characters' places
         fz_point end{0, 0};
+        int first = -1;             // their indices in the page's reading order
+        int last = -1;
     };
 
     SelectionText(const fz_stext_page* page, ReadingOrder::Source source);

@@ -424,8 +424,10 @@ QVariantMap PageViewBase::selectText(qreal ax, qreal ay, qreal bx, qreal by, boo
     out.insert(QStringLiteral("text"), s.text);
     out.insert(QStringLiteral("rects"), rects);
     out.insert(QStringLiteral("pageRects"), pageRects);
-    out.insert(QStringLiteral("start"), QVariantMap{{QStringLiteral("x"), s.start.x()}, {QStringLiteral("y"), s.start.y()}});
-    out.insert(QStringLiteral("end"), QVariantMap{{QStringLiteral("x"), s.end.x()}, {QStringLiteral("y"), s.end.y()}});
+    out.insert(QStringLiteral("start"), QVariantMap{{QStringLiteral("x"), s.start.x()}, {QStringLiteral("y"), s.start.y()},
+                                                    {QStringLiteral("index"), s.startIndex}});
+    out.insert(QStringLiteral("end"), QVariantMap{{QStringLiteral("x"), s.end.x()}, {QStringLiteral("y"), s.end.y()},
+                                                  {QStringLiteral("index"), s.endIndex}});
     return out;
 }
 

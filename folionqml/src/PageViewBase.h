@@ -49,7 +49,8 @@ public:
     Q_INVOKABLE QVariantMap linkAt(qreal x, qreal y) const;
     // The text from (ax, ay) to (bx, by) of this item, snapped to characters (or to the
     // words there): { text (as a person reads it), rects (this item's coordinates),
-    // pageRects (page units), start, end (snapped, page units: {x, y}) }; text "" when the
+    // pageRects (page units), start, end (snapped, page units: {x, y, index}, index the
+    // character's place in the page's reading order) }; text "" when the
     // points cover no text (an image, a page without text, a page not loaded yet).
     Q_INVOKABLE QVariantMap selectText(qreal ax, qreal ay, qreal bx, qreal by, bool words = false) const;
     // Page units to this item's coordinates (of its last image; before one, by its width).

@@ -36,7 +36,8 @@ Rectangle {
     function close() {
         if (!visible)
             return
-        area.textArea.focus = false
+        forceActiveFocus()
+        focus = false
         visible = false
         closed()
     }

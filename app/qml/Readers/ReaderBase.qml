@@ -47,6 +47,8 @@ FocusScope {
     readonly property color linkColor: ["#1a4fb0", "#7a3b12", "#8ab4f8"][paper]
     readonly property color surroundColor: ["#e8e8e8", "#e2d6bc", "#161618"][paper]
     readonly property var paperNames: [qsTr("Normal paper"), qsTr("Sepia paper"), qsTr("Night paper")]
+    // Lets go of the reader's text selection; true when there was one (Escape takes it first).
+    property var dropSelection: function () { return false }
     // The reader's place now, for Back and Forward: a function the reader sets.
     property var currentPlace: function () { return null }
     // Places left by following a link (Back) and left by Back (Forward).
@@ -76,10 +78,6 @@ FocusScope {
             goToPanel.open()
     }
 
-    // What a reader of its own has open over the pages (a menu, a selection) closes first on
-    // Escape: a function the reader sets, true when it closed something.
-    property var closeOwn: function () { return false }
-
     // The first thing open over the pages closes: a popup, then the contents. False when
     // nothing was open.
     function closeTopmost() {
@@ -95,7 +93,7 @@ FocusScope {
             hideToC()
             return true
         }
-        return false
+        return dropSelection()
     }
 
     // A link under the pointer, as a page view's linkAt gives it.
@@ -188,7 +186,7 @@ FocusScope {
 
     state: "hide"
     // A failed or endless load must never trap the user.
-    Keys.onEscapePressed: fullScreen ? toggleFullScreen() : closeOwn() ? undefined : tocShown ? hideToC() : exit()
+    Keys.onEscapePressed: fullScreen ? toggleFullScreen() : closeTopmost() ? undefined : exit()
 
     QtObject {
         id: fullScreenState

@@ -37,6 +37,9 @@ Rectangle {
     function close() {
         if (!visible)
             return
+        // The button that had the keys lets them go: the reader's scope would give them back.
+        forceActiveFocus()
+        focus = false
         visible = false
         closed()
     }

@@ -102,6 +102,7 @@ Rectangle {
             rightMargin: 16
         }
         LayoutMirroring.enabled: view.rtl
+        LayoutMirroring.childrenInherit: true
 
         Tab {
             objectName: "tocContentsTab"
@@ -138,10 +139,11 @@ Rectangle {
             wrapMode: Text.Wrap
             horizontalAlignment: view.rtl ? Text.AlignRight : Text.AlignLeft
         }
-        Row {
+        // The buttons wrap when the panel is narrow.
+        Flow {
+            width: parent.width
             spacing: 8
             layoutDirection: view.rtl ? Qt.RightToLeft : Qt.LeftToRight
-            anchors.right: view.rtl ? parent.right : undefined
 
             SecondaryButton {
                 objectName: "exportNotesButton"

@@ -114,6 +114,10 @@ public:
         QVector<QRectF> pageRects; // the same in page units
         QPointF start;             // the snapped ends, in page units
         QPointF end;
+        // The ends' places among the page's characters in reading order (-1: no text): what
+        // orders two places of one page as they are read.
+        int startIndex = -1;
+        int endIndex = -1;
     };
     Selection select(QPointF a, QPointF b, RenderResult* result, SelectMode mode = SelectChars);
     // select()'s text and rectangles.

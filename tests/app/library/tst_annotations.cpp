@@ -110,8 +110,18 @@ void TestAnnotations::bookOrderAndBookmarks()
     a->addHighlight(at(1, 500), at(2, 20), 2, QStringLiteral("one to two"));
     a->addHighlight(at(1, 100), at(1, 110), 3, QStringLiteral("one, higher"));
     QVERIFY(a->togglePageBookmark(3));
+    // Ends given the other way round (a right-to-left line) are put in order.
+    const QString turned = a->addHighlight(at(1, 100, 300), at(1, 100, 120), 1, QStringLiteral("rtl"));
+    QCOMPARE(a->get(turned).value("start").toMap().value("x").toDouble(), 120.0);
+    a->remove(turned);
+    // On one right-to-left line, the place read first (its character comes first) is first,
+    // though it stands further right.
+    auto r = open(42, 1, 9);
+    r->addHighlight(AnnotationLocation::page(0, 100, 50, 30), AnnotationLocation::page(0, 60, 50, 40), 0, "second");
+    r->addHighlight(AnnotationLocation::page(0, 300, 50, 2), AnnotationLocation::page(0, 200, 50, 12), 0, "first");
+    QCOMPARE(r->data(r->index(0), Annotations::ExcerptRole).toString(), QStringLiteral("first"));
     // Bad places and colours are refused.
-    QVERIFY(a->addHighlight(at(4, 10), at(3, 10), 0, QString()).isEmpty());
+    QVERIFY(a->addHighlight(at(4, 10), AnnotationLocation::text(1, 1), 0, QString()).isEmpty());
     QVERIFY(a->addHighlight(at(4, 10), at(4, 20), 4, QString()).isEmpty());
     QVERIFY(a->addHighlight(QVariantMap{{"kind", "page"}, {"page", -1}}, at(4, 20), 0, QString()).isEmpty());
     QStringList order;

@@ -174,7 +174,8 @@ ReaderBase {
     onGoToChosen: turnTo(index)
     onPlaceRestored: turnTo(place.page)
     onAnnotationChosen: notes.go(annotation.start)
-    closeOwn: function () {
+    // Escape closes the note field, then the menu, then lets go of the selection.
+    dropSelection: function () {
         if (noteEditor.visible)
             noteEditor.close()
         else if (annotationMenu.visible)

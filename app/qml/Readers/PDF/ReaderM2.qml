@@ -37,7 +37,7 @@ ReaderBase {
     property bool selectTool: false
     // The book's lines run right to left (the order a selection takes over whole pages).
     readonly property bool bookRtl: doc.direction === Qt.RightToLeft || (doc.direction !== Qt.LeftToRight && uiRtl)
-    readonly property color selectionColor: "#663390ff"
+    readonly property color selectionColor: "#4d1a4fd0"
     readonly property alias selection: sel
     readonly property alias selectionMenu: selectionMenu
     readonly property alias noteEditor: noteEditor
@@ -46,8 +46,9 @@ ReaderBase {
 
     // A highlight's colour under the ink, on this paper.
     function highlightColor(index) {
-        const c = Qt.color(selectionMenu.colors[index])
-        return Qt.rgba(c.r, c.g, c.b, paper === 2 ? 0.5 : 0.65)
+        const hex = selectionMenu.colors[index] || selectionMenu.colors[0]
+        const part = function (at) { return parseInt(hex.substr(at, 2), 16) / 255 }
+        return Qt.rgba(part(1), part(3), part(5), paper === 2 ? 0.5 : 0.65)
     }
 
     function copySelection() {
@@ -61,7 +62,12 @@ ReaderBase {
         if (!annotations || pageCount === 0)
             return
         const page = doc.currentPageNo
-        annotations.togglePageBookmark(page, qsTr("Page %1").arg(JsUtils.localDigits(page + 1, uiRtl)))
+        // The page's first line tells it in the list.
+        const view = sel.viewOf(page)
+        const from = view ? sel.pageStart(view) : null
+        const to = view ? sel.pageEnd(view) : null
+        const text = view ? view.selectText(from.x, from.y, to.x, to.y).text : ""
+        annotations.togglePageBookmark(page, text.split("\n")[0].substring(0, 120))
     }
 
     function highlightSelection(color) {
@@ -77,8 +83,8 @@ ReaderBase {
                 rects.push({ page: part.page, x: r.x, y: r.y, w: r.w, h: r.h })
             }
         }
-        const id = annotations.addHighlight(annotations.pageLocation(first.page, first.start.x, first.start.y),
-                                            annotations.pageLocation(last.page, last.end.x, last.end.y),
+        const id = annotations.addHighlight(annotations.pageLocation(first.page, first.start.x, first.start.y, first.start.index),
+                                            annotations.pageLocation(last.page, last.end.x, last.end.y, last.end.index),
                                             color, sel.text, rects)
         sel.clear()
         return id
@@ -208,6 +214,11 @@ ReaderBase {
     doc.paper: paper
     currentPlace: function () { return { page: doc.currentPageNo, share: mainList.shareAtMiddle } }
     onGoToChosen: goToPage(index)
+    dropSelection: function () {
+        const had = sel.parts.length > 0
+        sel.clear()
+        return had
+    }
     onAnnotationChosen: {
         const start = annotation.start
         const target = start && start.page < pageCount ? doc.pages[start.page] : null
@@ -247,11 +258,6 @@ ReaderBase {
     Keys.onPressed: {
         if (event.matches(StandardKey.Find)) {
             openSearch()
-            event.accepted = true
-            return
-        }
-        if (event.key === Qt.Key_Escape && sel.parts.length > 0 && !popupOpen) {
-            sel.clear()
             event.accepted = true
             return
         }
@@ -831,6 +837,8 @@ ReaderBase {
                         id: pageArea
 
                         property bool overLink: false
+                        // This press selects: its release is no click.
+                        property bool selecting: false
 
                         // The page and the point under (x, y) of this area, wherever the drag went.
                         function placeAt(x, y) {
@@ -852,6 +860,7 @@ ReaderBase {
                         }
 
                         function startSelecting(x, y) {
+                            selecting = true
                             preventStealing = true
                             sel.begin(index, x, y, false)
                         }
@@ -873,6 +882,7 @@ ReaderBase {
                         }
                         onExited: overLink = false
                         onPressed: {
+                            selecting = false
                             reader.forceActiveFocus()
                             if (mouse.button === Qt.RightButton)
                                 return
@@ -889,6 +899,9 @@ ReaderBase {
                             preventStealing = false
                             if (!sel.active)
                                 return
+                            const place = placeAt(mouse.x, mouse.y)
+                            if (place)
+                                sel.extend(place.page, place.x, place.y)
                             sel.active = false
                             if (sel.text !== "")
                                 reader.openMenuAt(pageArea, mouse.x, mouse.y, "")
@@ -906,6 +919,8 @@ ReaderBase {
                                     reader.openMenuAt(pageArea, mouse.x, mouse.y, sel.text !== "" ? "" : id)
                                 return
                             }
+                            if (selecting)
+                                return
                             const link = view.linkAt(mouse.x, mouse.y)
                             if (link.uri !== undefined) {
                                 reader.followLink(link)
