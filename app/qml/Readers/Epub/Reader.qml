@@ -1,5 +1,5 @@
 import QtQuick 2.15
-import QtQml 2.15
+import QtQml.Models 2.15
 import QtQuick.Window 2.15
 import QmlComponents 1.0
 import QmlComponents.Composed 1.0 as Composed
