@@ -227,6 +227,15 @@ QVariantMap TextIndex::wordAt(PageViewBase* view, qreal x, qreal y)
                        {QStringLiteral("end"), format(chapter, start + word.second)}};
 }
 
+QString TextIndex::moved(const QString& location, int count)
+{
+    int chapter = 0, offset = 0;
+    if (!parse(location, &chapter, &offset) || chapter >= m_document->chapterPages().size())
+        return QString();
+    const QVector<int>* s = starts(chapter);
+    return s ? format(chapter, qBound(0, offset + count, s->last())) : QString();
+}
+
 QString TextIndex::text(const QString& start, const QString& end)
 {
     const int first = pageOf(start);

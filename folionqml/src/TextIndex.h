@@ -52,6 +52,9 @@ public:
     Q_INVOKABLE QVariantMap pointAt(folionqml::PageViewBase* view, qreal x, qreal y);
     // The word under a point: { start, end } locations, or an empty map.
     Q_INVOKABLE QVariantMap wordAt(folionqml::PageViewBase* view, qreal x, qreal y);
+    // The location `count` characters on (back when negative), kept inside its chapter; empty
+    // while the chapter is not counted.
+    Q_INVOKABLE QString moved(const QString& location, int count);
     // The text of [start, end) from the pages whose content is loaded (those on screen), the
     // parts of two pages joined by a space.
     Q_INVOKABLE QString text(const QString& start, const QString& end);

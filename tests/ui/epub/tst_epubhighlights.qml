@@ -282,6 +282,29 @@ ReaderTestCase {
         compare(reader.annotations.count, 4)
     }
 
+    // Without the mouse: Shift and the arrows select, Shift+F10 opens the menu, its keys highlight.
+    function test_keyboardHighlight() {
+        const epub = openBook("book2.epub", {}, "keys")
+        const notes = reader.annotations
+        epub.forceActiveFocus()
+        for (let i = 0; i < 7; ++i)
+            keyClick(Qt.Key_Right, Qt.ShiftModifier)
+        keyClick(Qt.Key_Left, Qt.ShiftModifier)
+        const words = epub.doc.textIndex.text(epub.selectionStart, epub.selectionEnd)
+        compare(words.replace(/\s/g, "").length, 6)
+        compare(epub.doc.textIndex.pageOf(epub.selectionStart), half("leftHalf").page.number)
+        keyClick(Qt.Key_F10, Qt.ShiftModifier)
+        tryVerify(function () { return seen(epub.annotationMenu) }, patience, "menu by keys")
+        // Copy, then the first colour.
+        keyClick(Qt.Key_Tab)
+        keyClick(Qt.Key_Return)
+        compare(notes.count, 1)
+        compare(notes.get(notes.highlightsBetween(notes.textLocation(0, 0), notes.textLocation(99, 0))[0].id).excerpt, words)
+        // The keys went back to the reader: Ctrl+D bookmarks the spread.
+        keyClick(Qt.Key_D, Qt.ControlModifier)
+        compare(notes.count, 2)
+    }
+
     function test_screenshots_data() {
         return [
             { tag: "en", language: QLocaleLanguage.English, rtl: false },

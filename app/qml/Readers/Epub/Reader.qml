@@ -225,6 +225,10 @@ ReaderBase {
             toggleBookmark()
         } else if (event.matches(StandardKey.SelectAll)) {
             sel.selectSpread()
+        } else if ((event.key === Qt.Key_Left || event.key === Qt.Key_Right) && (event.modifiers & Qt.ShiftModifier)
+                   && !(event.modifiers & (Qt.ControlModifier | Qt.AltModifier))) {
+            // The way the book reads: Left goes on in a right-to-left book.
+            sel.extendBy((event.key === Qt.Key_Right) !== bookRtl ? 1 : -1)
         } else if ((event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier)))
                    && sel.start.length > 0) {
             sel.openMenu(null)
@@ -410,6 +414,28 @@ ReaderBase {
             start = word.start
             end = word.end
             openMenu(scenePoint)
+        }
+
+        // By keys: the selection's end a character on or back, within the spread; without a
+        // selection, one starts at the spread's first character.
+        function extendBy(count) {
+            const spread = notes.spread()
+            if (!spread)
+                return
+            annotationMenu.close()
+            const index = doc.textIndex
+            if (start.length === 0 || index.compare(start, spread.start) < 0 || index.compare(start, spread.end) >= 0) {
+                start = spread.start
+                end = index.moved(spread.start, 1)
+                return
+            }
+            let to = index.moved(end, count)
+            if (index.compare(to, start) <= 0)
+                to = index.moved(start, 1)
+            if (index.compare(to, spread.end) > 0)
+                to = spread.end
+            if (to.length > 0)
+                end = to
         }
 
         function selectSpread() {
