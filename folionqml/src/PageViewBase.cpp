@@ -413,11 +413,15 @@ QVariantMap PageViewBase::selectText(qreal ax, qreal ay, qreal bx, qreal by, boo
     QVariantMap out{{QStringLiteral("text"), QString()}};
     if (!m_page || !m_result)
         return out;
-    const folion::Page::Selection s = m_page->selection(QPointF(ax, ay), QPointF(bx, by), m_result.data(), words);
+    // Points and rectangles go through the image's logical pixels, as the view draws it.
+    const QTransform toItem = imageToItem();
+    const QTransform fromItem = toItem.inverted();
+    const folion::Page::Selection s = m_page->selection(fromItem.map(QPointF(ax, ay)), fromItem.map(QPointF(bx, by)),
+                                                        m_result.data(), words);
     QVariantList rects;
     QVariantList pageRects;
     for (const QRectF& r : s.rects)
-        rects.append(r);
+        rects.append(toItem.mapRect(r));
     for (const QRectF& r : s.pageRects)
         pageRects.append(QVariantMap{{QStringLiteral("x"), r.x()}, {QStringLiteral("y"), r.y()},
                                      {QStringLiteral("w"), r.width()}, {QStringLiteral("h"), r.height()}});
@@ -433,16 +437,30 @@ QVariantMap PageViewBase::selectText(qreal ax, qreal ay, qreal bx, qreal by, boo
 
 QRectF PageViewBase::fromPage(qreal x, qreal y, qreal w, qreal h) const
 {
-    if (m_result && m_result->transform && m_result->image && m_result->image->width() > 0) {
+    if (m_result && m_result->transform && m_result->image && !m_result->image->isNull()) {
         const folion::RenderResult& r = *m_result;
-        // The image's logical pixels, stretched to the item as it is painted.
-        const qreal f = width() / r.image->width();
-        const QRectF mapped = QRectF(r.transform->map(QPointF(x, y)), r.transform->map(QPointF(x + w, y + h))).normalized();
-        return QRectF(mapped.topLeft() * f, mapped.bottomRight() * f);
+        const qreal ratio = r.devicePixelRatio > 0 ? r.devicePixelRatio : 1.0;
+        const QRectF image = QRectF(r.transform->map(QPointF(x, y)) / ratio, r.transform->map(QPointF(x + w, y + h)) / ratio);
+        return imageToItem().mapRect(image.normalized());
     }
     const QSize size = pageSize();
     const qreal f = size.width() > 0 ? width() / size.width() : 1.0;
     return QRectF(x * f, y * f, w * f, h * f);
+}
+
+QTransform PageViewBase::imageToItem() const
+{
+    const QImage* image = m_result ? m_result->image : nullptr;
+    if (!image || image->isNull())
+        return QTransform();
+    const qreal ratio = m_result->devicePixelRatio > 0 ? m_result->devicePixelRatio : 1.0;
+    const QSizeF imageSize = QSizeF(image->size()) / ratio;
+    const QSizeF viewSize(width(), height());
+    QRectF drawn(QPointF(), QSizeF(pageSize()).scaled(viewSize, Qt::KeepAspectRatio));
+    drawn.moveCenter(QRectF(QPointF(), viewSize).center());
+    const qreal sx = imageSize.width() > 0 ? drawn.width() / imageSize.width() : 1;
+    const qreal sy = imageSize.height() > 0 ? drawn.height() / imageSize.height() : 1;
+    return QTransform(sx, 0, 0, sy, drawn.left(), drawn.top());
 }
 
 } // namespace folionqml

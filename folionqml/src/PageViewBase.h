@@ -9,6 +9,7 @@
 #include <QQuickItem>
 #include <QSharedPointer>
 #include <QSize>
+#include <QTransform>
 #include <QVariantMap>
 
 namespace folionqml {
@@ -58,6 +59,10 @@ public:
 
     // The last finished render, or null.
     folion::RenderResult* currentResult() const { return m_result.data(); }
+    // From the logical pixels of the last image to this item, as it draws the image: the page
+    // fitted and centred, the image stretched over it (a render at a new size may be on its
+    // way). Identity without an image.
+    QTransform imageToItem() const;
 
 public slots:
     virtual void renderDone(const folion::RenderResult& result);

@@ -8,12 +8,13 @@
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
+#include <QTransform>
 
 namespace folionqml {
 
 // Between page units and a page view's coordinates, for the image the view shows now: the
-// engine's map of the render, then the page fitted and centred in the view as PageViewBase
-// draws it. Invalid while the view shows no image. GUI thread.
+// engine's map of the render, then the image onto the view as it draws it
+// (PageViewBase::imageToItem). Invalid while the view shows no image. GUI thread.
 class PageViewMapping
 {
 public:
@@ -31,11 +32,8 @@ public:
 
 private:
     bool m_valid = false;
-    folion::Matrix m_matrix;
-    qreal m_ratio = 1;
-    QRectF m_drawn;
-    qreal m_sx = 1;
-    qreal m_sy = 1;
+    QTransform m_toView;
+    QTransform m_toPage;
 };
 
 template<typename Receiver>

@@ -203,6 +203,24 @@ ReaderTestCase {
         tryVerify(function () { return !seen(byName("tocView")) }, patience, "contents hidden")
     }
 
+    // A note kept for a longer edition of the file: listed, marked, not dropped.
+    function test_notInThisEdition() {
+        openBook("latin.pdf", 103)
+        const notes = reader.annotations
+        const json = JSON.stringify({ kind: "lumelo-annotations", version: 1, book: "store/103/7", annotations: [
+            { id: "far", type: "bookmark", start: { kind: "page", page: 40, x: 0, y: 0 }, excerpt: "the last page" },
+            { id: "near", type: "bookmark", start: { kind: "page", page: 1, x: 0, y: 0 }, excerpt: "page two" } ] })
+        compare(notes.importText(json), 2)
+        mouseClick(byName("tocButton"))
+        tryVerify(function () { return byName("tocView").opacity === 1 }, patience)
+        mouseClick(waitSeen("tocNotesTab"))
+        const far = waitSeen("noteEntry:1")
+        compare(findChild(far, "noteExcerpt").text, "the last page")
+        verify(seen(findChild(far, "noteMissing")))
+        verify(!seen(findChild(waitSeen("noteEntry:0"), "noteMissing")))
+        compare(findChild(far, "noteMissing").text, "not found in this edition")
+    }
+
     // The Persian book and the Persian interface: a highlight with a note typed in Persian.
     function test_screenshots_data() {
         return [
@@ -215,7 +233,7 @@ ReaderTestCase {
         app.language = data.language
         const pdf = openBook(data.fixture, data.rtl ? 110 : 111,
                              { isUiRtl: data.rtl, bookDirection: data.rtl ? Qt.RightToLeft : Qt.LeftToRight,
-                               title: data.rtl ? "کتاب آزمایشی لوملو" : "Latin Sample" })
+                               title: data.rtl ? "نمونهٔ فارسی" : "Latin Sampler" })
         pdf.thumbnailsShown = false
         // The page takes the room of the thumbnails: its lines are found once it has it.
         const list = byName("pageList")
@@ -239,6 +257,11 @@ ReaderTestCase {
             mouseClick(waitSeen("highlightColor" + i))
         }
         compare(notes.count, 4)
+        // Each on its own line: no two share words of their line.
+        for (let i = 0; i < 3; ++i) {
+            const one = notes.data(notes.index(i, 0), 260), next = notes.data(notes.index(i + 1, 0), 260)
+            verify(one.indexOf(next.substring(0, 8)) < 0 && next.indexOf(one.substring(one.length - 8)) < 0, one + " / " + next)
+        }
         const id = notes.get(notes.data(notes.index(1, 0), 257)).id
         const kept = waitSeen("keptHighlight:" + id)
         mouseClick(view, kept.rects[0].x + kept.rects[0].width / 2, kept.rects[0].y + kept.rects[0].height / 2)
@@ -262,11 +285,34 @@ ReaderTestCase {
         saveShot(reader, "reader-highlights-" + data.tag)
         keyClick(Qt.Key_Escape)
         keyClick(Qt.Key_Escape)
+        // On night paper the colours stay under the ink.
+        if (!data.rtl) {
+            const paper = pdf.paper
+            for (const name of ["sepia", "night"]) {
+                mouseClick(byName("paperButton"))
+                waitForPage(0)
+                tryVerify(function () { return view.loadState === 3 && seen(byName("keptHighlight:" + id)) }, patience)
+                saveShot(reader, "reader-highlights-" + name + "-" + data.tag)
+            }
+            while (pdf.paper !== paper)
+                mouseClick(byName("paperButton"))
+        }
         mouseClick(byName("tocButton"))
         tryVerify(function () { return byName("tocView").opacity === 1 }, patience)
         mouseClick(waitSeen("tocNotesTab"))
         waitSeen("noteEntry:4")
         tryVerify(function () { return settled(byName("noteEntry:0")) }, patience)
         saveShot(reader, "reader-notes-" + data.tag)
+
+        // The export: the title, then each in book order with its page, the note as typed.
+        const md = notes.exportText("markdown")
+        const title = data.rtl ? "# نمونهٔ فارسی\n" : "# Latin Sampler\n"
+        compare(md.substring(0, title.length), title)
+        const page = data.rtl ? "## صفحهٔ ۱ — " : "## Page 1 — "
+        compare(md.split(page).length - 1, 5)
+        verify(md.indexOf(data.note) > md.indexOf(data.rtl ? "برجسته، سبز" : "Highlight, green"), md)
+        verify(md.indexOf(data.rtl ? "نشانک" : "Bookmark") < md.indexOf(data.rtl ? "برجسته، زرد" : "Highlight, yellow"), md)
+        if (TestHelper.screenshotsDir() !== "")
+            verify(notes.exportTo(TestHelper.screenshotsDir() + "/reader-notes-" + data.tag + ".md", "markdown"))
     }
 }

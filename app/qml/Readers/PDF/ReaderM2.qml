@@ -44,11 +44,14 @@ ReaderBase {
     readonly property bool pageBookmarked: annotations !== null && annotations.revision >= 0
                                            && annotations.bookmarkOnPage(doc.currentPageNo) !== ""
 
-    // A highlight's colour under the ink, on this paper.
+    // Highlights go under the ink where the page lets the colour through (normal paper: the
+    // page is drawn on a transparent ground); a toned page is opaque, so they lie over it,
+    // thinner.
+    readonly property bool highlightsUnder: paper === 0
     function highlightColor(index) {
         const hex = selectionMenu.colors[index] || selectionMenu.colors[0]
         const part = function (at) { return parseInt(hex.substr(at, 2), 16) / 255 }
-        return Qt.rgba(part(1), part(3), part(5), paper === 2 ? 0.5 : 0.65)
+        return Qt.rgba(part(1), part(3), part(5), highlightsUnder ? 0.65 : paper === 2 ? 0.38 : 0.45)
     }
 
     function copySelection() {
@@ -786,6 +789,7 @@ ReaderBase {
                             HighlightViewer {
                                 objectName: "keptHighlight:" + modelData.id
                                 anchors.fill: parent
+                                z: reader.highlightsUnder ? -1 : 1
                                 color: reader.highlightColor(modelData.color)
                                 rects: wrapper.viewRects(modelData.rects)
                             }
@@ -793,6 +797,7 @@ ReaderBase {
                         HighlightViewer {
                             objectName: "selectionHighlight"
                             anchors.fill: parent
+                            z: reader.highlightsUnder ? -1 : 1
                             color: reader.selectionColor
                             rects: sel.parts.length > 0 ? sel.rectsOn(index) : []
                         }
