@@ -37,9 +37,8 @@ void SearchHits::setView(PageViewBase* view)
     if (m_view)
         disconnect(m_view, nullptr, this, nullptr);
     m_view = view;
-    if (m_view) {
+    if (m_view)
         PageViewMapping::follow(m_view.data(), this, &SearchHits::update);
-    }
     emit viewChanged();
     update();
 }

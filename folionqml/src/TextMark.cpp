@@ -34,9 +34,8 @@ void TextMark::setView(PageViewBase* view)
     if (m_view)
         disconnect(m_view, nullptr, this, nullptr);
     m_view = view;
-    if (m_view) {
+    if (m_view)
         PageViewMapping::follow(m_view.data(), this, &TextMark::update);
-    }
     emit viewChanged();
     update();
 }
