@@ -531,14 +531,23 @@ void Document::setPaper(int paper)
     if (paper < 0 || paper > 2 || paper == m_paper)
         return;
     m_paper = paper;
-    for (Page* page : qAsConst(m_pages))
-        page->setPaper(paper);
+    for (Page* page : qAsConst(m_pages)) {
+        if (page)
+            page->setPaper(paper);
+    }
     emit paperChanged();
 }
 
 Page* Document::getPage(int n) const
 {
-    return n >= 0 && n < m_pages.size() ? m_pages.at(n) : nullptr;
+    if (n < 0 || n >= m_pages.size())
+        return nullptr;
+    Page*& page = m_pages[n];
+    if (!page) {
+        page = new Page(m_enginePages.at(n), m_cache, const_cast<Document*>(this));
+        page->setPaper(m_paper);
+    }
+    return page;
 }
 
 OutlineItem Document::getCurrentOutline() const
@@ -611,16 +620,13 @@ bool Document::takePages(const QVector<folion::Page*>& enginePages)
     }
     m_cache->clear();
     // One change: views move from the old pages to the new ones without an empty list between.
+    const QVector<folion::Page*> oldEngine = m_enginePages;
     const QVector<Page*> old = m_pages;
-    m_pages.clear();
-    m_pages.reserve(enginePages.size());
-    for (folion::Page* enginePage : enginePages) {
-        m_pages.append(new Page(enginePage, m_cache, this));
-        m_pages.last()->setPaper(m_paper);
-    }
+    m_enginePages = enginePages;
+    m_pages = QVector<Page*>(enginePages.size(), nullptr);
     if (!old.isEmpty() || !m_pages.isEmpty())
         emit pagesChanged();
-    Page::deleteAll(old);
+    dropPages(oldEngine, old);
     return true;
 }
 
@@ -628,10 +634,25 @@ void Document::deletePages()
 {
     if (m_pages.isEmpty())
         return;
+    const QVector<folion::Page*> enginePages = m_enginePages;
     const QVector<Page*> pages = m_pages;
+    m_enginePages.clear();
     m_pages.clear();
     emit pagesChanged();
-    Page::deleteAll(pages);
+    dropPages(enginePages, pages);
+}
+
+void Document::dropPages(const QVector<folion::Page*>& enginePages, const QVector<Page*>& pages)
+{
+    QVector<Page*> made;
+    QVector<folion::Page*> bare;
+    for (int n = 0; n < pages.size(); ++n) {
+        if (pages.at(n))
+            made.append(pages.at(n));
+        else
+            bare.append(enginePages.at(n));
+    }
+    Page::deleteAll(made, bare);
 }
 
 } // namespace folionqml

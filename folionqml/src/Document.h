@@ -195,6 +195,8 @@ private:
     // False when it can not: the pages stay the worker's.
     bool takePages(const QVector<folion::Page*>& enginePages);
     void deletePages();
+    // Lets go of all pages (those asked for and the bare engine pages), in one call.
+    static void dropPages(const QVector<folion::Page*>& enginePages, const QVector<Page*>& pages);
     // Before an open: the layout it applies and the file of its kept page counts.
     void prepareOpen();
     // After layout `serial`: the document thread keeps its page counts, unless a newer
@@ -219,7 +221,10 @@ private:
     int m_paper = 0;
     ToCModel* m_ownModel = nullptr;     // child
     QPointer<ToCModel> m_tocModel;
-    QVector<Page*> m_pages; // owned (children)
+    // The engine's pages of the current layout (owned), and their Pages (children), made
+    // when first asked for: a layout replaces all of them, and a screen shows a few.
+    QVector<folion::Page*> m_enginePages;
+    mutable QVector<Page*> m_pages;
     QPointer<QIODevice> m_source;
     QString m_mime;
     QString m_searchText;

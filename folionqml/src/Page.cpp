@@ -59,16 +59,18 @@ Page::~Page()
     release(retired);
 }
 
-void Page::deleteAll(const QVector<Page*>& pages)
+void Page::deleteAll(const QVector<Page*>& pages, const QVector<folion::Page*>& bare)
 {
     // One call to the document thread for all of them: a new layout replaces every page of
     // the book at once.
     QVector<Retired> retired;
-    retired.reserve(pages.size());
+    retired.reserve(pages.size() + bare.size());
     for (Page* page : pages) {
         page->retire(retired);
         delete page;
     }
+    for (folion::Page* enginePage : bare)
+        retired.append(Retired{enginePage, QFuture<QSharedPointer<folion::RenderResult>>()});
     release(retired);
 }
 

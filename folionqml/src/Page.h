@@ -54,7 +54,8 @@ public:
     // no task uses it.
     ~Page() override;
     // Deletes the pages (all of one document), handing their engine pages over at once.
-    static void deleteAll(const QVector<Page*>& pages);
+    // Also the engine pages that never had a Page (`bare`), which nothing else holds.
+    static void deleteAll(const QVector<Page*>& pages, const QVector<folion::Page*>& bare = {});
 
     QSize defaultSize() const { return m_defaultSize; }
     int number() const { return m_number; }

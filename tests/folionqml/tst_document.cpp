@@ -231,6 +231,10 @@ private slots:
         const int position = before - 2;
         doc.setCurrentPageNo(position);
         const QString chapter = doc.getCurrentOutline().title;
+        // A page is one object for as long as its layout lasts, and goes with it.
+        const QPointer<folionqml::Page> shown = doc.getPage(position);
+        QVERIFY(shown);
+        QCOMPARE(doc.getPage(position), shown.data());
 
         doc.setFontSize(20);
         QSignalSpy laidOut(&doc, &Document::laidOut);
@@ -246,6 +250,11 @@ private slots:
         QVERIFY(pages.wait(20000));
         QCOMPARE(doc.pageCount(), doc.engine()->pageCount());
         QVERIFY(pages.count() >= 1);
+        QVERIFY(!shown);
+        folionqml::Page* next = doc.getPage(position);
+        QVERIFY(next);
+        QCOMPARE(next->number(), position);
+        QCOMPARE(doc.getPage(position), next);
     }
 
     void direction_data()

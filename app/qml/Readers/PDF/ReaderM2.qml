@@ -670,6 +670,9 @@ ReaderBase {
                 function keepPinnedInView() {
                     if (pinnedIndex < 0 || pinnedIndex >= count || dragging || flicking)
                         return
+                    // Sizes that changed are laid out before the frame, maybe after this: the
+                    // page is placed among the pages as they will stand, or that layout moves it.
+                    forceLayout()
                     positioning = true
                     if (pinnedShare >= 0 || pinnedAnchor < 0.5) {
                         positionViewAtIndex(pinnedIndex, ListView.Beginning)
