@@ -1,6 +1,7 @@
 #include "library/Annotations.h"
 
 #include "library/AnnotationLocation.h"
+#include "library/KeptLibrary.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,7 +26,6 @@ const int Version = 1;
 const QString Highlight = QStringLiteral("highlight");
 const QString Bookmark = QStringLiteral("bookmark");
 
-const QFileDevice::Permissions FolderMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 const QFileDevice::Permissions FileMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 QString g_root;
@@ -63,21 +63,6 @@ QString localPath(const QString& fileOrUrl)
 {
     const QUrl url(fileOrUrl);
     return url.isLocalFile() ? url.toLocalFile() : fileOrUrl;
-}
-
-bool makeFolders(const QString& root, const QString& path)
-{
-    QString at = root;
-    if (!QDir().mkpath(at))
-        return false;
-    QFile::setPermissions(at, FolderMode);
-    for (const QString& part : QDir(root).relativeFilePath(path).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        at += QLatin1Char('/') + part;
-        if (!QDir().mkpath(at))
-            return false;
-        QFile::setPermissions(at, FolderMode);
-    }
-    return true;
 }
 
 // Markdown and HTML in text from the person or the book are shown as they were typed.
@@ -419,7 +404,7 @@ bool Annotations::save()
 {
     if (m_path.isEmpty())
         return false;
-    if (!makeFolders(root(), QFileInfo(m_path).path())) {
+    if (!KeptLibrary::makeOwnerFolders(root(), QFileInfo(m_path).path())) {
         qWarning() << "no folder for the annotations [AN-W1]" << QFileInfo(m_path).path();
         return false;
     }

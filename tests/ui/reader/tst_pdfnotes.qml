@@ -121,6 +121,41 @@ ReaderTestCase {
         compare(pdf.selection.text, "")
     }
 
+    // From the last line of one page to the first of the next: both parts, in order.
+    function test_acrossPages() {
+        const pdf = openBook("latin.pdf", 104)
+        pdf.zoom = 0.45
+        const list = byName("pageList")
+        tryVerify(function () {
+            const one = pageView(1)
+            return one !== null && one.loadState === 3 && seen(one)
+                && one.mapToItem(list, 0, one.height * 0.15).y < list.height - 80
+        }, patience, "pages 1 and 2 in view")
+        const first = pageView(0), second = pageView(1)
+        const a = lines(0), b = lines(1)
+        const from = a[a.length - 1], to = b[1]
+        mousePress(first, from.x + 2, from.y + from.height / 2, Qt.LeftButton, Qt.ShiftModifier)
+        const end = second.mapToItem(first, to.x + to.width - 2, to.y + to.height / 2)
+        mouseMove(first, from.x + from.width / 2, from.y + from.height / 2)
+        mouseMove(first, end.x, end.y)
+        mouseRelease(first, end.x, end.y)
+        waitSeen("selectionMenu")
+        compare(pdf.selection.parts.length, 2)
+        compare(pdf.selection.parts[0].page, 0)
+        compare(pdf.selection.parts[1].page, 1)
+        const text = pdf.selection.text
+        compare(text.split("\n").length, 3, text) // the last line, the heading and a line of page 2
+        verify(text.indexOf("Chapter 2") > 0, text)
+        mouseClick(byName("highlightColor1"))
+        const notes = reader.annotations
+        compare(notes.count, 1)
+        const kept = notes.get(notes.data(notes.index(0, 0), 257))
+        compare(kept.start.page, 0)
+        compare(kept.end.page, 1)
+        verify(seen(findChild(byName("page0"), "keptHighlight:" + kept.id)))
+        verify(seen(findChild(byName("page1"), "keptHighlight:" + kept.id)))
+    }
+
     function test_doubleClickAndNoText() {
         const pdf = openBook("picture-page.pdf", 101)
         const view = pageView(0)
