@@ -555,6 +555,25 @@ Refer to the mobile version of the book reader</translation>
     </message>
 </context>
 <context>
+    <name>NoteEditor</name>
+    <message>
+        <source>Note</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>Write a note</source>
+        <translation>Write a note</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
     <name>OperationViewer</name>
     <message>
         <source>Getting data...</source>
@@ -598,6 +617,18 @@ Refer to the mobile version of the book reader</translation>
     <message>
         <source>Reading settings</source>
         <translation>Reading settings</translation>
+    </message>
+    <message>
+        <source>Select text</source>
+        <translation>Select text</translation>
+    </message>
+    <message>
+        <source>Remove bookmark</source>
+        <translation>Remove bookmark</translation>
+    </message>
+    <message>
+        <source>Bookmark this page</source>
+        <translation>Bookmark this page</translation>
     </message>
 </context>
 <context>

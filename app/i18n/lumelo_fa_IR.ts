@@ -555,6 +555,25 @@ Contact us with following bridges</source>
     </message>
 </context>
 <context>
+    <name>NoteEditor</name>
+    <message>
+        <source>Note</source>
+        <translation>یادداشت</translation>
+    </message>
+    <message>
+        <source>Write a note</source>
+        <translation>یادداشتی بنویسید</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>ذخیره</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>انصراف</translation>
+    </message>
+</context>
+<context>
     <name>OperationViewer</name>
     <message>
         <source>Getting data...</source>
@@ -598,6 +617,18 @@ Contact us with following bridges</source>
     <message>
         <source>Reading settings</source>
         <translation>تنظیمات خواندن</translation>
+    </message>
+    <message>
+        <source>Select text</source>
+        <translation>انتخاب متن</translation>
+    </message>
+    <message>
+        <source>Remove bookmark</source>
+        <translation>برداشتن نشانک</translation>
+    </message>
+    <message>
+        <source>Bookmark this page</source>
+        <translation>نشانک روی این صفحه</translation>
     </message>
 </context>
 <context>

@@ -626,6 +626,25 @@ void Annotations::setFound(const QString& id, bool found)
     changed(r);
 }
 
+void Annotations::setPageLabels(const QVariantMap& labels)
+{
+    bool any = false;
+    for (auto it = labels.begin(); it != labels.end(); ++it) {
+        const int r = row(it.key());
+        const int label = it.value().toInt();
+        if (r < 0 || label < 1 || m_entries.at(r).start.value(QStringLiteral("pageLabel")).toInt() == label)
+            continue;
+        m_entries[r].start.insert(QStringLiteral("pageLabel"), label);
+        emit dataChanged(index(r), index(r));
+        any = true;
+    }
+    if (!any)
+        return;
+    ++m_revision;
+    emit revisionChanged();
+    save();
+}
+
 QVariantMap Annotations::pageLocation(int page, double x, double y, int character) const
 {
     return AnnotationLocation::page(page, x, y, character);

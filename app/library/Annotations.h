@@ -129,6 +129,9 @@ public:
     Q_INVOKABLE int indexOf(const QString& id) const;
     // A reader that checked a place in the file it opened.
     Q_INVOKABLE void setFound(const QString& id, bool found);
+    // A reflowable book's reader after a layout: the page each annotation starts on now
+    // (id to the page shown, from 1), as the list and the export show it. Kept with the rest.
+    Q_INVOKABLE void setPageLabels(const QVariantMap& labels);
 
     // Helpers for QML, as AnnotationLocation.
     Q_INVOKABLE QVariantMap pageLocation(int page, double x, double y, int character = -1) const;

@@ -303,6 +303,13 @@ void DocumentWorker::resolveLink(int generation, const QString& uri)
                       target.noteText);
 }
 
+void DocumentWorker::countChapterText(int generation, int serial, int chapter)
+{
+    const QVector<int> lengths = m_engine && generation == m_generation ? m_engine->pageTextCounts(chapter)
+                                                                       : QVector<int>();
+    emit chapterTextCounted(generation, serial, chapter, lengths);
+}
+
 void DocumentWorker::shutdown()
 {
     // On a thread of the caller's own, objects that let go of the engine (a search) are

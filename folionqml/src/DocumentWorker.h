@@ -83,6 +83,9 @@ public:
     void sendOutline(int generation);
     // Where a link inside the book leads (and the note it names), answered by linkResolved.
     void resolveLink(int generation, const QString& uri);
+    // The counted characters of each page of a chapter at the current layout, answered by
+    // chapterTextCounted (empty when they can not be counted yet).
+    void countChapterText(int generation, int serial, int chapter);
     // Frees its own engine (or lets go of a session's), lets go of the thread and deletes
     // the worker.
     void shutdown();
@@ -105,6 +108,7 @@ signals:
     void pagesCreated(int generation, int batch, const folionqml::EnginePages& pages);
     void linkResolved(int generation, const QString& uri, int page, double x, double y, bool isNote,
                       const QString& noteText);
+    void chapterTextCounted(int generation, int serial, int chapter, const QVector<int>& lengths);
 
 private:
     DocumentWorker(common::DeviceThread* thread, folion::Folion* engine);

@@ -302,6 +302,36 @@ QList<QRectF*>* Page::searchText(const QString& text, folion::RenderResult* resu
     return new QList<QRectF*>;
 }
 
+int Page::textIndexAt(const QPointF& pagePoint)
+{
+    if (!m_enginePage || !m_enginePage->isLoaded())
+        return -1;
+    return m_enginePage->textIndexAt(pagePoint, nullptr);
+}
+
+QPair<int, int> Page::wordAt(const QPointF& pagePoint)
+{
+    if (!m_enginePage || !m_enginePage->isLoaded())
+        return {0, 0};
+    const folion::Page::TextRange word =
+        m_enginePage->textRange(pagePoint, pagePoint, nullptr, folion::Page::Words);
+    return {word.from, word.to};
+}
+
+QVector<QRectF> Page::rangeRects(int from, int to)
+{
+    if (!m_enginePage || !m_enginePage->isLoaded())
+        return QVector<QRectF>();
+    return m_enginePage->rangeRects(from, to, nullptr);
+}
+
+QString Page::rangeText(int from, int to)
+{
+    if (!m_enginePage || !m_enginePage->isLoaded())
+        return QString();
+    return m_enginePage->rangeText(from, to);
+}
+
 QList<QRectF*>* Page::select(const QPointF& a, const QPointF& b, folion::RenderResult* result)
 {
     const folion::Page::Selection s = selection(a, b, result, false);

@@ -20,6 +20,8 @@ FocusScope {
     // The book's highlights, notes and bookmarks (an Annotations), listed in the contents
     // panel's second tab; null: the tab is empty.
     property QtObject annotations: null
+    // The four colours of highlights, as the list shows them.
+    readonly property var highlightColors: toc.colors
     // Mirrors the loading dialog.
     property bool uiRtl: false
     default property alias content: contentWrapper.data

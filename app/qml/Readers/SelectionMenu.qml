@@ -48,6 +48,20 @@ Rectangle {
         return canCopy ? copyButton : swatches.itemAt(0)
     }
 
+    // The next shown button after (or before) the one with the keys, round the row.
+    function moveFocus(forward) {
+        const buttons = [copyButton]
+        for (let i = 0; i < swatches.count; ++i)
+            buttons.push(swatches.itemAt(i))
+        buttons.push(noteButton, removeButton)
+        const shown = buttons.filter(function (b) { return b && b.visible })
+        if (shown.length === 0)
+            return
+        const at = shown.findIndex(function (b) { return b.activeFocus })
+        const next = at < 0 ? 0 : (at + (forward ? 1 : shown.length - 1)) % shown.length
+        shown[next].forceActiveFocus()
+    }
+
     function choose(action) {
         close()
         action()
@@ -68,8 +82,8 @@ Rectangle {
     LayoutMirroring.enabled: rtl
     LayoutMirroring.childrenInherit: true
     Keys.onEscapePressed: close()
-    Keys.onLeftPressed: nextItemInFocusChain(rtl).forceActiveFocus()
-    Keys.onRightPressed: nextItemInFocusChain(!rtl).forceActiveFocus()
+    Keys.onLeftPressed: moveFocus(rtl)
+    Keys.onRightPressed: moveFocus(!rtl)
 
     // Clicks on the menu stay in it.
     MouseArea {
@@ -129,6 +143,8 @@ Rectangle {
             }
         }
         IconButton {
+            id: noteButton
+
             objectName: "noteButton"
             visible: menu.highlightId !== "" || menu.canHighlight
             icon: "\uf249"
@@ -137,6 +153,8 @@ Rectangle {
             onClicked: menu.choose(menu.noteChosen)
         }
         IconButton {
+            id: removeButton
+
             objectName: "removeHighlightButton"
             visible: menu.highlightId !== ""
             icon: "\uf1f8"

@@ -123,6 +123,30 @@ public:
     // select()'s text and rectangles.
     QString extractSelection(QPointF a, QPointF b, RenderResult* result, SelectMode mode = SelectChars);
     QList<QRectF*>* textHighlight(QPointF a, QPointF b, RenderResult* result, SelectMode mode = SelectChars);
+
+    // The page's text by counted characters (every character but white space and joiners):
+    // with the counts of the pages before it in its chapter (Folion::pageTextCounts), a
+    // place in a reflowable book that a new layout does not move. Any thread; a page that is
+    // not loaded has no text. Points and rectangles as above.
+    struct TextRange
+    {
+        int from = 0; // first counted character
+        int to = 0;   // one past the last
+        bool isEmpty() const { return to <= from; }
+    };
+    enum SelectUnit { Characters = 0, Words = 1 };
+    // The characters from the one nearest a to the one nearest b, in either order; with
+    // Words, whole words (the word at a point when a == b). Empty on a page without text and
+    // when a point is on a picture.
+    TextRange textRange(QPointF a, QPointF b, RenderResult* result, SelectUnit unit = Characters);
+    // The counted character nearest the point, -1 on a page without text or on a picture.
+    int textIndexAt(QPointF p, RenderResult* result);
+    // Rectangles of the characters of [from, to), with the spaces between them.
+    QVector<QRectF> rangeRects(int from, int to, RenderResult* result);
+    // The text of [from, to) as select() copies it.
+    QString rangeText(int from, int to);
+    int textLength();
+
     // Diagnostic: prints the page's structured text as JSON to stdout when flag is set.
     void textExtraction(void* flag);
 

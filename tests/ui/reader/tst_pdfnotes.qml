@@ -109,6 +109,13 @@ ReaderTestCase {
         verify(text.indexOf("\n") > 0, "two lines: " + text)
         verify(text.indexOf("Lumelo opens books.") >= 0, text)
         verify(byName("selectionHighlight").rects.length >= 2)
+        // The arrows move along the menu's buttons, round the row.
+        tryVerify(function () { return byName("copyButton").activeFocus }, patience)
+        keyClick(Qt.Key_Right)
+        verify(byName("highlightColor0").activeFocus)
+        keyClick(Qt.Key_Left)
+        keyClick(Qt.Key_Left)
+        verify(byName("noteButton").activeFocus)
         // Ctrl+C copies it, as the menu's Copy does.
         keyClick(Qt.Key_Escape)
         verify(!menu.visible)

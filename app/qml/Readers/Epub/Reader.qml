@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import QtQuick.Window 2.15
 import QmlComponents 1.0
 import QmlComponents.Composed 1.0 as Composed
 import Readers 1.0
@@ -30,6 +31,16 @@ ReaderBase {
     readonly property alias fontSettingsShown: fontToggle.checked
     readonly property alias search: searchModel
     readonly property bool searchOpen: searchBar.visible
+    // The selected text as "chapter:offset" places (empty: none), and whether the spread on
+    // screen has a bookmark.
+    readonly property string selectionStart: sel.start
+    readonly property string selectionEnd: sel.end
+    readonly property bool spreadBookmarked: notes.bookmarked
+    readonly property alias selectionTool: selectToolButton.checked
+    readonly property alias annotationMenu: annotationMenu
+    readonly property alias noteEditor: noteEditor
+    readonly property var sel: annotating.sel
+    readonly property var notes: annotating.notes
 
     // After each layout of the book and the rebuild of its pages.
     signal relaidOut()
@@ -110,6 +121,24 @@ ReaderBase {
         })
     }
 
+    // The text of the selection, or of a highlight, to the clipboard.
+    function copySelection(highlightId) {
+        const range = highlightId && highlightId.length > 0 ? notes.rangeOf(highlightId) : { start: sel.start, end: sel.end }
+        const text = range && range.start ? doc.textIndex.text(range.start, range.end) : ""
+        if (text.length > 0)
+            clipboard.setText(text)
+        return text
+    }
+
+    function toggleBookmark() {
+        const spread = notes.spread()
+        if (!annotations || !spread)
+            return
+        annotations.toggleBookmark(notes.location(spread.start, spread.firstPage),
+                                   notes.location(spread.last, spread.firstPage),
+                                   doc.textIndex.text(spread.start, spread.end).substring(0, 120))
+    }
+
     function openSearch() {
         fontToggle.checked = false
         searchBar.visible = true
@@ -159,6 +188,19 @@ ReaderBase {
     currentPlace: function () { return { page: doc.currentPageNo } }
     onGoToChosen: turnTo(index)
     onPlaceRestored: turnTo(place.page)
+    onAnnotationChosen: notes.go(annotation.start)
+    // Escape closes the note field, then the menu, then lets go of the selection.
+    dropSelection: function () {
+        if (noteEditor.visible)
+            noteEditor.close()
+        else if (annotationMenu.visible)
+            annotationMenu.close()
+        else if (sel.start.length > 0)
+            sel.clear()
+        else
+            return false
+        return true
+    }
     onLinkFollowed: turnTo(page)
     doc.currentPageNo: 0
     doc.width: onePage ? reader.width - 2 * sideMargin : reader.width / 2 - sideMargin - pagesMargin
@@ -198,6 +240,19 @@ ReaderBase {
         const ctrl = (event.modifiers & Qt.ControlModifier) !== 0
         if (event.matches(StandardKey.Find)) {
             openSearch()
+        } else if (event.matches(StandardKey.Copy) && sel.start.length > 0) {
+            copySelection()
+        } else if (ctrl && event.key === Qt.Key_D) {
+            toggleBookmark()
+        } else if (event.matches(StandardKey.SelectAll)) {
+            sel.selectSpread()
+        } else if ((event.key === Qt.Key_Left || event.key === Qt.Key_Right) && (event.modifiers & Qt.ShiftModifier)
+                   && !(event.modifiers & (Qt.ControlModifier | Qt.AltModifier))) {
+            // The way the book reads: Left goes on in a right-to-left book.
+            sel.extendBy((event.key === Qt.Key_Right) !== bookRtl ? 1 : -1)
+        } else if ((event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier)))
+                   && sel.start.length > 0) {
+            sel.openMenu(null)
         } else if (event.key === Qt.Key_Escape && searchBar.visible && !popupOpen) {
             searchBar.close()
         } else if (commonKey(event)) {
@@ -295,6 +350,19 @@ ReaderBase {
 
         function forward() { return reader.bookRtl ? PageLoader.ToLeft : PageLoader.ToRight }
         function backward() { return reader.bookRtl ? PageLoader.ToRight : PageLoader.ToLeft }
+    }
+
+    // Selecting, highlighting and the annotations of the spread on screen.
+    Annotating {
+        id: annotating
+
+        reader: reader
+        doc: reader.doc
+        pageLoader: pageLoader
+        annotationMenu: annotationMenu
+        selectTool: selectToolButton.checked
+        shift: d.shift
+        onPointerPressed: fontToggle.checked = false
     }
 
     Connections {
@@ -407,6 +475,12 @@ ReaderBase {
             onTocClicked: reader.showToC()
             onLinkClicked: reader.followLink(link)
             onPageNumberClicked: reader.openGoTo()
+            textIndex: reader.doc.textIndex
+            marks: notes.marks
+            markColors: notes.colors
+            selectionStart: sel.start
+            selectionEnd: sel.end
+            onTextPointer: sel.pointer(kind, scenePoint, modifiers, button)
         }
     }
 
@@ -542,6 +616,8 @@ ReaderBase {
                 onClicked: reader.openSearch()
             }
             IconButton {
+                id: fullScreenButton
+
                 objectName: "fullScreenButton"
                 anchors {
                     left: searchToggle.right
@@ -556,6 +632,46 @@ ReaderBase {
                 visible: !searchBar.visible
                 Accessible.name: reader.fullScreen ? qsTr("Leave full screen") : qsTr("Full screen")
                 onClicked: reader.toggleFullScreen()
+            }
+            IconButton {
+                id: selectToolButton
+
+                objectName: "selectToolButton"
+                anchors {
+                    left: fullScreenButton.right
+                    leftMargin: 4
+                }
+                icon: "\uf246"
+                iconSize: 20
+                horizontalPadding: 8
+                verticalPadding: 8
+                radius: 13
+                togglable: true
+                buttonPalette: Style.activePalette.reader
+                visible: !searchBar.visible
+                Accessible.name: qsTr("Select text")
+            }
+            IconButton {
+                objectName: "bookmarkButton"
+                anchors {
+                    left: selectToolButton.right
+                    leftMargin: 4
+                }
+                icon: "\uf02e"
+                iconSize: 20
+                horizontalPadding: 8
+                verticalPadding: 8
+                radius: 13
+                togglable: true
+                checked: reader.spreadBookmarked
+                buttonPalette: Style.activePalette.reader
+                visible: !searchBar.visible && !!reader.annotations
+                Accessible.name: reader.spreadBookmarked ? qsTr("Remove bookmark") : qsTr("Bookmark this page")
+                // The model says whether there is one; the button only asks.
+                onClicked: {
+                    reader.toggleBookmark()
+                    checked = Qt.binding(function () { return reader.spreadBookmarked })
+                }
             }
             SearchBar {
                 id: searchBar
@@ -636,6 +752,66 @@ ReaderBase {
             rtl: reader.uiRtl
             onClosed: fontToggle.checked = false
             onFamilyChosen: PrototypeController.fontFamily = family
+        }
+    }
+
+    // A bookmark on the spread: a ribbon from the top of the fold, clear of the window's
+    // buttons in either corner.
+    Rectangle {
+        objectName: "bookmarkRibbon"
+        visible: reader.spreadBookmarked
+        x: reader.width / 2 + 6
+        y: 0
+        width: 14
+        height: 40
+        color: reader.highlightColors[2]
+        z: 4
+    }
+
+    // The menu closes itself before it reports a choice: what it was about is kept here.
+    SelectionMenu {
+        id: annotationMenu
+
+        property string chosenId
+
+        rtl: reader.uiRtl
+        z: 20
+        onCopyChosen: reader.copySelection(chosenId)
+        onColorChosen: {
+            if (chosenId.length > 0)
+                reader.annotations.setColor(chosenId, color)
+            else
+                notes.highlight(color)
+        }
+        onNoteChosen: {
+            const id = chosenId.length > 0 ? chosenId : notes.highlight(0)
+            if (id.length > 0)
+                noteEditor.edit(id, reader.annotations.get(id).note || "")
+        }
+        onRemoveChosen: reader.annotations.remove(chosenId)
+        onClosed: {
+            // The reader's scope takes the keys back, not a button of the hidden menu.
+            for (let item = reader.Window.activeFocusItem; item; item = item.parent) {
+                if (item === annotationMenu) {
+                    reader.Window.activeFocusItem.focus = false
+                    break
+                }
+            }
+            if (!noteEditor.visible)
+                reader.forceActiveFocus()
+        }
+    }
+
+    NoteEditor {
+        id: noteEditor
+
+        anchors.centerIn: parent
+        rtl: reader.uiRtl
+        z: 21
+        onSaved: reader.annotations.setNote(highlightId, note)
+        onClosed: {
+            focus = false
+            reader.forceActiveFocus()
         }
     }
 }

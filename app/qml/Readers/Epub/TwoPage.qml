@@ -41,6 +41,12 @@ Row {
     readonly property bool drawable: leftHalf.drawable && rightHalf.drawable
     readonly property alias leftHalf: leftHalf
     readonly property alias rightHalf: rightHalf
+    // The text places, highlights and selection of both pages (see HalfPage).
+    property var textIndex: null
+    property var marks: []
+    property var markColors: []
+    property string selectionStart
+    property string selectionEnd
 
     signal loaded()
     signal tocClicked()
@@ -48,6 +54,8 @@ Row {
     signal linkClicked(var link)
     // The page number was clicked: the go-to-page field.
     signal pageNumberClicked()
+    // The pointer on either page, for a text selection (see HalfPage).
+    signal textPointer(string kind, point scenePoint, int modifiers, int button)
 
     opacity: !holdBack || drawable || patience.elapsed ? 1 : 0
 
@@ -71,6 +79,13 @@ Row {
 
         objectName: "leftHalf"
         paperColor: twoPage.paperColor
+        textIndex: twoPage.textIndex
+        marks: twoPage.marks
+        markColors: twoPage.markColors
+        selectionStart: twoPage.selectionStart
+        selectionEnd: twoPage.selectionEnd
+        notesOnLeft: true
+        onTextPointer: twoPage.textPointer(kind, scenePoint, modifiers, button)
         visible: !twoPage.onePage
         width: twoPage.onePage ? 0 : twoPage.width / 2
         height: twoPage.height
@@ -108,6 +123,13 @@ Row {
 
         objectName: "rightHalf"
         paperColor: twoPage.paperColor
+        textIndex: twoPage.textIndex
+        marks: twoPage.marks
+        markColors: twoPage.markColors
+        selectionStart: twoPage.selectionStart
+        selectionEnd: twoPage.selectionEnd
+        notesOnLeft: false
+        onTextPointer: twoPage.textPointer(kind, scenePoint, modifiers, button)
         width: twoPage.onePage ? twoPage.width : twoPage.width / 2
         height: twoPage.height
         page: twoPage.rightPage
