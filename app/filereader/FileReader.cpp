@@ -3,6 +3,8 @@
 #include "store/ServerSettings.h"
 
 #include "filereader/BookType.h"
+#include "filereader/KeptBooks.h"
+#include "filereader/KeptRefresh.h"
 #include "filereader/RemoteSource.h"
 
 #include <common/CacheDevice.h>
@@ -26,6 +28,7 @@ FileReader::FileReader(QObject* parent)
 FileReader::~FileReader()
 {
     release();
+    setKept(QString(), QString(), false);
 }
 
 void FileReader::setUseCacheForLocalFiles(bool use)
@@ -34,6 +37,18 @@ void FileReader::setUseCacheForLocalFiles(bool use)
         return;
     m_useCacheForLocalFiles = use;
     emit useCacheForLocalFilesChanged();
+}
+
+void FileReader::setKept(const QString& folder, const QString& key, bool checkKept)
+{
+    if (!m_keptKey.isEmpty())
+        KeptBooks(m_keptFolder).release(m_keptKey);
+    m_keptFolder = key.isEmpty() ? QString() : folder;
+    m_keptKey = folder.isEmpty() ? QString() : key;
+    m_checkKept = checkKept;
+    // Its copy is not removed for space while this reader may read it.
+    if (!m_keptKey.isEmpty())
+        KeptBooks(m_keptFolder).hold(m_keptKey);
 }
 
 void FileReader::setUrl(const QUrl& url)
@@ -72,15 +87,43 @@ void FileReader::setUrl(const QUrl& url)
     setMime(mime);
 
     if (url.isLocalFile())
-        openLocal();
-    else
+        openLocal(url.toLocalFile());
+    else if (!openKept())
         openRemote();
 }
 
-void FileReader::openLocal()
+bool FileReader::openKept()
+{
+    const KeptBooks books(m_keptFolder);
+    m_keptDropped = false;
+    const KeptBooks::Copy copy = books.find(m_keptKey, &m_keptDropped);
+    if (!copy.isValid())
+        return false;
+    if (!QFileInfo(copy.path).isReadable())
+        return false;
+    books.touch(copy);
+    setMime(copy.mime);
+    m_keptCopy = true;
+    qDebug() << "the book opens from its copy on this computer [31FR20]";
+    // The same identity as the remote file's, so what was worked out from it stays.
+    const QUrl address = m_url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
+    openLocal(copy.path, QStringLiteral("remote\n%1\n%2").arg(address.toString(QUrl::FullyEncoded), copy.version()));
+    if (!m_local)
+        return true; // failed as a local file does
+    if (m_checkKept) {
+        QIODevice* local = m_local;
+        m_thread->post([local, url = m_url, folder = m_keptFolder, copy, timeout = ServerSettings::transferTimeoutMs()] {
+            auto* refresh = new KeptRefresh(url, folder, copy, timeout, local);
+            refresh->start();
+        });
+    }
+    return true;
+}
+
+void FileReader::openLocal(const QString& path, const QString& identity)
 {
     // Opened here, so that the file loads at once, then handed to a thread of its own.
-    auto* file = new QFile(m_url.toLocalFile());
+    auto* file = new QFile(path);
     if (!file->open(QIODevice::ReadOnly)) {
         qDebug() << file->errorString();
         delete file;
@@ -109,10 +152,11 @@ void FileReader::openLocal()
     device->moveToThread(m_thread);
     m_local = device;
     const QFileInfo info(file->fileName());
-    m_identity = QStringLiteral("file\n%1\n%2\n%3")
-                     .arg(info.absoluteFilePath())
-                     .arg(info.size())
-                     .arg(info.lastModified().toMSecsSinceEpoch());
+    m_identity = !identity.isEmpty() ? identity
+                                     : QStringLiteral("file\n%1\n%2\n%3")
+                                           .arg(info.absoluteFilePath())
+                                           .arg(info.size())
+                                           .arg(info.lastModified().toMSecsSinceEpoch());
     setReceived(file->size(), file->size());
     publish(device);
 }
@@ -120,7 +164,7 @@ void FileReader::openLocal()
 void FileReader::openRemote()
 {
     m_thread = common::DeviceThread::create(QStringLiteral("book"));
-    auto* remote = new RemoteSource(m_url, m_mime, ServerSettings::transferTimeoutMs());
+    auto* remote = new RemoteSource(m_url, m_mime, ServerSettings::transferTimeoutMs(), m_keptFolder, m_keptKey);
     remote->moveToThread(m_thread);
     m_remote = remote;
     const int serial = m_serial;
@@ -170,6 +214,10 @@ void FileReader::openRemote()
     connect(remote, &RemoteSource::progress, this, [this, serial](qint64 received, qint64 total) {
         if (serial == m_serial)
             setReceived(received, total);
+    });
+    connect(remote, &RemoteSource::kept, this, [this, serial] {
+        if (serial == m_serial)
+            emit kept();
     });
     m_thread->post([remote] { remote->start(); });
 }
@@ -221,6 +269,7 @@ void FileReader::release()
 {
     ++m_serial;
     m_device = nullptr;
+    m_keptCopy = false;
     m_identity.clear();
     if (!m_thread)
         return;

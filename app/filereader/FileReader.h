@@ -30,6 +30,11 @@ class RemoteSource;
 // emits linkExpired() and waits: renewLink() goes on at a fresh address from the bytes
 // held, or fails with FileChanged when the fresh address may serve another file.
 //
+// Kept books (setKept()): a remote file is downloaded into the user's book folder as it is
+// read (KeptBooks), and the next time it opens from the complete copy there, with no request
+// but a conditional one in the background when checkKept is on (KeptRefresh); a copy that is
+// not complete goes on from its part. `keptCopy` says the device reads the kept copy.
+//
 // The reader owns the device: consumers stop using `device` before they set a new URL
 // or destroy the reader.
 //
@@ -54,6 +59,7 @@ class FileReader : public QObject
     // for a remote file without a validator (a new version could not be told apart).
     Q_PROPERTY(QString identity READ identity NOTIFY deviceChanged)
     Q_PROPERTY(Failure failure READ failure NOTIFY failureChanged)
+    Q_PROPERTY(bool keptCopy READ keptCopy NOTIFY deviceChanged)
 
 public:
     enum State { NotLoaded = 0, Loading = 1, Loaded = 2 };
@@ -86,6 +92,12 @@ public:
     // The same URL again does nothing; an empty URL keeps what is open.
     void setUrl(const QUrl& url);
     void setUseCacheForLocalFiles(bool use);
+    // Before setUrl(): where the user's books are kept and this file's key there (both empty:
+    // nothing is kept), and whether a kept copy is checked with the server.
+    void setKept(const QString& folder, const QString& key, bool checkKept);
+    bool keptCopy() const { return m_keptCopy && m_device; }
+    // The kept copy was changed on this computer and removed at this open.
+    bool keptCopyDropped() const { return m_keptDropped; }
 
     Q_INVOKABLE void loadFile(const QUrl& url) { setUrl(url); }
     // After linkExpired(): the same file at url.
@@ -102,9 +114,13 @@ signals:
     void receivedBytesChanged();
     void failureChanged();
     void linkExpired();
+    // The file is now kept complete on this computer.
+    void kept();
 
 private:
-    void openLocal();
+    void openLocal(const QString& path, const QString& identity = QString());
+    // Opens the kept copy in place of the remote file; false when there is none to open.
+    bool openKept();
     void openRemote();
     void onRemoteFailed(const QString& message);
     // Closes the devices and hands them to their thread for deletion; device becomes null silently.
@@ -128,5 +144,10 @@ private:
     QString m_mime;
     bool m_useCacheForLocalFiles = true;
     Failure m_failure = NoFailure;
+    QString m_keptFolder;
+    QString m_keptKey;
+    bool m_checkKept = false;
+    bool m_keptCopy = false;
+    bool m_keptDropped = false;
     int m_httpStatus = 0;
 };

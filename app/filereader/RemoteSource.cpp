@@ -2,6 +2,7 @@
 
 #include "filereader/BookType.h"
 #include "filereader/FileReader.h"
+#include "filereader/KeptBooks.h"
 
 #include <common/CacheDevice.h>
 #include <common/NetFile.h>
@@ -30,10 +31,13 @@ QString mimeFromContentType(const QString& contentType)
 
 } // namespace
 
-RemoteSource::RemoteSource(const QUrl& url, const QString& mimeByName, int transferTimeoutMs)
+RemoteSource::RemoteSource(const QUrl& url, const QString& mimeByName, int transferTimeoutMs,
+                           const QString& keptFolder, const QString& key)
     : m_url(url)
     , m_mimeByName(mimeByName)
     , m_transferTimeoutMs(transferTimeoutMs)
+    , m_keptFolder(keptFolder)
+    , m_key(key)
 {
 }
 
@@ -48,6 +52,10 @@ void RemoteSource::start()
 {
     m_net = new common::NetFile(m_url, this);
     m_net->setTransferTimeout(m_transferTimeoutMs);
+    const KeptBooks books(m_keptFolder);
+    if (books.isValid() && !m_key.isEmpty() && !m_net->setPartFile(books.partPath(m_key)))
+        qInfo() << "another program downloads this book now: it is read from the network [31RS20]";
+    connect(m_net, &common::NetFile::finished, this, [this] { keep(); });
     m_context = new QObject(this);
     connect(m_net, &common::NetFile::headCaptured, m_context, [this] { onHeadCaptured(); });
     // The first bytes may still be needed for the type.
@@ -128,5 +136,24 @@ void RemoteSource::publish()
     const QString version = validator.isEmpty()
         ? QString()
         : QStringLiteral("%1\n%2").arg(m_net->size()).arg(QString::fromLatin1(validator));
+    m_mime = mime;
     emit published(m_cache, mime, version);
+    // A file that arrived whole before its type was known is kept now.
+    if (m_net->isComplete())
+        keep();
+}
+
+void RemoteSource::keep()
+{
+    // A part that ends complete becomes the copy on this thread, while its lock is held.
+    const QString part = m_net->partFile();
+    if (part.isEmpty() || m_mime.isEmpty() || m_keptDone)
+        return;
+    m_keptDone = true;
+    const KeptBooks books(m_keptFolder);
+    const KeptBooks::Copy copy = books.promote(m_key, part, m_net->size(), m_net->etag(), m_net->lastModified(), m_mime);
+    if (!copy.isValid())
+        return;
+    books.trim(KeptBooks::sizeLimit(m_keptFolder), m_key);
+    emit kept(copy.path);
 }

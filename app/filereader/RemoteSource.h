@@ -21,7 +21,10 @@ class RemoteSource : public QObject
     Q_OBJECT
 
 public:
-    RemoteSource(const QUrl& url, const QString& mimeByName, int transferTimeoutMs);
+    // keptFolder and key (both or neither): the file is downloaded into its part there, goes on
+    // from what an earlier download left, and becomes the kept copy once complete.
+    RemoteSource(const QUrl& url, const QString& mimeByName, int transferTimeoutMs,
+                 const QString& keptFolder = QString(), const QString& key = QString());
     // The cache goes before the network file it reads.
     ~RemoteSource() override;
 
@@ -46,15 +49,22 @@ signals:
     // After published(): the link expired; the transfer waits for relink().
     void linkExpired(int status);
     void progress(qint64 received, qint64 size);
+    // The file arrived whole and is now the kept copy at path.
+    void kept(const QString& path);
 
 private:
     void onHeadCaptured();
     // Publishes once the type is known; waits for the first bytes if needed.
     void publish();
+    void keep();
 
     const QUrl m_url;
     const QString m_mimeByName;
     const int m_transferTimeoutMs;
+    const QString m_keptFolder;
+    const QString m_key;
+    QString m_mime; // as published
+    bool m_keptDone = false;
     common::NetFile* m_net = nullptr;     // child
     common::CacheDevice* m_cache = nullptr; // child
     QObject* m_context = nullptr; // receives the network file's signals until published

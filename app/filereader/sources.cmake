@@ -6,4 +6,8 @@ target_sources(lumelo_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/BookType.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RemoteSource.h
     ${CMAKE_CURRENT_LIST_DIR}/RemoteSource.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/KeptBooks.h
+    ${CMAKE_CURRENT_LIST_DIR}/KeptBooks.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/KeptRefresh.h
+    ${CMAKE_CURRENT_LIST_DIR}/KeptRefresh.cpp
 )

@@ -1,10 +1,13 @@
 #include "library/BookController.h"
 
+#include "filereader/KeptBooks.h"
+#include "library/KeptDownloads.h"
 #include "store/StoreParsers.h"
 
 #include <common/TextFold.h>
 
 #include <QDebug>
+#include <QDir>
 #include <QRegularExpression>
 
 BookController::BookController(QObject* parent)
@@ -12,6 +15,8 @@ BookController::BookController(QObject* parent)
     , m_model(new BookModel(this))
     , m_filteredModel(new QSortFilterProxyModel(this))
 {
+    m_downloads = new KeptDownloads(m_model, [this] { return keptBooksFolder(); }, this);
+    connect(m_downloads, &KeptDownloads::finished, this, &BookController::updateKeptMarks);
     connect(m_model, &BookModel::fetchMoreRequested, this, &BookController::handleFetchMoreRequest);
     m_filteredModel->setSourceModel(m_model);
     m_filteredModel->setFilterRole(BookModel::NameRole);
@@ -19,6 +24,7 @@ BookController::BookController(QObject* parent)
 
 BookController::~BookController()
 {
+    delete m_downloads;
     dropContext(m_listContext);
     dropContext(m_detailsContext);
     m_userController.clear();
@@ -60,6 +66,8 @@ void BookController::followUser()
     const qint64 user = m_userController ? m_userController->userData()->userId() : 0;
     if (user == m_booksUserId || m_books.isEmpty())
         return;
+    // Another account's downloads are not this one's.
+    m_downloads->cancelAll();
     dropContext(m_listContext);
     clearBooks();
     m_booksJson = QJsonArray();
@@ -88,7 +96,65 @@ bool BookController::showKeptList()
 
 bool BookController::removeKeptCopies()
 {
-    return keptLibrary().removeAll();
+    m_downloads->cancelAll();
+    const bool removed = keptLibrary().removeAll();
+    updateKeptMarks();
+    return removed;
+}
+
+QObject* BookController::downloads() const
+{
+    return m_downloads;
+}
+
+QString BookController::keptBooksFolder() const
+{
+    const KeptLibrary kept = keptLibrary();
+    return kept.isValid() ? kept.booksFolder() : QString();
+}
+
+void BookController::updateKeptMarks()
+{
+    m_model->setKeptBooks(KeptBooks(keptBooksFolder()).bookIds());
+}
+
+bool BookController::hasKeptCopy(qlonglong bookId) const
+{
+    return KeptBooks(keptBooksFolder()).bookIds().contains(bookId);
+}
+
+bool BookController::hasKeptProduct(qlonglong bookId, qlonglong productId) const
+{
+    return KeptBooks(keptBooksFolder()).find(KeptBooks::key(bookId, productId)).isValid();
+}
+
+void BookController::removeKeptBook(qlonglong bookId)
+{
+    m_downloads->cancel(bookId);
+    KeptBooks(keptBooksFolder()).removeBook(bookId);
+    updateKeptMarks();
+}
+
+qlonglong BookController::keptBytes() const
+{
+    return KeptBooks(keptBooksFolder()).totalSize();
+}
+
+qlonglong BookController::keptLimitMiB() const
+{
+    return KeptBooks::limitSetting();
+}
+
+qlonglong BookController::defaultKeptLimit() const
+{
+    const QString folder = keptBooksFolder();
+    return KeptBooks::defaultLimit(folder.isEmpty() ? QDir::homePath() : folder);
+}
+
+void BookController::setKeptLimitMiB(qlonglong mib)
+{
+    KeptBooks(keptBooksFolder()).setLimitSetting(mib);
+    updateKeptMarks();
 }
 
 void BookController::setShowingKept(bool kept)
@@ -117,6 +183,7 @@ void BookController::installList(const QVector<BookData*>& books, const QJsonArr
     m_booksStoreUrl = storeBaseUrl;
     m_rows = m_books;
     m_model->reset(m_rows);
+    updateKeptMarks();
     for (BookData* book : old)
         book->deleteLater();
     m_filteredModel->invalidate();
@@ -286,7 +353,7 @@ void BookController::getBookExtraData(BookData* book)
 {
     if (!m_userController || !book)
         return;
-    if (book->extraDataPresent()) {
+    if (book->extraDataPresent() || installKeptDetailsOfKeptBook(book)) {
         emit getBookExtraDataSucceed();
         return;
     }
@@ -334,6 +401,33 @@ void BookController::getBookExtraData(BookData* book)
             emit getBookExtraDataFailed(code);
             reportRejection(code, ticket);
         });
+}
+
+bool BookController::installKeptDetailsOfKeptBook(BookData* book)
+{
+    // The formats the desktop reads (PDF, EPUB and their second editions).
+    static const QList<int> readable{5, 6, 9, 10};
+    const KeptBooks books(keptBooksFolder());
+    if (!books.bookIds().contains(book->bookId()))
+        return false;
+    QString store;
+    const QJsonValue details = keptLibrary().loadDetails(book->bookId(), &store);
+    if (details.isUndefined())
+        return false;
+    BookExtraData* extra = StoreParsers::extraData(details, book, store);
+    // Only when every format it may open is kept: another one would need a fresh link.
+    bool allKept = extra != nullptr;
+    for (const BookData_Product* product : extra ? extra->productList() : QList<BookData_Product*>()) {
+        if (readable.contains(product->formatId()) && !books.find(KeptBooks::key(book->bookId(), product->productId())).isValid())
+            allKept = false;
+    }
+    if (!allKept) {
+        delete extra;
+        return false;
+    }
+    qDebug() << "the book is kept on this computer: its kept details serve, no request [BC-KD]";
+    replaceExtraData(book, extra);
+    return true;
 }
 
 bool BookController::installKeptDetails(BookData* book)

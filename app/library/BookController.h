@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QQmlListProperty>
 #include <QSortFilterProxyModel>
+
+class KeptDownloads;
 #include <QString>
 #include <QVector>
 
@@ -31,6 +33,8 @@ class BookController : public QObject
     Q_PROPERTY(QString searchText READ searchText NOTIFY searchTextChanged)
     // The last list request failed while books stayed on the shelves.
     Q_PROPERTY(bool offline READ offline NOTIFY offlineChanged)
+    // Books downloaded for later (KeptDownloads).
+    Q_PROPERTY(QObject* downloads READ downloads CONSTANT)
     // errCode of the failure signals: 0 cancelled, 1-99 network (ServerSettings::timeoutErrorCode
     // after a stall), an HTTP status, Response::malformedAnswerCode or BookGoneCode.
 
@@ -52,6 +56,7 @@ public:
     QString searchText() const { return m_searchText; }
     bool showingKeptList() const { return m_showingKept; }
     bool offline() const { return m_offline; }
+    QObject* downloads() const;
     // What is kept for the signed-in user (nothing before the user is known).
     KeptLibrary keptLibrary() const;
 
@@ -67,6 +72,22 @@ public:
     // The shelves stay until the next refresh.
     Q_INVOKABLE bool removeKeptCopies();
     Q_INVOKABLE bool keptListPresent() const { return keptLibrary().hasList(); }
+    // Where the user's book files are kept; empty before the user is known.
+    Q_INVOKABLE QString keptBooksFolder() const;
+    // The shelves' "on this computer" marks follow the book folder as it is now.
+    Q_INVOKABLE void updateKeptMarks();
+    Q_INVOKABLE bool hasKeptCopy(qlonglong bookId) const;
+    Q_INVOKABLE bool hasKeptProduct(qlonglong bookId, qlonglong productId) const;
+    // Removes every kept copy of the book (its list entry and details stay).
+    Q_INVOKABLE void removeKeptBook(qlonglong bookId);
+    // The space the user's kept copies take, and its limit: the setting in MiB (-1 for the
+    // default) and what the default comes to now, in bytes.
+    Q_INVOKABLE qlonglong keptBytes() const;
+    Q_INVOKABLE qlonglong keptLimitMiB() const;
+    Q_INVOKABLE qlonglong defaultKeptLimit() const;
+    // Takes effect at once: the least recently read copies go until the rest fit, never
+    // those of a book open now.
+    Q_INVOKABLE void setKeptLimitMiB(qlonglong mib);
 
     // Development and tests point the controller at another store server.
     NetController& netController() { return m_net; }
@@ -107,6 +128,9 @@ private:
     // Another account's books never stay on the shelves.
     void followUser();
     bool installKeptDetails(BookData* book);
+    // A book whose every readable format is kept complete opens from its copies: its kept
+    // details serve without asking the store (the copies need no fresh link).
+    bool installKeptDetailsOfKeptBook(BookData* book);
     // Books of the library whose title or people hold the text, folded as a reader types.
     QVector<BookData*> localHits(const QString& text) const;
     // The model shows rows; the store's hits that are not rows of the library are kept here.
@@ -122,6 +146,7 @@ private:
     QPointer<UserController> m_userController; // not owned
     QVector<BookData*> m_books;                // children of this object, in store order
     BookModel* m_model;                        // child
+    KeptDownloads* m_downloads;                // child
     QSortFilterProxyModel* m_filteredModel;    // child, filters on the model's "name" role
     QString m_searchText;
     // The store's elements the books were built from, in the same order: an answer equal to

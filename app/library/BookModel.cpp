@@ -47,6 +47,8 @@ BookModel::BookModel(QObject* parent)
         {PeopleRole, "people"},
         {IsRtlRole, "isRtl"},
         {FirstAuthorRole, "firstAuthor"},
+        {KeptRole, "kept"},
+        {DownloadProgressRole, "downloadProgress"},
     };
 }
 
@@ -90,6 +92,10 @@ QVariant BookModel::data(const QModelIndex& index, int role) const
     }
     if (role == FirstAuthorRole)
         return firstAuthor(m_books.at(index.row()));
+    if (role == KeptRole)
+        return m_kept.contains(m_books.at(index.row())->bookId());
+    if (role == DownloadProgressRole)
+        return m_progress.value(m_books.at(index.row())->bookId(), -1.0);
     const auto name = m_roleNames.constFind(role);
     if (name == m_roleNames.constEnd()) {
         qWarning() << "[091] unknown role";
@@ -145,6 +151,35 @@ void BookModel::reset(const QVector<BookData*>& books)
     // Bindings on count must follow the rows.
     if (m_books.size() != before)
         emit countChanged(m_books.size());
+}
+
+void BookModel::setKeptBooks(const QSet<qint64>& bookIds)
+{
+    if (bookIds == m_kept)
+        return;
+    const QSet<qint64> before = m_kept;
+    m_kept = bookIds;
+    for (int row = 0; row < m_books.size(); ++row) {
+        const qint64 id = m_books.at(row)->bookId();
+        if (before.contains(id) != m_kept.contains(id))
+            emit dataChanged(index(row), index(row), {KeptRole});
+    }
+}
+
+void BookModel::setDownloadProgress(qint64 bookId, double fraction)
+{
+    // Steps under a percent are not shown.
+    const double before = m_progress.value(bookId, -1.0);
+    if (fraction < 0 ? before < 0 : (before >= 0 && qAbs(fraction - before) < 0.01 && fraction < 1))
+        return;
+    if (fraction < 0)
+        m_progress.remove(bookId);
+    else
+        m_progress.insert(bookId, fraction);
+    for (int row = 0; row < m_books.size(); ++row) {
+        if (m_books.at(row)->bookId() == bookId)
+            emit dataChanged(index(row), index(row), {DownloadProgressRole});
+    }
 }
 
 void BookModel::appendMoreData(QVector<BookData*> books)

@@ -4,6 +4,7 @@
 
 #include <QAbstractListModel>
 #include <QHash>
+#include <QSet>
 #include <QVector>
 
 // The library shelves' list model: one row per book, one role per book property. It never
@@ -60,6 +61,10 @@ public:
         IsRtlRole,  // 296
         // The first author's name (else the first person's), for the cover's caption.
         FirstAuthorRole,
+        // A complete copy of the book is kept on this computer.
+        KeptRole,
+        // The share of a download for later that has arrived, 0 to 1; -1 when none runs.
+        DownloadProgressRole,
     };
 
     explicit BookModel(QObject* parent = nullptr);
@@ -80,6 +85,10 @@ public:
 
     // Replaces all rows; the model then offers to fetch more.
     void reset(const QVector<BookData*>& books);
+    // The books with a kept copy; rows whose mark changes are updated, nothing else.
+    void setKeptBooks(const QSet<qint64>& bookIds);
+    // fraction -1 ends the book's download.
+    void setDownloadProgress(qint64 bookId, double fraction);
 
 public slots:
     // books is the complete new list and must start with the present rows; the rows after
@@ -97,6 +106,8 @@ private:
     static QString firstAuthor(const BookData* book);
 
     QVector<BookData*> m_books; // not owned
+    QSet<qint64> m_kept;
+    QHash<qint64, double> m_progress;
     bool m_canFetchMore = false;
     QHash<int, QByteArray> m_roleNames;
 };

@@ -114,6 +114,18 @@ PageBase {
         bookController.getBookExtraData(book)
     }
 
+    // Downloads the book's first readable format into this computer's copies, with a fresh
+    // link from its details.
+    // Through the opening dialog, which asks for the details and, when the book has several
+    // formats, which one.
+    function downloadForLater(bookId) {
+        const book = bookController ? bookController.getBookDataById(bookId) : null
+        if (!book)
+            return
+        selectedBook = book
+        openingDialog.start(true)
+    }
+
     // The point of the quadratic curve from a to b, through c, at t.
     function curve(a, c, b, t) {
         return (1 - t) * (1 - t) * a + 2 * (1 - t) * t * c + t * t * b
@@ -419,6 +431,13 @@ PageBase {
                 KeyNavigation.tab: menuButton
                 KeyNavigation.backtab: page.beforeShelves()
                 onBookClicked: page.openBook(bookId)
+                onBookMenuRequested: {
+                    coverMenu.bookId = bookId
+                    coverMenu.kept = cover.kept
+                    coverMenu.downloading = page.bookController.downloads.isDownloading(bookId)
+                    // From the cover's middle towards the reading direction's end.
+                    coverMenu.popup(cover, page.rtl ? cover.width / 2 - coverMenu.width : cover.width / 2, cover.height / 2)
+                }
             }
         }
     }
@@ -566,7 +585,7 @@ PageBase {
                 id: settingsButton
 
                 objectName: "settingsButton"
-                Accessible.name: qsTr("Language")
+                Accessible.name: qsTr("Settings")
                 icon: "\uf013"
                 iconSize: 20
                 horizontalPadding: 16
@@ -574,9 +593,9 @@ PageBase {
                 onClicked: {
                     const corner = settingsButton.mapToItem(page, page.rtl ? settingsButton.width : 0,
                                                             settingsButton.height)
-                    languageDialog.posX = page.rtl ? corner.x - languageDialog.width : corner.x
-                    languageDialog.posY = corner.y
-                    languageDialog.open()
+                    settingsDialog.posX = page.rtl ? corner.x - settingsDialog.width : corner.x
+                    settingsDialog.posY = corner.y
+                    settingsDialog.open()
                 }
             }
             IconButton {
@@ -798,12 +817,13 @@ PageBase {
         }
     }
 
-    LanguageDialog {
-        id: languageDialog
+    SettingsDialog {
+        id: settingsDialog
 
-        objectName: "languageDialog"
+        objectName: "settingsDialog"
         parentPage: page
         appController: page.appController
+        bookController: page.bookController
         rtl: page.rtl
     }
 
@@ -822,6 +842,16 @@ PageBase {
         objectName: "shopMessage"
         address: StoreSite.url.toString()
         rtl: page.rtl
+    }
+
+    CoverMenu {
+        id: coverMenu
+
+        objectName: "coverMenu"
+        rtl: page.rtl
+        onDownloadClicked: page.downloadForLater(bookId)
+        onCancelClicked: page.bookController.downloads.cancel(bookId)
+        onRemoveClicked: page.bookController.removeKeptBook(bookId)
     }
 
     BookOpeningDialog {
@@ -895,6 +925,9 @@ PageBase {
             bookId: page.selectedBook ? page.selectedBook.bookId : 0
             productId: page.selectedBookFormat ? page.selectedBookFormat.productId : 0
             linkRenewer: page.renewReaderLink
+            keptFolder: page.bookController ? page.bookController.keptBooksFolder() : ""
+            offline: page.bookController ? page.bookController.offline : false
+            onKept: page.bookController.updateKeptMarks()
             LayoutMirroring.enabled: false
             LayoutMirroring.childrenInherit: true
             onExit: {

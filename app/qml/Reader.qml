@@ -38,18 +38,30 @@ PageBase {
     property string fileIdentity
     // Why the book can't be read, found before it was opened; shown instead of loading.
     property string refusal
+    // Where the user's books are kept (a store book with bookId and productId is kept there as
+    // it downloads), and whether the store is known to be out of reach (no check then).
+    property string keptFolder
+    property bool offline: false
     readonly property alias readingPosition: place
+    // The book's highlights, notes and bookmarks, under the same key as its place.
+    readonly property alias annotations: notes
     readonly property alias session: session
     // The reader's first page (an EPUB's first spread) is on screen.
     readonly property bool firstPageShown: readerLoader.item !== null && readerLoader.item.doc.firstPageShown
 
     signal exit()
+    // The book is now kept complete on this computer.
+    signal kept()
 
     function load() {
         // A refused book is not opened: the panel shows why.
         if (refusal !== "")
             return
         place.restore()
+        notes.restore()
+        session.keptFolder = keptFolder
+        session.keptKey = keptFolder !== "" && bookId > 0 && productId > 0 ? bookId + "-" + productId : ""
+        session.checkKept = !offline
         session.url = source
         session.open()
     }
@@ -72,6 +84,7 @@ PageBase {
         id: session
 
         objectName: "bookSession"
+        onKept: host.kept()
         onFreshLinkNeeded: {
             if (host.linkRenewer)
                 host.linkRenewer(expired, function (fresh) { session.provideFreshLink(fresh) })
@@ -100,6 +113,7 @@ PageBase {
             title: host.title
             uiRtl: host.isUiRtl
             place: host.readingPosition
+            annotations: host.annotations
             onExit: host.exit()
         }
     }
@@ -117,6 +131,7 @@ PageBase {
             title: host.title
             uiRtl: host.isUiRtl
             place: host.readingPosition
+            annotations: host.annotations
             onExit: host.exit()
             Component.onCompleted: doc.load()
         }
@@ -131,6 +146,18 @@ PageBase {
         bookId: host.bookId
         productId: host.productId
         fileIdentity: host.fileIdentity
+    }
+
+    Annotations {
+        id: notes
+
+        objectName: "annotations"
+        userId: host.userId
+        bookId: host.bookId
+        productId: host.productId
+        fileIdentity: host.fileIdentity
+        title: host.title
+        persianDigits: host.isUiRtl
     }
 
     Rectangle {

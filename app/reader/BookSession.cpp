@@ -1,6 +1,7 @@
 #include "reader/BookSession.h"
 
 #include "filereader/FileReader.h"
+#include "filereader/KeptBooks.h"
 #include "reader/BookContent.h"
 
 #include <common/DeviceThread.h>
@@ -83,6 +84,24 @@ qint64 BookSession::totalBytes() const
     return m_reader ? m_reader->totalBytes() : 0;
 }
 
+bool BookSession::keptCopy() const
+{
+    return m_reader && m_device && m_reader->keptCopy();
+}
+
+bool BookSession::dropKeptCopy()
+{
+    if (!m_reader || !m_reader->keptCopy())
+        return false;
+    qWarning() << "the copy of the book on this computer does not open: it is removed and downloaded again [31BS14]";
+    KeptBooks(m_keptFolder).remove(m_keptKey);
+    m_droppedCopy = true;
+    const bool asked = m_askedOnce;
+    start(m_url);
+    m_askedOnce = asked;
+    return true;
+}
+
 bool BookSession::isRemote() const
 {
     return !m_url.isLocalFile();
@@ -91,6 +110,7 @@ bool BookSession::isRemote() const
 void BookSession::open()
 {
     m_askedOnce = false;
+    m_droppedCopy = false;
     start(m_url);
 }
 
@@ -106,6 +126,11 @@ void BookSession::start(const QUrl& url)
     }
     const int serial = m_serial;
     m_reader = new FileReader(this);
+    m_reader->setKept(m_keptFolder, m_keptKey, m_checkKept);
+    connect(m_reader, &FileReader::kept, this, [this, serial] {
+        if (serial == m_serial)
+            emit kept();
+    });
     connect(m_reader, &FileReader::loaded, this, [this, serial] {
         if (serial == m_serial)
             onFileLoaded();
@@ -187,6 +212,8 @@ void BookSession::onContentFailed(int stage, const common::Error& error, bool lo
         onFileFailed();
         return;
     }
+    if (dropKeptCopy())
+        return;
     const Stage where = stage == BookContent::ContainerStage ? ContainerStage : EngineStage;
     fail(classify(where, error, isRemote(), looksLikeBook, engineKind),
          QStringLiteral("%1 %2 (engine kind %3)").arg(error.code()).arg(error.message()).arg(engineKind));
@@ -199,6 +226,12 @@ void BookSession::onFileFailed()
     qWarning().noquote() << QStringLiteral("the book file failed (%1, HTTP status %2) [31BS11]").arg(int(why)).arg(status);
     if (why == FileReader::LinkExpired) {
         askFreshLink(true);
+        return;
+    }
+    if (dropKeptCopy())
+        return;
+    if ((m_droppedCopy || m_reader->keptCopyDropped()) && (why == FileReader::NetworkFailure || why == FileReader::LinkExpired)) {
+        fail(DamagedCopy, QStringLiteral("HTTP status %1").arg(status));
         return;
     }
     if (why == FileReader::FileChanged && m_startOver) {
@@ -421,6 +454,8 @@ QString BookSession::reasonText(Failure failure)
         return tr("Opening the book was cancelled.");
     case MissingFile:
         return tr("The book file can't be opened. It may have been moved or deleted.");
+    case DamagedCopy:
+        return tr("The copy of this book on this computer was damaged and has been removed. Connect to the internet to download it again.");
     }
     return QString();
 }

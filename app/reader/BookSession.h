@@ -28,6 +28,12 @@ class DeviceThread;
 // the same file (size and validators), else starts over; without a fresh link the session
 // fails with ExpiredLink, and retry() asks again, keeping the bytes.
 //
+// A store book with `keptFolder` and `keptKey` set is kept on this computer as it downloads
+// (FileReader::setKept); `checkKept` lets a kept copy be checked with the store (off while the
+// store can not be reached). A kept copy that the engine can not open was changed or damaged
+// on this computer: it is removed and the book is downloaded again; when that fails too, the
+// session fails with DamagedCopy.
+//
 // GUI thread. Nothing here waits for the book's thread: close() (and the destructor) hand
 // everything over to be freed there, the engine and the container before the file they
 // read, once the last reader on that thread has let go (common::DeviceThread).
@@ -47,6 +53,11 @@ class BookSession : public QObject, public folionqml::BookRoad
     Q_PROPERTY(QString identity READ identity NOTIFY contentChanged)
     Q_PROPERTY(qint64 receivedBytes READ receivedBytes NOTIFY progressChanged)
     Q_PROPERTY(qint64 totalBytes READ totalBytes NOTIFY progressChanged)
+    Q_PROPERTY(QString keptFolder MEMBER m_keptFolder NOTIFY keepingChanged)
+    Q_PROPERTY(QString keptKey MEMBER m_keptKey NOTIFY keepingChanged)
+    Q_PROPERTY(bool checkKept MEMBER m_checkKept NOTIFY keepingChanged)
+    // The open book reads its copy on this computer.
+    Q_PROPERTY(bool keptCopy READ keptCopy NOTIFY contentChanged)
 
 public:
     enum State { Idle, Opening, Ready, Failed };
@@ -62,6 +73,7 @@ public:
         EngineFailure, // the engine could not open it for another reason
         Cancelled,     // closed while opening
         MissingFile,   // a local file that can not be opened
+        DamagedCopy,   // the copy on this computer was damaged, and no fresh one could be downloaded
     };
     Q_ENUM(Failure)
     // Where a failure was found, for the one function that names it.
@@ -84,6 +96,7 @@ public:
     QString identity() const;
     qint64 receivedBytes() const;
     qint64 totalBytes() const;
+    bool keptCopy() const;
 
     // The application's way to a fresh download link. Without a hook, the signal
     // freshLinkNeeded() is emitted when something listens to it; else there is none.
@@ -119,6 +132,9 @@ signals:
     void contentChanged();
     void progressChanged();
     void freshLinkNeeded(const QUrl& expired);
+    void keepingChanged();
+    // The book is now kept complete on this computer.
+    void kept();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -137,6 +153,9 @@ private:
     void askFreshLink(bool startOver);
     void takeFreshLink(const QUrl& url);
     bool isRemote() const;
+    // The kept copy failed to open: it goes, and the book comes from the store. False when
+    // the book was not read from a kept copy.
+    bool dropKeptCopy();
 
     QUrl m_url;
     State m_state = Idle;
@@ -154,4 +173,8 @@ private:
     bool m_askedOnce = false; // this expiry asked already
     bool m_startOver = false;
     qint64 m_receivedAtRelink = -1;
+    QString m_keptFolder;
+    QString m_keptKey;
+    bool m_checkKept = true;
+    bool m_droppedCopy = false; // this open removed a damaged copy
 };

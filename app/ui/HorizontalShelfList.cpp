@@ -165,6 +165,11 @@ void HorizontalShelfList::connectModel()
             destroyEntries(first, last);
     });
     connect(m_model, &QAbstractItemModel::layoutChanged, this, [this]() { polish(); });
+    // A row's values changed (a book's mark): its delegate stays and takes the new ones.
+    connect(m_model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& first, const QModelIndex& last) {
+        for (int row = first.row(); row <= last.row() && row < m_entries.size(); ++row)
+            m_entries.at(row).context->setContextProperty(QStringLiteral("model"), rowValues(row));
+    });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this]() {
         destroyAllEntries();
         createItems(0, -1);
@@ -178,6 +183,19 @@ void HorizontalShelfList::handleModelDestroyed()
     destroyAllEntries();
     m_model = nullptr;
     emit modelChanged();
+}
+
+QVariantMap HorizontalShelfList::rowValues(int row) const
+{
+    QVariantMap values;
+    const QHash<int, QByteArray> roles = m_model->roleNames();
+    const QModelIndex index = m_model->index(row, 0);
+    for (auto role = roles.cbegin(); role != roles.cend(); ++role) {
+        if (role.key() == RateRole || role.key() == PeopleRole)
+            continue;
+        values.insert(QString::fromUtf8(role.value()), m_model->data(index, role.key()));
+    }
+    return values;
 }
 
 void HorizontalShelfList::createItems(int first, int last)
@@ -197,15 +215,8 @@ void HorizontalShelfList::createItems(int first, int last)
         return;
     }
 
-    const QHash<int, QByteArray> roles = m_model->roleNames();
     for (int row = first; row <= last; ++row) {
-        QVariantMap values;
-        const QModelIndex index = m_model->index(row, 0);
-        for (auto role = roles.cbegin(); role != roles.cend(); ++role) {
-            if (role.key() == RateRole || role.key() == PeopleRole)
-                continue;
-            values.insert(QString::fromUtf8(role.value()), m_model->data(index, role.key()));
-        }
+        const QVariantMap values = rowValues(row);
 
         auto* context = new QQmlContext(parentContext, this);
         context->setContextProperty(QStringLiteral("index"), row);

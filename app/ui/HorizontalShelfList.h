@@ -3,6 +3,7 @@
 #include <QList>
 #include <QPointer>
 #include <QQuickItem>
+#include <QVariantMap>
 #include <QVector>
 
 #include <optional>
@@ -99,6 +100,8 @@ private:
 
     // last -1, or past the end, means the last row.
     void createItems(int first, int last);
+    // The values a row's delegate sees as `model`.
+    QVariantMap rowValues(int row) const;
     void destroyEntries(int first, int last);
     void destroyAllEntries();
     // Without the model check: also used once the model is gone.

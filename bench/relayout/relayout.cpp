@@ -137,19 +137,32 @@ bool spreadDrawn(QQuickItem* reader)
     return true;
 }
 
-// Waits for spreadDrawn and then for the frame that shows it.
-bool waitForSpreadOnScreen(QQuickWindow& window, QQuickItem* reader, const std::function<void()>& onEach = {})
+// Waits for spreadDrawn and then for the frame that shows it; *swappedNs (on the frame
+// clock) is when that frame was swapped, as oneFrame measures its own frame: not when this
+// thread next looked.
+bool waitForSpreadOnScreen(QQuickWindow& window, QQuickItem* reader, const std::function<void()>& onEach = {},
+                           const FrameClock* frames = nullptr, qint64* swappedNs = nullptr)
 {
-    bool drawn = false;
-    bool swapped = false;
-    const auto connection = QObject::connect(&window, &QQuickWindow::frameSwapped, [&] { swapped = drawn; });
+    // Written here, read on the render thread as it swaps.
+    std::atomic<bool> drawn{false};
+    std::atomic<bool> swapped{false};
+    std::atomic<qint64> at{0};
+    const auto connection = QObject::connect(&window, &QQuickWindow::frameSwapped, [&] {
+        if (drawn.load() && !swapped.load()) {
+            at = frames ? frames->nowNs() : 0;
+            swapped = true;
+        }
+    });
     const bool done = waitFor([&] {
         if (onEach)
             onEach();
-        drawn = drawn || spreadDrawn(reader);
-        return swapped;
+        if (!drawn.load() && spreadDrawn(reader))
+            drawn = true;
+        return swapped.load();
     });
     QObject::disconnect(connection);
+    if (swappedNs)
+        *swappedNs = at;
     return done;
 }
 
@@ -286,19 +299,20 @@ Figures measure(QQmlEngine& engine, QQuickWindow& window, const FrameClock& fram
     for (int run = 0; run < Runs; ++run) {
         for (int em : {16, 14}) {
             stalls.start();
-            clock.restart();
+            const qint64 startNs = frames.nowNs();
+            qint64 swappedNs = 0;
             const int before = laidOut.count();
             double laidOutAt = -1;
             settings->setProperty("bodyTextSize", em);
             const auto stamp = [&] {
                 if (laidOutAt < 0 && laidOut.count() > before)
-                    laidOutAt = clock.nsecsElapsed() / 1e6;
+                    laidOutAt = (frames.nowNs() - startNs) / 1e6;
             };
             const bool done = waitFor([&] {
                 stamp();
                 return epub->property("relayouting").toBool();
-            }) && waitForSpreadOnScreen(window, reader, stamp);
-            const double ms = clock.nsecsElapsed() / 1e6;
+            }) && waitForSpreadOnScreen(window, reader, stamp, &frames, &swappedNs);
+            const double ms = (swappedNs - startNs) / 1e6;
             const double stall = stalls.stop();
             ok = ok && done;
             if (em == 16) {
@@ -354,6 +368,8 @@ void print(const QString& name, const Figures& f)
     std::printf("  %-40s %10.1f ms\n", "one frame of the window, any change", f.frameMs);
     std::printf("  %-40s %10.2f\n", "ratio (screen - one frame) / engine",
                 f.engineMs > 0 ? (f.screenMs - f.frameMs) / f.engineMs : -1);
+    std::printf("  %-40s %10.2f   (target: at most 0.2)\n", "reader's own (screen - engine - frame)",
+                f.engineMs > 0 ? (f.screenMs - f.engineMs - f.frameMs) / f.engineMs : -1);
     std::printf("  %-40s %10.1f ms (target: under 50)\n", "longest GUI stall during the relayout", f.stallMs);
     std::printf("  %-40s %10.1f ms\n", "first open to the first spread", f.firstOpenMs);
     std::printf("  %-40s %10.1f ms (target: under 50)\n", "reopen at the same layout", f.reopenMs);

@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -44,6 +45,9 @@ constexpr qint64 SmallFileBytes = 1024 * 1024;
 // this long, so that it does not share the line with the requests a reader waits for.
 constexpr qint64 FillerQuietMs = 500;
 constexpr int MaxRetryPauseMs = 8000;
+// A part's record is written again after this many new bytes: a killed program loses at
+// most that much of its download.
+constexpr qint64 PartSaveBytes = 1024 * 1024;
 
 bool retryableStatus(int status)
 {
@@ -127,6 +131,22 @@ void NetFile::setTransferTimeout(int ms)
         m_transferTimeoutMs = ms;
 }
 
+bool NetFile::setPartFile(const QString& path)
+{
+    if (isOpen())
+        return false;
+    auto part = std::make_unique<PartFile>(path);
+    if (!QDir().mkpath(QFileInfo(path).path()) || !part->lock())
+        return false;
+    m_part = std::move(part);
+    return true;
+}
+
+QString NetFile::partFile() const
+{
+    return m_part ? m_part->path() : QString();
+}
+
 bool NetFile::open(OpenMode mode)
 {
     if (mode & (WriteOnly | Append | Truncate)) {
@@ -155,6 +175,17 @@ bool NetFile::open(OpenMode mode)
     m_lastDemandEnd = -1;
     m_demandSpan = 0;
     m_lastMissAt = -FillerQuietMs;
+    m_savedReceived = 0;
+    m_resuming = false;
+    m_resume = PartFile::State();
+    if (m_part) {
+        // The first request asks for what the part lacks, as a range of the version it holds.
+        m_resuming = m_part->load(m_resume) && m_resume.hasValidator();
+        if (m_resuming) {
+            m_etag = m_resume.etag;
+            m_lastModified = m_resume.lastModified;
+        }
+    }
     if (!m_manager) {
         m_ownManager = new QNetworkAccessManager(this);
         m_manager = m_ownManager;
@@ -171,6 +202,24 @@ void NetFile::startFirst()
     Transfer first;
     first.filler = true;
     first.end = FirstBlocks * m_blockSize;
+    if (m_resuming) {
+        // The first gap of what the part holds; a part with every byte asks for its last one,
+        // which proves the server still serves that version.
+        qint64 gap = 0;
+        for (const auto& r : m_resume.ranges) {
+            if (r.first > gap)
+                break;
+            gap = qMax(gap, r.second);
+        }
+        if (gap >= m_resume.size) {
+            first.pos = m_resume.size - 1;
+            first.end = m_resume.size;
+        } else {
+            const auto next = m_resume.ranges.upper_bound(gap);
+            first.pos = gap;
+            first.end = qMin(gap + FirstBlocks * m_blockSize, next == m_resume.ranges.end() ? m_resume.size : next->first);
+        }
+    }
     startTransfer(first);
 }
 
@@ -181,6 +230,8 @@ void NetFile::close()
     ++m_session;
     dropAll();
     m_wakeTimer->stop();
+    if (!m_complete)
+        savePart(true);
     m_store.reset();
     m_present.clear();
     m_wanted.clear();
@@ -474,12 +525,12 @@ bool NetFile::captureHead(TransferList::iterator it, int status)
     if (status == 206) {
         qint64 first = 0, last = 0, total = 0;
         const QByteArray range = reply->rawHeader("Content-Range");
-        if (parseContentRange(range, first, last, total) && first == 0 && total >= 0) {
+        if (parseContentRange(range, first, last, total) && first == t.pos && total >= 0) {
             size = total;
             m_ranges = true;
             t.end = last + 1;
         } else {
-            why = QStringLiteral("the answer to bytes 0- came with Content-Range \"%1\"").arg(QString::fromLatin1(range));
+            why = QStringLiteral("the answer to bytes %1- came with Content-Range \"%2\"").arg(t.pos).arg(QString::fromLatin1(range));
         }
     } else if (status == 200) {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
@@ -487,6 +538,7 @@ bool NetFile::captureHead(TransferList::iterator it, int status)
             size = length.toLongLong();
             m_ranges = reply->rawHeader("Accept-Ranges").toLower().contains("bytes");
             t.ranged = false;
+            t.start = t.pos = 0;
             t.end = size;
         }
     } else if (status == 416 && reply->rawHeader("Content-Range").trimmed() == "bytes */0") {
@@ -499,15 +551,30 @@ bool NetFile::captureHead(TransferList::iterator it, int status)
         failCapture(uint(reply->error()), uint(qMax(0, status)), why);
         return false;
     }
-    m_store = std::make_unique<QTemporaryFile>(QDir(QDir::tempPath()).filePath(QStringLiteral("lumelo-netfile-XXXXXX")));
-    if (!m_store->open()) {
-        const QString why = QStringLiteral("can not create the temporary file: %1").arg(m_store->errorString());
-        m_store.reset();
+    const QByteArray etag = reply->rawHeader("ETag");
+    const QByteArray modified = reply->rawHeader("Last-Modified");
+    // The part goes on only with a range of the very version it holds.
+    const bool resumed = m_resuming && status == 206 && size == m_resume.size && etag == m_resume.etag
+        && modified == m_resume.lastModified;
+    m_resuming = false;
+    if (m_part && etag.isEmpty() && modified.isEmpty()) {
+        qDebug() << "netfile: the file has no validator, it is not kept in a part [40NF40]";
+        m_part->discard();
+        m_part.reset();
+    }
+    m_etag = etag;
+    m_lastModified = modified;
+    m_size = size;
+    if (!openStore(resumed, why)) {
         failCapture(0, uint(status), why);
         return false;
     }
-    m_etag = reply->rawHeader("ETag");
-    m_lastModified = reply->rawHeader("Last-Modified");
+    if (resumed) {
+        for (const auto& r : m_resume.ranges)
+            addReceived(r.first, r.second);
+        m_savedReceived = m_received;
+        qDebug().noquote() << QStringLiteral("netfile: goes on from a part of %1 of %2 bytes [40NF41]").arg(m_received).arg(size);
+    }
     m_contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString().section(QLatin1Char(';'), 0, 0).trimmed().toLower();
     // Later requests skip the redirects.
     if (reply->url().isValid())
@@ -529,7 +596,7 @@ bool NetFile::captureHead(TransferList::iterator it, int status)
     }
     // A miss where the first answer ends is a reader going on from the start.
     m_lastDemandEnd = t.end;
-    m_demandSpan = t.end;
+    m_demandSpan = t.end - t.pos;
     return true;
 }
 
@@ -546,14 +613,18 @@ bool NetFile::store(Transfer& t, QByteArray bytes)
         return false;
     const char* data = bytes.constData() + known;
     const qint64 length = bytes.size() - known;
-    if (!m_store->seek(t.pos) || m_store->write(data, length) != length) {
-        fail(QStringLiteral("can not write the temporary file: %1").arg(m_store->errorString()));
-        return false;
+    if ((m_store->pos() != t.pos && !m_store->seek(t.pos)) || m_store->write(data, length) != length) {
+        const QString why = m_store->errorString();
+        if (!m_part || !leavePart(why) || !m_store->seek(t.pos) || m_store->write(data, length) != length) {
+            fail(QStringLiteral("can not write the temporary file: %1").arg(m_store->errorString()), LocalFailure);
+            return false;
+        }
     }
     const qint64 before = m_received;
     addReceived(t.pos, t.pos + length);
     t.pos += length;
     t.gained = t.gained || m_received > before;
+    savePart(false);
     return true;
 }
 
@@ -878,6 +949,76 @@ void NetFile::checkComplete()
     m_wanted.clear();
     dropAll();
     m_store->flush();
+    // Every byte on the disk before anyone makes the part a copy.
+    savePart(true);
+}
+
+bool NetFile::openStore(bool resumed, QString& why)
+{
+    if (m_part) {
+        auto file = std::make_unique<QFile>(m_part->path());
+        // Unbuffered: a full disk shows at the write that meets it, not at a later flush.
+        const QIODevice::OpenMode mode = QIODevice::ReadWrite | QIODevice::Unbuffered;
+        if (file->open(resumed ? mode : mode | QIODevice::Truncate)) {
+            file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            if (!resumed)
+                QFile::remove(m_part->rangesPath());
+            m_store = std::move(file);
+            return true;
+        }
+        qWarning().noquote() << QStringLiteral("netfile: the part file can not be opened, the file is not kept: %1 [40NF42]")
+                                    .arg(file->errorString());
+        m_part.reset();
+    }
+    auto temporary = std::make_unique<QTemporaryFile>(QDir(QDir::tempPath()).filePath(QStringLiteral("lumelo-netfile-XXXXXX")));
+    if (!temporary->open()) {
+        why = QStringLiteral("can not create the temporary file: %1").arg(temporary->errorString());
+        return false;
+    }
+    m_store = std::move(temporary);
+    return true;
+}
+
+bool NetFile::leavePart(const QString& why)
+{
+    qWarning().noquote() << QStringLiteral("netfile: the part file can not be written (%1), the download goes on without keeping it [40NF43]").arg(why);
+    auto temporary = std::make_unique<QTemporaryFile>(QDir(QDir::tempPath()).filePath(QStringLiteral("lumelo-netfile-XXXXXX")));
+    bool ok = temporary->open();
+    // What arrived stays readable.
+    QByteArray buffer;
+    for (auto r = m_present.begin(); ok && r != m_present.end(); ++r) {
+        for (qint64 at = r->first; ok && at < r->second;) {
+            const qint64 n = qMin<qint64>(r->second - at, 1024 * 1024);
+            buffer.resize(int(n));
+            ok = m_store->seek(at) && m_store->read(buffer.data(), n) == n && temporary->seek(at)
+                && temporary->write(buffer.constData(), n) == n;
+            at += n;
+        }
+    }
+    m_store.reset();
+    m_part->discard();
+    m_part.reset();
+    if (!ok)
+        return false;
+    m_store = std::move(temporary);
+    return true;
+}
+
+void NetFile::savePart(bool force)
+{
+    if (!m_part || !m_store || !m_headCaptured || (!force && m_received - m_savedReceived < PartSaveBytes))
+        return;
+    if (force && m_received == m_savedReceived && QFile::exists(m_part->rangesPath()) && !m_complete)
+        return;
+    PartFile::State state;
+    state.size = m_size;
+    state.etag = m_etag;
+    state.lastModified = m_lastModified;
+    state.contentType = m_contentType;
+    state.ranges = m_present;
+    if (!m_part->save(state, *m_store))
+        qWarning() << "netfile: the part's record could not be written [40NF44]";
+    m_savedReceived = m_received;
 }
 
 void NetFile::addReceived(qint64 start, qint64 end)

@@ -250,9 +250,10 @@ void freeSamples(void* data)
 Page::Page(InternalFzData* data, QObject* parent)
     : QObject(parent)
     , m_data(data)
-    , m_background(new QColor(QStringLiteral("transparent")))
+    , m_background(new QColor(Qt::transparent))
 {
-    common::registerErrorMetaTypes();
+    // The engine registered the error types when it was made; a page is made by the
+    // thousand at each new layout, and a registration takes the type registry's lock.
     m_data->background = new QColor(*m_background);
     m_data->alpha = m_transparency;
     m_data->loadCookie = new my_cookie{0, 0, 0, 0, 0};

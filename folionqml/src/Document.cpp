@@ -4,6 +4,7 @@
 #include "FirstPageGate.h"
 #include "FuzzyCompare.h"
 #include "Page.h"
+#include "TextIndex.h"
 #include "RenderCache.h"
 #include "ToCModel.h"
 
@@ -35,6 +36,7 @@ Page* pageAt(QQmlListProperty<Page>* list, int index)
 
 Document::Document(QObject* parent)
     : QObject(parent)
+    , m_textIndex(new TextIndex(this))
 {
     common::registerErrorMetaTypes();
     m_cache = new RenderCache;
@@ -160,12 +162,19 @@ void Document::connectWorker()
                 if (generation == m_loadGeneration)
                     emit linkResolved(uri, page < pageCount() ? page : -1, x, y, isNote, noteText);
             });
+    connect(m_worker, &DocumentWorker::chapterTextCounted, this,
+            [this](int, int serial, int chapter, const QVector<int>& lengths) {
+                // Each open and layout clears the index: its serial tells an answer of an older one.
+                m_textIndex->take(serial, chapter, lengths);
+            });
     connect(m_worker, &DocumentWorker::chaptersCounted, this,
             [this](int generation, const QVector<int>& pages, const QVector<qint64>& texts) {
-        if (generation == m_loadGeneration) {
-            m_chapterPages = pages;
-            m_chapterTexts = texts;
-        }
+        if (generation != m_loadGeneration)
+            return;
+        m_chapterPages = pages;
+        m_chapterTexts = texts;
+        // A new page list: the layout may be new.
+        m_textIndex->clear();
     });
     // The pages are touched here only when taken. A list that is not taken goes back to its
     // worker to be freed there; a retired worker's lists (queued before it was retired) are
@@ -418,6 +427,7 @@ void Document::relayout()
         qCritical() << "Document > bad device or mime, skipping relayout (6187AGJ-972)";
         return;
     }
+    m_textIndex->clear();
     // The page whose place the layout keeps; the worker checks it against the open book.
     const int keep = m_currentPageNo;
     // A layout still waiting when a newer one is asked for is not worth its time: a burst of
@@ -475,6 +485,7 @@ void Document::load()
     }
     ++m_loadGeneration;
     m_announcing = false;
+    m_textIndex->clear();
     useWorkerFor(m_source);
     if (m_source->thread() == thread())
         m_source->reset();
@@ -509,6 +520,7 @@ void Document::prepareOpen()
 void Document::unload()
 {
     ++m_loadGeneration;
+    m_textIndex->clear();
     m_announcing = false;
     m_cache->clear();
     deletePages();
@@ -544,14 +556,24 @@ void Document::setPaper(int paper)
     if (paper < 0 || paper > 2 || paper == m_paper)
         return;
     m_paper = paper;
-    for (Page* page : qAsConst(m_pages))
-        page->setPaper(paper);
+    for (Page* page : qAsConst(m_pages)) {
+        if (page)
+            page->setPaper(paper);
+    }
     emit paperChanged();
 }
 
 Page* Document::getPage(int n) const
 {
-    return n >= 0 && n < m_pages.size() ? m_pages.at(n) : nullptr;
+    if (n < 0 || n >= m_pages.size())
+        return nullptr;
+    Page*& page = m_pages[n];
+    if (!page) {
+        page = new Page(m_enginePages.at(n), m_cache, const_cast<Document*>(this));
+        page->setPaper(m_paper);
+        page->setGate(m_gate);
+    }
+    return page;
 }
 
 OutlineItem Document::getCurrentOutline() const
@@ -565,6 +587,13 @@ OutlineItem Document::getCurrentOutline() const
 QString Document::pagePosition(int n) const
 {
     return isLoaded() ? folion::Folion::pagePosition(m_chapterPages, n) : QString();
+}
+
+void Document::countChapterText(int serial, int chapter)
+{
+    post([worker = m_worker, generation = m_loadGeneration, serial, chapter] {
+        worker->countChapterText(generation, serial, chapter);
+    });
 }
 
 double Document::readShare(int n) const
@@ -617,17 +646,13 @@ bool Document::takePages(const QVector<folion::Page*>& enginePages)
     }
     m_cache->clear();
     // One change: views move from the old pages to the new ones without an empty list between.
+    const QVector<folion::Page*> oldEngine = m_enginePages;
     const QVector<Page*> old = m_pages;
-    m_pages.clear();
-    m_pages.reserve(enginePages.size());
-    for (folion::Page* enginePage : enginePages) {
-        m_pages.append(new Page(enginePage, m_cache, this));
-        m_pages.last()->setPaper(m_paper);
-        m_pages.last()->setGate(m_gate);
-    }
+    m_enginePages = enginePages;
+    m_pages = QVector<Page*>(enginePages.size(), nullptr);
     if (!old.isEmpty() || !m_pages.isEmpty())
         emit pagesChanged();
-    Page::deleteAll(old);
+    dropPages(oldEngine, old);
     return true;
 }
 
@@ -635,10 +660,25 @@ void Document::deletePages()
 {
     if (m_pages.isEmpty())
         return;
+    const QVector<folion::Page*> enginePages = m_enginePages;
     const QVector<Page*> pages = m_pages;
+    m_enginePages.clear();
     m_pages.clear();
     emit pagesChanged();
-    Page::deleteAll(pages);
+    dropPages(enginePages, pages);
+}
+
+void Document::dropPages(const QVector<folion::Page*>& enginePages, const QVector<Page*>& pages)
+{
+    QVector<Page*> made;
+    QVector<folion::Page*> bare;
+    for (int n = 0; n < pages.size(); ++n) {
+        if (pages.at(n))
+            made.append(pages.at(n));
+        else
+            bare.append(enginePages.at(n));
+    }
+    Page::deleteAll(made, bare);
 }
 
 } // namespace folionqml

@@ -29,6 +29,7 @@ class DocumentWorker;
 class FirstPageGate;
 class Page;
 class RenderCache;
+class TextIndex;
 
 // The QML owner of one engine document: opens the book from a device (never owned),
 // lays reflowable books out, applies a stylesheet, lists the pages and keeps the table of
@@ -74,6 +75,8 @@ class Document : public QObject, public QQmlParserStatus
     // it is on screen (always true without it).
     Q_PROPERTY(bool firstPageAlone READ firstPageAlone WRITE setFirstPageAlone NOTIFY firstPageAloneChanged)
     Q_PROPERTY(bool firstPageShown READ firstPageShown NOTIFY firstPageShownChanged)
+    // Places in the text of a reflowable book that a new layout does not move.
+    Q_PROPERTY(folionqml::TextIndex* textIndex READ textIndex CONSTANT)
 
 public:
     explicit Document(QObject* parent = nullptr);
@@ -146,6 +149,11 @@ public:
     Q_INVOKABLE int resolvePagePosition(const QString& position) const;
     // Pages of a chapter at the current layout (0 when there is no such chapter).
     Q_INVOKABLE int chapterPageCount(int chapter) const { return m_chapterPages.value(chapter, 0); }
+    const QVector<int>& chapterPages() const { return m_chapterPages; }
+    TextIndex* textIndex() const { return m_textIndex; }
+    // Asks the document thread for the counted characters of a chapter's pages; the answer
+    // goes to the text index.
+    void countChapterText(int serial, int chapter);
     // Where a link inside the book leads: answered by linkResolved, in the order asked.
     Q_INVOKABLE void resolveLink(const QString& uri);
 
@@ -198,6 +206,8 @@ private:
     // False when it can not: the pages stay the worker's.
     bool takePages(const QVector<folion::Page*>& enginePages);
     void deletePages();
+    // Lets go of all pages (those asked for and the bare engine pages), in one call.
+    static void dropPages(const QVector<folion::Page*>& enginePages, const QVector<Page*>& pages);
     // Before an open: the layout it applies and the file of its kept page counts.
     void prepareOpen();
     // After layout `serial`: the document thread keeps its page counts, unless a newer
@@ -216,6 +226,7 @@ private:
     QString m_announceIdentifier;
     QString m_announceTitle;
     QVector<int> m_chapterPages;        // pages of each chapter at the current layout
+    TextIndex* m_textIndex;             // child
     QVector<qint64> m_chapterTexts;     // how much text each chapter holds (empty: not known)
     RenderCache* m_cache = nullptr;     // owned
     FirstPageGate* m_gate = nullptr;    // child
@@ -223,7 +234,10 @@ private:
     int m_paper = 0;
     ToCModel* m_ownModel = nullptr;     // child
     QPointer<ToCModel> m_tocModel;
-    QVector<Page*> m_pages; // owned (children)
+    // The engine's pages of the current layout (owned), and their Pages (children), made
+    // when first asked for: a layout replaces all of them, and a screen shows a few.
+    QVector<folion::Page*> m_enginePages;
+    mutable QVector<Page*> m_pages;
     QPointer<QIODevice> m_source;
     QString m_mime;
     QString m_searchText;

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLocale>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QStringList>
@@ -118,6 +119,12 @@ public:
     void say(const QString& line);
     // Runs on the server's threads; returns true when it answered (fault or recorded).
     bool preRoute(const httplib::Request& req, httplib::Response& res);
+    // A book file's validators (from its size and time), as a file server sends them; false
+    // when the request is for no served file.
+    bool fileValidators(const httplib::Request& req, std::string& etag, std::string& lastModified) const;
+    // Conditional requests for a served file: 304 for the version the client has, the whole
+    // file for an If-Range of another version. False when the static server answers.
+    bool conditionalFile(const httplib::Request& req, httplib::Response& res);
     // A long filler answer, sent while the client takes it; ends when the server stops.
     void stream(httplib::Response& res, const Fault& f);
     void login(const httplib::Request& req, httplib::Response& res);
@@ -276,6 +283,47 @@ bool DevStore::Impl::preRoute(const httplib::Request& req, httplib::Response& re
         return true;
     }
     return false;
+}
+
+bool DevStore::Impl::fileValidators(const httplib::Request& req, std::string& etag, std::string& lastModified) const
+{
+    if (req.path.rfind("/files/", 0) != 0)
+        return false;
+    const QString relative = QUrl::fromPercentEncoding(QByteArray::fromStdString(req.path.substr(7)));
+    if (relative.contains(QLatin1String("..")))
+        return false;
+    const QFileInfo info(dataDir + QStringLiteral("/files/") + relative);
+    if (!info.isFile())
+        return false;
+    const QDateTime modified = info.lastModified().toUTC();
+    etag = QStringLiteral("\"%1-%2\"").arg(info.size(), 0, 16).arg(modified.toMSecsSinceEpoch(), 0, 16).toStdString();
+    lastModified = QLocale::c().toString(modified, QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'")).toStdString();
+    return true;
+}
+
+bool DevStore::Impl::conditionalFile(const httplib::Request& req, httplib::Response& res)
+{
+    std::string etag, lastModified;
+    if ((req.method != "GET" && req.method != "HEAD") || !fileValidators(req, etag, lastModified))
+        return false;
+    const std::string none = req.get_header_value("If-None-Match");
+    if ((!none.empty() && none == etag) || (none.empty() && req.get_header_value("If-Modified-Since") == lastModified)) {
+        res.status = 304;
+        res.set_header("ETag", etag);
+        res.set_header("Last-Modified", lastModified);
+        return true;
+    }
+    const std::string ifRange = req.get_header_value("If-Range");
+    if (ifRange.empty() || ifRange == etag || ifRange == lastModified || !req.has_header("Range"))
+        return false;
+    QFile file(dataDir + QStringLiteral("/files/") + QUrl::fromPercentEncoding(QByteArray::fromStdString(req.path.substr(7))));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    res.status = 200;
+    res.set_header("ETag", etag);
+    res.set_header("Last-Modified", lastModified);
+    res.set_content(file.readAll().toStdString(), "application/octet-stream");
+    return true;
 }
 
 void DevStore::Impl::stream(httplib::Response& res, const Fault& f)
@@ -553,8 +601,16 @@ void DevStore::Impl::feed(httplib::Response& res)
 void DevStore::Impl::routes()
 {
     server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-        return preRoute(req, res) ? httplib::Server::HandlerResponse::Handled
-                                  : httplib::Server::HandlerResponse::Unhandled;
+        return preRoute(req, res) || conditionalFile(req, res) ? httplib::Server::HandlerResponse::Handled
+                                                                : httplib::Server::HandlerResponse::Unhandled;
+    });
+    // Book files carry validators, so that kept copies can be checked and parts resumed.
+    server.set_file_request_handler([this](const httplib::Request& req, httplib::Response& res) {
+        std::string etag, lastModified;
+        if (fileValidators(req, etag, lastModified)) {
+            res.set_header("ETag", etag);
+            res.set_header("Last-Modified", lastModified);
+        }
     });
     server.Post(ApiPrefix + "2/login", [this](const httplib::Request& req, httplib::Response& res) { login(req, res); });
     server.Get(ApiPrefix + "2/login", [this](const httplib::Request& req, httplib::Response& res) { verify(req, res); });

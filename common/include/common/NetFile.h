@@ -1,6 +1,7 @@
 #pragma once
 
 #include <common/CommonExport.h>
+#include <common/PartFile.h>
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -12,9 +13,9 @@
 #include <map>
 #include <memory>
 
+class QFile;
 class QNetworkAccessManager;
 class QNetworkReply;
-class QTemporaryFile;
 class QTimer;
 
 namespace common {
@@ -49,6 +50,15 @@ namespace common {
 // 0 until relink() gives a fresh address. The bytes held stay; the fresh address must serve
 // the same file (size and validators, checked on its first answer), else the transfer
 // fails with FileChanged, so two files are never spliced.
+//
+// With a part file (setPartFile()), the bytes go there instead of a temporary file, with a
+// record of what arrived, so that the next open of that part goes on from there: its first
+// request asks for the first missing bytes with If-Range, and an answer that is not a range
+// of the same version (size and validators) starts the part over. A file served without a
+// validator is not kept in a part, since nothing could tell its next version from it. When
+// the part can not be written (a full disk), its bytes move to a temporary file, the part
+// is removed with one warning, and the transfer goes on. Once complete, the part's bytes
+// are on the disk (synced) and its record is whole; making it a copy is the owner's step.
 //
 // Everything runs on the thread that owns the device; the network manager must live
 // on that thread too.
@@ -104,6 +114,12 @@ public:
     void setRetryPolicy(int attempts, int firstPauseMs);
     // A request that gets no byte for this long is given up and tried again (30 s by default).
     void setTransferTimeout(int ms);
+    // Before open(): keeps the bytes in the part file at path (see above). False, and nothing
+    // changes, when another program writes that part now: this one then reads from the
+    // network into a temporary file.
+    bool setPartFile(const QString& path);
+    // The part file in use; empty without one, or once it was given up.
+    QString partFile() const;
 
 signals:
     void headCaptured();
@@ -174,6 +190,11 @@ private:
     void queueSchedule();
     void startFiller(qint64 from);
     void checkComplete();
+    // Opens where the bytes go once the size is known; false with why set.
+    bool openStore(bool resumed, QString& why);
+    // The part can not be written: its bytes go on in a temporary file. False when that failed too.
+    bool leavePart(const QString& why);
+    void savePart(bool force);
 
     // Received byte ranges, start -> end (exclusive), never touching each other.
     void addReceived(qint64 start, qint64 end);
@@ -186,7 +207,11 @@ private:
     const QUrl m_requestedUrl;
     QPointer<QNetworkAccessManager> m_manager;
     QNetworkAccessManager* m_ownManager = nullptr;
-    std::unique_ptr<QTemporaryFile> m_store;
+    std::unique_ptr<QFile> m_store;
+    std::unique_ptr<PartFile> m_part; // locked while set
+    PartFile::State m_resume; // what the part held at open()
+    bool m_resuming = false;  // until the first answer: m_resume may be taken up
+    qint64 m_savedReceived = 0; // m_received when the part's record was last written
     TransferList m_transfers;
     std::map<qint64, qint64> m_present;
     std::list<std::pair<qint64, qint64>> m_wanted; // ranges readers asked for and did not get

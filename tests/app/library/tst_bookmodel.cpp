@@ -163,8 +163,10 @@ void TestBookModel::roles()
     const QModelIndex first = model.index(0);
 
     const QHash<int, QByteArray> names = model.roleNames();
-    QCOMPARE(names.size(), 41);
+    QCOMPARE(names.size(), 43);
     QCOMPARE(names.value(297), QByteArray("firstAuthor"));
+    QCOMPARE(names.value(298), QByteArray("kept"));
+    QCOMPARE(names.value(299), QByteArray("downloadProgress"));
     QCOMPARE(names.value(257), QByteArray("adminId"));
     QCOMPARE(names.value(278), QByteArray("name"));
     QCOMPARE(names.value(294), QByteArray("bookId"));
@@ -173,6 +175,24 @@ void TestBookModel::roles()
     QCOMPARE(model.data(first, 278).toString(), QStringLiteral("کتاب خوب"));
     QCOMPARE(model.data(first, 296).toBool(), true);
     QCOMPARE(model.data(first, 294).toLongLong(), qint64(100));
+    // The mark follows the kept books, with a change for that row alone.
+    QCOMPARE(model.data(first, BookModel::KeptRole).toBool(), false);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    model.setKeptBooks({100});
+    QCOMPARE(model.data(first, BookModel::KeptRole).toBool(), true);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.at(0).at(2).value<QVector<int>>(), QVector<int>{BookModel::KeptRole});
+    model.setKeptBooks({100});
+    QCOMPARE(changed.count(), 1);
+    // A download's share: none, then what arrived (steps under a percent are not sent), then none.
+    QCOMPARE(model.data(first, BookModel::DownloadProgressRole).toDouble(), -1.0);
+    model.setDownloadProgress(100, 0.5);
+    model.setDownloadProgress(100, 0.501);
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(model.data(first, BookModel::DownloadProgressRole).toDouble(), 0.5);
+    model.setDownloadProgress(100, -1);
+    QCOMPARE(changed.count(), 3);
+    QCOMPARE(model.data(first, BookModel::DownloadProgressRole).toDouble(), -1.0);
     QCOMPARE(model.data(first, 265).toString(), QStringLiteral("http://127.0.0.1/cover.jpg"));
     QCOMPARE(model.data(first, 275).toDouble(), 12.5);
 

@@ -10,6 +10,8 @@
 #include "ContainerWriter.h"
 #include "HeavyPdf.h"
 
+#include "filereader/KeptBooks.h"
+
 #include <common/DeviceThread.h>
 #include <folion/Folion.h>
 #include <httpserver/HttpTestServer.h>
@@ -135,6 +137,8 @@ private slots:
     void closeWhileBusy_data();
     void closeWhileBusy();
     void reasons();
+    void damagedKeptCopy_data();
+    void damagedKeptCopy();
 
 private:
     HttpTestServer m_server;
@@ -375,4 +379,65 @@ void tst_BookSession::reasons()
 }
 
 QTEST_MAIN(tst_BookSession)
+
+void tst_BookSession::damagedKeptCopy_data()
+{
+    QTest::addColumn<bool>("storeUp");
+    // In place (size and time kept): only the engine finds out. Else the copy's record does.
+    QTest::addColumn<bool>("inPlace");
+    QTest::newRow("in place, downloaded again") << true << true;
+    QTest::newRow("in place, the store can not be reached") << false << true;
+    QTest::newRow("touched, the store can not be reached") << false << false;
+}
+
+void tst_BookSession::damagedKeptCopy()
+{
+    QFETCH(bool, storeUp);
+    QFETCH(bool, inPlace);
+    const QByteArray pdf = fileBytes(testsupport::fixturePath("latin.pdf"));
+    m_server.serveBytes("/kept.pdf", pdf);
+    testsupport::TempFiles dir;
+    const QString folder = dir.filePath("books");
+    const auto keptReader = [&](const QUrl& url) {
+        auto reader = std::make_unique<Reader>(url);
+        reader->session.setProperty("keptFolder", folder);
+        reader->session.setProperty("keptKey", QStringLiteral("3-4"));
+        reader->session.setProperty("checkKept", false);
+        return reader;
+    };
+    {
+        auto first = keptReader(m_server.url("/kept.pdf"));
+        QSignalSpy kept(&first->session, &BookSession::kept);
+        QVERIFY(first->open());
+        QCOMPARE(first->session.state(), BookSession::Ready);
+        QVERIFY(QTest::qWaitFor([&] { return kept.count() == 1; }, WaitMs));
+    }
+    // Changed behind the program's back, in place: same size, same time.
+    const KeptBooks::Copy copy = KeptBooks(folder).find(QStringLiteral("3-4"));
+    QVERIFY(copy.isValid());
+    {
+        QFile file(copy.path);
+        const QDateTime time = QFileInfo(file).lastModified();
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        file.write(QByteArray(pdf.size(), 'x'));
+        file.flush();
+        if (inPlace)
+            QVERIFY(file.setFileTime(time, QFileDevice::FileModificationTime));
+    }
+    m_server.clearRequests();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QLatin1String(inPlace ? "31BS14" : "KB-CH")));
+    auto reader = keptReader(storeUp ? m_server.url("/kept.pdf") : HttpTestServer::closedPortUrl("/kept.pdf"));
+    QVERIFY(reader->open());
+    if (storeUp) {
+        QCOMPARE(reader->session.state(), BookSession::Ready);
+        QVERIFY(!reader->session.keptCopy());
+        QVERIFY(m_server.requestCount("/kept.pdf") > 0);
+        QVERIFY(reader->firstPage());
+    } else {
+        QCOMPARE(reader->session.failure(), BookSession::DamagedCopy);
+        QCOMPARE(reader->session.reason(), BookSession::reasonText(BookSession::DamagedCopy));
+        QVERIFY(!KeptBooks(folder).find(QStringLiteral("3-4")).isValid());
+    }
+}
+
 #include "tst_booksession.moc"

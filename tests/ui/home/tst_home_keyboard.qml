@@ -109,15 +109,17 @@ HomeTestCase {
         if (data.moved === "screen")
             tryCompare(list, "fromStart", Math.min(list.width, room))
         else if (data.moved === "end")
-            tryVerify(function () { return list.fromStart === list.contentWidth - list.width }, patience,
-                      "at the end: " + list.fromStart + " of " + (list.contentWidth - list.width))
+            tryVerify(function () { return list.fromStart === list.contentWidth - list.width
+                                           && !app.bookController.bookModel.canFetchMore() }, patience,
+                      "at the end of the library: " + list.fromStart + " of " + (list.contentWidth - list.width))
         else if (data.moved !== undefined)
             tryCompare(list, "fromStart", data.moved)
         // The keyboard's cover is always in view.
-        if (now) {
-            const at = now.mapToItem(list, 0, 0)
-            verify(at.x >= 0 && at.x + now.width <= list.width, "the cover is in view")
-        }
+        tryVerify(function () {
+            const c = list.currentCover
+            const at = c ? c.mapToItem(list, 0, 0) : null
+            return !c || (at.x >= 0 && at.x + c.width <= list.width)
+        }, patience, "the cover is in view")
     }
 
     // Enter opens the cover the keyboard is on.

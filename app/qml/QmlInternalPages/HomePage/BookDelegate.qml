@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import QtQuick.Controls 2.15 as Controls
 import Styles 1.0
 import QmlComponents 1.0
 import UiEffects 1.16
@@ -22,6 +23,10 @@ Item {
     property bool uiRtl: false
     // The keyboard's place on the shelves: a ring from the style.
     property bool current: false
+    // A complete copy is kept on this computer: a small mark in the picture's lower corner.
+    property bool kept: false
+    // The share of a download for later that has arrived (0 to 1), -1 when none runs.
+    property real progress: -1
     readonly property real captionHeight: captionMetrics.height * 2 + 6
     readonly property real pictureHeight: Math.max(1, height - captionHeight)
     // Position of the cover in its page of the list; staggers the fade-in.
@@ -32,6 +37,8 @@ Item {
     readonly property bool failed: image.status === Image.Error || cover.source === ""
 
     signal clicked()
+    // A right click: the cover's menu.
+    signal menuRequested()
 
     // Until the picture is there, a cover is 100 px wide.
     width: loaded && image.implicitHeight > 0 ? Math.round(pictureHeight * image.implicitWidth / image.implicitHeight) : 100
@@ -39,6 +46,7 @@ Item {
     Accessible.name: (author !== "" ? qsTranslate("HomePage", "%1, by %2").arg(name).arg(author) : name)
                      + (readFraction >= 0 ? ", " + qsTranslate("HomePage", "%1% read")
                         .arg(JsUtils.localDigits(Math.round(readFraction * 100), cover.uiRtl)) : "")
+    Accessible.description: kept ? qsTranslate("HomePage", "On this computer") : ""
     Accessible.focusable: true
     Accessible.focused: current
     Accessible.onPressAction: cover.clicked()
@@ -113,6 +121,51 @@ Item {
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                 }
+            }
+        }
+        Rectangle {
+            objectName: "keptMark"
+            anchors {
+                bottom: parent.bottom
+                right: parent.right
+                margins: 4
+            }
+            visible: cover.kept
+            width: 20
+            height: 20
+            radius: 10
+            color: Style.activePalette.primary
+            border {
+                width: 1
+                color: "white"
+            }
+            Accessible.role: Accessible.Indicator
+            Accessible.name: qsTranslate("HomePage", "On this computer")
+
+            Icon {
+                anchors.centerIn: parent
+                icon: "\uf109"
+                color: "white"
+                font.pixelSize: 10
+            }
+        }
+        Rectangle {
+            objectName: "downloadProgress"
+            anchors {
+                left: parent.left
+                right: parent.right
+                bottom: parent.bottom
+            }
+            visible: cover.progress >= 0
+            height: 4
+            color: Qt.rgba(0, 0, 0, 0.4)
+            Accessible.role: Accessible.ProgressBar
+            Accessible.name: qsTranslate("HomePage", "Downloading")
+
+            Rectangle {
+                width: parent.width * Math.max(0, Math.min(1, cover.progress))
+                height: parent.height
+                color: Style.activePalette.primary
             }
         }
         Loader {
@@ -196,6 +249,43 @@ Item {
 
         anchors.fill: body
         cursorShape: Qt.PointingHandCursor
-        onClicked: cover.clicked()
+        acceptedButtons: Qt.LeftButton | Qt.RightButton
+        onClicked: mouse.button === Qt.RightButton ? cover.menuRequested() : cover.clicked()
+    }
+
+    // Passive: the pointer over the cover or its cue.
+    HoverHandler {
+        id: hover
+    }
+
+    // The way to the cover's menu shown where a person is: under the pointer, or on the
+    // keyboard's cover. Made only then, so that a thousand covers cost nothing for it.
+    Loader {
+        objectName: "coverMenuCue"
+        anchors {
+            top: body.top
+            right: cover.uiRtl ? undefined : body.right
+            left: cover.uiRtl ? body.left : undefined
+            margins: 4
+        }
+        active: (hover.hovered || cover.current) && body.opacity > 0
+        sourceComponent: IconButton {
+            objectName: "coverMenuButton"
+            icon: "\uf142"
+            iconSize: 13
+            horizontalPadding: 9
+            verticalPadding: 6
+            radius: height / 2
+            // The keyboard has the menu key (or Shift+F10) on the current cover.
+            activeFocusOnTab: false
+            normalColor: Style.activePalette.white
+            hoverColor: Style.activePalette.patternOnBack
+            Accessible.name: qsTranslate("HomePage", "More for this book")
+            Accessible.description: qsTranslate("HomePage", "Menu key or Shift+F10")
+            Controls.ToolTip.visible: hovered
+            Controls.ToolTip.delay: 600
+            Controls.ToolTip.text: qsTranslate("HomePage", "More for this book (menu key or Shift+F10)")
+            onClicked: cover.menuRequested()
+        }
     }
 }

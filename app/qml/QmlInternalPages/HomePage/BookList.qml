@@ -17,10 +17,14 @@ Flickable {
     property Item currentCover: null
     // How far the view is from the shelves' start, in reading order; kept while they grow.
     property real fromStart: 0
+    // End goes to the end of the library: books that page in after it keep the view there.
+    property bool followEnd: false
     // Pixels a wheel notch moves.
     readonly property real wheelStep: 120
 
     signal bookClicked(int bookId)
+    // The cover's menu, for the cover item given.
+    signal bookMenuRequested(int bookId, Item cover)
 
     function covers() {
         const all = []
@@ -107,7 +111,7 @@ Flickable {
     }
 
     function ensureCurrent() {
-        if (!currentCover || !currentCover.visible)
+        if (!currentCover || !currentCover.visible || (followEnd && !inView(currentCover)))
             currentCover = firstInView()
     }
 
@@ -118,7 +122,11 @@ Flickable {
     contentWidth: Math.max(width, list.x + list.implicitWidth)
     contentHeight: Math.max(height, list.y + list.implicitHeight)
     // The start stays where the reader left it while more books arrive or the window resizes.
-    onContentWidthChanged: contentX = contentXFromStart(fromStart)
+    onContentWidthChanged: {
+        contentX = contentXFromStart(followEnd ? contentWidth : fromStart)
+        if (followEnd)
+            Qt.callLater(ensureCurrent)
+    }
     onWidthChanged: contentX = contentXFromStart(fromStart)
     onRtlChanged: contentX = contentXFromStart(fromStart)
     onContentXChanged: {
@@ -131,7 +139,9 @@ Flickable {
     Accessible.role: Accessible.List
     Accessible.name: qsTranslate("HomePage", "Your books")
 
+    onMovementStarted: followEnd = false
     Keys.onPressed: {
+        followEnd = event.key === Qt.Key_End
         switch (event.key) {
         case Qt.Key_Left:
         case Qt.Key_Right:
@@ -155,6 +165,16 @@ Flickable {
             currentCover = firstInView()
             event.accepted = true
             break
+        case Qt.Key_F10:
+            if (!(event.modifiers & Qt.ShiftModifier))
+                break
+            // Shift+F10 is the menu key of keyboards without one.
+        case Qt.Key_Menu:
+            ensureCurrent()
+            if (currentCover)
+                currentCover.menuRequested()
+            event.accepted = true
+            break
         case Qt.Key_Return:
         case Qt.Key_Enter:
         case Qt.Key_Space:
@@ -169,6 +189,7 @@ Flickable {
     // A vertical wheel or a touchpad's swipe moves along the shelves: down is forward in
     // reading order; a horizontal swipe moves the way the fingers do.
     function wheelBy(event) {
+        followEnd = false
         const pixels = event.pixelDelta.x !== 0 || event.pixelDelta.y !== 0
         const dy = pixels ? event.pixelDelta.y : event.angleDelta.y / 120 * wheelStep
         const dx = pixels ? event.pixelDelta.x : event.angleDelta.x / 120 * wheelStep
@@ -222,6 +243,9 @@ Flickable {
             name: model.name
             author: model.firstAuthor
             bookRtl: model.isRtl
+            kept: model.kept
+            progress: model.downloadProgress
+            onMenuRequested: bookList.bookMenuRequested(model.bookId, this)
             uiRtl: bookList.rtl
             // The shelves' model (a ShelfModel) tells how far each book is read, and again
             // after a book was read: a cover keeps the row data it was made with.

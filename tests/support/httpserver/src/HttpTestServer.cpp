@@ -244,6 +244,14 @@ void HttpTestServer::Private::serveFile(const Request& request, const std::share
         res.set_header("Last-Modified", toStd(snap->lastModified));
     }
     res.set_header("Accept-Ranges", o.ranges ? "bytes" : "none");
+    // A client that holds this version learns so without a body.
+    const QByteArray ifNoneMatch = request.header("If-None-Match");
+    const QByteArray ifModifiedSince = request.header("If-Modified-Since");
+    if (snap->validators && ((!ifNoneMatch.isEmpty() && ifNoneMatch == snap->etag)
+                             || (ifNoneMatch.isEmpty() && !ifModifiedSince.isEmpty() && ifModifiedSince == snap->lastModified))) {
+        res.status = 304;
+        return;
+    }
 
     qint64 first = 0;
     qint64 length = snap->size;

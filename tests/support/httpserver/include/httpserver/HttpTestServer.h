@@ -67,7 +67,8 @@ struct HttpFileOptions
 // routes answer anything else (JSON APIs included).
 //
 // Thread use: configure routes from any thread (a mutex guards them); handlers and
-// file responses run on the server's worker threads.
+// file responses run on the server's worker threads. A file request whose If-None-Match (or
+// If-Modified-Since) names the served version is answered 304.
 class HttpTestServer
 {
 public:
