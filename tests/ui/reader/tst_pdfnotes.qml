@@ -364,6 +364,23 @@ ReaderTestCase {
         ]
     }
 
+    // Where mark() (a rectangle of view, once it is there) is drawn, the paper no longer shows
+    // and the ink stands out from the colour; on the plain line beside it the paper shows.
+    function checkMark(what, view, mark, plain) {
+        let marked = null, bare = null
+        tryVerify(function () {
+            const rect = mark()
+            if (!rect)
+                return false
+            const image = grabImage(reader)
+            const corner = view.mapToItem(reader, 8, plain.y)
+            const ground = image.pixel(corner.x, corner.y)
+            marked = markPixels(image, view.mapToItem(reader, rect), ground)
+            bare = markPixels(image, view.mapToItem(reader, plain), ground)
+            return marked.paper < 0.1 && bare.paper > 0.4 && marked.contrast > 0.3
+        }, patience, what + ": seen, over legible ink")
+    }
+
     // Of the pixels of a rectangle of a grabbed image: the share that shows the paper (ground)
     // and the difference of lightness between its lightest and darkest.
     function markPixels(image, rect, ground) {
@@ -449,17 +466,23 @@ ReaderTestCase {
                     waitForPage(0)
                 }
                 tryVerify(function () { return view.loadState === 3 && seen(byName("keptHighlight:" + id)) }, patience)
-                const mark = byName("keptHighlight:" + id).rects[0]
-                let marked = null, bare = null
-                tryVerify(function () {
-                    const image = grabImage(reader)
-                    const corner = view.mapToItem(reader, 8, plain.y)
-                    const ground = image.pixel(corner.x, corner.y)
-                    marked = markPixels(image, view.mapToItem(reader, mark), ground)
-                    bare = markPixels(image, view.mapToItem(reader, plain), ground)
-                    return marked.paper < 0.1 && bare.paper > 0.4
-                }, patience, name + ": the highlight hides the paper")
-                verify(marked.contrast > 0.3, name + ": legible ink under the highlight " + JSON.stringify(marked) + " / " + JSON.stringify(bare))
+                checkMark(name + ", a highlight", view, function () { return byName("keptHighlight:" + id).rects[0] }, plain)
+                // The selection over a line of its own.
+                const other = r[4]
+                mousePress(view, other.x + 2, other.y + other.height / 2, Qt.LeftButton, Qt.ShiftModifier)
+                mouseMove(view, other.x + other.width / 2, other.y + other.height / 2)
+                mouseRelease(view, other.x + other.width - 2, other.y + other.height / 2)
+                waitSeen("selectionMenu")
+                checkMark(name + ", the selection", view, function () { return byName("selectionHighlight").rects[0] }, plain)
+                keyClick(Qt.Key_Escape)
+                keyClick(Qt.Key_Escape)
+                // The current search hit, the heading's word.
+                pdf.search.text = "Chapter"
+                checkMark(name + ", a search hit", view, function () {
+                    const hit = byName("page0").currentHitBounds
+                    return hit.width > 0 ? hit : null
+                }, plain)
+                pdf.search.clear()
                 if (name !== "normal")
                     saveShot(reader, "reader-highlights-" + name + "-" + data.tag)
             }

@@ -32,7 +32,7 @@ ReaderBase {
     readonly property bool searchOpen: searchBar.visible
     // Search hits, the current one stronger; lighter at night, where they lighten the paper.
     readonly property color hitColor: paper === 2 ? "#8055ff00" : "#6655ff00"
-    readonly property color currentHitColor: paper === 2 ? "#b3ff8c00" : "#aaff8c00"
+    readonly property color currentHitColor: paper === 2 ? "#80ff8c00" : "#aaff8c00"
     // A drag selects text instead of panning.
     property bool selectTool: false
     // The book's lines run right to left (the order a selection takes over whole pages).
