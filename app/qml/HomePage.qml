@@ -53,6 +53,7 @@ PageBase {
         if (!book)
             return
         selectedBook = book
+        readerArea.prepare()
         openingDialog.start()
     }
 
@@ -115,26 +116,14 @@ PageBase {
 
     // Downloads the book's first readable format into this computer's copies, with a fresh
     // link from its details.
+    // Through the opening dialog, which asks for the details and, when the book has several
+    // formats, which one.
     function downloadForLater(bookId) {
         const book = bookController ? bookController.getBookDataById(bookId) : null
         if (!book)
             return
-        const finish = function (succeeded) {
-            bookController.getBookExtraDataSucceed.disconnect(onSucceed)
-            bookController.getBookExtraDataFailed.disconnect(onFailed)
-            const products = succeeded && book.extraData ? book.extraData.products : []
-            for (let i = 0; i < products.length; ++i) {
-                if ([5, 6, 9, 10].indexOf(products[i].formatId) >= 0) {
-                    bookController.downloads.start(bookId, products[i].productId, products[i].downloadLink)
-                    return
-                }
-            }
-        }
-        const onSucceed = function () { finish(true) }
-        const onFailed = function () { finish(false) }
-        bookController.getBookExtraDataSucceed.connect(onSucceed)
-        bookController.getBookExtraDataFailed.connect(onFailed)
-        bookController.getBookExtraData(book)
+        selectedBook = book
+        openingDialog.start(true)
     }
 
     // The point of the quadratic curve from a to b, through c, at t.
@@ -446,7 +435,8 @@ PageBase {
                     coverMenu.bookId = bookId
                     coverMenu.kept = cover.kept
                     coverMenu.downloading = page.bookController.downloads.isDownloading(bookId)
-                    coverMenu.popup(cover, cover.width / 2, cover.height / 2)
+                    // From the cover's middle towards the reading direction's end.
+                    coverMenu.popup(cover, page.rtl ? cover.width / 2 - coverMenu.width : cover.width / 2, cover.height / 2)
                 }
             }
         }
@@ -595,7 +585,7 @@ PageBase {
                 id: settingsButton
 
                 objectName: "settingsButton"
-                Accessible.name: qsTr("Language")
+                Accessible.name: qsTr("Settings")
                 icon: "\uf013"
                 iconSize: 20
                 horizontalPadding: 16
@@ -603,9 +593,9 @@ PageBase {
                 onClicked: {
                     const corner = settingsButton.mapToItem(page, page.rtl ? settingsButton.width : 0,
                                                             settingsButton.height)
-                    languageDialog.posX = page.rtl ? corner.x - languageDialog.width : corner.x
-                    languageDialog.posY = corner.y
-                    languageDialog.open()
+                    settingsDialog.posX = page.rtl ? corner.x - settingsDialog.width : corner.x
+                    settingsDialog.posY = corner.y
+                    settingsDialog.open()
                 }
             }
             IconButton {
@@ -827,12 +817,13 @@ PageBase {
         }
     }
 
-    LanguageDialog {
-        id: languageDialog
+    SettingsDialog {
+        id: settingsDialog
 
-        objectName: "languageDialog"
+        objectName: "settingsDialog"
         parentPage: page
         appController: page.appController
+        bookController: page.bookController
         rtl: page.rtl
     }
 
@@ -874,44 +865,50 @@ PageBase {
             page.selectedBookFormat = product
             page.selectedFormatTitle = title
             page.readerSource = product.downloadLink
-            readerArea.state = "show"
+            readerArea.show()
+        }
+        // Closed without a format: the reader made ahead goes.
+        onRejected: readerArea.hide()
+        onClosed: {
+            if (!readerArea.shown)
+                readerArea.hide()
         }
     }
 
-    // The reader, over the whole page while a book is open.
-    AdvancedLoader {
+    // The reader, over the whole page while a book is open. It is made as soon as a cover is
+    // clicked, while the dialog asks for the book's details, and opens the book the moment a
+    // format is chosen; it comes at once, with no fade in front of the first page.
+    Loader {
         id: readerArea
+
+        // The reader is on screen (not only made ahead).
+        property bool shown: false
+        readonly property bool isTransitioned: shown && status === Loader.Ready
+
+        // Makes the reader, hidden, unless it is there.
+        function prepare() {
+            active = true
+        }
+
+        function show() {
+            active = true
+            shown = true
+            item.load()
+            item.forceActiveFocus()
+        }
+
+        function hide() {
+            shown = false
+            active = false
+        }
 
         objectName: "readerArea"
         anchors.fill: parent
         z: 10
-        visible: false
-        state: "hide"
-        forwardEnterTransition: Transition {
-            NumberAnimation { target: readerArea.enterLoader; property: "opacity"; from: 0; to: 1; duration: Style.motion.longDuration; easing.type: Easing.OutQuint }
-        }
-        forwardExitTransition: Transition {
-            NumberAnimation { target: readerArea.exitLoader; property: "opacity"; from: 1; to: 0; duration: Style.motion.longDuration; easing.type: Easing.OutQuint }
-        }
-        backwardEnterTransition: Transition {
-            NumberAnimation { target: readerArea.enterLoader; property: "opacity"; from: 0; to: 1; duration: Style.motion.longDuration; easing.type: Easing.OutQuint }
-        }
-        backwardExitTransition: Transition {
-            NumberAnimation { target: readerArea.exitLoader; property: "opacity"; from: 1; to: 0; duration: Style.motion.longDuration; easing.type: Easing.OutQuint }
-        }
-
-        states: [
-            State {
-                name: "show"
-                PropertyChanges { target: readerArea; visible: true }
-                StateChangeScript { script: readerArea.push(readerComponent, AdvancedLoader.Forward) }
-            },
-            State {
-                name: "hide"
-                PropertyChanges { target: readerArea; visible: false }
-                StateChangeScript { script: readerArea.unloadAnything() }
-            }
-        ]
+        active: false
+        visible: shown
+        focus: shown
+        sourceComponent: readerComponent
     }
 
     Component {
@@ -933,9 +930,8 @@ PageBase {
             onKept: page.bookController.updateKeptMarks()
             LayoutMirroring.enabled: false
             LayoutMirroring.childrenInherit: true
-            Component.onCompleted: load()
             onExit: {
-                readerArea.state = "hide"
+                readerArea.hide()
                 // After the reader has kept its place.
                 Qt.callLater(shelfModel.reloadPlaces)
             }
