@@ -11,8 +11,9 @@ import orvane.folion.qmlcomponents 1.0
 // The PDF reader: thumbnails beside a zoomable list of pages, a floating tool bar, a page
 // counter, the table of contents and a search through the book. A drag pans the pages; a
 // press held still for a moment and then dragged, Shift and a drag, or a drag with the
-// selection tool selects text (across pages too), a double click a word; the selection's menu
-// copies it or highlights it, and a highlight takes a note. Ctrl+D bookmarks the page.
+// selection tool selects text (across pages too), a double click a word, Shift and the arrows
+// a character at a time; the selection's menu copies it or highlights it, and a highlight
+// takes a note. Ctrl+D bookmarks the page.
 ReaderBase {
     id: reader
 
