@@ -306,6 +306,18 @@ ReaderTestCase {
         verify(second !== null)
         compare(second.excerpt, whole)
         waitSeen("noteMark:" + second.id)
+
+        // In a right-to-left book Left goes on.
+        closeReader()
+        const persian = openBook("persian.pdf", 106, { bookDirection: Qt.RightToLeft })
+        const page = pageView(0)
+        let text = ""
+        tryVerify(function () { text = page.selectRange(0, 1 << 30).text; return text.length > 20 }, patience, "Persian text")
+        for (let i = 0; i < 3; ++i)
+            keyClick(Qt.Key_Left, Qt.ShiftModifier)
+        compare(persian.selection.text, text.substring(0, 3))
+        keyClick(Qt.Key_Right, Qt.ShiftModifier)
+        compare(persian.selection.text, text.substring(0, 2))
     }
 
     // Notes kept for another edition of the file: a page past its end, words that are no longer
