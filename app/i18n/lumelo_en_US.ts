@@ -507,6 +507,25 @@ Refer to the mobile version of the book reader</translation>
     </message>
 </context>
 <context>
+    <name>NoteEditor</name>
+    <message>
+        <source>Note</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>Write a note</source>
+        <translation>Write a note</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
     <name>OperationViewer</name>
     <message>
         <source>Getting data...</source>
@@ -546,6 +565,22 @@ Refer to the mobile version of the book reader</translation>
     <message>
         <source>Forward</source>
         <translation>Forward</translation>
+    </message>
+    <message>
+        <source>Reading settings</source>
+        <translation>Reading settings</translation>
+    </message>
+    <message>
+        <source>Select text</source>
+        <translation>Select text</translation>
+    </message>
+    <message>
+        <source>Remove bookmark</source>
+        <translation>Remove bookmark</translation>
+    </message>
+    <message>
+        <source>Bookmark this page</source>
+        <translation>Bookmark this page</translation>
     </message>
 </context>
 <context>
@@ -617,6 +652,26 @@ Refer to the mobile version of the book reader</translation>
         <source>Forward</source>
         <translation>Forward</translation>
     </message>
+    <message>
+        <source>Page %1</source>
+        <translation>Page %1</translation>
+    </message>
+    <message>
+        <source>Select text</source>
+        <translation>Select text</translation>
+    </message>
+    <message>
+        <source>Remove the bookmark</source>
+        <translation>Remove the bookmark</translation>
+    </message>
+    <message>
+        <source>Bookmark this page</source>
+        <translation>Bookmark this page</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>Note</translation>
+    </message>
 </context>
 <context>
     <name>SearchBar</name>
@@ -639,6 +694,50 @@ Refer to the mobile version of the book reader</translation>
         <source>Close the contents</source>
         <translation>Close the contents</translation>
     </message>
+    <message>
+        <source>Contents</source>
+        <translation>Contents</translation>
+    </message>
+    <message>
+        <source>Notes and bookmarks</source>
+        <translation>Notes and bookmarks</translation>
+    </message>
+    <message>
+        <source>Export notes…</source>
+        <translation>Export notes…</translation>
+    </message>
+    <message>
+        <source>Import…</source>
+        <translation>Import…</translation>
+    </message>
+    <message>
+        <source>Import notes</source>
+        <translation>Import notes</translation>
+    </message>
+    <message>
+        <source>Page %1</source>
+        <translation>Page %1</translation>
+    </message>
+    <message>
+        <source>Chapter %1</source>
+        <translation>Chapter %1</translation>
+    </message>
+    <message>
+        <source>Bookmark</source>
+        <translation>Bookmark</translation>
+    </message>
+    <message>
+        <source>Highlight</source>
+        <translation>Highlight</translation>
+    </message>
+    <message>
+        <source>not found in this edition</source>
+        <translation>not found in this edition</translation>
+    </message>
+    <message>
+        <source>No highlights or bookmarks yet. Select text to highlight it; Ctrl+D bookmarks the page.</source>
+        <translation>No highlights or bookmarks yet. Select text to highlight it; Ctrl+D bookmarks the page.</translation>
+    </message>
 </context>
 <context>
     <name>TwoPage</name>
@@ -649,6 +748,10 @@ Refer to the mobile version of the book reader</translation>
     <message>
         <source>Go to page</source>
         <translation>Go to page</translation>
+    </message>
+    <message>
+        <source>Table of Content</source>
+        <translation>Table of Content</translation>
     </message>
 </context>
 <context>
@@ -814,6 +917,228 @@ Refer to the mobile version of the book reader</translation>
     <message>
         <source>Load the picture again</source>
         <translation>Load the picture again</translation>
+    </message>
+</context>
+<context>
+    <name>FontSettingBar</name>
+    <message>
+        <source>Font size</source>
+        <translation>Font size</translation>
+    </message>
+    <message>
+        <source>Tight line spacing</source>
+        <translation>Tight line spacing</translation>
+    </message>
+    <message>
+        <source>Normal line spacing</source>
+        <translation>Normal line spacing</translation>
+    </message>
+    <message>
+        <source>Loose line spacing</source>
+        <translation>Loose line spacing</translation>
+    </message>
+    <message>
+        <source>Narrow margins</source>
+        <translation>Narrow margins</translation>
+    </message>
+    <message>
+        <source>Normal margins</source>
+        <translation>Normal margins</translation>
+    </message>
+    <message>
+        <source>Wide margins</source>
+        <translation>Wide margins</translation>
+    </message>
+    <message>
+        <source>Lines aligned at their start</source>
+        <translation>Lines aligned at their start</translation>
+    </message>
+    <message>
+        <source>Justified lines</source>
+        <translation>Justified lines</translation>
+    </message>
+    <message>
+        <source>One page or two, as the window allows</source>
+        <translation>One page or two, as the window allows</translation>
+    </message>
+    <message>
+        <source>One page</source>
+        <translation>One page</translation>
+    </message>
+    <message>
+        <source>Two pages</source>
+        <translation>Two pages</translation>
+    </message>
+</context>
+<context>
+    <name>SettingBar</name>
+    <message>
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
+    <name>Annotations</name>
+    <message>
+        <source>Notes</source>
+        <translation>Notes</translation>
+    </message>
+    <message>
+        <source>Page %1</source>
+        <translation>Page %1</translation>
+    </message>
+    <message>
+        <source>Chapter %1</source>
+        <translation>Chapter %1</translation>
+    </message>
+    <message>
+        <source>Bookmark</source>
+        <translation>Bookmark</translation>
+    </message>
+    <message>
+        <source>Highlight, %1</source>
+        <translation>Highlight, %1</translation>
+    </message>
+    <message>
+        <source>yellow</source>
+        <translation>yellow</translation>
+    </message>
+    <message>
+        <source>green</source>
+        <translation>green</translation>
+    </message>
+    <message>
+        <source>blue</source>
+        <translation>blue</translation>
+    </message>
+    <message>
+        <source>pink</source>
+        <translation>pink</translation>
+    </message>
+    <message>
+        <source>not found in this edition</source>
+        <translation>not found in this edition</translation>
+    </message>
+    <message>
+        <source>The notes could not be written to this file.</source>
+        <translation>The notes could not be written to this file.</translation>
+    </message>
+    <message>
+        <source>This file could not be read.</source>
+        <translation>This file could not be read.</translation>
+    </message>
+    <message>
+        <source>This file is too large to be a notes file.</source>
+        <translation>This file is too large to be a notes file.</translation>
+    </message>
+    <message>
+        <source>This is not a notes file of Lumelo.</source>
+        <translation>This is not a notes file of Lumelo.</translation>
+    </message>
+    <message>
+        <source>This notes file was written by a newer version of Lumelo.</source>
+        <translation>This notes file was written by a newer version of Lumelo.</translation>
+    </message>
+    <message>
+        <source>These notes belong to another book.</source>
+        <translation>These notes belong to another book.</translation>
+    </message>
+</context>
+<context>
+    <name>SelectionMenu</name>
+    <message>
+        <source>Yellow</source>
+        <translation>Yellow</translation>
+    </message>
+    <message>
+        <source>Green</source>
+        <translation>Green</translation>
+    </message>
+    <message>
+        <source>Blue</source>
+        <translation>Blue</translation>
+    </message>
+    <message>
+        <source>Pink</source>
+        <translation>Pink</translation>
+    </message>
+    <message>
+        <source>Highlight</source>
+        <translation>Highlight</translation>
+    </message>
+    <message>
+        <source>Selection</source>
+        <translation>Selection</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>Colour: %1</source>
+        <translation>Colour: %1</translation>
+    </message>
+    <message>
+        <source>Highlight in %1</source>
+        <translation>Highlight in %1</translation>
+    </message>
+    <message>
+        <source>Edit the note</source>
+        <translation>Edit the note</translation>
+    </message>
+    <message>
+        <source>Add a note</source>
+        <translation>Add a note</translation>
+    </message>
+    <message>
+        <source>Remove the highlight</source>
+        <translation>Remove the highlight</translation>
+    </message>
+</context>
+<context>
+    <name>NoteEditor</name>
+    <message>
+        <source>Note</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>Write a note</source>
+        <translation>Write a note</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>NotesFileDialog</name>
+    <message>
+        <source>Export notes</source>
+        <translation>Export notes</translation>
+    </message>
+    <message>
+        <source>Import notes</source>
+        <translation>Import notes</translation>
+    </message>
+    <message>
+        <source>Markdown (*.md)</source>
+        <translation>Markdown (*.md)</translation>
+    </message>
+    <message>
+        <source>JSON, to import later (*.json)</source>
+        <translation>JSON, to import later (*.json)</translation>
+    </message>
+    <message>
+        <source>Notes exported as JSON (*.json)</source>
+        <translation>Notes exported as JSON (*.json)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>All files (*)</translation>
     </message>
 </context>
 </TS>

@@ -507,6 +507,25 @@ Contact us with following bridges</source>
     </message>
 </context>
 <context>
+    <name>NoteEditor</name>
+    <message>
+        <source>Note</source>
+        <translation>یادداشت</translation>
+    </message>
+    <message>
+        <source>Write a note</source>
+        <translation>یادداشتی بنویسید</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>ذخیره</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>انصراف</translation>
+    </message>
+</context>
+<context>
     <name>OperationViewer</name>
     <message>
         <source>Getting data...</source>
@@ -546,6 +565,22 @@ Contact us with following bridges</source>
     <message>
         <source>Forward</source>
         <translation>جلو</translation>
+    </message>
+    <message>
+        <source>Reading settings</source>
+        <translation>تنظیمات خواندن</translation>
+    </message>
+    <message>
+        <source>Select text</source>
+        <translation>انتخاب متن</translation>
+    </message>
+    <message>
+        <source>Remove bookmark</source>
+        <translation>برداشتن نشانک</translation>
+    </message>
+    <message>
+        <source>Bookmark this page</source>
+        <translation>نشانک روی این صفحه</translation>
     </message>
 </context>
 <context>
@@ -617,6 +652,26 @@ Contact us with following bridges</source>
         <source>Forward</source>
         <translation>جلو</translation>
     </message>
+    <message>
+        <source>Page %1</source>
+        <translation>صفحهٔ %1</translation>
+    </message>
+    <message>
+        <source>Select text</source>
+        <translation>گزینش متن</translation>
+    </message>
+    <message>
+        <source>Remove the bookmark</source>
+        <translation>برداشتن نشانک</translation>
+    </message>
+    <message>
+        <source>Bookmark this page</source>
+        <translation>نشانک گذاشتن روی این صفحه</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>یادداشت</translation>
+    </message>
 </context>
 <context>
     <name>SearchBar</name>
@@ -639,6 +694,50 @@ Contact us with following bridges</source>
         <source>Close the contents</source>
         <translation>بستن فهرست</translation>
     </message>
+    <message>
+        <source>Contents</source>
+        <translation>فهرست</translation>
+    </message>
+    <message>
+        <source>Notes and bookmarks</source>
+        <translation>یادداشت‌ها و نشانک‌ها</translation>
+    </message>
+    <message>
+        <source>Export notes…</source>
+        <translation>برون‌بری یادداشت‌ها…</translation>
+    </message>
+    <message>
+        <source>Import…</source>
+        <translation>درون‌بری…</translation>
+    </message>
+    <message>
+        <source>Import notes</source>
+        <translation>درون‌بری یادداشت‌ها</translation>
+    </message>
+    <message>
+        <source>Page %1</source>
+        <translation>صفحهٔ %1</translation>
+    </message>
+    <message>
+        <source>Chapter %1</source>
+        <translation>فصل %1</translation>
+    </message>
+    <message>
+        <source>Bookmark</source>
+        <translation>نشانک</translation>
+    </message>
+    <message>
+        <source>Highlight</source>
+        <translation>برجسته</translation>
+    </message>
+    <message>
+        <source>not found in this edition</source>
+        <translation>در این ویرایش پیدا نشد</translation>
+    </message>
+    <message>
+        <source>No highlights or bookmarks yet. Select text to highlight it; Ctrl+D bookmarks the page.</source>
+        <translation>هنوز برجسته یا نشانکی نیست. متنی را برگزینید تا برجسته‌اش کنید؛ Ctrl+D صفحه را نشانک می‌گذارد.</translation>
+    </message>
 </context>
 <context>
     <name>TwoPage</name>
@@ -649,6 +748,10 @@ Contact us with following bridges</source>
     <message>
         <source>Go to page</source>
         <translation>رفتن به صفحه</translation>
+    </message>
+    <message>
+        <source>Table of Content</source>
+        <translation>فهرست مطالب</translation>
     </message>
 </context>
 <context>
@@ -814,6 +917,228 @@ Contact us with following bridges</source>
     <message>
         <source>Load the picture again</source>
         <translation>بارگیری دوبارهٔ تصویر</translation>
+    </message>
+</context>
+<context>
+    <name>FontSettingBar</name>
+    <message>
+        <source>Font size</source>
+        <translation>اندازهٔ قلم</translation>
+    </message>
+    <message>
+        <source>Tight line spacing</source>
+        <translation>فاصلهٔ کم میان سطرها</translation>
+    </message>
+    <message>
+        <source>Normal line spacing</source>
+        <translation>فاصلهٔ معمولی میان سطرها</translation>
+    </message>
+    <message>
+        <source>Loose line spacing</source>
+        <translation>فاصلهٔ زیاد میان سطرها</translation>
+    </message>
+    <message>
+        <source>Narrow margins</source>
+        <translation>حاشیهٔ باریک</translation>
+    </message>
+    <message>
+        <source>Normal margins</source>
+        <translation>حاشیهٔ معمولی</translation>
+    </message>
+    <message>
+        <source>Wide margins</source>
+        <translation>حاشیهٔ پهن</translation>
+    </message>
+    <message>
+        <source>Lines aligned at their start</source>
+        <translation>سطرها از سر خط</translation>
+    </message>
+    <message>
+        <source>Justified lines</source>
+        <translation>سطرهای هم‌تراز</translation>
+    </message>
+    <message>
+        <source>One page or two, as the window allows</source>
+        <translation>یک یا دو صفحه، به اندازهٔ پنجره</translation>
+    </message>
+    <message>
+        <source>One page</source>
+        <translation>یک صفحه</translation>
+    </message>
+    <message>
+        <source>Two pages</source>
+        <translation>دو صفحه</translation>
+    </message>
+</context>
+<context>
+    <name>SettingBar</name>
+    <message>
+        <source>Close</source>
+        <translation>بستن</translation>
+    </message>
+</context>
+<context>
+    <name>Annotations</name>
+    <message>
+        <source>Notes</source>
+        <translation>یادداشت‌ها</translation>
+    </message>
+    <message>
+        <source>Page %1</source>
+        <translation>صفحهٔ %1</translation>
+    </message>
+    <message>
+        <source>Chapter %1</source>
+        <translation>فصل %1</translation>
+    </message>
+    <message>
+        <source>Bookmark</source>
+        <translation>نشانک</translation>
+    </message>
+    <message>
+        <source>Highlight, %1</source>
+        <translation>برجسته، %1</translation>
+    </message>
+    <message>
+        <source>yellow</source>
+        <translation>زرد</translation>
+    </message>
+    <message>
+        <source>green</source>
+        <translation>سبز</translation>
+    </message>
+    <message>
+        <source>blue</source>
+        <translation>آبی</translation>
+    </message>
+    <message>
+        <source>pink</source>
+        <translation>صورتی</translation>
+    </message>
+    <message>
+        <source>not found in this edition</source>
+        <translation>در این ویرایش پیدا نشد</translation>
+    </message>
+    <message>
+        <source>The notes could not be written to this file.</source>
+        <translation>یادداشت‌ها در این پرونده نوشته نشدند.</translation>
+    </message>
+    <message>
+        <source>This file could not be read.</source>
+        <translation>این پرونده خوانده نشد.</translation>
+    </message>
+    <message>
+        <source>This file is too large to be a notes file.</source>
+        <translation>این پرونده بزرگ‌تر از آن است که پروندهٔ یادداشت باشد.</translation>
+    </message>
+    <message>
+        <source>This is not a notes file of Lumelo.</source>
+        <translation>این پرونده، پروندهٔ یادداشت‌های لوملو نیست.</translation>
+    </message>
+    <message>
+        <source>This notes file was written by a newer version of Lumelo.</source>
+        <translation>این پروندهٔ یادداشت را نگارش تازه‌تری از لوملو نوشته است.</translation>
+    </message>
+    <message>
+        <source>These notes belong to another book.</source>
+        <translation>این یادداشت‌ها از کتاب دیگری است.</translation>
+    </message>
+</context>
+<context>
+    <name>SelectionMenu</name>
+    <message>
+        <source>Yellow</source>
+        <translation>زرد</translation>
+    </message>
+    <message>
+        <source>Green</source>
+        <translation>سبز</translation>
+    </message>
+    <message>
+        <source>Blue</source>
+        <translation>آبی</translation>
+    </message>
+    <message>
+        <source>Pink</source>
+        <translation>صورتی</translation>
+    </message>
+    <message>
+        <source>Highlight</source>
+        <translation>برجسته</translation>
+    </message>
+    <message>
+        <source>Selection</source>
+        <translation>گزیده</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>رونوشت</translation>
+    </message>
+    <message>
+        <source>Colour: %1</source>
+        <translation>رنگ: %1</translation>
+    </message>
+    <message>
+        <source>Highlight in %1</source>
+        <translation>برجسته با رنگ %1</translation>
+    </message>
+    <message>
+        <source>Edit the note</source>
+        <translation>ویرایش یادداشت</translation>
+    </message>
+    <message>
+        <source>Add a note</source>
+        <translation>افزودن یادداشت</translation>
+    </message>
+    <message>
+        <source>Remove the highlight</source>
+        <translation>برداشتن برجسته</translation>
+    </message>
+</context>
+<context>
+    <name>NoteEditor</name>
+    <message>
+        <source>Note</source>
+        <translation>یادداشت</translation>
+    </message>
+    <message>
+        <source>Write a note</source>
+        <translation>یادداشتی بنویسید</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>نگه‌داشتن</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>انصراف</translation>
+    </message>
+</context>
+<context>
+    <name>NotesFileDialog</name>
+    <message>
+        <source>Export notes</source>
+        <translation>برون‌بری یادداشت‌ها</translation>
+    </message>
+    <message>
+        <source>Import notes</source>
+        <translation>درون‌بری یادداشت‌ها</translation>
+    </message>
+    <message>
+        <source>Markdown (*.md)</source>
+        <translation>مارک‌داون (*.md)</translation>
+    </message>
+    <message>
+        <source>JSON, to import later (*.json)</source>
+        <translation>JSON، برای درون‌بری بعدی (*.json)</translation>
+    </message>
+    <message>
+        <source>Notes exported as JSON (*.json)</source>
+        <translation>یادداشت‌های برون‌بری‌شده به JSON (*.json)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>همهٔ پرونده‌ها (*)</translation>
     </message>
 </context>
 </TS>

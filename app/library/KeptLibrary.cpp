@@ -134,9 +134,14 @@ QJsonValue KeptLibrary::read(const QString& path, const QString& key, QString* s
 
 bool KeptLibrary::makeFolder(const QString& path) const
 {
+    return makeOwnerFolders(m_root, path);
+}
+
+bool KeptLibrary::makeOwnerFolders(const QString& root, const QString& path)
+{
     // Every folder from the root down is the user's alone.
-    const QString relative = QDir(m_root).relativeFilePath(path);
-    QString at = m_root;
+    const QString relative = QDir(root).relativeFilePath(path);
+    QString at = root;
     if (!QDir().mkpath(at))
         return false;
     QFile::setPermissions(at, FolderMode);

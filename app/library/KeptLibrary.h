@@ -42,6 +42,9 @@ public:
     // Removes everything kept for this user: the list, the details and the books.
     bool removeAll() const;
 
+    // Makes path and every folder from root down to it, each the user's alone (0700).
+    static bool makeOwnerFolders(const QString& root, const QString& path);
+
 private:
     QString detailsPath(qint64 bookId) const;
     QJsonValue read(const QString& path, const QString& key, QString* storeBaseUrl) const;

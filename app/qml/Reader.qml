@@ -43,6 +43,8 @@ PageBase {
     property string keptFolder
     property bool offline: false
     readonly property alias readingPosition: place
+    // The book's highlights, notes and bookmarks, under the same key as its place.
+    readonly property alias annotations: notes
     readonly property alias session: session
 
     signal exit()
@@ -54,6 +56,7 @@ PageBase {
         if (refusal !== "")
             return
         place.restore()
+        notes.restore()
         session.keptFolder = keptFolder
         session.keptKey = keptFolder !== "" && bookId > 0 && productId > 0 ? bookId + "-" + productId : ""
         session.checkKept = !offline
@@ -108,6 +111,7 @@ PageBase {
             title: host.title
             uiRtl: host.isUiRtl
             place: host.readingPosition
+            annotations: host.annotations
             onExit: host.exit()
         }
     }
@@ -125,6 +129,7 @@ PageBase {
             title: host.title
             uiRtl: host.isUiRtl
             place: host.readingPosition
+            annotations: host.annotations
             onExit: host.exit()
             Component.onCompleted: doc.load()
         }
@@ -139,6 +144,18 @@ PageBase {
         bookId: host.bookId
         productId: host.productId
         fileIdentity: host.fileIdentity
+    }
+
+    Annotations {
+        id: notes
+
+        objectName: "annotations"
+        userId: host.userId
+        bookId: host.bookId
+        productId: host.productId
+        fileIdentity: host.fileIdentity
+        title: host.title
+        persianDigits: host.isUiRtl
     }
 
     Rectangle {

@@ -13,6 +13,7 @@
 #include "library/BookModel.h"
 #include "library/LocalBooks.h"
 #include "library/ReaderPreferences.h"
+#include "library/Annotations.h"
 #include "library/ReadingPosition.h"
 #include "library/ShelfModel.h"
 #include "reader/BookSession.h"
@@ -69,6 +70,7 @@ void QmlTypes::registerAll()
     qmlRegisterType<UpdateController>(Controllers, 1, 0, "UpdateController");
     qmlRegisterType<ReaderPreferences>(Controllers, 1, 0, "ReaderPreferences");
     qmlRegisterType<ReadingPosition>(Controllers, 1, 0, "ReadingPosition");
+    qmlRegisterType<Annotations>(Controllers, 1, 0, "Annotations");
     qmlRegisterType<BookSession>(Controllers, 1, 0, "BookSession");
     qmlRegisterSingletonType<LocalBooks>(Controllers, 1, 0, "LocalBooks", [](QQmlEngine*, QJSEngine*) -> QObject* {
         QQmlEngine::setObjectOwnership(LocalBooks::instance(), QQmlEngine::CppOwnership);

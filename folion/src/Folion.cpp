@@ -5,6 +5,7 @@
 #include "Accelerator.h"
 #include "ContextPool.h"
 #include "DataRetry.h"
+#include "CountedText.h"
 #include "EngineContext.h"
 #include "EngineMessages.h"
 #include "EpubRescue.h"
@@ -305,6 +306,41 @@ bool chapterLengths(fz_context* ctx, fz_document* doc, QVector<int>* pages, Caug
         const int chapters = fz_count_chapters(ctx, doc);
         for (int c = 0; c < chapters; ++c)
             pages->append(fz_count_chapter_pages(ctx, doc, c));
+    }
+    fz_catch(ctx)
+    {
+        err->take(ctx);
+        ok = false;
+    }
+    return ok;
+}
+
+// Counted characters (CountedText) of pages first .. first + count - 1, laid out as they are now.
+bool pageTextLengths(fz_context* ctx, fz_document* doc, int first, int count, QVector<int>* lengths,
+                     CaughtError* err)
+{
+    fz_page* page = nullptr;
+    fz_stext_page* text = nullptr;
+    bool ok = true;
+    fz_var(page);
+    fz_var(text);
+    fz_var(ok);
+    fz_try(ctx)
+    {
+        for (int i = 0; i < count; ++i) {
+            page = fz_load_page(ctx, doc, first + i);
+            text = fz_new_stext_page_from_page(ctx, page, nullptr);
+            lengths->append(CountedText::count(text));
+            fz_drop_stext_page(ctx, text);
+            text = nullptr;
+            fz_drop_page(ctx, page);
+            page = nullptr;
+        }
+    }
+    fz_always(ctx)
+    {
+        fz_drop_stext_page(ctx, text);
+        fz_drop_page(ctx, page);
     }
     fz_catch(ctx)
     {
@@ -1283,6 +1319,28 @@ QVector<int> Folion::chapterPageCounts()
         pages.clear();
     }
     return pages;
+}
+
+QVector<int> Folion::pageTextCounts(int chapter)
+{
+    if (!d->document || chapter < 0)
+        return QVector<int>();
+    const QVector<int> chapters = chapterPageCounts();
+    if (chapter >= chapters.size())
+        return QVector<int>();
+    int first = 0;
+    for (int c = 0; c < chapter; ++c)
+        first += chapters.at(c);
+    QVector<int> lengths;
+    CaughtError err;
+    if (!pageTextLengths(d->context, d->document, first, chapters.at(chapter), &lengths, &err)) {
+        // Bytes still missing, most often: the caller asks again later.
+        qDebug().noquote() << QStringLiteral("the text of chapter %1 can not be counted yet [40941FP]: %2")
+                                  .arg(chapter)
+                                  .arg(err.text());
+        return QVector<int>();
+    }
+    return lengths;
 }
 
 void Folion::layoutDoc(common::Error& error, float width, float height, float em)

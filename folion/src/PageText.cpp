@@ -1,13 +1,16 @@
 // Text search, selection and highlight of a loaded page.
 #include <folion/Page.h>
 
+#include "CountedText.h"
 #include "FoldedText.h"
 #include "InternalFzData.h"
 #include "PageSearch.h"
 #include "PageWorker.h"
+#include "SelectionText.h"
 
 #include <QDebug>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -200,32 +203,26 @@ QVector<QVector<QRectF>> group(const Found& found, const Mapping& m)
     return hits;
 }
 
-// Snaps a and b to characters, then copies the text (quads null) or the highlight quads.
-// Returns the text (fz_free it) in *text, the quad count as the result.
-int selection(fz_context* ctx, fz_display_list* list, fz_point a, fz_point b, fz_quad* quads,
-              char** text, CaughtError* err)
+// The selection from a to b in reading order (SelectionText); a and b become its ends.
+SelectionText::Result selection(fz_context* ctx, fz_display_list* list, bool laidOut, fz_point* a, fz_point* b,
+                                bool words, CaughtError* err)
 {
     fz_stext_page* page = nullptr;
-    int count = 0;
-    fz_var(count);
     fz_var(page);
     fz_try(ctx)
-    {
         page = fz_new_stext_page_from_display_list(ctx, list, nullptr);
-        fz_snap_selection(ctx, page, &a, &b, FZ_SELECT_CHARS);
-        if (quads)
-            count = fz_highlight_selection(ctx, page, a, b, quads, MaxQuads);
-        else
-            *text = fz_copy_selection(ctx, page, a, b, 0);
-    }
-    fz_always(ctx)
-        fz_drop_stext_page(ctx, page);
     fz_catch(ctx)
     {
         err->take(ctx);
-        count = 0;
+        return SelectionText::Result();
     }
-    return count;
+    // No engine call below.
+    const SelectionText::Result result =
+        SelectionText(page, laidOut ? ReadingOrder::Source::Layout : ReadingOrder::Source::Page).select(*a, *b, words);
+    fz_drop_stext_page(ctx, page);
+    *a = result.start;
+    *b = result.end;
+    return result;
 }
 
 void printJson(fz_context* ctx, fz_display_list* list, fz_rect bounds, fz_cookie* cookie, CaughtError* err)
@@ -256,6 +253,117 @@ void printJson(fz_context* ctx, fz_display_list* list, fz_rect bounds, fz_cookie
         err->take(ctx);
 }
 
+// One character of a page's text blocks, copied out of the engine's structured text.
+struct Glyph
+{
+    int c = 0;
+    fz_quad quad;
+    int index = 0;   // counted: its own; else that of the next counted character
+    bool counted = false;
+    int line = 0;    // lines of the page, counted from 0
+    int block = 0;
+};
+
+// The page's characters in the engine's order; empty for no text or an engine error (logged).
+// With images, the places of the page's pictures too.
+std::vector<Glyph> glyphsOf(fz_context* ctx, fz_display_list* list, std::vector<fz_rect>* images = nullptr)
+{
+    std::vector<Glyph> glyphs;
+    if (!ctx || !list)
+        return glyphs;
+    fz_stext_page* page = nullptr;
+    fz_stext_options options = {};
+    options.flags = images ? FZ_STEXT_PRESERVE_IMAGES : 0;
+    fz_var(page);
+    fz_try(ctx)
+        page = fz_new_stext_page_from_display_list(ctx, list, &options);
+    fz_catch(ctx)
+    {
+        CaughtError err;
+        err.take(ctx);
+        qCritical().noquote() << "the text of a page can not be read (7638198)" << err.text();
+        return glyphs;
+    }
+    int line = -1;
+    CountedText::forEach(page, [&](const fz_stext_char* ch, int index, bool counted, bool lineStart) {
+        if (lineStart)
+            ++line;
+        Glyph g;
+        g.c = ch->c;
+        g.quad = ch->quad;
+        g.index = index;
+        g.counted = counted;
+        g.line = line;
+        glyphs.push_back(g);
+    });
+    // The same walk again for the blocks (paragraphs, as the engine found them).
+    int b = 0;
+    size_t i = 0;
+    for (const fz_stext_block* blk = page->first_block; blk; blk = blk->next) {
+        if (blk->type != FZ_STEXT_BLOCK_TEXT) {
+            if (images)
+                images->push_back(blk->bbox);
+            continue;
+        }
+        for (const fz_stext_line* ln = blk->u.t.first_line; ln; ln = ln->next)
+            for (const fz_stext_char* ch = ln->first_char; ch; ch = ch->next)
+                glyphs[i++].block = b;
+        ++b;
+    }
+    fz_drop_stext_page(ctx, page);
+    return glyphs;
+}
+
+// Distance from p to the quad's bounding box (0 inside).
+float distanceTo(const fz_quad& q, fz_point p)
+{
+    const fz_rect r = fz_rect_from_quad(q);
+    const float dx = p.x < r.x0 ? r.x0 - p.x : (p.x > r.x1 ? p.x - r.x1 : 0.0f);
+    const float dy = p.y < r.y0 ? r.y0 - p.y : (p.y > r.y1 ? p.y - r.y1 : 0.0f);
+    // A point beside a line belongs to that line before any other.
+    return dy * 4 + dx;
+}
+
+// Position in glyphs of the counted character nearest p, or -1 (also when p is on a picture).
+int nearest(const std::vector<Glyph>& glyphs, fz_point p, const std::vector<fz_rect>& images = {})
+{
+    for (const fz_rect& r : images) {
+        if (fz_is_point_inside_rect(p, r))
+            return -1;
+    }
+    int best = -1;
+    float bestDistance = 0;
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+        if (!glyphs[i].counted)
+            continue;
+        const float d = distanceTo(glyphs[i].quad, p);
+        if (best < 0 || d < bestDistance) {
+            best = int(i);
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+// The counted characters of the word around glyphs[at]: neighbours on its line with nothing
+// uncounted between them.
+Page::TextRange wordAround(const std::vector<Glyph>& glyphs, int at)
+{
+    size_t first = size_t(at);
+    size_t last = size_t(at);
+    while (first > 0 && glyphs[first - 1].counted && glyphs[first - 1].line == glyphs[at].line)
+        --first;
+    while (last + 1 < glyphs.size() && glyphs[last + 1].counted && glyphs[last + 1].line == glyphs[at].line)
+        ++last;
+    return Page::TextRange{glyphs[first].index, glyphs[last].index + 1};
+}
+
+// The character is part of [from, to): a counted one inside it, or a space between two.
+bool inRange(const Glyph& g, int from, int to)
+{
+    return g.counted ? g.index >= from && g.index < to : g.index > from && g.index < to;
+}
+
 } // namespace
 
 QList<QRectF*>* Page::searchText(const QString& text, RenderResult* result, SearchMode mode)
@@ -280,40 +388,48 @@ QVector<QVector<QRectF>> searchListHits(fz_context* ctx, fz_display_list* list, 
     return group(find(ctx, list, false, text, mode), Mapping());
 }
 
-QString Page::extractSelection(QPointF a, QPointF b, RenderResult* result)
+QString Page::extractSelection(QPointF a, QPointF b, RenderResult* result, SelectMode mode)
 {
-    QMutexLocker lock(&m_dataMutex);
-    const Mapping m = mappingOf(result);
-    TextSource source(m_data);
-    if (!source.list)
-        return QString();
-    char* text = nullptr;
-    CaughtError err;
-    selection(source.ctx, source.list, toPage(m, a), toPage(m, b), nullptr, &text, &err);
-    const QString selected = QString::fromUtf8(text ? text : "");
-    fz_free(source.ctx, text);
-    if (err.code) {
-        qCritical().noquote() << "selection failed (7638195)" << err.text();
-        return QString();
-    }
-    return selected;
+    return select(a, b, result, mode).text;
 }
 
-QList<QRectF*>* Page::textHighlight(QPointF a, QPointF b, RenderResult* result)
+QList<QRectF*>* Page::textHighlight(QPointF a, QPointF b, RenderResult* result, SelectMode mode)
 {
+    const Selection s = select(a, b, result, mode);
+    auto* list = new QList<QRectF*>;
+    for (const QRectF& r : s.rects)
+        list->append(new QRectF(r));
+    return list;
+}
+
+Page::Selection Page::select(QPointF a, QPointF b, RenderResult* result, SelectMode mode)
+{
+    Selection out;
     QMutexLocker lock(&m_dataMutex);
     const Mapping m = mappingOf(result);
     TextSource source(m_data);
     if (!source.list)
-        return new QList<QRectF*>;
-    std::vector<fz_quad> quads(MaxQuads);
+        return out;
     CaughtError err;
-    const int count = selection(source.ctx, source.list, toPage(m, a), toPage(m, b), quads.data(), nullptr, &err);
+    fz_point pa = toPage(m, a);
+    fz_point pb = toPage(m, b);
+    const SelectionText::Result s = selection(source.ctx, source.list, m_data->laidOut, &pa, &pb, mode == SelectWords, &err);
     if (err.code) {
-        qCritical().noquote() << "highlight failed (7638196)" << err.text();
-        return new QList<QRectF*>;
+        qCritical().noquote() << "selection failed (7638195)" << err.text();
+        return Selection();
     }
-    return toRects(m, quads.data(), count);
+    out.text = s.text;
+    for (const fz_rect& r : s.rects) {
+        if (out.rects.size() >= MaxQuads)
+            break;
+        out.rects.append(toRect(m, fz_quad_from_rect(r)));
+        out.pageRects.append(QRectF(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0));
+    }
+    out.start = QPointF(pa.x, pa.y);
+    out.end = QPointF(pb.x, pb.y);
+    out.startIndex = s.first;
+    out.endIndex = s.last;
+    return out;
 }
 
 void Page::textExtraction(void* flag)
@@ -329,6 +445,115 @@ void Page::textExtraction(void* flag)
     printJson(source.ctx, source.list, m_data->bounds, nullptr, &err);
     if (err.code)
         qCritical().noquote() << "text extraction failed (7638197)" << err.text();
+}
+
+Page::TextRange Page::textRange(QPointF a, QPointF b, RenderResult* result, SelectUnit unit)
+{
+    QMutexLocker lock(&m_dataMutex);
+    const Mapping m = mappingOf(result);
+    TextSource source(m_data);
+    std::vector<fz_rect> images;
+    const std::vector<Glyph> glyphs = glyphsOf(source.ctx, source.list, &images);
+    const int at = nearest(glyphs, toPage(m, a), images);
+    const int to = nearest(glyphs, toPage(m, b), images);
+    if (at < 0 || to < 0)
+        return TextRange();
+    const int first = std::min(at, to);
+    const int last = std::max(at, to);
+    if (unit == Words)
+        return TextRange{wordAround(glyphs, first).from, wordAround(glyphs, last).to};
+    return TextRange{glyphs[size_t(first)].index, glyphs[size_t(last)].index + 1};
+}
+
+int Page::textIndexAt(QPointF p, RenderResult* result)
+{
+    const TextRange at = textRange(p, p, result, Characters);
+    return at.isEmpty() ? -1 : at.from;
+}
+
+QVector<QRectF> Page::rangeRects(int from, int to, RenderResult* result)
+{
+    QVector<QRectF> rects;
+    if (to <= from)
+        return rects;
+    QMutexLocker lock(&m_dataMutex);
+    const Mapping m = mappingOf(result);
+    TextSource source(m_data);
+    for (const Glyph& g : glyphsOf(source.ctx, source.list)) {
+        if (inRange(g, from, to) && rects.size() < MaxQuads)
+            rects.append(toRect(m, g.quad));
+    }
+    return rects;
+}
+
+QString Page::rangeText(int from, int to)
+{
+    if (to <= from)
+        return QString();
+    QMutexLocker lock(&m_dataMutex);
+    TextSource source(m_data);
+    fz_context* ctx = source.ctx;
+    if (!ctx || !source.list)
+        return QString();
+    fz_stext_page* page = nullptr;
+    fz_var(page);
+    fz_try(ctx)
+        page = fz_new_stext_page_from_display_list(ctx, source.list, nullptr);
+    fz_catch(ctx)
+    {
+        CaughtError err;
+        err.take(ctx);
+        qCritical().noquote() << "the text of a page can not be read (7638199)" << err.text();
+        return QString();
+    }
+    // No engine call below. Each line is copied as a selection from its first character of
+    // the range to its last; the lines of one paragraph meet with a space, since where they
+    // break is the layout's, not the text's.
+    const SelectionText reader(page, m_data->laidOut ? ReadingOrder::Source::Layout : ReadingOrder::Source::Page);
+    const auto middle = [](const fz_quad& q) {
+        return fz_make_point((q.ul.x + q.ur.x + q.ll.x + q.lr.x) / 4, (q.ul.y + q.ur.y + q.ll.y + q.lr.y) / 4);
+    };
+    QString text;
+    const fz_stext_block* lastBlock = nullptr;
+    int index = 0;
+    for (const fz_stext_block* block = page->first_block; block; block = block->next) {
+        if (block->type != FZ_STEXT_BLOCK_TEXT)
+            continue;
+        for (const fz_stext_line* line = block->u.t.first_line; line; line = line->next) {
+            const fz_stext_char* first = nullptr;
+            const fz_stext_char* last = nullptr;
+            for (const fz_stext_char* ch = line->first_char; ch; ch = ch->next) {
+                if (!CountedText::isCounted(ch->c))
+                    continue;
+                if (index >= from && index < to) {
+                    first = first ? first : ch;
+                    last = ch;
+                }
+                ++index;
+            }
+            if (!first)
+                continue;
+            const QString part = reader.select(middle(first->quad), middle(last->quad), false).text.trimmed();
+            if (part.isEmpty())
+                continue;
+            if (!text.isEmpty())
+                text += block == lastBlock ? QLatin1Char(' ') : QLatin1Char('\n');
+            text += part;
+            lastBlock = block;
+        }
+    }
+    fz_drop_stext_page(ctx, page);
+    return text;
+}
+
+int Page::textLength()
+{
+    QMutexLocker lock(&m_dataMutex);
+    TextSource source(m_data);
+    int n = 0;
+    for (const Glyph& g : glyphsOf(source.ctx, source.list))
+        n += g.counted ? 1 : 0;
+    return n;
 }
 
 } // namespace folion

@@ -218,7 +218,7 @@ std::vector<ReadingOrder::Run> ReadingOrder::runs(const fz_stext_line* line, Sou
         }
         before = &piece;
     }
-    if (against >= 2 && along == 0)
+    if (against >= 1 && along == 0)
         std::stable_sort(pieces.begin(), pieces.end(), [rtl, &center](const Piece& a, const Piece& b) {
             return rtl ? center(a) > center(b) : center(a) < center(b);
         });

@@ -3,6 +3,7 @@
 #include "DocumentWorker.h"
 #include "FuzzyCompare.h"
 #include "Page.h"
+#include "TextIndex.h"
 #include "RenderCache.h"
 #include "ToCModel.h"
 
@@ -34,6 +35,7 @@ Page* pageAt(QQmlListProperty<Page>* list, int index)
 
 Document::Document(QObject* parent)
     : QObject(parent)
+    , m_textIndex(new TextIndex(this))
 {
     common::registerErrorMetaTypes();
     m_cache = new RenderCache;
@@ -159,12 +161,19 @@ void Document::connectWorker()
                 if (generation == m_loadGeneration)
                     emit linkResolved(uri, page < pageCount() ? page : -1, x, y, isNote, noteText);
             });
+    connect(m_worker, &DocumentWorker::chapterTextCounted, this,
+            [this](int, int serial, int chapter, const QVector<int>& lengths) {
+                // Each open and layout clears the index: its serial tells an answer of an older one.
+                m_textIndex->take(serial, chapter, lengths);
+            });
     connect(m_worker, &DocumentWorker::chaptersCounted, this,
             [this](int generation, const QVector<int>& pages, const QVector<qint64>& texts) {
-        if (generation == m_loadGeneration) {
-            m_chapterPages = pages;
-            m_chapterTexts = texts;
-        }
+        if (generation != m_loadGeneration)
+            return;
+        m_chapterPages = pages;
+        m_chapterTexts = texts;
+        // A new page list: the layout may be new.
+        m_textIndex->clear();
     });
     // The pages are touched here only when taken. A list that is not taken goes back to its
     // worker to be freed there; a retired worker's lists (queued before it was retired) are
@@ -403,6 +412,7 @@ void Document::relayout()
         qCritical() << "Document > bad device or mime, skipping relayout (6187AGJ-972)";
         return;
     }
+    m_textIndex->clear();
     // The page whose place the layout keeps; the worker checks it against the open book.
     const int keep = m_currentPageNo;
     // A layout still waiting when a newer one is asked for is not worth its time: a burst of
@@ -460,6 +470,7 @@ void Document::load()
     }
     ++m_loadGeneration;
     m_announcing = false;
+    m_textIndex->clear();
     useWorkerFor(m_source);
     if (m_source->thread() == thread())
         m_source->reset();
@@ -487,6 +498,7 @@ void Document::prepareOpen()
 void Document::unload()
 {
     ++m_loadGeneration;
+    m_textIndex->clear();
     m_announcing = false;
     m_cache->clear();
     deletePages();
@@ -552,6 +564,13 @@ OutlineItem Document::getCurrentOutline() const
 QString Document::pagePosition(int n) const
 {
     return isLoaded() ? folion::Folion::pagePosition(m_chapterPages, n) : QString();
+}
+
+void Document::countChapterText(int serial, int chapter)
+{
+    post([worker = m_worker, generation = m_loadGeneration, serial, chapter] {
+        worker->countChapterText(generation, serial, chapter);
+    });
 }
 
 double Document::readShare(int n) const

@@ -27,6 +27,7 @@ namespace folionqml {
 
 class Page;
 class RenderCache;
+class TextIndex;
 class DocumentWorker;
 
 // The QML owner of one engine document: opens the book from a device (never owned),
@@ -68,6 +69,8 @@ class Document : public QObject, public QQmlParserStatus
     // A book session (a QObject with the BookRoad interface): the document shows its book,
     // read from its content device by its engine; `source` and `mime` follow it. Null: none.
     Q_PROPERTY(QObject* session READ session WRITE setSession NOTIFY sessionChanged)
+    // Places in the text of a reflowable book that a new layout does not move.
+    Q_PROPERTY(folionqml::TextIndex* textIndex READ textIndex CONSTANT)
 
 public:
     explicit Document(QObject* parent = nullptr);
@@ -137,6 +140,11 @@ public:
     Q_INVOKABLE int resolvePagePosition(const QString& position) const;
     // Pages of a chapter at the current layout (0 when there is no such chapter).
     Q_INVOKABLE int chapterPageCount(int chapter) const { return m_chapterPages.value(chapter, 0); }
+    const QVector<int>& chapterPages() const { return m_chapterPages; }
+    TextIndex* textIndex() const { return m_textIndex; }
+    // Asks the document thread for the counted characters of a chapter's pages; the answer
+    // goes to the text index.
+    void countChapterText(int serial, int chapter);
     // Where a link inside the book leads: answered by linkResolved, in the order asked.
     Q_INVOKABLE void resolveLink(const QString& uri);
 
@@ -210,6 +218,7 @@ private:
     QString m_announceIdentifier;
     QString m_announceTitle;
     QVector<int> m_chapterPages;        // pages of each chapter at the current layout
+    TextIndex* m_textIndex;             // child
     QVector<qint64> m_chapterTexts;     // how much text each chapter holds (empty: not known)
     RenderCache* m_cache = nullptr;     // owned
     int m_paper = 0;

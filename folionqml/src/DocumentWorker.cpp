@@ -164,13 +164,14 @@ void DocumentWorker::unload(int generation)
 
 void DocumentWorker::relayout(int generation, float width, float height, float em, int keepPage)
 {
+    const bool stayed = m_placePage >= 0 && keepPage == m_placePage;
     m_placePage = -1;
     if (!m_engine)
         return;
     bool hasPlace = false;
     folion::Folion::Place place;
     if (m_engine->state() == folion::Folion::Loaded && keepPage >= 0 && keepPage < m_engine->pageCount()) {
-        place = m_engine->getPagePlace(keepPage);
+        place = stayed ? m_keptPlace : m_engine->getPagePlace(keepPage);
         hasPlace = true;
     }
     common::Error error;
@@ -183,6 +184,7 @@ void DocumentWorker::relayout(int generation, float width, float height, float e
     // A reflowed book's outline is read again by the engine (outlineLoaded).
     const int to = hasPlace ? m_engine->resolvePagePlace(place) : -1;
     m_placePage = to >= 0 ? to : keepPage;
+    m_keptPlace = to >= 0 ? place : m_engine->getPagePlace(m_placePage);
     emit laidOut(generation, m_engine->pageCount(), keepPage, to);
 }
 
@@ -299,6 +301,13 @@ void DocumentWorker::resolveLink(int generation, const QString& uri)
                                                                             : folion::LinkTarget();
     emit linkResolved(generation, uri, target.page, target.point.x(), target.point.y(), target.isNote,
                       target.noteText);
+}
+
+void DocumentWorker::countChapterText(int generation, int serial, int chapter)
+{
+    const QVector<int> lengths = m_engine && generation == m_generation ? m_engine->pageTextCounts(chapter)
+                                                                       : QVector<int>();
+    emit chapterTextCounted(generation, serial, chapter, lengths);
 }
 
 void DocumentWorker::shutdown()

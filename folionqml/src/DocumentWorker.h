@@ -3,6 +3,7 @@
 #include "OutlineItem.h"
 
 #include <common/Error.h>
+#include <folion/Folion.h>
 #include <folion/Page.h>
 
 #include <QHash>
@@ -82,6 +83,9 @@ public:
     void sendOutline(int generation);
     // Where a link inside the book leads (and the note it names), answered by linkResolved.
     void resolveLink(int generation, const QString& uri);
+    // The counted characters of each page of a chapter at the current layout, answered by
+    // chapterTextCounted (empty when they can not be counted yet).
+    void countChapterText(int generation, int serial, int chapter);
     // Frees its own engine (or lets go of a session's), lets go of the thread and deletes
     // the worker.
     void shutdown();
@@ -104,6 +108,7 @@ signals:
     void pagesCreated(int generation, int batch, const folionqml::EnginePages& pages);
     void linkResolved(int generation, const QString& uri, int page, double x, double y, bool isNote,
                       const QString& noteText);
+    void chapterTextCounted(int generation, int serial, int chapter, const QVector<int>& lengths);
 
 private:
     DocumentWorker(common::DeviceThread* thread, folion::Folion* engine);
@@ -115,6 +120,9 @@ private:
     bool m_borrowed = false;
     int m_generation = 0;
     int m_placePage = -1; // where the last layout put the kept place
+    // The place the last layout kept: the next one keeps it again while the reader stays on
+    // m_placePage, so that layouts in a row do not creep back page start by page start.
+    folion::Folion::Place m_keptPlace;
     QHash<int, QVector<QPointer<folion::Page>>> m_unsettled; // sent, not yet answered for
 };
 

@@ -1,5 +1,7 @@
 #include "HighlightViewer.h"
 
+#include <QVariantMap>
+
 #include "FuzzyCompare.h"
 #include "HighlightGeometry.h"
 
@@ -21,6 +23,26 @@ void HighlightViewer::setHighlightGeometry(HighlightGeometry* geometry)
     emit highlightGeometryChanged();
     m_totalWidth = 0;
     m_bands = HighlightGeometry::merge(geometry ? geometry->rects() : QVector<QRectF>(), &m_totalWidth);
+    update();
+}
+
+void HighlightViewer::setRects(const QVariantList& rects)
+{
+    m_rectList = rects;
+    emit rectsChanged();
+    QVector<QRectF> list;
+    for (const QVariant& v : rects) {
+        if (v.canConvert<QRectF>() && v.type() != QVariant::Map) {
+            list.append(v.toRectF());
+            continue;
+        }
+        const QVariantMap m = v.toMap();
+        list.append(QRectF(m.value(QStringLiteral("x")).toDouble(), m.value(QStringLiteral("y")).toDouble(),
+                           m.value(QStringLiteral("w"), m.value(QStringLiteral("width"))).toDouble(),
+                           m.value(QStringLiteral("h"), m.value(QStringLiteral("height"))).toDouble()));
+    }
+    m_totalWidth = 0;
+    m_bands = HighlightGeometry::merge(list, &m_totalWidth);
     update();
 }
 

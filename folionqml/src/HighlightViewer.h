@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QRectF>
+#include <QVariantList>
 #include <QVector>
 
 namespace folionqml {
@@ -19,6 +20,9 @@ class HighlightViewer : public QQuickItem
     Q_PROPERTY(folionqml::HighlightGeometry* highlightGeometry READ highlightGeometry WRITE setHighlightGeometry NOTIFY highlightGeometryChanged)
     Q_PROPERTY(double horizontalProgress READ horizontalProgress WRITE setHorizontalProgress NOTIFY horizontalProgressChanged)
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
+    // Rectangles given from QML (a kept highlight) instead of a geometry: a list of rects or
+    // of maps with x, y, w (or width) and h (or height), in the item's coordinates.
+    Q_PROPERTY(QVariantList rects READ rects WRITE setRects NOTIFY rectsChanged)
 
 public:
     explicit HighlightViewer(QQuickItem* parent = nullptr);
@@ -30,6 +34,8 @@ public:
     void setHorizontalProgress(double progress);
     QColor color() const { return m_color; }
     void setColor(const QColor& color);
+    QVariantList rects() const { return m_rectList; }
+    void setRects(const QVariantList& rects);
 
     const QVector<QRectF>& bands() const { return m_bands; }
     qreal totalWidth() const { return m_totalWidth; }
@@ -42,6 +48,7 @@ signals:
     void highlightGeometryChanged();
     void horizontalProgressChanged();
     void colorChanged();
+    void rectsChanged();
     void pageViewChanged();
 
 protected:
@@ -52,6 +59,7 @@ private:
     QPointer<HighlightGeometry> m_geometry;
     double m_horizontalProgress = 1.0;
     QColor m_color{QStringLiteral("#5555ff00")};
+    QVariantList m_rectList;
     QVector<QRectF> m_bands;
     qreal m_totalWidth = 0;
 };

@@ -302,24 +302,54 @@ QList<QRectF*>* Page::searchText(const QString& text, folion::RenderResult* resu
     return new QList<QRectF*>;
 }
 
+int Page::textIndexAt(const QPointF& pagePoint)
+{
+    if (!m_enginePage || !m_enginePage->isLoaded())
+        return -1;
+    return m_enginePage->textIndexAt(pagePoint, nullptr);
+}
+
+QPair<int, int> Page::wordAt(const QPointF& pagePoint)
+{
+    if (!m_enginePage || !m_enginePage->isLoaded())
+        return {0, 0};
+    const folion::Page::TextRange word =
+        m_enginePage->textRange(pagePoint, pagePoint, nullptr, folion::Page::Words);
+    return {word.from, word.to};
+}
+
+QVector<QRectF> Page::rangeRects(int from, int to)
+{
+    if (!m_enginePage || !m_enginePage->isLoaded())
+        return QVector<QRectF>();
+    return m_enginePage->rangeRects(from, to, nullptr);
+}
+
+QString Page::rangeText(int from, int to)
+{
+    if (!m_enginePage || !m_enginePage->isLoaded())
+        return QString();
+    return m_enginePage->rangeText(from, to);
+}
+
 QList<QRectF*>* Page::select(const QPointF& a, const QPointF& b, folion::RenderResult* result)
 {
-    QString text;
-    QList<QRectF*>* rects = nullptr;
-    if (m_enginePage && m_enginePage->isLoaded()) {
-        try {
-            text = m_enginePage->extractSelection(a, b, result);
-            rects = m_enginePage->textHighlight(a, b, result);
-        } catch (const common::Error& error) {
-            qCritical().noquote() << QStringLiteral("can not select text (7719330): %1").arg(error.message());
-            text.clear();
-        }
-    }
-    if (text != m_selectedText) {
-        m_selectedText = text;
+    const folion::Page::Selection s = selection(a, b, result, false);
+    if (s.text != m_selectedText) {
+        m_selectedText = s.text;
         emit selectedTextChanged();
     }
-    return rects ? rects : new QList<QRectF*>;
+    auto* rects = new QList<QRectF*>;
+    for (const QRectF& r : s.rects)
+        rects->append(new QRectF(r));
+    return rects;
+}
+
+folion::Page::Selection Page::selection(const QPointF& a, const QPointF& b, folion::RenderResult* result, bool words)
+{
+    if (!m_enginePage || !m_enginePage->isLoaded())
+        return folion::Page::Selection();
+    return m_enginePage->select(a, b, result, words ? folion::Page::SelectWords : folion::Page::SelectChars);
 }
 
 } // namespace folionqml

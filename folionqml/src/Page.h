@@ -2,6 +2,7 @@
 
 #include "RenderKey.h"
 
+#include <folion/Page.h>
 #include <folion/PageLink.h>
 #include <folion/RenderResult.h>
 
@@ -10,6 +11,7 @@
 #include <QList>
 #include <QMutex>
 #include <QObject>
+#include <QPair>
 #include <QPointF>
 #include <QRectF>
 #include <QSharedPointer>
@@ -86,6 +88,17 @@ public:
     QList<QRectF*>* searchText(const QString& text, folion::RenderResult* result);
     // The text between two points goes to selectedText; returns its rectangles as above.
     QList<QRectF*>* select(const QPointF& a, const QPointF& b, folion::RenderResult* result);
+    // The engine's selection from a to b (snapped to words when words), in reading order.
+    folion::Page::Selection selection(const QPointF& a, const QPointF& b, folion::RenderResult* result, bool words);
+
+    // The text of a reflowable page by counted characters (folion::Page::textRange), points
+    // and rectangles in page units; nothing before the content is loaded.
+    // The character nearest the point, -1 for none (no text, or the point is over a picture).
+    int textIndexAt(const QPointF& pagePoint);
+    // The word at the point: [first, second), empty for none.
+    QPair<int, int> wordAt(const QPointF& pagePoint);
+    QVector<QRectF> rangeRects(int from, int to);
+    QString rangeText(int from, int to);
 
     // Requests queued or running (the first one runs).
     int pendingRequests() const { return m_queue.size(); }

@@ -405,3 +405,62 @@ QVariantMap PageViewBase::linkAt(qreal x, qreal y) const
 }
 
 } // namespace folionqml
+
+namespace folionqml {
+
+QVariantMap PageViewBase::selectText(qreal ax, qreal ay, qreal bx, qreal by, bool words) const
+{
+    QVariantMap out{{QStringLiteral("text"), QString()}};
+    if (!m_page || !m_result)
+        return out;
+    // Points and rectangles go through the image's logical pixels, as the view draws it.
+    const QTransform toItem = imageToItem();
+    const QTransform fromItem = toItem.inverted();
+    const folion::Page::Selection s = m_page->selection(fromItem.map(QPointF(ax, ay)), fromItem.map(QPointF(bx, by)),
+                                                        m_result.data(), words);
+    QVariantList rects;
+    QVariantList pageRects;
+    for (const QRectF& r : s.rects)
+        rects.append(toItem.mapRect(r));
+    for (const QRectF& r : s.pageRects)
+        pageRects.append(QVariantMap{{QStringLiteral("x"), r.x()}, {QStringLiteral("y"), r.y()},
+                                     {QStringLiteral("w"), r.width()}, {QStringLiteral("h"), r.height()}});
+    out.insert(QStringLiteral("text"), s.text);
+    out.insert(QStringLiteral("rects"), rects);
+    out.insert(QStringLiteral("pageRects"), pageRects);
+    out.insert(QStringLiteral("start"), QVariantMap{{QStringLiteral("x"), s.start.x()}, {QStringLiteral("y"), s.start.y()},
+                                                    {QStringLiteral("index"), s.startIndex}});
+    out.insert(QStringLiteral("end"), QVariantMap{{QStringLiteral("x"), s.end.x()}, {QStringLiteral("y"), s.end.y()},
+                                                  {QStringLiteral("index"), s.endIndex}});
+    return out;
+}
+
+QRectF PageViewBase::fromPage(qreal x, qreal y, qreal w, qreal h) const
+{
+    if (m_result && m_result->transform && m_result->image && !m_result->image->isNull()) {
+        const folion::RenderResult& r = *m_result;
+        const qreal ratio = r.devicePixelRatio > 0 ? r.devicePixelRatio : 1.0;
+        const QRectF image = QRectF(r.transform->map(QPointF(x, y)) / ratio, r.transform->map(QPointF(x + w, y + h)) / ratio);
+        return imageToItem().mapRect(image.normalized());
+    }
+    const QSize size = pageSize();
+    const qreal f = size.width() > 0 ? width() / size.width() : 1.0;
+    return QRectF(x * f, y * f, w * f, h * f);
+}
+
+QTransform PageViewBase::imageToItem() const
+{
+    const QImage* image = m_result ? m_result->image : nullptr;
+    if (!image || image->isNull())
+        return QTransform();
+    const qreal ratio = m_result->devicePixelRatio > 0 ? m_result->devicePixelRatio : 1.0;
+    const QSizeF imageSize = QSizeF(image->size()) / ratio;
+    const QSizeF viewSize(width(), height());
+    QRectF drawn(QPointF(), QSizeF(pageSize()).scaled(viewSize, Qt::KeepAspectRatio));
+    drawn.moveCenter(QRectF(QPointF(), viewSize).center());
+    const qreal sx = imageSize.width() > 0 ? drawn.width() / imageSize.width() : 1;
+    const qreal sy = imageSize.height() > 0 ? drawn.height() / imageSize.height() : 1;
+    return QTransform(sx, 0, 0, sy, drawn.left(), drawn.top());
+}
+
+} // namespace folionqml

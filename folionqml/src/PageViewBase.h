@@ -9,6 +9,7 @@
 #include <QQuickItem>
 #include <QSharedPointer>
 #include <QSize>
+#include <QTransform>
 #include <QVariantMap>
 
 namespace folionqml {
@@ -47,9 +48,21 @@ public:
 
     // The link under a point of this item: { uri, external }, or an empty map.
     Q_INVOKABLE QVariantMap linkAt(qreal x, qreal y) const;
+    // The text from (ax, ay) to (bx, by) of this item, snapped to characters (or to the
+    // words there): { text (as a person reads it), rects (this item's coordinates),
+    // pageRects (page units), start, end (snapped, page units: {x, y, index}, index the
+    // character's place in the page's reading order) }; text "" when the
+    // points cover no text (an image, a page without text, a page not loaded yet).
+    Q_INVOKABLE QVariantMap selectText(qreal ax, qreal ay, qreal bx, qreal by, bool words = false) const;
+    // Page units to this item's coordinates (of its last image; before one, by its width).
+    Q_INVOKABLE QRectF fromPage(qreal x, qreal y, qreal w, qreal h) const;
 
     // The last finished render, or null.
     folion::RenderResult* currentResult() const { return m_result.data(); }
+    // From the logical pixels of the last image to this item, as it draws the image: the page
+    // fitted and centred, the image stretched over it (a render at a new size may be on its
+    // way). Identity without an image.
+    QTransform imageToItem() const;
 
 public slots:
     virtual void renderDone(const folion::RenderResult& result);

@@ -3,9 +3,9 @@
 #include "HighlightGeometry.h"
 #include "Page.h"
 #include "PageViewBase.h"
+#include "PageViewMapping.h"
 #include "SearchModel.h"
 
-#include <folion/RenderResult.h>
 
 namespace folionqml {
 
@@ -37,13 +37,8 @@ void SearchHits::setView(PageViewBase* view)
     if (m_view)
         disconnect(m_view, nullptr, this, nullptr);
     m_view = view;
-    if (m_view) {
-        connect(m_view, &PageViewBase::pageChanged, this, &SearchHits::update);
-        // The rectangles follow the image the view shows: its scale and its place.
-        connect(m_view, &PageViewBase::pageRendered, this, &SearchHits::update);
-        connect(m_view, &QQuickItem::widthChanged, this, &SearchHits::update);
-        connect(m_view, &QQuickItem::heightChanged, this, &SearchHits::update);
-    }
+    if (m_view)
+        PageViewMapping::follow(m_view.data(), this, &SearchHits::update);
     emit viewChanged();
     update();
 }
@@ -67,36 +62,18 @@ void SearchHits::update()
 {
     QVector<QRectF> rects;
     Page* page = m_view ? m_view->page() : nullptr;
-    const folion::RenderResult* result = m_view ? m_view->currentResult() : nullptr;
-    const QImage* image = result ? result->image : nullptr;
     int count = 0;
-    if (m_search && page && image && !image->isNull()) {
+    const PageViewMapping mapping(m_view);
+    if (m_search && page && mapping.isValid()) {
         QVector<QVector<QRectF>> hits = m_search->hitsOn(page->number());
         if (m_currentOnly) {
             const int current = m_search->currentOnPage(page->number());
             hits = current >= 0 && current < hits.size() ? QVector<QVector<QRectF>>{hits.at(current)} : QVector<QVector<QRectF>>();
         }
         count = hits.size();
-        // Page units to the image's logical pixels (as the engine maps them for a render),
-        // then onto the rectangle the view draws the image in: the page fitted and centred.
-        const float ratio = result->devicePixelRatio > 0 ? result->devicePixelRatio : 1.0f;
-        const folion::Matrix matrix = result->transform ? *result->transform : folion::Matrix();
-        const QSizeF imageSize = QSizeF(image->size()) / qreal(ratio);
-        const QSizeF viewSize(m_view->width(), m_view->height());
-        // As PageViewBase sizes it.
-        const QSize defaultSize = page->defaultSize();
-        const QSize pageSize = defaultSize.isValid() && !defaultSize.isEmpty() ? defaultSize : QSize(400, 500);
-        QRectF drawn(QPointF(), QSizeF(pageSize).scaled(viewSize, Qt::KeepAspectRatio));
-        drawn.moveCenter(QRectF(QPointF(), viewSize).center());
-        const qreal sx = imageSize.width() > 0 ? drawn.width() / imageSize.width() : 1;
-        const qreal sy = imageSize.height() > 0 ? drawn.height() / imageSize.height() : 1;
-        const auto toView = [&](const QPointF& p) {
-            const QPointF q = matrix.map(p) / qreal(ratio);
-            return QPointF(drawn.left() + q.x() * sx, drawn.top() + q.y() * sy);
-        };
         for (const QVector<QRectF>& hit : qAsConst(hits)) {
             for (const QRectF& r : hit)
-                rects.append(QRectF(toView(r.topLeft()), toView(r.bottomRight())).normalized());
+                rects.append(mapping.toView(r));
         }
     }
     QRectF bounds;

@@ -228,4 +228,10 @@ void ToCModel::markPath(OutlineItem* item, bool selected)
     }
 }
 
+QString ToCModel::titleForPage(int pageNo) const
+{
+    const OutlineItem* entry = entryForPage(pageNo);
+    return entry ? entry->title : QString();
+}
+
 } // namespace folionqml

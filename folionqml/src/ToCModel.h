@@ -52,6 +52,8 @@ public:
 
     // The entry that holds page `pageNo` (engine numbering), null for an empty model.
     const OutlineItem* entryForPage(int pageNo) const;
+    // Its title; empty when there is none.
+    Q_INVOKABLE QString titleForPage(int pageNo) const;
 
 private:
     QModelIndex indexOf(OutlineItem* item) const;

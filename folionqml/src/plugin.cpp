@@ -9,6 +9,8 @@
 #include "PageViewBase.h"
 #include "SearchHits.h"
 #include "SearchModel.h"
+#include "TextIndex.h"
+#include "TextMark.h"
 #include "ThumbnailView.h"
 #include "ToCModel.h"
 
@@ -34,6 +36,8 @@ void FolionQmlPlugin::registerTypes(const char* uri)
     qmlRegisterType<HighlightViewer>(uri, 1, 0, "HighlightViewer");
     qmlRegisterType<SearchModel>(uri, 1, 0, "SearchModel");
     qmlRegisterType<SearchHits>(uri, 1, 0, "SearchHits");
+    qmlRegisterType<TextMark>(uri, 1, 0, "TextMark");
+    qmlRegisterUncreatableType<TextIndex>(uri, 1, 0, "TextIndex", QStringLiteral("TextIndex belongs to a Document"));
     qmlRegisterAnonymousType<PageViewBase>(uri, 1);
     qmlRegisterAnonymousType<HighlightGeometry>(uri, 1);
     qDebug() << "FolionQml plugin...OK!";

@@ -97,9 +97,14 @@ private slots:
     void renderWithoutData();
     void pdfLinks();
     void epubLinksAndNotes();
+    void epubRangeSurvivesLayouts_data();
+    void epubRangeSurvivesLayouts();
+    void epubPictureHasNoText();
 
 private:
     Page* loadedPage(Folion& doc, int n);
+    // The text of [from, to) of a chapter at the document's current layout, page by page.
+    QString chapterText(Folion& doc, int chapter, int from, int to);
 
     Folion m_latin;
     std::unique_ptr<QFile> m_latinFile;
@@ -119,6 +124,118 @@ Page* TestPage::loadedPage(Folion& doc, int n)
     if (!page || !enginetest::loadPage(page))
         return nullptr;
     return page;
+}
+
+QString TestPage::chapterText(Folion& doc, int chapter, int from, int to)
+{
+    const QVector<int> chapters = doc.chapterPageCounts();
+    const QVector<int> lengths = doc.pageTextCounts(chapter);
+    if (lengths.size() != chapters.value(chapter))
+        return QStringLiteral("<not counted>");
+    int page = 0;
+    for (int c = 0; c < chapter; ++c)
+        page += chapters.at(c);
+    QStringList parts;
+    int start = 0;
+    for (int i = 0; i < lengths.size(); ++i, ++page) {
+        const int pageFrom = qMax(from, start) - start;
+        const int pageTo = qMin(to, start + lengths.at(i)) - start;
+        start += lengths.at(i);
+        if (pageTo <= pageFrom)
+            continue;
+        std::unique_ptr<Page> p(loadedPage(doc, page));
+        if (!p)
+            return QStringLiteral("<page %1 not loaded>").arg(page);
+        parts.append(p->rangeText(pageFrom, pageTo));
+    }
+    return parts.join(QLatin1Char(' ')).simplified();
+}
+
+void TestPage::epubRangeSurvivesLayouts_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<int>("chapter");
+    // The first layout's page: small enough for three pages of the chapter.
+    QTest::addColumn<QSizeF>("page");
+    QTest::newRow("latin") << "book2.epub" << 1 << QSizeF(400, 600);
+    QTest::newRow("persian") << "rtl.epub" << 0 << QSizeF(260, 300);
+}
+
+// A range kept by chapter and counted character names the same words at every page size and
+// font size, and across the page ends that each layout puts elsewhere.
+void TestPage::epubRangeSurvivesLayouts()
+{
+    QFETCH(QString, fixture);
+    QFETCH(int, chapter);
+    QFETCH(QSizeF, page);
+    Folion doc;
+    Opened opened;
+    auto file = enginetest::openFixture(doc, fixture, &opened);
+    QVERIFY2(opened.loaded, qPrintable(opened.error.message()));
+    common::Error error;
+    doc.layoutDoc(error, float(page.width()), float(page.height()), 12);
+    QVERIFY(!error.isError());
+
+    // Lines from a third of the chapter's second page down to the middle of its third: a range
+    // over a page end at this layout.
+    const QVector<int> chapters = doc.chapterPageCounts();
+    QVERIFY2(chapters.value(chapter) >= 3, qPrintable(QString::number(chapters.value(chapter))));
+    int first = 0;
+    for (int c = 0; c < chapter; ++c)
+        first += chapters.at(c);
+    const QVector<int> lengths = doc.pageTextCounts(chapter);
+    QCOMPARE(lengths.size(), chapters.at(chapter));
+    std::unique_ptr<Page> second(loadedPage(doc, first + 1));
+    std::unique_ptr<Page> third(loadedPage(doc, first + 2));
+    QVERIFY(second && third);
+    QCOMPARE(second->textLength(), lengths.at(1));
+    const QPointF middle(page.width() / 2, page.height() / 2);
+    const Page::TextRange a = second->textRange(middle * 0.6, middle * 0.6, nullptr, Page::Words);
+    const Page::TextRange b = third->textRange(middle, middle, nullptr, Page::Words);
+    QVERIFY(!a.isEmpty() && !b.isEmpty());
+    const int from = lengths.at(0) + a.from;
+    const int to = lengths.at(0) + lengths.at(1) + b.to;
+    const QString text = chapterText(doc, chapter, from, to);
+    QVERIFY2(text.size() > 100, qPrintable(text));
+    // Each end is a whole word at the first layout: its text begins and ends there.
+    QCOMPARE(text.left(a.to - a.from), second->rangeText(a.from, a.to));
+    QVERIFY(text.endsWith(third->rangeText(b.from, b.to)));
+
+    struct Layout { float width, height, em; };
+    const Layout layouts[] = {{400, 600, 16}, {400, 600, 20}, {640, 480, 12}, {300, 700, 14}};
+    for (const Layout& l : layouts) {
+        doc.layoutDoc(error, l.width, l.height, l.em);
+        QVERIFY(!error.isError());
+        QCOMPARE(chapterText(doc, chapter, from, to), text);
+    }
+}
+
+// A point on a picture selects nothing; text all around it does.
+void TestPage::epubPictureHasNoText()
+{
+    Folion doc;
+    Opened opened;
+    auto file = enginetest::openFixture(doc, "book2.epub", &opened);
+    QVERIFY2(opened.loaded, qPrintable(opened.error.message()));
+    common::Error error;
+    doc.layoutDoc(error, 400, 600, 12);
+    QVERIFY(!error.isError());
+    // The picture ends the first chapter.
+    std::unique_ptr<Page> last(loadedPage(doc, doc.chapterPageCounts().at(0) - 1));
+    std::unique_ptr<Page> text(loadedPage(doc, 0));
+    QVERIFY(last && text);
+    int onPicture = 0;
+    for (int y = 0; y < 600; y += 8) {
+        for (int x = 0; x < 400; x += 8) {
+            QVERIFY(text->textIndexAt(QPointF(x, y), nullptr) >= 0);
+            if (last->textIndexAt(QPointF(x, y), nullptr) < 0) {
+                ++onPicture;
+                QVERIFY(last->textRange(QPointF(x, y), QPointF(x, y), nullptr, Page::Words).isEmpty());
+            }
+        }
+    }
+    QVERIFY(onPicture > 20);
+    QVERIFY(last->textLength() > 0);
 }
 
 void TestPage::defaultSizeBeforeAnyLoad()

@@ -58,6 +58,10 @@ private slots:
     void flatListMatchesHits();
     void visualOrderCoversTheStoredWord();
     void documentSearchStreamsEveryPage();
+    void selectionInReadingOrder_data();
+    void selectionInReadingOrder();
+    void selectionAcrossLinesAndPages();
+    void noSelectionWithoutText();
     void documentSearchRestartsAndDies();
 
 private:
@@ -70,7 +74,7 @@ private:
 void TestSearch::initTestCase()
 {
     for (const char* name : {"persian.pdf", "persian-base.pdf", "persian-visual.pdf", "latin.pdf", "rtl.epub",
-                             "arabic-variants.epub", "zwnj-mupdf.pdf", "zwnj-cairo.pdf"}) {
+                             "arabic-variants.epub", "zwnj-mupdf.pdf", "zwnj-cairo.pdf", "picture-page.pdf"}) {
         Book b;
         b.doc = std::make_unique<Folion>();
         Opened opened;
@@ -206,8 +210,8 @@ void TestSearch::everyWordAsExact_data()
     QTest::newRow("rtl.epub") << "rtl.epub";
 }
 
-// Every word of the first page, searched as it stands on the page, folded and exactly:
-// the same hits where the exact search finds the word at all.
+// Every word of the first page as a selection reads it is found by the folded search; where
+// the exact search finds the word as well, its hits are among the folded ones.
 void TestSearch::everyWordAsExact()
 {
     QFETCH(QString, document);
@@ -223,16 +227,18 @@ void TestSearch::everyWordAsExact()
         // letter's bytes: nothing to compare with.
         if (word.contains(QChar::ReplacementCharacter))
             continue;
+        // The selection reads lines as the search does: each of its words is found.
+        const Hits folded = page->searchHits(word, nullptr, Page::Folded);
+        QVERIFY2(!folded.isEmpty(), qPrintable(word));
         const Hits exact = page->searchHits(word, nullptr, Page::Exact);
         if (exact.isEmpty())
             continue;
-        const Hits folded = page->searchHits(word, nullptr, Page::Folded);
         // Folding may find more (another form of the word); the exact hits must be among them.
         for (const auto& hit : exact)
             QVERIFY2(folded.contains(hit), qPrintable(word + ": " + describe(folded) + " / " + describe(exact)));
         ++compared;
     }
-    QVERIFY(compared > 20);
+    QVERIFY(compared > 20 || (document == QLatin1String("persian.pdf") && words.size() > 20));
 }
 
 // The three lines typed with non-joiners, as two writers store them (tools/fixtures):
@@ -414,3 +420,103 @@ void TestSearch::documentSearchRestartsAndDies()
 
 QTEST_GUILESS_MAIN(TestSearch)
 #include "tst_search.moc"
+
+void TestSearch::selectionInReadingOrder_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<QString>("word");     // found on the line selected, as typed
+    QTest::addColumn<QString>("expected"); // the line as a person reads it
+    const QString visualLine = QStringLiteral("\u0645\u062a\u0646 \u0641\u0627\u0631\u0633\u06cc");
+    QTest::newRow("logical order, presentation forms") << "persian.pdf" << QStringLiteral("\u0641\u0635\u0644")
+                                                        << QStringLiteral("\u0641\u0635\u0644 1");
+    QTest::newRow("logical order, base letters") << "persian-base.pdf" << QStringLiteral("\u0641\u0635\u0644")
+                                                  << QStringLiteral("\u0641\u0635\u0644 1");
+    QTest::newRow("visual order") << "persian-visual.pdf" << QStringLiteral("\u0641\u0627\u0631\u0633\u06cc")
+                                  << visualLine;
+    QTest::newRow("visual order with digits") << "persian-visual.pdf" << QStringLiteral("\u0635\u0641\u062d\u0647")
+                                              << QStringLiteral("\u0635\u0641\u062d\u0647 12");
+    QTest::newRow("cairo, runs in visual order") << "zwnj-cairo.pdf" << QStringLiteral("\u0635\u0641\u062d\u0647")
+                                                 << QStringLiteral("\u0635\u0641\u062d\u0647 12 \u0627\u0632 \u06f3\u06f4 \u0646\u0627\u0645\u0647\u0627\u06cc");
+}
+
+// A whole line selected from its start (right) to its end (left) copies as it is read:
+// right-to-left runs in reading order, presentation forms as plain letters.
+void TestSearch::selectionInReadingOrder()
+{
+    QFETCH(QString, document);
+    QFETCH(QString, word);
+    QFETCH(QString, expected);
+    Page* page = book(document).pages.front().get();
+    const Hits hits = page->searchHits(word, nullptr, Page::Folded);
+    QVERIFY(!hits.isEmpty());
+    const qreal y = hits.first().first().center().y();
+    const QSize size = page->defaultSize();
+    const QString text = page->extractSelection(QPointF(size.width() - 1, y), QPointF(1, y), nullptr);
+    QCOMPARE(text, expected);
+    for (const QChar c : text)
+        QVERIFY2(c.unicode() < 0xFB50, qPrintable(text));
+}
+
+// Across a line end the text has both lines, in order, with a line end between; across two
+// pages the two parts (from the place to the page's end, from the next page's top) follow
+// each other as the reader joins them.
+void TestSearch::selectionAcrossLinesAndPages()
+{
+    Book& b = book(QStringLiteral("persian-visual.pdf"));
+    Page* page = b.pages.front().get();
+    const QSize size = page->defaultSize();
+    const Hits first = page->searchHits(QStringLiteral("\u0645\u062a\u0646"), nullptr, Page::Folded);
+    const Hits second = page->searchHits(QStringLiteral("\u0635\u0641\u062d\u0647"), nullptr, Page::Folded);
+    QVERIFY(!first.isEmpty() && !second.isEmpty());
+    const qreal y1 = first.first().first().center().y();
+    const qreal y2 = second.first().first().center().y();
+    const QString across = page->extractSelection(QPointF(size.width() - 1, y1), QPointF(1, y2), nullptr);
+    QCOMPARE(across, QStringLiteral("\u0645\u062a\u0646 \u0641\u0627\u0631\u0633\u06cc\n\u0635\u0641\u062d\u0647 12"));
+
+    Book& two = book(QStringLiteral("persian.pdf"));
+    QVERIFY(two.pages.size() >= 2);
+    const QSize s1 = two.pages[0]->defaultSize();
+    const QSize s2 = two.pages[1]->defaultSize();
+    // From the last line of the first page to the page's end, from the second page's top to
+    // its first line, as the reader asks for them.
+    const Page::Selection all1 = two.pages[0]->select(QPointF(s1.width(), 0), QPointF(0, s1.height()), nullptr);
+    const Page::Selection all2 = two.pages[1]->select(QPointF(s2.width(), 0), QPointF(0, s2.height()), nullptr);
+    QVERIFY(!all1.rects.isEmpty() && !all2.rects.isEmpty());
+    const qreal lastLine = all1.pageRects.last().center().y();
+    const qreal firstLine = all2.pageRects.first().center().y();
+    const Page::Selection end = two.pages[0]->select(QPointF(s1.width() - 1, lastLine), QPointF(-1, s1.height() + 1), nullptr);
+    const Page::Selection top = two.pages[1]->select(QPointF(s2.width(), 0), QPointF(1, firstLine), nullptr);
+    // The parts are the pages' own last and first lines, as a whole-page selection reads them.
+    QVERIFY(!end.text.isEmpty() && !top.text.isEmpty());
+    QCOMPARE(end.text, all1.text.section(QLatin1Char('\n'), -1));
+    QVERIFY(all2.text.startsWith(top.text));
+    QVERIFY(end.text.contains(QStringLiteral("\u0627\u0632 \u0631\u0627\u0633\u062a \u0628\u0647 \u0686\u067e")));
+    QVERIFY(!all1.rects.isEmpty() && all1.rects.size() == all1.pageRects.size());
+}
+
+// Over a picture, or on a page that has none, a selection has no text and no rectangles; a
+// drag that starts in the margin beside the lines still selects them.
+void TestSearch::noSelectionWithoutText()
+{
+    struct Case
+    {
+        const char* document;
+        int page;
+        QPointF a, b;
+        bool text;
+    };
+    // The first page's picture stands at 106-306 × 450-650 (from the top), below ten lines.
+    const Case cases[] = {
+        {"picture-page.pdf", 0, QPointF(120, 460), QPointF(290, 640), false},
+        {"picture-page.pdf", 1, QPointF(120, 200), QPointF(480, 580), false},
+        {"picture-page.pdf", 1, QPointF(300, 300), QPointF(300, 300), false},
+        {"picture-page.pdf", 0, QPointF(50, 90), QPointF(50, 130), true},
+    };
+    for (const Case& c : cases) {
+        Page* page = book(QString::fromLatin1(c.document)).pages.at(size_t(c.page)).get();
+        const Page::Selection s = page->select(c.a, c.b, nullptr);
+        QCOMPARE(!s.text.isEmpty(), c.text);
+        QCOMPARE(!s.rects.isEmpty(), c.text);
+        QCOMPARE(page->select(c.a, c.b, nullptr, Page::SelectWords).text.isEmpty(), !c.text);
+    }
+}

@@ -257,6 +257,50 @@ private slots:
         QCOMPARE(doc.getPage(position), next);
     }
 
+    // Layouts in a row while the reader stays (one page, then two again; a size and back)
+    // come back to the page they started on instead of creeping back page start by start.
+    void relayoutsInARowKeepTheirPlace_data()
+    {
+        QTest::addColumn<double>("width");
+        QTest::addColumn<double>("fontSize");
+        QTest::newRow("one page and back") << 808.0 << 14.0;
+        QTest::newRow("a larger size and back") << 344.0 << 18.0;
+    }
+
+    void relayoutsInARowKeepTheirPlace()
+    {
+        QFETCH(double, width);
+        QFETCH(double, fontSize);
+        auto file = openFixture("long.epub");
+        QVERIFY(file);
+        Document doc;
+        doc.setWidth(344);
+        doc.setHeight(508);
+        doc.setFontSize(14);
+        QVERIFY(openBook(doc, *file, "long.epub"));
+        QVERIFY(doc.pageCount() > 100);
+        const auto layOut = [&doc](double w, double em) {
+            doc.setWidth(w);
+            doc.setFontSize(em);
+            QSignalSpy laidOut(&doc, &Document::laidOut);
+            QSignalSpy pages(&doc, &Document::pagesChanged);
+            doc.relayout();
+            doc.reloadPages();
+            return laidOut.wait(20000) && (pages.count() > 0 || pages.wait(20000));
+        };
+        // Pages that begin inside a paragraph, where the start of the page shown next lies
+        // before the start of the one read.
+        for (const int start : {37, 101, 163}) {
+            QVERIFY(layOut(344, 14));
+            doc.setCurrentPageNo(start);
+            for (int round = 0; round < 3; ++round) {
+                QVERIFY(layOut(width, fontSize));
+                QVERIFY(layOut(344, 14));
+                QCOMPARE(doc.currentPageNo(), start);
+            }
+        }
+    }
+
     void direction_data()
     {
         QTest::addColumn<QString>("fixture");

@@ -10,6 +10,9 @@ Controls.SpinBox {
     property string suffix: ""
     // Persian digits.
     property bool rtl: false
+    property color backgroundColor: Style.activePalette.white
+    property color textColor: Style.activePalette.primary
+    property color pressedColor: Qt.darker(backgroundColor, 1.1)
 
     editable: false
     implicitHeight: 36
@@ -23,7 +26,7 @@ Controls.SpinBox {
         textFormat: Text.PlainText
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
-        color: Style.activePalette.primary
+        color: picker.textColor
         font {
             family: Style.appFont
             weight: Font.Medium
@@ -32,22 +35,22 @@ Controls.SpinBox {
     }
     background: Rectangle {
         radius: height / 2
-        color: Style.activePalette.white
+        color: picker.backgroundColor
     }
     up.indicator: Rectangle {
         x: picker.mirrored ? 0 : picker.width - width
         height: picker.height
         width: height
         radius: width / 2
-        color: picker.up.pressed ? Style.activePalette.patternOnBack : Style.activePalette.white
-        Icon { anchors.centerIn: parent; icon: "\uf067"; color: Style.activePalette.primary; font.pixelSize: 12 }
+        color: picker.up.pressed ? picker.pressedColor : picker.backgroundColor
+        Icon { anchors.centerIn: parent; icon: "\uf067"; color: picker.textColor; font.pixelSize: 12 }
     }
     down.indicator: Rectangle {
         x: picker.mirrored ? picker.width - width : 0
         height: picker.height
         width: height
         radius: width / 2
-        color: picker.down.pressed ? Style.activePalette.patternOnBack : Style.activePalette.white
-        Icon { anchors.centerIn: parent; icon: "\uf068"; color: Style.activePalette.primary; font.pixelSize: 12 }
+        color: picker.down.pressed ? picker.pressedColor : picker.backgroundColor
+        Icon { anchors.centerIn: parent; icon: "\uf068"; color: picker.textColor; font.pixelSize: 12 }
     }
 }

@@ -17,6 +17,11 @@ FocusScope {
     property var controller
     // Where the book was left (a ReadingPosition): read at open, told of every move.
     property QtObject place: null
+    // The book's highlights, notes and bookmarks (an Annotations), listed in the contents
+    // panel's second tab; null: the tab is empty.
+    property QtObject annotations: null
+    // The four colours of highlights, as the list shows them.
+    readonly property var highlightColors: toc.colors
     // Mirrors the loading dialog.
     property bool uiRtl: false
     default property alias content: contentWrapper.data
@@ -42,6 +47,12 @@ FocusScope {
     readonly property color linkColor: ["#1a4fb0", "#7a3b12", "#8ab4f8"][paper]
     readonly property color surroundColor: ["#e8e8e8", "#e2d6bc", "#161618"][paper]
     readonly property var paperNames: [qsTr("Normal paper"), qsTr("Sepia paper"), qsTr("Night paper")]
+    // The reader's own bars, buttons and side texts on this paper; normal paper keeps the
+    // program's palette.
+    readonly property ReaderPalette chrome: [Style.activePalette.reader, sepiaChrome, nightChrome][paper]
+    readonly property PDFReaderPalette barPalette: [Style.activePalette.pdfReader, sepiaBar, nightBar][paper]
+    // Lets go of the reader's text selection; true when there was one (Escape takes it first).
+    property var dropSelection: function () { return false }
     // The reader's place now, for Back and Forward: a function the reader sets.
     property var currentPlace: function () { return null }
     // Places left by following a link (Back) and left by Back (Forward).
@@ -59,6 +70,9 @@ FocusScope {
     signal linkFollowed(int page, real x, real y)
     // Back or Forward: the reader returns to place (as its currentPlace gave it).
     signal placeRestored(var place)
+    // The list in the contents panel chose an annotation (a map as Annotations.get gives it);
+    // the reader goes to its start.
+    signal annotationChosen(var annotation)
 
     function showToC() { state = "show" }
     function hideToC() { state = "hide" }
@@ -83,7 +97,7 @@ FocusScope {
             hideToC()
             return true
         }
-        return false
+        return dropSelection()
     }
 
     // A link under the pointer, as a page view's linkAt gives it.
@@ -176,7 +190,7 @@ FocusScope {
 
     state: "hide"
     // A failed or endless load must never trap the user.
-    Keys.onEscapePressed: fullScreen ? toggleFullScreen() : tocShown ? hideToC() : exit()
+    Keys.onEscapePressed: fullScreen ? toggleFullScreen() : closeTopmost() ? undefined : exit()
 
     QtObject {
         id: fullScreenState
@@ -216,6 +230,71 @@ FocusScope {
 
         // The link whose target was asked for last; older answers are dropped.
         property string pendingUri
+    }
+
+    ReaderPalette {
+        id: sepiaChrome
+
+        paperBg: base.paperColor
+        barBg: "#e6d8b8"
+        normalBg: "#00e6d8b8"
+        hoverBg: "#40c9b48a"
+        flashBg: "#d6c49c"
+        text: "#5b4330"
+        checkedNormalBg: "#d9c8a2"
+        checkedHoverBg: "#d9c8a2"
+        checkedPressBg: "#d9c8a2"
+        checkedFlashBg: "#cbb78c"
+        checkedText: "#3e2b1b"
+        sideText: "#8c7358"
+        bodyText: base.inkColor
+        fieldBg: "#f4ecd8"
+        fieldText: "#5b4330"
+    }
+    ReaderPalette {
+        id: nightChrome
+
+        paperBg: base.paperColor
+        barBg: "#2a2a2d"
+        normalBg: "#002a2a2d"
+        hoverBg: "#30ffffff"
+        flashBg: "#48484c"
+        text: "#c8c8c8"
+        checkedNormalBg: "#3c3c40"
+        checkedHoverBg: "#3c3c40"
+        checkedPressBg: "#3c3c40"
+        checkedFlashBg: "#505055"
+        checkedText: "#e8e8e8"
+        sideText: "#8a8a8a"
+        bodyText: base.inkColor
+        fieldBg: "#1b1b1b"
+        fieldText: "#c8c8c8"
+    }
+    PDFReaderPalette {
+        id: sepiaBar
+
+        barBg: "#efe4c9"
+        barBtnNormal: "#efe4c9"
+        barBtnHover: "#efe4c9"
+        barBtnPress: "#ddcca6"
+        barBtnFlash: "#ddcca6"
+        barBtnText: "#5b4330"
+        barSeparator: "#c9b58c"
+        barShadow: "#33000000"
+        activeThumbnailBorder: "#a0764a"
+    }
+    PDFReaderPalette {
+        id: nightBar
+
+        barBg: "#2a2a2d"
+        barBtnNormal: "#2a2a2d"
+        barBtnHover: "#2a2a2d"
+        barBtnPress: "#3c3c40"
+        barBtnFlash: "#3c3c40"
+        barBtnText: "#c8c8c8"
+        barSeparator: "#4a4a4f"
+        barShadow: "#80000000"
+        activeThumbnailBorder: "#6f8fc8"
     }
 
     ReaderPreferences {
@@ -305,7 +384,13 @@ FocusScope {
         rtl: base.tocRtl
         topInset: base.windowButtonsHeight
         onBack: base.hideToC()
+        annotations: base.annotations
+        uiRtl: base.uiRtl
         onItemSelected: base.pageChange(document.currentPageNo, globalPage)
+        onAnnotationSelected: {
+            base.hideToC()
+            base.annotationChosen(annotation)
+        }
     }
 
     GoToPage {

@@ -84,6 +84,9 @@ QtObject {
         checkedText: palette.actionIcon
         sideText: palette.gray1
         bodyText: palette.black
+        barBg: palette.patternOnBack
+        fieldBg: palette.white
+        fieldText: palette.primary
     }
     property PDFReaderPalette pdfReader: PDFReaderPalette {
         barBg: palette.white

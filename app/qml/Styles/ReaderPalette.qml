@@ -5,4 +5,8 @@ ButtonPalette {
     property color paperBg
     property color sideText
     property color bodyText
+    // The settings bars, and the fields and pickers on them.
+    property color barBg
+    property color fieldBg
+    property color fieldText
 }

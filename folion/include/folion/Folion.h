@@ -139,6 +139,11 @@ public:
     int resolvePagePosition(const QString& position);
     // The pages of each chapter at the current layout (one entry for a PDF); empty without a book.
     QVector<int> chapterPageCounts();
+    // Reflowable books: the counted characters of each page of a chapter at the current layout
+    // (see Page::textRange), so that a place in the chapter is a character count that no new
+    // layout moves. Lays the chapter's pages out; empty when it can not yet (bytes missing)
+    // or there is no such chapter.
+    QVector<int> pageTextCounts(int chapter);
     // The same places worked out from chapterPageCounts(), for callers off the engine's thread.
     static QString pagePosition(const QVector<int>& chapterPages, int n);
     static int pageAtPosition(const QVector<int>& chapterPages, const QString& position);

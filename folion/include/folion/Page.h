@@ -102,8 +102,51 @@ public:
     // The same rectangles, grouped by hit in page order (a hit across a line end or in
     // right-to-left text has several).
     QVector<QVector<QRectF>> searchHits(const QString& text, RenderResult* result, SearchMode mode = Folded);
-    QString extractSelection(QPointF a, QPointF b, RenderResult* result);
-    QList<QRectF*>* textHighlight(QPointF a, QPointF b, RenderResult* result);
+    // A selection from a to b snapped to characters, or to the words under a and b.
+    enum SelectMode { SelectChars = 0, SelectWords = 1 };
+    struct Selection
+    {
+        // As a person reads it: each line in reading order (right-to-left runs turned the
+        // way they are read, as the search reads them), lines joined by '\n', presentation
+        // forms as their plain letters.
+        QString text;
+        QVector<QRectF> rects;     // in result's logical pixels, one for each run of a line
+        QVector<QRectF> pageRects; // the same in page units
+        QPointF start;             // the snapped ends, in page units
+        QPointF end;
+        // The ends' places among the page's characters in reading order (-1: no text): what
+        // orders two places of one page as they are read.
+        int startIndex = -1;
+        int endIndex = -1;
+    };
+    Selection select(QPointF a, QPointF b, RenderResult* result, SelectMode mode = SelectChars);
+    // select()'s text and rectangles.
+    QString extractSelection(QPointF a, QPointF b, RenderResult* result, SelectMode mode = SelectChars);
+    QList<QRectF*>* textHighlight(QPointF a, QPointF b, RenderResult* result, SelectMode mode = SelectChars);
+
+    // The page's text by counted characters (every character but white space and joiners):
+    // with the counts of the pages before it in its chapter (Folion::pageTextCounts), a
+    // place in a reflowable book that a new layout does not move. Any thread; a page that is
+    // not loaded has no text. Points and rectangles as above.
+    struct TextRange
+    {
+        int from = 0; // first counted character
+        int to = 0;   // one past the last
+        bool isEmpty() const { return to <= from; }
+    };
+    enum SelectUnit { Characters = 0, Words = 1 };
+    // The characters from the one nearest a to the one nearest b, in either order; with
+    // Words, whole words (the word at a point when a == b). Empty on a page without text and
+    // when a point is on a picture.
+    TextRange textRange(QPointF a, QPointF b, RenderResult* result, SelectUnit unit = Characters);
+    // The counted character nearest the point, -1 on a page without text or on a picture.
+    int textIndexAt(QPointF p, RenderResult* result);
+    // Rectangles of the characters of [from, to), with the spaces between them.
+    QVector<QRectF> rangeRects(int from, int to, RenderResult* result);
+    // The text of [from, to) as select() copies it.
+    QString rangeText(int from, int to);
+    int textLength();
+
     // Diagnostic: prints the page's structured text as JSON to stdout when flag is set.
     void textExtraction(void* flag);
 

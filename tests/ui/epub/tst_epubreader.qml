@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtTest 1.15
 import lumelo.controllers 1.0
 import QLocale 2.15
+import Readers.Epub 1.0
 import "../reader"
 
 // The EPUB reader as a person uses it, opened through the real reader host on fixture books:
@@ -25,6 +26,8 @@ ReaderTestCase {
 
     function cleanup() {
         closeReader()
+        // The size stays for the run: the next book opens at the usual one, on two pages.
+        PrototypeController.bodyTextSize = PrototypeController.defaultBodyTextSize
         app.language = QLocaleLanguage.English
     }
 
@@ -276,6 +279,10 @@ ReaderTestCase {
         mouseClick(byName("fontSettingsButton"))
         const bar = byName("fontSettingBar")
         tryCompare(bar, "height", 52)
+        // Spreads at every size, however narrow the pages get.
+        tryVerify(function () { return settled(bar) && seen(byName("pagesTwo")) }, patience, "the bar in place")
+        mouseClick(byName("pagesTwo"))
+        verify(byName("pagesTwo").checked, "two pages chosen")
         chooseFontSize(epub, data.size)
         const spreads = data.spreads
         waitSpread(spreads[0][0], spreads[0][1])

@@ -11,6 +11,10 @@ ReopenTestCase {
         spreadImages(epub, 0, 1)
         mouseClick(findChild(epub, "fontSettingsButton"))
         tryCompare(findChild(epub, "fontSettingBar"), "height", 52)
+        // Large type in this window would otherwise show one page.
+        tryVerify(function () { return settled(findChild(epub, "fontSettingBar")) }, patience, "the bar in place")
+        mouseClick(findChild(epub, "pagesTwo"))
+        verify(findChild(epub, "pagesTwo").checked, "two pages chosen")
         const picker = findChild(epub, "fontSizePicker")
         for (let size = 16; size <= 20; size += 2) {
             mouseClick(picker.up.indicator)

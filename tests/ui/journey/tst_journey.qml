@@ -215,6 +215,10 @@ HomeTestCase {
         mouseClick(findChild(epub(), "fontSettingsButton"))
         const bar = findChild(epub(), "fontSettingBar")
         tryCompare(bar, "height", 52)
+        // Two pages whatever the size, so that larger type takes more of them.
+        tryVerify(function () { return settled(bar) }, patience, "the bar in place")
+        mouseClick(findChild(bar, "pagesTwo"))
+        verify(findChild(bar, "pagesTwo").checked, "two pages chosen")
         const picker = findChild(bar, "fontSizePicker")
         const size = picker.value
         relaidOut.clear()

@@ -61,6 +61,23 @@ ReaderTestCase {
         }, patience, "the spread drawn on paper " + paper)
     }
 
+    // The shares of an image's samples near night paper's colour and light as its text.
+    function nightShares(image, width, height) {
+        let dark = 0, light = 0, all = 0
+        for (let y = 1; y < 40; ++y) {
+            for (let x = 1; x < 40; ++x) {
+                const c = image.pixel(Math.floor(width * x / 40), Math.floor(height * y / 40))
+                const l = (c.r + c.g + c.b) / 3
+                if (sameColor(c, paperColors[2]))
+                    ++dark
+                else if (l > 0.55)
+                    ++light
+                ++all
+            }
+        }
+        return { dark: dark / all, light: light / all }
+    }
+
     function waitPaperOn(item, paper, what) {
         tryVerify(function () { return sameColor(cornerOf(item), paperColors[paper]) }, patience,
                   what + " on paper " + paper + ", now " + cornerOf(item))
@@ -106,10 +123,16 @@ ReaderTestCase {
         compare(epub.paper, 2)
         verify(byName("paperNight").checked)
         verify(!byName("paperNormal").checked)
-        // Text, links and the paper behind the pages.
-        verify(epub.doc.css.indexOf("color: #dfdfdf !important") >= 0)
-        verify(epub.doc.css.indexOf("color: #8ab4f8 !important") >= 0)
+        // Night paper tones the drawn pages as a PDF page's, pictures too: the stylesheet
+        // keeps its black text, the page is drawn dark with light text.
+        compare(epub.doc.paper, 2)
+        verify(epub.doc.css.indexOf("color: #000000 !important") >= 0)
         waitSpread(epub, 2)
+        const view = byName("pageLoader").currentItem.rightHalf.view
+        tryVerify(function () { return nightShares(grabImage(view), view.width, view.height).dark > 0.6 }, patience,
+                  "the page drawn on night paper")
+        const shares = nightShares(grabImage(view), view.width, view.height)
+        verify(shares.light > 0, "light text on it: " + JSON.stringify(shares))
         compare(epub.doc.currentPageNo, page)
         closeReader()
         const again = openEpub(51)
@@ -118,6 +141,51 @@ ReaderTestCase {
         mouseClick(waitSeen("paperSepia"))
         compare(again.paper, 1)
         verify(again.doc.css.indexOf("color: #4a3422 !important") >= 0)
+    }
+
+    // Samples of a picture on a page: its colourful points, in item coordinates.
+    function colourfulPoints(image, width, height) {
+        const points = []
+        for (let y = 0; y < height; y += 4) {
+            for (let x = 0; x < width; x += 4) {
+                const c = image.pixel(x, y)
+                if (c.hsvSaturation > 0.4 && c.hsvValue > 0.2)
+                    points.push({ x: x, y: y, hue: c.hsvHue })
+            }
+        }
+        return points
+    }
+
+    // A picture in an EPUB on night paper keeps its hues, as on a PDF page: the lightness is
+    // turned over, not the colours.
+    function test_epubNightPicture() {
+        const epub = openEpub(52, { source: files.fileUrl(files.fixture("book2.epub")) })
+        // The picture ends the first chapter, on the fifth page.
+        while (byName("pageLoader").currentItem === null || byName("pageLoader").currentItem.leftPage === null
+               || byName("pageLoader").currentItem.leftPage.number < 4) {
+            const from = epub.doc.currentPageNo
+            mouseClick(byName("rightArrow"))
+            tryVerify(function () { return epub.doc.currentPageNo > from && !byName("pageLoader").loading }, patience, "turned")
+        }
+        waitSpread(epub, 0)
+        let view = byName("pageLoader").currentItem.leftHalf.view
+        tryVerify(function () { return view.loadState === 3 }, patience)
+        const before = colourfulPoints(grabImage(view), view.width, view.height)
+        verify(before.length > 20, "a picture on the page: " + before.length + " colourful samples")
+        epub.preferences.paper = 2
+        waitSpread(epub, 2)
+        view = byName("pageLoader").currentItem.leftHalf.view
+        tryVerify(function () { return nightShares(grabImage(view), view.width, view.height).dark > 0.6 }, patience,
+                  "the page drawn on night paper")
+        const night = grabImage(view)
+        let kept = 0
+        for (const p of before) {
+            const c = night.pixel(p.x, p.y)
+            const turn = Math.abs(c.hsvHue - p.hue)
+            if (c.hsvHue >= 0 && Math.min(turn, 1 - turn) * 360 <= 20)
+                ++kept
+        }
+        verify(kept / before.length > 0.8, "hues kept at " + kept + " of " + before.length + " samples")
     }
 
     // F11 and the tool-bar button in both readers; Escape leaves full screen first; the bars

@@ -25,12 +25,25 @@ Rectangle {
     readonly property bool drawable: !page || state === "failed" || rendered
     property bool rendered: false
     default property alias overlay: chrome.data
+    // The book's text places (a TextIndex), the highlights on the spread (maps of id, color,
+    // hasNote, start and end as "chapter:offset") in their colours, and the selection.
+    property var textIndex: null
+    property var marks: []
+    property var markColors: []
+    property string selectionStart
+    property string selectionEnd
+    property color selectionColor: "#663d8bfd"
+    // The side of the page where the marks of notes stand.
+    property bool notesOnLeft: true
     // PageView.Loaded: the image reached the screen.
     readonly property int loadedState: 3
 
     signal loaded()
     // A click on a link of the page: { uri, external }.
     signal linkClicked(var link)
+    // The pointer on the page for a text selection: kind is "press", "hold", "move",
+    // "release", "double" or "tap"; the point is in the window's coordinates.
+    signal textPointer(string kind, point scenePoint, int modifiers, int button)
 
     color: paperColor
     opacity: page ? 1 : 0
@@ -66,6 +79,67 @@ Rectangle {
             anchors.fill: parent
             highlightGeometry: pageView.selectionGeometry
         }
+        Repeater {
+            model: half.marks
+
+            // Under the page's image, as a marker under the ink.
+            Item {
+                objectName: "textMark"
+                readonly property string markId: modelData.id
+                readonly property alias geometry: mark.geometry
+
+                anchors.fill: parent
+                z: -1
+
+                HighlightViewer {
+                    anchors.fill: parent
+                    color: half.markColors[modelData.color] || "#66ffd54f"
+                    highlightGeometry: mark.geometry
+
+                    TextMark {
+                        id: mark
+
+                        index: half.textIndex
+                        pageView: half.view
+                        start: modelData.start
+                        end: modelData.end
+                    }
+                }
+                // A highlight with a note has a mark in the margin beside its first line.
+                Rectangle {
+                    objectName: "noteMark"
+                    visible: modelData.hasNote && mark.startsHere
+                    x: half.notesOnLeft ? -half.leftMargin / 2 - width / 2 : parent.width + half.rightMargin / 2 - width / 2
+                    y: mark.bounds.y + Math.min(mark.bounds.height, 24) / 2 - height / 2
+                    width: 12
+                    height: 12
+                    radius: 6
+                    // The highlight's own colour, opaque, ringed so that it shows on any paper.
+                    color: Qt.rgba(markColor.r, markColor.g, markColor.b, 1)
+                    border {
+                        width: 1
+                        color: "#80808080"
+                    }
+
+                    readonly property color markColor: half.markColors[modelData.color] || "#ffd54f"
+                }
+            }
+        }
+        HighlightViewer {
+            objectName: "selectionHighlight"
+            anchors.fill: parent
+            color: half.selectionColor
+            highlightGeometry: selectionMark.geometry
+
+            TextMark {
+                id: selectionMark
+
+                index: half.textIndex
+                pageView: half.view
+                start: half.selectionStart
+                end: half.selectionEnd
+            }
+        }
         HighlightViewer {
             objectName: "searchHighlight"
             anchors.fill: parent
@@ -93,6 +167,22 @@ Rectangle {
                 currentOnly: true
             }
         }
+    }
+
+    // Selecting text: held still for a moment, with Shift, or with the reader's selection tool.
+    // The reader decides; the area only reports where the pointer is.
+    MouseArea {
+        objectName: "textArea"
+        anchors.fill: parent
+        enabled: !!half.page
+        acceptedButtons: Qt.LeftButton | Qt.RightButton
+        pressAndHoldInterval: 500
+        onPressed: half.textPointer("press", mapToItem(null, mouse.x, mouse.y), mouse.modifiers, mouse.button)
+        onPressAndHold: half.textPointer("hold", mapToItem(null, mouse.x, mouse.y), mouse.modifiers, mouse.button)
+        onPositionChanged: half.textPointer("move", mapToItem(null, mouse.x, mouse.y), mouse.modifiers, mouse.button)
+        onReleased: half.textPointer("release", mapToItem(null, mouse.x, mouse.y), mouse.modifiers, mouse.button)
+        onDoubleClicked: half.textPointer("double", mapToItem(null, mouse.x, mouse.y), mouse.modifiers, mouse.button)
+        onClicked: half.textPointer("tap", mapToItem(null, mouse.x, mouse.y), mouse.modifiers, mouse.button)
     }
 
     // Links: the pointer changes over them and a click follows them; other presses go on to

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import QtQuick.Window 2.15
 import QmlComponents 1.0
 import QmlComponents.Composed 1.0 as Composed
 import Readers 1.0
@@ -13,9 +14,13 @@ import "scripts.js" as Scripts
 ReaderBase {
     id: reader
 
-    readonly property int sideMargin: 96
-    readonly property int pagesMargin: 60
-    readonly property int verticalMargin: 96
+    // The page areas' margins, as the user chose them.
+    readonly property var margins: Scripts.pageMargins(preferences.margins)
+    readonly property int sideMargin: margins.side
+    readonly property int pagesMargin: margins.fold
+    readonly property int verticalMargin: margins.vertical
+    // One page instead of a spread: chosen, or a window too narrow for two.
+    readonly property bool onePage: Scripts.onePage(preferences.pageLayout, width, PrototypeController.bodyTextSize)
     readonly property int sideTextMargin: 25
     readonly property int sideTextSize: 14
     readonly property int bodyTextSize: 16
@@ -26,6 +31,16 @@ ReaderBase {
     readonly property alias fontSettingsShown: fontToggle.checked
     readonly property alias search: searchModel
     readonly property bool searchOpen: searchBar.visible
+    // The selected text as "chapter:offset" places (empty: none), and whether the spread on
+    // screen has a bookmark.
+    readonly property string selectionStart: sel.start
+    readonly property string selectionEnd: sel.end
+    readonly property bool spreadBookmarked: notes.bookmarked
+    readonly property alias selectionTool: selectToolButton.checked
+    readonly property alias annotationMenu: annotationMenu
+    readonly property alias noteEditor: noteEditor
+    readonly property var sel: annotating.sel
+    readonly property var notes: annotating.notes
 
     // After each layout of the book and the rebuild of its pages.
     signal relaidOut()
@@ -34,7 +49,7 @@ ReaderBase {
         const n = doc.currentPageNo
         if (!doc.isLoaded)
             return
-        const to = Scripts.nextPage(n, pageCount, d.shift)
+        const to = Scripts.nextPage(n, pageCount, d.shift, onePage)
         if (to === n)
             return
         doc.currentPageNo = to
@@ -43,7 +58,7 @@ ReaderBase {
 
     function back() {
         const n = doc.currentPageNo
-        const to = Scripts.previousPage(n, d.shift)
+        const to = Scripts.previousPage(n, d.shift, onePage)
         if (to === n)
             return
         doc.currentPageNo = to
@@ -55,7 +70,7 @@ ReaderBase {
         if (!doc.isLoaded || page < 0 || page >= pageCount)
             return
         const n = doc.currentPageNo
-        if (Scripts.spreadStart(page, d.shift) === Scripts.spreadStart(n, d.shift))
+        if (Scripts.spreadStart(page, d.shift, onePage) === Scripts.spreadStart(n, d.shift, onePage))
             return
         doc.currentPageNo = page
         loadPages(page > n ? d.forward() : d.backward())
@@ -69,14 +84,21 @@ ReaderBase {
     // Shows the spread that holds the current page, turning in direction (none: at once).
     function loadPages(direction) {
         const n = doc.currentPageNo
-        const sides = Scripts.spread(n, doc.direction, d.shift)
+        const sides = Scripts.spread(n, doc.direction, d.shift, onePage)
         if (!sides) {
             console.error("unknown layout direction for the document [8716874678AJ]:", doc.direction)
             return
         }
         const outline = doc.getCurrentOutline()
         const document = doc
+        const single = onePage
+        const margins = reader.margins
         pageLoader.loadPage(twoPageComponent, direction, function (item) {
+            // The layout the pages were made for, not bound: a spread on its way out keeps it.
+            item.onePage = single
+            item.sideMargin = margins.side
+            item.pagesMargin = margins.fold
+            item.verticalMargin = margins.vertical
             // Not bound to the list: a spread on its way out must not load the pages of a new
             // layout (the new layout loads a spread of its own).
             const pages = document.pages
@@ -99,6 +121,24 @@ ReaderBase {
         })
     }
 
+    // The text of the selection, or of a highlight, to the clipboard.
+    function copySelection(highlightId) {
+        const range = highlightId && highlightId.length > 0 ? notes.rangeOf(highlightId) : { start: sel.start, end: sel.end }
+        const text = range && range.start ? doc.textIndex.text(range.start, range.end) : ""
+        if (text.length > 0)
+            clipboard.setText(text)
+        return text
+    }
+
+    function toggleBookmark() {
+        const spread = notes.spread()
+        if (!annotations || !spread)
+            return
+        annotations.toggleBookmark(notes.location(spread.start, spread.firstPage),
+                                   notes.location(spread.last, spread.firstPage),
+                                   doc.textIndex.text(spread.start, spread.end).substring(0, 120))
+    }
+
     function openSearch() {
         fontToggle.checked = false
         searchBar.visible = true
@@ -111,7 +151,7 @@ ReaderBase {
         const n = doc.currentPageNo
         if (page < 0 || page >= pageCount)
             return
-        const sides = Scripts.spread(n, doc.direction, d.shift)
+        const sides = Scripts.spread(n, doc.direction, d.shift, onePage)
         if (sides && (sides.left === page || sides.right === page))
             return
         doc.currentPageNo = page
@@ -133,11 +173,14 @@ ReaderBase {
     }
 
     // The stylesheet for the current settings and the book's direction.
+    // Sepia paper colours the text and links; night paper tones the drawn pages, pictures too.
     function cssText() {
+        const sepia = reader.paper === 1
         return Scripts.loadCssTemplate(UiUtilities.readFile, PrototypeController.cssSource,
-                                       d.cssTextSize, reader.paper === 0 ? Style.activePalette.black : reader.inkColor,
+                                       d.cssTextSize, sepia ? reader.inkColor : Style.activePalette.black,
                                        Scripts.bookFamilies(PrototypeController.fontFamily, bookRtl),
-                                       bookRtl, EpubFontFiles.folder, reader.linkColor)
+                                       bookRtl, EpubFontFiles.folder, sepia ? reader.linkColor : "",
+                                       { lineSpacing: preferences.lineSpacing, justified: preferences.justified && !bookRtl })
     }
 
     focus: true
@@ -145,14 +188,29 @@ ReaderBase {
     currentPlace: function () { return { page: doc.currentPageNo } }
     onGoToChosen: turnTo(index)
     onPlaceRestored: turnTo(place.page)
+    onAnnotationChosen: notes.go(annotation.start)
+    // Escape closes the note field, then the menu, then lets go of the selection.
+    dropSelection: function () {
+        if (noteEditor.visible)
+            noteEditor.close()
+        else if (annotationMenu.visible)
+            annotationMenu.close()
+        else if (sel.start.length > 0)
+            sel.clear()
+        else
+            return false
+        return true
+    }
     onLinkFollowed: turnTo(page)
     doc.currentPageNo: 0
-    doc.width: reader.width / 2 - sideMargin - pagesMargin
+    doc.width: onePage ? reader.width - 2 * sideMargin : reader.width / 2 - sideMargin - pagesMargin
     doc.height: reader.height - 2 * verticalMargin
     doc.fontSize: PrototypeController.bodyTextSize
     doc.autoLoad: false
     // A new family or direction reopens the book with it (see onCssChanged).
     doc.css: cssText()
+    // Night paper as on a PDF page: the lightness turned over, the hue kept.
+    doc.paper: reader.paper === 2 ? 2 : 0
 
     // The size the book was left at lays it out from the start: taken as soon as the host
     // hands the place over, before it loads the book.
@@ -161,6 +219,8 @@ ReaderBase {
         d.takeKeptSize()
         docLoadingOperation.operation = function () {
             docLoadingOperation.operationState = Composed.OperationViewer.Processing
+            // A new load drops the page lists asked for before it.
+            d.pagesAwaited = 0
             doc.load()
             reader.relayoutRequest()
         }
@@ -174,10 +234,25 @@ ReaderBase {
         loadPages(direction)
     }
     onRelaidOut: d.track()
+    // The same width may take one page or two: the spread is made again either way.
+    onOnePageChanged: relayoutRequest()
     Keys.onPressed: {
         const ctrl = (event.modifiers & Qt.ControlModifier) !== 0
         if (event.matches(StandardKey.Find)) {
             openSearch()
+        } else if (event.matches(StandardKey.Copy) && sel.start.length > 0) {
+            copySelection()
+        } else if (ctrl && event.key === Qt.Key_D) {
+            toggleBookmark()
+        } else if (event.matches(StandardKey.SelectAll)) {
+            sel.selectSpread()
+        } else if ((event.key === Qt.Key_Left || event.key === Qt.Key_Right) && (event.modifiers & Qt.ShiftModifier)
+                   && !(event.modifiers & (Qt.ControlModifier | Qt.AltModifier))) {
+            // The way the book reads: Left goes on in a right-to-left book.
+            sel.extendBy((event.key === Qt.Key_Right) !== bookRtl ? 1 : -1)
+        } else if ((event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier)))
+                   && sel.start.length > 0) {
+            sel.openMenu(null)
         } else if (event.key === Qt.Key_Escape && searchBar.visible && !popupOpen) {
             searchBar.close()
         } else if (commonKey(event)) {
@@ -204,7 +279,7 @@ ReaderBase {
         } else if (event.key === Qt.Key_Home) {
             turnTo(0)
         } else if (event.key === Qt.Key_End) {
-            turnTo(Scripts.lastPage(pageCount, d.shift))
+            turnTo(Scripts.lastPage(pageCount, d.shift, onePage))
         } else {
             return
         }
@@ -215,6 +290,9 @@ ReaderBase {
         id: d
 
         property bool relayouting: false
+        // Page lists asked for and not come yet: a spread of the old pages that finishes
+        // meanwhile does not end the layout.
+        property int pagesAwaited: 0
         // 0: the first page stands alone (a first chapter of one page: a cover, a title
         // page); 1: the book opens on its first two pages.
         property int shift: 1
@@ -225,6 +303,8 @@ ReaderBase {
         // The kept place was looked at (once a book), and moves are reported from then on.
         property bool restored: false
         property bool tracking: false
+        // Where the book was when a new stylesheet reopened it: found again in its new pages.
+        property string reopenedAt
 
         Component.onCompleted: cssTextSize = PrototypeController.bodyTextSize
 
@@ -259,6 +339,7 @@ ReaderBase {
                 return
             }
             relayouting = true
+            ++pagesAwaited
             reader.doc.relayout()
             reader.doc.reloadPages()
             // No spread follows for a book without pages.
@@ -271,14 +352,35 @@ ReaderBase {
         function backward() { return reader.bookRtl ? PageLoader.ToRight : PageLoader.ToLeft }
     }
 
+    // Selecting, highlighting and the annotations of the spread on screen.
+    Annotating {
+        id: annotating
+
+        reader: reader
+        doc: reader.doc
+        pageLoader: pageLoader
+        annotationMenu: annotationMenu
+        selectTool: selectToolButton.checked
+        shift: d.shift
+        onPointerPressed: fontToggle.checked = false
+    }
+
     Connections {
         target: reader.doc
 
         function onPagesChanged() {
+            if (d.pagesAwaited > 0)
+                --d.pagesAwaited
             if (reader.doc.pages.length > 0) {
                 d.shift = reader.doc.chapterPageCount(0) === 1 ? 0 : 1
                 if (!d.restored)
                     d.restore()
+                if (d.reopenedAt.length > 0) {
+                    const n = reader.doc.resolvePagePosition(d.reopenedAt)
+                    d.reopenedAt = ""
+                    if (n >= 0)
+                        reader.doc.currentPageNo = n
+                }
                 reader.loadPages(-1)
             } else if (!relayoutTimer.running)
                 d.relayouting = false
@@ -293,11 +395,15 @@ ReaderBase {
         function onCssChanged() {
             if (!reader.doc.isLoaded)
                 return
+            if (reader.pageCount > 0)
+                d.reopenedAt = reader.doc.pagePosition(reader.doc.currentPageNo)
+            d.pagesAwaited = 0
             reader.doc.unload()
             reader.doc.load()
             reader.relayoutRequest()
         }
         function onSourceChanged() {
+            d.pagesAwaited = 0
             d.tracking = false
             d.restored = false
             reader.doc.currentPageNo = 0
@@ -349,7 +455,10 @@ ReaderBase {
 
         objectName: "pageLoader"
         anchors.fill: parent
-        onLoaded: d.relayouting = false
+        onLoaded: {
+            if (d.pagesAwaited === 0)
+                d.relayouting = false
+        }
     }
 
     Component {
@@ -360,18 +469,25 @@ ReaderBase {
             height: pageLoader.height
             bookRtl: reader.bookRtl
             paperColor: reader.paperColor
+            chrome: reader.chrome
             search: searchModel
             uiRtl: reader.uiRtl
             onTocClicked: reader.showToC()
             onLinkClicked: reader.followLink(link)
             onPageNumberClicked: reader.openGoTo()
+            textIndex: reader.doc.textIndex
+            marks: notes.marks
+            markColors: notes.colors
+            selectionStart: sel.start
+            selectionEnd: sel.end
+            onTextPointer: sel.pointer(kind, scenePoint, modifiers, button)
         }
     }
 
     // The fold of the book.
     Row {
         anchors.fill: parent
-        visible: reader.pageCount > 1
+        visible: reader.pageCount > 1 && !reader.onePage
 
         Rectangle {
             width: parent.width / 2
@@ -422,7 +538,7 @@ ReaderBase {
         horizontalPadding: 8
         verticalPadding: 8
         radius: 13
-        buttonPalette: Style.activePalette.reader
+        buttonPalette: reader.chrome
         onClicked: reader.bookRtl ? reader.next() : reader.back()
     }
 
@@ -440,7 +556,7 @@ ReaderBase {
         horizontalPadding: 8
         verticalPadding: 8
         radius: 13
-        buttonPalette: Style.activePalette.reader
+        buttonPalette: reader.chrome
         onClicked: reader.bookRtl ? reader.back() : reader.next()
     }
 
@@ -450,8 +566,8 @@ ReaderBase {
 
         objectName: "bottomMenu"
         visible: reader.barsShown || fontToggle.checked || searchBar.visible
-        x: parent.width / 2 + reader.sideTextMargin
-        width: parent.width / 2 - 2 * reader.sideTextMargin
+        x: reader.onePage ? reader.sideTextMargin : parent.width / 2 + reader.sideTextMargin
+        width: (reader.onePage ? parent.width : parent.width / 2) - 2 * reader.sideTextMargin
         anchors {
             bottom: parent.bottom
             bottomMargin: fontToggle.checked ? 0 : reader.sideTextMargin
@@ -475,7 +591,8 @@ ReaderBase {
                 verticalPadding: 8
                 radius: 13
                 togglable: true
-                buttonPalette: Style.activePalette.reader
+                buttonPalette: reader.chrome
+                Accessible.name: qsTr("Reading settings")
                 onCheckedChanged: {
                     if (checked && searchBar.visible)
                         searchBar.close()
@@ -494,11 +611,13 @@ ReaderBase {
                 horizontalPadding: 8
                 verticalPadding: 8
                 radius: 13
-                buttonPalette: Style.activePalette.reader
+                buttonPalette: reader.chrome
                 visible: !searchBar.visible
                 onClicked: reader.openSearch()
             }
             IconButton {
+                id: fullScreenButton
+
                 objectName: "fullScreenButton"
                 anchors {
                     left: searchToggle.right
@@ -509,10 +628,50 @@ ReaderBase {
                 horizontalPadding: 8
                 verticalPadding: 8
                 radius: 13
-                buttonPalette: Style.activePalette.reader
+                buttonPalette: reader.chrome
                 visible: !searchBar.visible
                 Accessible.name: reader.fullScreen ? qsTr("Leave full screen") : qsTr("Full screen")
                 onClicked: reader.toggleFullScreen()
+            }
+            IconButton {
+                id: selectToolButton
+
+                objectName: "selectToolButton"
+                anchors {
+                    left: fullScreenButton.right
+                    leftMargin: 4
+                }
+                icon: "\uf246"
+                iconSize: 20
+                horizontalPadding: 8
+                verticalPadding: 8
+                radius: 13
+                togglable: true
+                buttonPalette: Style.activePalette.reader
+                visible: !searchBar.visible
+                Accessible.name: qsTr("Select text")
+            }
+            IconButton {
+                objectName: "bookmarkButton"
+                anchors {
+                    left: selectToolButton.right
+                    leftMargin: 4
+                }
+                icon: "\uf02e"
+                iconSize: 20
+                horizontalPadding: 8
+                verticalPadding: 8
+                radius: 13
+                togglable: true
+                checked: reader.spreadBookmarked
+                buttonPalette: Style.activePalette.reader
+                visible: !searchBar.visible && !!reader.annotations
+                Accessible.name: reader.spreadBookmarked ? qsTr("Remove bookmark") : qsTr("Bookmark this page")
+                // The model says whether there is one; the button only asks.
+                onClicked: {
+                    reader.toggleBookmark()
+                    checked = Qt.binding(function () { return reader.spreadBookmarked })
+                }
             }
             SearchBar {
                 id: searchBar
@@ -528,7 +687,7 @@ ReaderBase {
                 visible: false
                 search: searchModel
                 rtl: reader.uiRtl
-                buttonPalette: Style.activePalette.reader
+                buttonPalette: reader.chrome
                 onClosed: {
                     field.focus = false
                     visible = false
@@ -545,7 +704,7 @@ ReaderBase {
                 horizontalPadding: 8
                 verticalPadding: 8
                 radius: 13
-                buttonPalette: Style.activePalette.reader
+                buttonPalette: reader.chrome
                 visible: reader.canGoForward
                 Accessible.name: qsTr("Forward")
                 onClicked: reader.goForward()
@@ -560,7 +719,7 @@ ReaderBase {
                 horizontalPadding: 8
                 verticalPadding: 8
                 radius: 13
-                buttonPalette: Style.activePalette.reader
+                buttonPalette: reader.chrome
                 visible: reader.canGoBack
                 Accessible.name: qsTr("Back")
                 onClicked: reader.goBack()
@@ -575,7 +734,7 @@ ReaderBase {
                 horizontalPadding: 8
                 verticalPadding: 8
                 radius: 13
-                buttonPalette: Style.activePalette.reader
+                buttonPalette: reader.chrome
                 onClicked: reader.exit()
             }
         }
@@ -585,11 +744,74 @@ ReaderBase {
 
             objectName: "fontSettingBar"
             reader: reader
-            width: parent.width
+            // Over the other page too when its controls need the room, up to the window's
+            // margins; its end stays under the menu's.
+            x: parent.width - width
+            width: Math.max(parent.width, Math.min(reader.width - 2 * reader.sideTextMargin, fullWidth))
             expanded: fontToggle.checked
             rtl: reader.uiRtl
             onClosed: fontToggle.checked = false
             onFamilyChosen: PrototypeController.fontFamily = family
+        }
+    }
+
+    // A bookmark on the spread: a ribbon from the top of the fold, clear of the window's
+    // buttons in either corner.
+    Rectangle {
+        objectName: "bookmarkRibbon"
+        visible: reader.spreadBookmarked
+        x: reader.width / 2 + 6
+        y: 0
+        width: 14
+        height: 40
+        color: reader.highlightColors[2]
+        z: 4
+    }
+
+    // The menu closes itself before it reports a choice: what it was about is kept here.
+    SelectionMenu {
+        id: annotationMenu
+
+        property string chosenId
+
+        rtl: reader.uiRtl
+        z: 20
+        onCopyChosen: reader.copySelection(chosenId)
+        onColorChosen: {
+            if (chosenId.length > 0)
+                reader.annotations.setColor(chosenId, color)
+            else
+                notes.highlight(color)
+        }
+        onNoteChosen: {
+            const id = chosenId.length > 0 ? chosenId : notes.highlight(0)
+            if (id.length > 0)
+                noteEditor.edit(id, reader.annotations.get(id).note || "")
+        }
+        onRemoveChosen: reader.annotations.remove(chosenId)
+        onClosed: {
+            // The reader's scope takes the keys back, not a button of the hidden menu.
+            for (let item = reader.Window.activeFocusItem; item; item = item.parent) {
+                if (item === annotationMenu) {
+                    reader.Window.activeFocusItem.focus = false
+                    break
+                }
+            }
+            if (!noteEditor.visible)
+                reader.forceActiveFocus()
+        }
+    }
+
+    NoteEditor {
+        id: noteEditor
+
+        anchors.centerIn: parent
+        rtl: reader.uiRtl
+        z: 21
+        onSaved: reader.annotations.setNote(highlightId, note)
+        onClosed: {
+            focus = false
+            reader.forceActiveFocus()
         }
     }
 }

@@ -9,8 +9,12 @@ Rectangle {
     id: bar
 
     property bool expanded: false
+    // Its colours and its buttons'.
+    property ReaderPalette barPalette: Style.activePalette.reader
     default property alias contents: contentRow.data
     readonly property real expandedHeight: 52
+    // The width at which everything on it shows without scrolling.
+    readonly property real fullWidth: contentRow.width + fixedRow.width
 
     signal closed()
 
@@ -21,7 +25,7 @@ Rectangle {
 
     height: expanded ? expandedHeight : 0
     clip: true
-    color: Style.activePalette.patternOnBack
+    color: barPalette.barBg
 
     Behavior on height { NumberAnimation { duration: Style.motion.veryLongDuration; easing.type: Easing.OutQuint } }
 
@@ -47,14 +51,15 @@ Rectangle {
             horizontalPadding: 8
             verticalPadding: 8
             radius: 13
-            buttonPalette: Style.activePalette.reader
+            buttonPalette: bar.barPalette
+            Accessible.name: qsTr("Close")
             onClicked: bar.collapse()
         }
         Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             width: 1
             height: 36
-            color: Style.activePalette.gray1
+            color: bar.barPalette.sideText
         }
     }
 

@@ -23,9 +23,13 @@ Row {
     // Numbers of a right-to-left book are written with Persian digits.
     property bool bookRtl: false
     property color paperColor: "white"
-    readonly property int sideMargin: 96
-    readonly property int pagesMargin: 60
-    readonly property int verticalMargin: 96
+    // The side texts' and the contents button's colours.
+    property ReaderPalette chrome: Style.activePalette.reader
+    // One page, on the right half that then takes the whole width.
+    property bool onePage: false
+    property int sideMargin: 96
+    property int pagesMargin: 60
+    property int verticalMargin: 96
     readonly property int sideTextMargin: 25
     readonly property int sideTextSize: 14
     // Both sides show their image or have nothing to show.
@@ -37,6 +41,12 @@ Row {
     readonly property bool drawable: leftHalf.drawable && rightHalf.drawable
     readonly property alias leftHalf: leftHalf
     readonly property alias rightHalf: rightHalf
+    // The text places, highlights and selection of both pages (see HalfPage).
+    property var textIndex: null
+    property var marks: []
+    property var markColors: []
+    property string selectionStart
+    property string selectionEnd
 
     signal loaded()
     signal tocClicked()
@@ -44,6 +54,8 @@ Row {
     signal linkClicked(var link)
     // The page number was clicked: the go-to-page field.
     signal pageNumberClicked()
+    // The pointer on either page, for a text selection (see HalfPage).
+    signal textPointer(string kind, point scenePoint, int modifiers, int button)
 
     opacity: !holdBack || drawable || patience.elapsed ? 1 : 0
 
@@ -67,7 +79,15 @@ Row {
 
         objectName: "leftHalf"
         paperColor: twoPage.paperColor
-        width: twoPage.width / 2
+        textIndex: twoPage.textIndex
+        marks: twoPage.marks
+        markColors: twoPage.markColors
+        selectionStart: twoPage.selectionStart
+        selectionEnd: twoPage.selectionEnd
+        notesOnLeft: true
+        onTextPointer: twoPage.textPointer(kind, scenePoint, modifiers, button)
+        visible: !twoPage.onePage
+        width: twoPage.onePage ? 0 : twoPage.width / 2
         height: twoPage.height
         page: twoPage.leftPage
         search: twoPage.search
@@ -90,7 +110,7 @@ Row {
             maximumLineCount: 1
             elide: Text.ElideRight
             text: twoPage.bookTitle
-            color: Style.activePalette.gray1
+            color: twoPage.chrome.sideText
             font {
                 family: Style.appFont
                 pixelSize: twoPage.sideTextSize
@@ -103,12 +123,19 @@ Row {
 
         objectName: "rightHalf"
         paperColor: twoPage.paperColor
-        width: twoPage.width / 2
+        textIndex: twoPage.textIndex
+        marks: twoPage.marks
+        markColors: twoPage.markColors
+        selectionStart: twoPage.selectionStart
+        selectionEnd: twoPage.selectionEnd
+        notesOnLeft: false
+        onTextPointer: twoPage.textPointer(kind, scenePoint, modifiers, button)
+        width: twoPage.onePage ? twoPage.width : twoPage.width / 2
         height: twoPage.height
         page: twoPage.rightPage
         search: twoPage.search
         onLinkClicked: twoPage.linkClicked(link)
-        leftMargin: twoPage.pagesMargin
+        leftMargin: twoPage.onePage ? twoPage.sideMargin : twoPage.pagesMargin
         rightMargin: twoPage.sideMargin
         topMargin: twoPage.verticalMargin
         bottomMargin: twoPage.verticalMargin
@@ -130,7 +157,7 @@ Row {
                 anchors.verticalCenter: parent.verticalCenter
                 width: 25
                 height: 2
-                color: Style.activePalette.gray1
+                color: twoPage.chrome.sideText
             }
             Item {
                 width: 5
@@ -139,7 +166,7 @@ Row {
             PlainTextItem {
                 objectName: "pageNumberText"
                 text: qsTr("Page %1").arg(JsUtils.localDigits(twoPage.pageNumber, twoPage.uiRtl))
-                color: Style.activePalette.black
+                color: twoPage.chrome.bodyText
                 font {
                     family: Style.appFont
                     pixelSize: twoPage.sideTextSize
@@ -149,7 +176,7 @@ Row {
                 objectName: "pageCountText"
                 // Left of the number, so it reads "page n of count" from right to left.
                 text: "%1/".arg(JsUtils.localDigits(twoPage.pageCount, twoPage.uiRtl))
-                color: Style.activePalette.gray1
+                color: twoPage.chrome.sideText
                 rightPadding: 4
                 font {
                     family: Style.appFont
@@ -184,7 +211,8 @@ Row {
                 horizontalPadding: 8
                 verticalPadding: 8
                 radius: 13
-                buttonPalette: Style.activePalette.reader
+                buttonPalette: twoPage.chrome
+                Accessible.name: qsTr("Table of Content")
                 onClicked: twoPage.tocClicked()
             }
             PlainTextItem {
@@ -195,7 +223,7 @@ Row {
                 maximumLineCount: 1
                 elide: Text.ElideRight
                 text: twoPage.sectionTitle
-                color: Style.activePalette.gray1
+                color: twoPage.chrome.sideText
                 font {
                     family: Style.appFont
                     pixelSize: twoPage.sideTextSize

@@ -9,7 +9,10 @@ import JsUtilities 1.0
 import orvane.folion.qmlcomponents 1.0
 
 // The PDF reader: thumbnails beside a zoomable list of pages, a floating tool bar, a page
-// counter, the table of contents and a search through the book. Read only: no selection.
+// counter, the table of contents and a search through the book. A drag pans the pages; a
+// press held still for a moment and then dragged, Shift and a drag, or a drag with the
+// selection tool selects text (across pages too), a double click a word; the selection's menu
+// copies it or highlights it, and a highlight takes a note. Ctrl+D bookmarks the page.
 ReaderBase {
     id: reader
 
@@ -30,6 +33,84 @@ ReaderBase {
     // Search hits under the ink; the current one stronger.
     readonly property color hitColor: "#5555ff00"
     readonly property color currentHitColor: "#aaff8c00"
+    // A drag selects text instead of panning.
+    property bool selectTool: false
+    // The book's lines run right to left (the order a selection takes over whole pages).
+    readonly property bool bookRtl: doc.direction === Qt.RightToLeft || (doc.direction !== Qt.LeftToRight && uiRtl)
+    readonly property color selectionColor: "#4d1a4fd0"
+    readonly property alias selection: sel
+    readonly property alias selectionMenu: selectionMenu
+    readonly property alias noteEditor: noteEditor
+    readonly property bool pageBookmarked: annotations !== null && annotations.revision >= 0
+                                           && annotations.bookmarkOnPage(doc.currentPageNo) !== ""
+
+    // Highlights go under the ink where the page lets the colour through (normal paper: the
+    // page is drawn on a transparent ground); a toned page is opaque, so they lie over it,
+    // thinner.
+    readonly property bool highlightsUnder: paper === 0
+    function highlightColor(index) {
+        const hex = selectionMenu.colors[index] || selectionMenu.colors[0]
+        const part = function (at) { return parseInt(hex.substr(at, 2), 16) / 255 }
+        return Qt.rgba(part(1), part(3), part(5), highlightsUnder ? 0.65 : paper === 2 ? 0.38 : 0.45)
+    }
+
+    function copySelection() {
+        if (sel.text === "")
+            return false
+        clipboard.setText(sel.text)
+        return true
+    }
+
+    function toggleBookmark() {
+        if (!annotations || pageCount === 0)
+            return
+        const page = doc.currentPageNo
+        // The page's first line tells it in the list.
+        const view = sel.viewOf(page)
+        const from = view ? sel.pageStart(view) : null
+        const to = view ? sel.pageEnd(view) : null
+        const text = view ? view.selectText(from.x, from.y, to.x, to.y).text : ""
+        annotations.togglePageBookmark(page, text.split("\n")[0].substring(0, 120))
+    }
+
+    function highlightSelection(color) {
+        if (!annotations || sel.parts.length === 0 || sel.text === "")
+            return ""
+        const first = sel.parts[0]
+        const last = sel.parts[sel.parts.length - 1]
+        let rects = []
+        for (let i = 0; i < sel.parts.length; ++i) {
+            const part = sel.parts[i]
+            for (let j = 0; j < part.pageRects.length; ++j) {
+                const r = part.pageRects[j]
+                rects.push({ page: part.page, x: r.x, y: r.y, w: r.w, h: r.h })
+            }
+        }
+        const id = annotations.addHighlight(annotations.pageLocation(first.page, first.start.x, first.start.y, first.start.index),
+                                            annotations.pageLocation(last.page, last.end.x, last.end.y, last.end.index),
+                                            color, sel.text, rects)
+        sel.clear()
+        return id
+    }
+
+    function openMenuAt(item, x, y, highlightId) {
+        const p = item.mapToItem(reader, x, y)
+        const kept = highlightId !== "" ? annotations.get(highlightId) : null
+        selectionMenu.highlightId = highlightId
+        selectionMenu.highlightColor = kept ? kept.color : -1
+        selectionMenu.hasNote = kept ? kept.hasNote : false
+        selectionMenu.canCopy = kept ? kept.excerpt !== "" : sel.text !== ""
+        selectionMenu.canHighlight = !kept && sel.text !== "" && annotations !== null
+        if (!selectionMenu.canCopy && !selectionMenu.canHighlight && !kept)
+            return
+        selectionMenu.openAt(p.x, p.y)
+    }
+
+    function editNote(highlightId) {
+        if (!annotations || highlightId === "")
+            return
+        noteEditor.edit(highlightId, annotations.get(highlightId).note || "")
+    }
 
     function openSearch() {
         searchBar.visible = true
@@ -136,6 +217,20 @@ ReaderBase {
     doc.paper: paper
     currentPlace: function () { return { page: doc.currentPageNo, share: mainList.shareAtMiddle } }
     onGoToChosen: goToPage(index)
+    dropSelection: function () {
+        const had = sel.parts.length > 0
+        sel.clear()
+        return had
+    }
+    onAnnotationChosen: {
+        const start = annotation.start
+        const target = start && start.page < pageCount ? doc.pages[start.page] : null
+        const height = target ? target.defaultSize.height : 0
+        if (target)
+            showPlace(start.page, height > 0 ? Math.max(0, start.y / height) : -1, 0.5)
+    }
+    onPageCountChanged: if (annotations) annotations.pageCount = pageCount
+    onAnnotationsChanged: if (annotations) annotations.pageCount = pageCount
     onPlaceRestored: showPlace(place.page, place.share, 0.5)
     onLinkFollowed: {
         const target = page >= 0 && page < pageCount ? doc.pages[page] : null
@@ -183,7 +278,11 @@ ReaderBase {
             return
         const ctrl = (event.modifiers & Qt.ControlModifier) !== 0
         if (ctrl) {
-            if (event.key === Qt.Key_Plus || event.key === Qt.Key_Equal)
+            if (event.key === Qt.Key_C)
+                copySelection()
+            else if (event.key === Qt.Key_D)
+                toggleBookmark()
+            else if (event.key === Qt.Key_Plus || event.key === Qt.Key_Equal)
                 zoomIn()
             else if (event.key === Qt.Key_Minus || event.key === Qt.Key_Underscore)
                 zoomOut()
@@ -253,11 +352,100 @@ ReaderBase {
     }
 
     onZoomChanged: {
+        sel.clear()
         if (!d.fitting)
             fit = "zoom"
         d.track()
     }
     onPageShareChanged: d.trackShare()
+
+    // The text selection: from the place a drag started to where it is now, on one page or
+    // over several; each page's part comes from the engine, in reading order.
+    QtObject {
+        id: sel
+
+        property int anchorPage: -1
+        property point anchorPoint
+        property int focusPage: -1
+        property point focusPoint
+        property bool words: false
+        // Per page, in page order: { page, text, rects (view), pageRects (page units), start, end }.
+        property var parts: []
+        readonly property string text: parts.map(function (p) { return p.text }).filter(function (t) { return t !== "" }).join("\n")
+        // Set while a press is selecting.
+        property bool active: false
+
+        function viewOf(page) {
+            const wrapper = page >= 0 ? mainList.itemAtIndex(page) : null
+            return wrapper ? wrapper.pageView : null
+        }
+
+        function begin(page, x, y, byWords) {
+            anchorPage = page
+            anchorPoint = Qt.point(x, y)
+            focusPage = page
+            focusPoint = Qt.point(x, y)
+            words = byWords
+            active = true
+            update()
+        }
+
+        function extend(page, x, y) {
+            if (anchorPage < 0 || page < 0)
+                return
+            focusPage = page
+            focusPoint = Qt.point(x, y)
+            update()
+        }
+
+        function clear() {
+            active = false
+            anchorPage = -1
+            focusPage = -1
+            if (parts.length > 0)
+                parts = []
+        }
+
+        // Where a page's text starts and ends, as the book reads (right to left or not).
+        function pageStart(view) {
+            return reader.bookRtl ? Qt.point(view.width, 0) : Qt.point(0, 0)
+        }
+        function pageEnd(view) {
+            return reader.bookRtl ? Qt.point(-1, view.height + 1) : Qt.point(view.width + 1, view.height + 1)
+        }
+
+        function update() {
+            let from = anchorPage, to = focusPage
+            let a = anchorPoint, b = focusPoint
+            if (from > to) {
+                from = focusPage
+                to = anchorPage
+                a = focusPoint
+                b = anchorPoint
+            }
+            let result = []
+            for (let page = from; page <= to; ++page) {
+                const view = viewOf(page)
+                if (!view)
+                    continue
+                const p = page === from ? a : pageStart(view)
+                const q = page === to ? b : pageEnd(view)
+                const part = view.selectText(p.x, p.y, q.x, q.y, words && from === to)
+                if (part.text !== "") {
+                    part.page = page
+                    result.push(part)
+                }
+            }
+            parts = result
+        }
+
+        function rectsOn(page) {
+            for (let i = 0; i < parts.length; ++i)
+                if (parts[i].page === page)
+                    return parts[i].rects
+            return []
+        }
+    }
 
     QtObject {
         id: d
@@ -389,8 +577,10 @@ ReaderBase {
             }
             width: reader.thumbnailsShown ? 3 : 0
             visible: reader.thumbnailsShown
-            color: Style.activePalette.black
-            opacity: handleArea.pressed ? 0.5 : handleArea.containsMouse ? 0.3 : 0.13
+            // Over the window's own white: on another paper the bar takes the paper's separator.
+            color: reader.paper === 0 ? Style.activePalette.black : reader.barPalette.barSeparator
+            opacity: reader.paper !== 0 ? (handleArea.pressed || handleArea.containsMouse ? 1 : 0.85)
+                     : handleArea.pressed ? 0.5 : handleArea.containsMouse ? 0.3 : 0.13
 
             Behavior on opacity { NumberAnimation { duration: Style.motion.shortDuration } }
 
@@ -418,7 +608,7 @@ ReaderBase {
                 top: parent.top
                 bottom: parent.bottom
             }
-            color: Style.activePalette.patternOnBack
+            color: reader.paper === 0 ? Style.activePalette.patternOnBack : reader.surroundColor
 
             ListView {
                 id: mainList
@@ -546,6 +736,44 @@ ReaderBase {
                     readonly property rect currentHitBounds: currentHits.bounds
                     readonly property real viewX: view.x
                     readonly property real viewY: view.y
+                    readonly property alias pageView: view
+                    // The kept highlights of this page, in page units.
+                    readonly property var highlights: reader.annotations && reader.annotations.revision >= 0
+                                                      ? reader.annotations.highlightsOnPage(index) : []
+                    readonly property bool bookmarked: reader.annotations !== null && reader.annotations.revision >= 0
+                                                       && reader.annotations.bookmarkOnPage(index) !== ""
+
+                    // A file changed since a highlight was made (another edition) may have
+                    // other words there: such a highlight stays, marked as not found.
+                    property bool checked: false
+                    function checkHighlights() {
+                        if (checked || !reader.annotations || reader.annotations.count === 0)
+                            return
+                        checked = true
+                        const notes = reader.annotations
+                        const here = notes.highlightsBetween(notes.pageLocation(index, -1e6, -1e6),
+                                                             notes.pageLocation(index, 1e6, 1e6))
+                        for (let i = 0; i < here.length; ++i) {
+                            const kept = here[i]
+                            if (kept.start.page !== index || kept.end.page !== index)
+                                continue
+                            const a = view.fromPage(kept.start.x, kept.start.y, 0, 0)
+                            const b = view.fromPage(kept.end.x, kept.end.y, 0, 0)
+                            const now = view.selectText(a.x, a.y, b.x, b.y).text
+                            notes.setFound(kept.id, now.replace(/\s+/g, "") === kept.excerpt.replace(/\s+/g, ""))
+                        }
+                    }
+
+                    // Page units to the view, as the view now shows the page.
+                    function viewRects(rects) {
+                        const width = view.width // followed: a zoom maps again
+                        let out = []
+                        for (let i = 0; i < rects.length; ++i) {
+                            const r = view.fromPage(rects[i].x, rects[i].y, rects[i].w, rects[i].h)
+                            out.push(Qt.rect(r.x, r.y, r.width, r.height))
+                        }
+                        return width >= 0 ? out : []
+                    }
 
                     objectName: "page" + index
                     width: Math.max(view.width, mainList.width - 80)
@@ -572,6 +800,7 @@ ReaderBase {
                         width: implicitWidth
                         height: implicitHeight
                         onPageChanged: wrapper.state = "loading"
+                        onPageRendered: wrapper.checkHighlights()
                         onPageLoadingFailed: wrapper.state = "failed"
                         onPageLoaded: {
                             wrapper.state = "done"
@@ -580,6 +809,25 @@ ReaderBase {
                                 Qt.callLater(d.applyFit)
                         }
 
+                        // Kept highlights, under the ink like the search hits.
+                        Repeater {
+                            model: wrapper.highlights
+
+                            HighlightViewer {
+                                objectName: "keptHighlight:" + modelData.id
+                                anchors.fill: parent
+                                z: reader.highlightsUnder ? -1 : 1
+                                color: reader.highlightColor(modelData.color)
+                                rects: wrapper.viewRects(modelData.rects)
+                            }
+                        }
+                        HighlightViewer {
+                            objectName: "selectionHighlight"
+                            anchors.fill: parent
+                            z: reader.highlightsUnder ? -1 : 1
+                            color: reader.selectionColor
+                            rects: sel.parts.length > 0 ? sel.rectsOn(index) : []
+                        }
                         HighlightViewer {
                             objectName: "searchHighlight"
                             anchors.fill: parent
@@ -612,18 +860,157 @@ ReaderBase {
                             }
                         }
                     }
-                    // Links: the pointer changes over them and a click follows them; any
-                    // other press goes on to the list.
+                    // Links: the pointer changes over them and a click follows them. A drag
+                    // pans the list (it takes the press over), unless the press was held still
+                    // for a moment, Shift is down or the selection tool is on: then it selects.
+                    // A double click selects a word; a click on a highlight, or the right
+                    // button, opens the menu.
                     MouseArea {
+                        id: pageArea
+
+                        property bool overLink: false
+                        // This press selects: its release is no click.
+                        property bool selecting: false
+
+                        // The page and the point under (x, y) of this area, wherever the drag went.
+                        function placeAt(x, y) {
+                            const c = mapToItem(mainList.contentItem, x, y)
+                            const page = mainList.indexAt(c.x, c.y)
+                            const other = page >= 0 ? mainList.itemAtIndex(page) : null
+                            if (!other)
+                                return null
+                            const p = other.pageView.mapFromItem(mainList.contentItem, c.x, c.y)
+                            return { page: page, x: p.x, y: p.y }
+                        }
+
+                        function highlightAt(x, y) {
+                            if (!reader.annotations || view.width <= 0)
+                                return ""
+                            const r = view.fromPage(0, 0, 1, 1)
+                            const scale = r.width > 0 ? r.width : 1
+                            return reader.annotations.highlightAt(index, (x - r.x) / scale, (y - r.y) / scale)
+                        }
+
+                        function startSelecting(x, y) {
+                            selecting = true
+                            preventStealing = true
+                            sel.begin(index, x, y, false)
+                        }
+
                         objectName: "pageLinks"
                         anchors.fill: view
                         hoverEnabled: true
-                        cursorShape: overLink ? Qt.PointingHandCursor : Qt.ArrowCursor
-                        property bool overLink: false
-                        onPositionChanged: overLink = view.linkAt(mouse.x, mouse.y).uri !== undefined
+                        acceptedButtons: Qt.LeftButton | Qt.RightButton
+                        pressAndHoldInterval: 500
+                        cursorShape: overLink ? Qt.PointingHandCursor : sel.active || reader.selectTool ? Qt.IBeamCursor : Qt.ArrowCursor
+                        Accessible.name: qsTr("Page %1").arg(JsUtils.localDigits(index + 1, reader.uiRtl))
+                        onPositionChanged: {
+                            overLink = view.linkAt(mouse.x, mouse.y).uri !== undefined
+                            if (!pressed || !sel.active)
+                                return
+                            const place = placeAt(mouse.x, mouse.y)
+                            if (place)
+                                sel.extend(place.page, place.x, place.y)
+                        }
                         onExited: overLink = false
-                        onPressed: mouse.accepted = view.linkAt(mouse.x, mouse.y).uri !== undefined
-                        onClicked: reader.followLink(view.linkAt(mouse.x, mouse.y))
+                        onPressed: {
+                            selecting = false
+                            reader.forceActiveFocus()
+                            if (mouse.button === Qt.RightButton)
+                                return
+                            if (view.linkAt(mouse.x, mouse.y).uri !== undefined)
+                                return
+                            if ((mouse.modifiers & Qt.ShiftModifier) || reader.selectTool)
+                                startSelecting(mouse.x, mouse.y)
+                        }
+                        onPressAndHold: {
+                            if (mouse.button === Qt.LeftButton && !sel.active)
+                                startSelecting(mouse.x, mouse.y)
+                        }
+                        onReleased: {
+                            preventStealing = false
+                            if (!sel.active)
+                                return
+                            const place = placeAt(mouse.x, mouse.y)
+                            if (place)
+                                sel.extend(place.page, place.x, place.y)
+                            sel.active = false
+                            if (sel.text !== "")
+                                reader.openMenuAt(pageArea, mouse.x, mouse.y, "")
+                            else
+                                sel.clear()
+                        }
+                        onCanceled: {
+                            preventStealing = false
+                            sel.active = false
+                        }
+                        onClicked: {
+                            if (mouse.button === Qt.RightButton) {
+                                const id = highlightAt(mouse.x, mouse.y)
+                                if (sel.text !== "" || id !== "")
+                                    reader.openMenuAt(pageArea, mouse.x, mouse.y, sel.text !== "" ? "" : id)
+                                return
+                            }
+                            if (selecting)
+                                return
+                            const link = view.linkAt(mouse.x, mouse.y)
+                            if (link.uri !== undefined) {
+                                reader.followLink(link)
+                                return
+                            }
+                            if (sel.parts.length > 0 && !sel.active) {
+                                sel.clear()
+                                return
+                            }
+                            const id = highlightAt(mouse.x, mouse.y)
+                            if (id !== "")
+                                reader.openMenuAt(pageArea, mouse.x, mouse.y, id)
+                        }
+                        onDoubleClicked: {
+                            if (mouse.button !== Qt.LeftButton)
+                                return
+                            sel.begin(index, mouse.x, mouse.y, true)
+                            sel.active = false
+                            if (sel.text !== "")
+                                reader.openMenuAt(pageArea, mouse.x, mouse.y, "")
+                            else
+                                sel.clear()
+                        }
+                    }
+                    // A highlight with a note has a mark in the page's margin, on the side
+                    // where its lines start; a click opens the note.
+                    Repeater {
+                        model: wrapper.highlights
+
+                        IconButton {
+                            readonly property rect first: {
+                                const r = wrapper.viewRects(modelData.rects.slice(0, 1))
+                                return r.length > 0 ? r[0] : Qt.rect(0, 0, 0, 0)
+                            }
+
+                            objectName: "noteMark:" + modelData.id
+                            visible: modelData.hasNote
+                            x: view.x + (reader.bookRtl ? view.width - width - 2 : 2)
+                            y: view.y + first.y + first.height / 2 - height / 2
+                            icon: "\uf249"
+                            iconSize: 14
+                            horizontalPadding: 4
+                            verticalPadding: 4
+                            radius: height / 2
+                            normalColor: reader.highlightColor(modelData.color)
+                            Accessible.name: qsTr("Note")
+                            onClicked: reader.editNote(modelData.id)
+                        }
+                    }
+                    // A bookmarked page wears a ribbon at its top corner.
+                    Icon {
+                        objectName: "bookmarkRibbon"
+                        visible: wrapper.bookmarked
+                        x: view.x + (reader.bookRtl ? 12 : view.width - width - 12)
+                        y: view.y - 4
+                        icon: "\uf02e"
+                        font.pixelSize: 28
+                        color: "#c62828"
                     }
                     WaitingIndicator {
                         id: waiting
@@ -688,7 +1075,7 @@ ReaderBase {
                 width: counterRow.width + 32
                 height: counterRow.height + 8
                 radius: 20
-                color: "white"
+                color: reader.paper === 0 ? "white" : reader.chrome.barBg
                 opacity: counterArea.containsMouse ? 0.9 : 0.7
                 visible: reader.pageCount > 0
                 Accessible.role: Accessible.Button
@@ -720,7 +1107,7 @@ ReaderBase {
 
                         objectName: "currentPageNumber"
                         text: JsUtils.localDigits(reader.doc.currentPageNo + 1, reader.uiRtl)
-                        color: Style.activePalette.black
+                        color: reader.chrome.bodyText
                         font {
                             family: Style.appFont
                             pixelSize: 60
@@ -731,7 +1118,7 @@ ReaderBase {
                         objectName: "pageCountText"
                         anchors.baseline: currentNumber.baseline
                         text: "/" + JsUtils.localDigits(reader.pageCount, reader.uiRtl)
-                        color: Style.activePalette.black
+                        color: reader.chrome.bodyText
                         font {
                             family: Style.appFont
                             pixelSize: 20
@@ -743,6 +1130,42 @@ ReaderBase {
         }
     }
 
+    SelectionMenu {
+        id: selectionMenu
+
+        z: 16
+        rtl: reader.uiRtl
+        onClosed: if (!noteEditor.visible) reader.forceActiveFocus()
+        onCopyChosen: {
+            if (highlightId !== "")
+                clipboard.setText(reader.annotations.get(highlightId).excerpt)
+            else
+                reader.copySelection()
+        }
+        onColorChosen: {
+            if (highlightId !== "")
+                reader.annotations.setColor(highlightId, color)
+            else
+                reader.highlightSelection(color)
+        }
+        onNoteChosen: {
+            // A note on a selection first makes it a highlight, in the first colour.
+            const id = highlightId !== "" ? highlightId : reader.highlightSelection(0)
+            reader.editNote(id)
+        }
+        onRemoveChosen: reader.annotations.remove(highlightId)
+    }
+
+    NoteEditor {
+        id: noteEditor
+
+        anchors.centerIn: parent
+        z: 16
+        rtl: reader.uiRtl
+        onSaved: reader.annotations.setNote(highlightId, note)
+        onClosed: reader.forceActiveFocus()
+    }
+
     RectangularGlow {
         anchors.fill: toolBar
         anchors.topMargin: 3
@@ -751,13 +1174,13 @@ ReaderBase {
         glowRadius: 8
         spread: 0.13
         cornerRadius: toolBar.radius + glowRadius
-        color: Style.activePalette.pdfReader.barShadow
+        color: reader.barPalette.barShadow
     }
 
     Rectangle {
         id: toolBar
 
-        readonly property PDFReaderPalette barPalette: Style.activePalette.pdfReader
+        readonly property PDFReaderPalette barPalette: reader.barPalette
 
         objectName: "pdfToolBar"
         visible: reader.barsShown || searchBar.visible
@@ -837,6 +1260,20 @@ ReaderBase {
                 onClicked: reader.cyclePaper()
             }
             ToolBarButton {
+                objectName: "selectToolButton"
+                icon: "\uf246"
+                checked: reader.selectTool
+                Accessible.name: qsTr("Select text")
+                onClicked: reader.selectTool = !reader.selectTool
+            }
+            ToolBarButton {
+                objectName: "bookmarkButton"
+                icon: "\uf02e"
+                checked: reader.pageBookmarked
+                Accessible.name: reader.pageBookmarked ? qsTr("Remove the bookmark") : qsTr("Bookmark this page")
+                onClicked: reader.toggleBookmark()
+            }
+            ToolBarButton {
                 objectName: "tocButton"
                 icon: "\uf03a"
                 Accessible.name: qsTr("Table of Content")
@@ -865,7 +1302,7 @@ ReaderBase {
 
                 objectName: "bookTitle"
                 anchors.verticalCenter: parent.verticalCenter
-                width: Math.max(0, barRow.width - barRow.leftPadding - barRow.rightPadding - 9 * exitButton.width - 2
+                width: Math.max(0, barRow.width - barRow.leftPadding - barRow.rightPadding - 11 * exitButton.width - 2
                                    - (backButton.visible ? backButton.width : 0) - (forwardButton.visible ? forwardButton.width : 0)
                                    - (searchBar.visible ? searchBar.width : searchButton.width))
                 leftPadding: 10
@@ -873,7 +1310,7 @@ ReaderBase {
                 elide: Text.ElideRight
                 horizontalAlignment: Text.AlignLeft
                 text: reader.title.length > 0 ? reader.title : reader.doc.title
-                color: Style.activePalette.gray1
+                color: reader.chrome.sideText
             }
             ToolBarButton {
                 id: searchButton
@@ -892,6 +1329,7 @@ ReaderBase {
                 visible: false
                 search: searchModel
                 rtl: reader.uiRtl
+                buttonPalette: reader.paper === 0 ? Style.activePalette.iconBtn : reader.chrome
                 onClosed: {
                     field.focus = false
                     visible = false
@@ -914,10 +1352,17 @@ ReaderBase {
         horizontalPadding: 15
         verticalPadding: 10
         radius: height / 2
-        normalColor: Style.activePalette.pdfReader.barBtnNormal
-        hoverColor: Style.activePalette.pdfReader.barBtnHover
-        pressColor: Style.activePalette.pdfReader.barBtnPress
-        flashColor: Style.activePalette.pdfReader.barBtnFlash
-        textColor: Style.activePalette.pdfReader.barBtnText
+        normalColor: reader.barPalette.barBtnNormal
+        hoverColor: reader.barPalette.barBtnHover
+        pressColor: reader.barPalette.barBtnPress
+        flashColor: reader.barPalette.barBtnFlash
+        textColor: reader.barPalette.barBtnText
+        // Checked as the bar's paper has it: normal paper keeps the program's icon buttons.
+        readonly property ButtonPalette checkedPalette: reader.paper === 0 ? Style.activePalette.iconBtn : reader.chrome
+        checkedNormalColor: checkedPalette.checkedNormalBg
+        checkedHoverColor: checkedPalette.checkedHoverBg
+        checkedPressColor: checkedPalette.checkedPressBg
+        checkedFlashColor: checkedPalette.checkedFlashBg
+        checkedTextColor: checkedPalette.checkedText
     }
 }
