@@ -494,9 +494,9 @@ ReaderTestCase {
                     const hit = byName("page0").currentHitBounds
                     return hit.width > 0 ? hit : null
                 }, plain)
-                pdf.search.clear()
                 if (name !== "normal")
                     saveShot(reader, "reader-highlights-" + name + "-" + data.tag)
+                pdf.search.clear()
             }
             while (pdf.paper !== paper)
                 mouseClick(byName("paperButton"))
