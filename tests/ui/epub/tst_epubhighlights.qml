@@ -338,13 +338,15 @@ ReaderTestCase {
         const mark = notes.bookmarkIn(notes.textLocation(0, 0), notes.textLocation(99, 0))
         compare(notes.get(mark).pageLabel, shownPage + 1)
         verify(doc.textIndex.pageOf(notes.get(mark).start.chapter + ":" + notes.get(mark).start.char) === shownPage)
-        for (const key of [Qt.Key_PageUp, Qt.Key_PageDown, Qt.Key_PageDown]) {
+        for (const key of [Qt.Key_PageDown, Qt.Key_PageUp, Qt.Key_PageUp, Qt.Key_PageDown]) {
             keyClick(key)
             waitDrawn()
             compare(epub.spreadBookmarked, doc.currentPageNo === shownPage, "bookmarked on page " + doc.currentPageNo)
             compare(seen(ribbon), epub.spreadBookmarked)
         }
         compare(ribbon.x + ribbon.width / 2, epub.width / 2)
+        tryVerify(noteMarkShown, patience, "note mark back on the page")
+        saveShot(reader, "reader-highlights-epub-narrow-en")
 
         // Two pages and back, then line spacing and margins: the highlight on its words.
         markedId = id
