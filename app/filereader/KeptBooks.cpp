@@ -24,6 +24,7 @@ constexpr int Version = 1;
 const QFileDevice::Permissions FileMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 constexpr qint64 MiB = 1024 * 1024;
 constexpr qint64 DefaultLimit = 2048 * MiB;
+const QString LimitKey = QStringLiteral("books/keptLimitMiB");
 
 QString suffixOf(const QString& mime)
 {
@@ -245,6 +246,8 @@ void KeptBooks::trim(qint64 limitBytes, const QString& keepKey) const
     qint64 total = 0;
     for (const Copy& copy : all)
         total += copy.size;
+    if (total <= limitBytes)
+        return;
     std::sort(all.begin(), all.end(), [](const Copy& a, const Copy& b) { return a.lastRead < b.lastRead; });
     for (const Copy& copy : all) {
         if (total <= limitBytes)
@@ -276,12 +279,40 @@ void KeptBooks::release(const QString& key) const
         openBooks.remove(name);
 }
 
-qint64 KeptBooks::sizeLimit(const QString& folder)
+qint64 KeptBooks::totalSize() const
+{
+    qint64 total = 0;
+    for (const Copy& copy : copies())
+        total += copy.size;
+    return total;
+}
+
+qint64 KeptBooks::limitSetting()
 {
     const QSettings settings;
-    const qint64 set = settings.value(QStringLiteral("books/keptLimitMiB"), -1).toLongLong();
-    if (set >= 0)
-        return set * MiB;
+    const qint64 set = settings.value(LimitKey, -1).toLongLong();
+    return set >= 0 ? set : -1;
+}
+
+void KeptBooks::setLimitSetting(qint64 mib) const
+{
+    QSettings settings;
+    if (mib >= 0)
+        settings.setValue(LimitKey, mib);
+    else
+        settings.remove(LimitKey);
+    if (isValid())
+        trim(sizeLimit(m_folder), QString());
+}
+
+qint64 KeptBooks::sizeLimit(const QString& folder)
+{
+    const qint64 set = limitSetting();
+    return set >= 0 ? set * MiB : defaultLimit(folder);
+}
+
+qint64 KeptBooks::defaultLimit(const QString& folder)
+{
     QString existing = folder;
     while (!existing.isEmpty() && !QFileInfo::exists(existing))
         existing = QFileInfo(existing).path();

@@ -64,9 +64,17 @@ public:
     // A book open in this program (counted: it may be open twice); trim() leaves its copy.
     void hold(const QString& key) const;
     void release(const QString& key) const;
-    // The size limit: the setting "books/keptLimitMiB" when set, else 2 GiB or a tenth of the
-    // free space, whichever is smaller.
+    // The bytes the complete copies take.
+    qint64 totalSize() const;
+
+    // The size limit: the setting "books/keptLimitMiB" when set, else defaultLimit().
     static qint64 sizeLimit(const QString& folder);
+    // 2 GiB or a tenth of the free space where folder is, whichever is smaller.
+    static qint64 defaultLimit(const QString& folder);
+    // The setting in MiB, or -1 for the default.
+    static qint64 limitSetting();
+    // Sets it (a negative value for the default), and removes copies until the rest fit.
+    void setLimitSetting(qint64 mib) const;
 
 private:
     Copy readRecord(const QString& recordPath, bool* dropped = nullptr) const;

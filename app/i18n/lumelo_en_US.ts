@@ -203,10 +203,6 @@ Contact us with following bridges</translation>
         <translation>Refresh</translation>
     </message>
     <message>
-        <source>Language</source>
-        <translation>Language</translation>
-    </message>
-    <message>
         <source>Menu</source>
         <translation>Menu</translation>
     </message>
@@ -399,6 +395,58 @@ Refer to the mobile version of the book reader</translation>
     <message>
         <source>Downloading</source>
         <translation>Downloading</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>%1 GB</source>
+        <translation>%1 GB</translation>
+    </message>
+    <message>
+        <source>More for this book</source>
+        <translation>More for this book</translation>
+    </message>
+    <message>
+        <source>Menu key or Shift+F10</source>
+        <translation>Menu key or Shift+F10</translation>
+    </message>
+    <message>
+        <source>More for this book (menu key or Shift+F10)</source>
+        <translation>More for this book (menu key or Shift+F10)</translation>
+    </message>
+    <message>
+        <source>Which format should be kept on this computer?</source>
+        <translation>Which format should be kept on this computer?</translation>
+    </message>
+    <message>
+        <source>Download %1</source>
+        <translation>Download %1</translation>
+    </message>
+    <message>
+        <source>Download for later, without opening</source>
+        <translation>Download for later, without opening</translation>
+    </message>
+    <message>
+        <source>Space for books on this computer:</source>
+        <translation>Space for books on this computer:</translation>
+    </message>
+    <message>
+        <source>Default: 2 GB or 10% of the free space, whichever is smaller (now %1). The books read longest ago go first, never the open one.</source>
+        <translation>Default: 2 GB or 10% of the free space, whichever is smaller (now %1). The books read longest ago go first, never the open one.</translation>
+    </message>
+    <message>
+        <source>The books on this computer take %1 now.</source>
+        <translation>The books on this computer take %1 now.</translation>
+    </message>
+    <message>
+        <source>No books are kept on this computer now.</source>
+        <translation>No books are kept on this computer now.</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>Default</translation>
     </message>
 </context>
 <context>

@@ -203,10 +203,6 @@ Contact us with following bridges</source>
         <translation>تازه‌سازی</translation>
     </message>
     <message>
-        <source>Language</source>
-        <translation>زبان</translation>
-    </message>
-    <message>
         <source>Menu</source>
         <translation>منو</translation>
     </message>
@@ -399,6 +395,58 @@ Contact us with following bridges</source>
     <message>
         <source>Downloading</source>
         <translation>در حال دریافت</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>تنظیمات</translation>
+    </message>
+    <message>
+        <source>%1 GB</source>
+        <translation>%1 گیگابایت</translation>
+    </message>
+    <message>
+        <source>More for this book</source>
+        <translation>گزینه‌های بیشتر برای این کتاب</translation>
+    </message>
+    <message>
+        <source>Menu key or Shift+F10</source>
+        <translation>کلید منو یا Shift+F10</translation>
+    </message>
+    <message>
+        <source>More for this book (menu key or Shift+F10)</source>
+        <translation>گزینه‌های بیشتر برای این کتاب (کلید منو یا Shift+F10)</translation>
+    </message>
+    <message>
+        <source>Which format should be kept on this computer?</source>
+        <translation>کدام قالب روی همین رایانه نگه داشته شود؟</translation>
+    </message>
+    <message>
+        <source>Download %1</source>
+        <translation>دریافت %1</translation>
+    </message>
+    <message>
+        <source>Download for later, without opening</source>
+        <translation>دریافت برای بعد، بی باز کردن</translation>
+    </message>
+    <message>
+        <source>Space for books on this computer:</source>
+        <translation>فضای کتاب‌ها روی همین رایانه:</translation>
+    </message>
+    <message>
+        <source>Default: 2 GB or 10% of the free space, whichever is smaller (now %1). The books read longest ago go first, never the open one.</source>
+        <translation>پیش‌فرض: ۲ گیگابایت یا ۱۰٪ فضای آزاد، هر کدام کمتر باشد (اکنون %1). کتاب‌هایی که زودتر از همه خوانده شده‌اند اول پاک می‌شوند، هرگز کتاب باز.</translation>
+    </message>
+    <message>
+        <source>The books on this computer take %1 now.</source>
+        <translation>کتاب‌های روی همین رایانه اکنون %1 جا گرفته‌اند.</translation>
+    </message>
+    <message>
+        <source>No books are kept on this computer now.</source>
+        <translation>اکنون هیچ کتابی روی همین رایانه نگه داشته نشده است.</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>پیش‌فرض</translation>
     </message>
 </context>
 <context>

@@ -7,6 +7,7 @@
 #include <common/TextFold.h>
 
 #include <QDebug>
+#include <QDir>
 #include <QRegularExpression>
 
 BookController::BookController(QObject* parent)
@@ -122,10 +123,37 @@ bool BookController::hasKeptCopy(qlonglong bookId) const
     return KeptBooks(keptBooksFolder()).bookIds().contains(bookId);
 }
 
+bool BookController::hasKeptProduct(qlonglong bookId, qlonglong productId) const
+{
+    return KeptBooks(keptBooksFolder()).find(KeptBooks::key(bookId, productId)).isValid();
+}
+
 void BookController::removeKeptBook(qlonglong bookId)
 {
     m_downloads->cancel(bookId);
     KeptBooks(keptBooksFolder()).removeBook(bookId);
+    updateKeptMarks();
+}
+
+qlonglong BookController::keptBytes() const
+{
+    return KeptBooks(keptBooksFolder()).totalSize();
+}
+
+qlonglong BookController::keptLimitMiB() const
+{
+    return KeptBooks::limitSetting();
+}
+
+qlonglong BookController::defaultKeptLimit() const
+{
+    const QString folder = keptBooksFolder();
+    return KeptBooks::defaultLimit(folder.isEmpty() ? QDir::homePath() : folder);
+}
+
+void BookController::setKeptLimitMiB(qlonglong mib)
+{
+    KeptBooks(keptBooksFolder()).setLimitSetting(mib);
     updateKeptMarks();
 }
 

@@ -77,8 +77,17 @@ public:
     // The shelves' "on this computer" marks follow the book folder as it is now.
     Q_INVOKABLE void updateKeptMarks();
     Q_INVOKABLE bool hasKeptCopy(qlonglong bookId) const;
+    Q_INVOKABLE bool hasKeptProduct(qlonglong bookId, qlonglong productId) const;
     // Removes every kept copy of the book (its list entry and details stay).
     Q_INVOKABLE void removeKeptBook(qlonglong bookId);
+    // The space the user's kept copies take, and its limit: the setting in MiB (-1 for the
+    // default) and what the default comes to now, in bytes.
+    Q_INVOKABLE qlonglong keptBytes() const;
+    Q_INVOKABLE qlonglong keptLimitMiB() const;
+    Q_INVOKABLE qlonglong defaultKeptLimit() const;
+    // Takes effect at once: the least recently read copies go until the rest fit, never
+    // those of a book open now.
+    Q_INVOKABLE void setKeptLimitMiB(qlonglong mib);
 
     // Development and tests point the controller at another store server.
     NetController& netController() { return m_net; }

@@ -115,26 +115,14 @@ PageBase {
 
     // Downloads the book's first readable format into this computer's copies, with a fresh
     // link from its details.
+    // Through the opening dialog, which asks for the details and, when the book has several
+    // formats, which one.
     function downloadForLater(bookId) {
         const book = bookController ? bookController.getBookDataById(bookId) : null
         if (!book)
             return
-        const finish = function (succeeded) {
-            bookController.getBookExtraDataSucceed.disconnect(onSucceed)
-            bookController.getBookExtraDataFailed.disconnect(onFailed)
-            const products = succeeded && book.extraData ? book.extraData.products : []
-            for (let i = 0; i < products.length; ++i) {
-                if ([5, 6, 9, 10].indexOf(products[i].formatId) >= 0) {
-                    bookController.downloads.start(bookId, products[i].productId, products[i].downloadLink)
-                    return
-                }
-            }
-        }
-        const onSucceed = function () { finish(true) }
-        const onFailed = function () { finish(false) }
-        bookController.getBookExtraDataSucceed.connect(onSucceed)
-        bookController.getBookExtraDataFailed.connect(onFailed)
-        bookController.getBookExtraData(book)
+        selectedBook = book
+        openingDialog.start(true)
     }
 
     // The point of the quadratic curve from a to b, through c, at t.
@@ -446,7 +434,8 @@ PageBase {
                     coverMenu.bookId = bookId
                     coverMenu.kept = cover.kept
                     coverMenu.downloading = page.bookController.downloads.isDownloading(bookId)
-                    coverMenu.popup(cover, cover.width / 2, cover.height / 2)
+                    // From the cover's middle towards the reading direction's end.
+                    coverMenu.popup(cover, page.rtl ? cover.width / 2 - coverMenu.width : cover.width / 2, cover.height / 2)
                 }
             }
         }
@@ -595,7 +584,7 @@ PageBase {
                 id: settingsButton
 
                 objectName: "settingsButton"
-                Accessible.name: qsTr("Language")
+                Accessible.name: qsTr("Settings")
                 icon: "\uf013"
                 iconSize: 20
                 horizontalPadding: 16
@@ -603,9 +592,9 @@ PageBase {
                 onClicked: {
                     const corner = settingsButton.mapToItem(page, page.rtl ? settingsButton.width : 0,
                                                             settingsButton.height)
-                    languageDialog.posX = page.rtl ? corner.x - languageDialog.width : corner.x
-                    languageDialog.posY = corner.y
-                    languageDialog.open()
+                    settingsDialog.posX = page.rtl ? corner.x - settingsDialog.width : corner.x
+                    settingsDialog.posY = corner.y
+                    settingsDialog.open()
                 }
             }
             IconButton {
@@ -827,12 +816,13 @@ PageBase {
         }
     }
 
-    LanguageDialog {
-        id: languageDialog
+    SettingsDialog {
+        id: settingsDialog
 
-        objectName: "languageDialog"
+        objectName: "settingsDialog"
         parentPage: page
         appController: page.appController
+        bookController: page.bookController
         rtl: page.rtl
     }
 

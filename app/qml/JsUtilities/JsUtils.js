@@ -30,3 +30,17 @@ function parseDigits(text) {
                                    .replace(/[\u0660-\u0669]/g, function (d) { return String(d.charCodeAt(0) - 0x0660) })
     return /^[0-9]+$/.test(s) ? parseInt(s, 10) : NaN
 }
+
+// "1.3 MB", "640 KB" or "2 GB" (of 1024) in the interface's digits, with the Persian decimal
+// separator; empty for no size.
+function sizeText(bytes, rtl) {
+    if (!(bytes > 0))
+        return ""
+    const kb = 1024, mb = kb * 1024, gb = mb * 1024
+    if (bytes < mb)
+        return qsTranslate("HomePage", "%1 KB").arg(localDigits(Math.max(1, Math.round(bytes / kb)), rtl))
+    const big = bytes >= gb
+    const n = bytes / (big ? gb : mb)
+    const text = n >= 10 ? Math.round(n).toString() : (Math.round(n * 10) / 10).toString()
+    return (big ? qsTranslate("HomePage", "%1 GB") : qsTranslate("HomePage", "%1 MB")).arg(localDigits(rtl ? text.replace(".", "\u066b") : text, rtl))
+}

@@ -343,6 +343,20 @@ void tst_KeptBooks::spaceLimit()
     QVERIFY(!books.find(keys.at(0)).isValid());
     // The default: 2 GiB or a tenth of the free space.
     QVERIFY(KeptBooks::sizeLimit(m_folder) > 0 && KeptBooks::sizeLimit(m_folder) <= 2048LL * 1024 * 1024);
+    QCOMPARE(KeptBooks::sizeLimit(m_folder), KeptBooks::defaultLimit(m_folder));
+    QCOMPARE(books.totalSize(), 100 * 1024);
+    // A limit set applies at once, and still never to the open book.
+    books.hold(keys.at(1));
+    books.setLimitSetting(0);
+    QCOMPARE(KeptBooks::limitSetting(), 0);
+    QCOMPARE(KeptBooks::sizeLimit(m_folder), 0);
+    QVERIFY(books.find(keys.at(1)).isValid());
+    books.release(keys.at(1));
+    books.setLimitSetting(0);
+    QVERIFY(!books.find(keys.at(1)).isValid());
+    books.setLimitSetting(-1);
+    QCOMPARE(KeptBooks::limitSetting(), -1);
+    QCOMPARE(KeptBooks::sizeLimit(m_folder), KeptBooks::defaultLimit(m_folder));
     books.removeBook(11);
     QVERIFY(books.bookIds().isEmpty());
 }

@@ -27,10 +27,10 @@ CONTROL_ROLES = {"push button", "check box", "toggle button", "page tab", "text"
 
 EXPECTED = {
     "en": {"signin": ["Login by Mobile", "Login by Email", "Submit", "Minimize", "Close"],
-           "home": ["Menu", "Language", "Refresh", "Sort and filter the shelves", "Help", "Shop", "Quit", "Your books",
+           "home": ["Menu", "Settings", "Refresh", "Sort and filter the shelves", "Help", "Shop", "Quit", "Your books",
                     "The Quiet Harbour, by "]},
     "fa": {"signin": ["ورود با موبایل", "ورود با ایمیل", "بستن"],
-           "home": ["منو", "زبان", "تازه‌سازی", "مرتب‌سازی و پالایش قفسه‌ها", "راهنما", "خروج از برنامه", "کتاب‌های شما"]},
+           "home": ["منو", "تنظیمات", "تازه‌سازی", "مرتب‌سازی و پالایش قفسه‌ها", "راهنما", "خروج از برنامه", "کتاب‌های شما"]},
 }
 
 

@@ -76,15 +76,20 @@ HomeTestCase {
     function test_removeFromThisComputer(data) {
         openHome(data.lang)
         tryVerify(function () { return app.bookController.bookModel.count === 20 }, patience)
-        // The dialog's choice of formats downloads the first without opening it.
+        // Each format of the dialog's choice downloads that format without opening it.
         clickBook(202)
-        clickShown("downloadButton")
+        clickShown("download_2022")
         tryVerify(function () { return cover(202).kept }, patience, "kept for later")
         verify(reader() === null, "not opened")
+        verify(app.bookController.hasKeptProduct(202, 2022), "the format chosen")
+        verify(!app.bookController.hasKeptProduct(202, 2021), "not the first")
         readOnce(101)
-        // The dialog's choice of formats offers the removal.
+        // The dialog's choice of formats marks the format kept and offers the removal.
         clickBook(202)
         tryVerify(function () { return settled(inOverlay("removeKeptButton")) }, patience)
+        verify(seen(inOverlay("kept_2022")) && !seen(inOverlay("download_2022")))
+        verify(seen(inOverlay("download_2021")) && !seen(inOverlay("kept_2021")))
+        verify(inOverlay("download_2021").Accessible.name !== "")
         screenshot("kept-formats")
         clickShown("removeKeptButton")
         tryVerify(function () { return !cover(202).kept }, patience, "the mark goes")
@@ -146,5 +151,112 @@ HomeTestCase {
         verify(reader().session.keptCopy)
         compare(contentRequestCount(), before, "no details request")
         closeReader()
+    }
+
+    function digitsOf(text, lang) {
+        return lang === "fa" ? /[\u06f0-\u06f9]/.test(text) && !/[0-9]/.test(text) : /[0-9]/.test(text)
+    }
+
+    // The item with the keyboard's focus, once Tab has reached the one named (at most n presses).
+    function tabTo(name, n) {
+        for (let i = 0; i < n; ++i) {
+            if (app.activeFocusItem && app.activeFocusItem.objectName === name)
+                return app.activeFocusItem
+            keyClick(Qt.Key_Tab)
+        }
+        return app.activeFocusItem && app.activeFocusItem.objectName === name ? app.activeFocusItem : null
+    }
+
+    // The settings hold the space the kept copies may take: what they take now, the default
+    // explained, a choice by the mouse or the keyboard that applies at once and is kept.
+    function test_keptSpaceSetting_data() {
+        return [{ tag: "en", lang: "en" }, { tag: "fa", lang: "fa" }]
+    }
+
+    function test_keptSpaceSetting(data) {
+        openHome(data.lang)
+        tryVerify(function () { return app.bookController.bookModel.count === 20 }, patience)
+        readOnce(101)
+        clickShown("settingsButton")
+        tryVerify(function () { return shownItem("keptLimitChoices") !== null }, patience, "the settings")
+        const used = shownItem("keptBytesText")
+        verify(app.bookController.keptBytes() > 0)
+        verify(digitsOf(used.text, data.lang), used.text)
+        const note = shownItem("keptLimitDefault")
+        verify(digitsOf(note.text, data.lang), note.text)
+        const standard = inOverlay("keptLimit_default")
+        verify(standard.Accessible.checked, "the default at first")
+        compare(app.bookController.keptLimitMiB(), -1)
+        saveShot(app.contentItem, "settings-kept-" + data.lang)
+
+        // By the mouse: applied at once, the copy fits and stays, the dialog stays open.
+        clickShown("keptLimit_256")
+        compare(app.bookController.keptLimitMiB(), 256)
+        verify(inOverlay("keptLimit_256").Accessible.checked && !standard.Accessible.checked)
+        verify(cover(101).kept)
+        verify(shownItem("keptLimitChoices") !== null, "still open")
+        // By the keyboard, from the language chosen.
+        const choice = tabTo("keptLimit_1024", 12)
+        verify(choice !== null, "Tab reaches the choices")
+        verify(choice.Accessible.name !== "" && choice.Accessible.description !== "")
+        keyClick(Qt.Key_Space)
+        compare(app.bookController.keptLimitMiB(), 1024)
+        keyClick(Qt.Key_Escape)
+        tryVerify(function () { return shownItem("keptLimitChoices") === null }, patience, "closed")
+
+        closeApp()
+        openHome()
+        clickShown("settingsButton")
+        tryVerify(function () { return shownItem("keptLimitChoices") !== null }, patience, "the settings")
+        verify(inOverlay("keptLimit_1024").Accessible.checked, "kept across a restart")
+        clickShown("keptLimit_default")
+        compare(app.bookController.keptLimitMiB(), -1)
+    }
+
+    // A book with one format never shows the dialog's choice: its cover shows a cue to its menu
+    // under the pointer and on the keyboard's cover, and the menu downloads and removes it. For
+    // a book with several formats the menu's Download asks which.
+    function test_coverMenuCue_data() {
+        return [{ tag: "en", lang: "en" }, { tag: "fa", lang: "fa" }]
+    }
+
+    function test_coverMenuCue(data) {
+        openHome(data.lang)
+        tryVerify(function () { return app.bookController.bookModel.count === 20 }, patience)
+        const one = cover(103)
+        verify(findChild(one, "coverMenuButton") === null, "no cue before the pointer")
+        mouseMove(one, one.width / 2, one.height / 2)
+        let cue = null
+        tryVerify(function () { cue = findChild(one, "coverMenuButton"); return cue !== null && seen(cue) }, patience,
+                  "the cue under the pointer")
+        verify(cue.Accessible.name !== "")
+        mouseClick(cue)
+        tryVerify(function () { return settled(inOverlay("downloadMenuItem")) }, patience, "the menu")
+        screenshot("cover-menu")
+        clickShown("downloadMenuItem")
+        tryVerify(function () { return one.kept }, patience, "kept for later")
+        verify(reader() === null, "not opened")
+
+        // The keyboard: the cue on the current cover, Shift+F10 for the menu, arrows and Return.
+        const list = byName("bookList")
+        list.forceActiveFocus()
+        list.currentCover = one
+        mouseMove(byName("header"), 5, 5)
+        tryVerify(function () { return seen(findChild(one, "coverMenuButton")) }, patience, "the cue on the keyboard's cover")
+        keyClick(Qt.Key_F10, Qt.ShiftModifier)
+        tryVerify(function () { return settled(inOverlay("removeKeptMenuItem")) }, patience, "the menu of a kept book")
+        keyClick(Qt.Key_Down)
+        keyClick(Qt.Key_Return)
+        tryVerify(function () { return !one.kept }, patience, "removed by the keyboard")
+
+        // Several formats: the menu's Download asks which, and keeps that one.
+        mouseClick(cover(202), cover(202).width / 2, cover(202).height / 2, Qt.RightButton)
+        clickShown("downloadMenuItem")
+        tryVerify(function () { return settled(inOverlay("downloadWhichText")) }, patience, "which format")
+        verify(!seen(inOverlay("download_2021")), "the format buttons download")
+        clickShown("format_2022")
+        tryVerify(function () { return cover(202).kept }, patience, "kept for later")
+        verify(reader() === null, "not opened")
+        verify(app.bookController.hasKeptProduct(202, 2022) && !app.bookController.hasKeptProduct(202, 2021))
     }
 }

@@ -42,8 +42,8 @@ HomeTestCase {
     function test_formatButtonsSayWhatTheyOpen_data() {
         return [{ tag: "en", lang: "en", first: "PDF Digital Book · First edition · 1.2 MB",
                   second: "PDF Digital Book · Revised edition · 2.3 MB" },
-                { tag: "fa", lang: "fa", first: "کتاب دیجیتال PDF · First edition · ۱٫۲ مگابایت",
-                  second: "کتاب دیجیتال PDF · Revised edition · ۲٫۳ مگابایت" }]
+                { tag: "fa", lang: "fa", first: "کتاب دیجیتال PDF، First edition، ۱٫۲ مگابایت",
+                  second: "کتاب دیجیتال PDF، Revised edition، ۲٫۳ مگابایت" }]
     }
 
     function test_formatButtonsSayWhatTheyOpen(data) {

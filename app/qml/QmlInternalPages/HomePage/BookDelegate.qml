@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import QtQuick.Controls 2.15 as Controls
 import Styles 1.0
 import QmlComponents 1.0
 import UiEffects 1.16
@@ -250,5 +251,41 @@ Item {
         cursorShape: Qt.PointingHandCursor
         acceptedButtons: Qt.LeftButton | Qt.RightButton
         onClicked: mouse.button === Qt.RightButton ? cover.menuRequested() : cover.clicked()
+    }
+
+    // Passive: the pointer over the cover or its cue.
+    HoverHandler {
+        id: hover
+    }
+
+    // The way to the cover's menu shown where a person is: under the pointer, or on the
+    // keyboard's cover. Made only then, so that a thousand covers cost nothing for it.
+    Loader {
+        objectName: "coverMenuCue"
+        anchors {
+            top: body.top
+            right: cover.uiRtl ? undefined : body.right
+            left: cover.uiRtl ? body.left : undefined
+            margins: 4
+        }
+        active: (hover.hovered || cover.current) && body.opacity > 0
+        sourceComponent: IconButton {
+            objectName: "coverMenuButton"
+            icon: "\uf142"
+            iconSize: 13
+            horizontalPadding: 9
+            verticalPadding: 6
+            radius: height / 2
+            // The keyboard has the menu key (or Shift+F10) on the current cover.
+            activeFocusOnTab: false
+            normalColor: Style.activePalette.white
+            hoverColor: Style.activePalette.patternOnBack
+            Accessible.name: qsTranslate("HomePage", "More for this book")
+            Accessible.description: qsTranslate("HomePage", "Menu key or Shift+F10")
+            Controls.ToolTip.visible: hovered
+            Controls.ToolTip.delay: 600
+            Controls.ToolTip.text: qsTranslate("HomePage", "More for this book (menu key or Shift+F10)")
+            onClicked: cover.menuRequested()
+        }
     }
 }

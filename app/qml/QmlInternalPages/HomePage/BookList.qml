@@ -165,6 +165,10 @@ Flickable {
             currentCover = firstInView()
             event.accepted = true
             break
+        case Qt.Key_F10:
+            if (!(event.modifiers & Qt.ShiftModifier))
+                break
+            // Shift+F10 is the menu key of keyboards without one.
         case Qt.Key_Menu:
             ensureCurrent()
             if (currentCover)

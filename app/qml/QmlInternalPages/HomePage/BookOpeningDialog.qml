@@ -6,7 +6,8 @@ import QmlComponents.Composed 1.0
 import JsUtilities 1.0
 
 // Opens a book in two steps: its details (with its formats) from the store, then the choice
-// among the formats the desktop reads. A book with one such format opens at once.
+// among the formats the desktop reads. A book with one such format opens at once. Each format
+// can be downloaded for later instead; started for a download, the choice downloads.
 Dialog {
     id: dialog
 
@@ -15,8 +16,11 @@ Dialog {
     property bool rtl: false
     // {id, title, format, product} of the book's readable formats, in the store's order.
     property var formats: []
-    // A copy of the book is kept on this computer (as when the dialog opened).
+    // A copy of the book is kept on this computer (as when the dialog opened), and the
+    // products kept.
     property bool kept: false
+    property var keptProducts: []
+    property bool downloadOnly: false
 
     signal formatChosen(var product, string title)
 
@@ -31,17 +35,6 @@ Dialog {
         return null
     }
 
-    // "1.3 MB" or "640 KB" in the interface's digits; empty when the store gave no size.
-    function sizeText(bytes) {
-        if (!(bytes > 0))
-            return ""
-        const mb = bytes / (1024 * 1024)
-        if (mb < 1)
-            return qsTranslate("HomePage", "%1 KB").arg(JsUtils.localDigits(Math.max(1, Math.round(bytes / 1024)), rtl))
-        const text = mb >= 10 ? Math.round(mb).toString() : (Math.round(mb * 10) / 10).toString()
-        return qsTranslate("HomePage", "%1 MB").arg(JsUtils.localDigits(rtl ? text.replace(".", "\u066b") : text, rtl))
-    }
-
     // What a button opens: the format, the size when known, and the product's own name when
     // another product has the same format.
     function labelOf(entry, list) {
@@ -49,13 +42,17 @@ Dialog {
         const shared = list.filter(function (e) { return e.format === entry.format }).length > 1
         if (shared && entry.product.productName !== "")
             parts.push(entry.product.productName)
-        const size = sizeText(entry.product.fileSize)
+        const size = JsUtils.sizeText(entry.product.fileSize, rtl)
         if (size !== "")
             parts.push(size)
-        return parts.join(" · ")
+        // In Persian text a middle dot reads as a zero beside Persian digits.
+        return parts.join(rtl ? "، " : " · ")
     }
 
-    function start() {
+    // forDownload: the book is downloaded for later rather than opened; a book with several
+    // formats asks which.
+    function start(forDownload) {
+        downloadOnly = forDownload === true
         formats = []
         kept = book && bookController ? bookController.hasKeptCopy(book.bookId) : false
         open()
@@ -72,11 +69,20 @@ Dialog {
         }
         for (let j = 0; j < list.length; ++j)
             list[j].label = labelOf(list[j], list)
+        keptProducts = list.filter(function (e) { return bookController.hasKeptProduct(book.bookId, e.id) })
+                           .map(function (e) { return e.id })
         formats = list
-        if (list.length === 1)
+        if (list.length === 1 && downloadOnly)
+            download(list[0])
+        else if (list.length === 1)
             choose(list[0])
         else
             wizard.currentIndex = 1
+    }
+
+    function download(entry) {
+        bookController.downloads.start(book.bookId, entry.id, entry.product.downloadLink)
+        accept()
     }
 
     function choose(entry) {
@@ -128,42 +134,71 @@ Dialog {
                         color: Style.activePalette.bodyText
                         text: qsTranslate("HomePage", "در حال حاضر هیچ یک از قالبهای این کتاب توسط برنامه دسکتاپ پشتیبانی نمیشود. \nبه کتابخوان نسخه موبایل مراجعه کنید")
                     }
+                    BodyText {
+                        objectName: "downloadWhichText"
+                        width: parent.width
+                        visible: dialog.downloadOnly && dialog.formats.length > 0
+                        wrapMode: Text.Wrap
+                        horizontalAlignment: Text.AlignHCenter
+                        color: Style.activePalette.bodyText
+                        text: qsTranslate("HomePage", "Which format should be kept on this computer?")
+                    }
+                    // Each format opens (or, when asked for a download, downloads), and its
+                    // button beside downloads it for later without opening it.
                     Repeater {
                         model: dialog.formats
 
-                        PrimaryButton {
-                            objectName: "format_" + modelData.id
+                        Row {
+                            readonly property bool keptHere: dialog.keptProducts.indexOf(modelData.id) >= 0
+
                             anchors.horizontalCenter: parent.horizontalCenter
-                            width: Math.min(implicitWidth, parent.width)
-                            text: modelData.label
-                            Accessible.name: modelData.label
-                            onClicked: dialog.choose(modelData)
-                        }
-                    }
-                    SecondaryButton {
-                        objectName: "downloadButton"
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        visible: !dialog.kept && dialog.formats.length > 0
-                        sizeType: PrimaryButton.Small
-                        text: qsTranslate("HomePage", "Download")
-                        Accessible.name: text
-                        // The first format, kept for later without opening it.
-                        onClicked: {
-                            const product = dialog.formats[0].product
-                            dialog.bookController.downloads.start(dialog.book.bookId, product.productId, product.downloadLink)
-                            dialog.reject()
+                            spacing: 6
+                            layoutDirection: dialog.rtl ? Qt.RightToLeft : Qt.LeftToRight
+
+                            PrimaryButton {
+                                objectName: "format_" + modelData.id
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: Math.min(implicitWidth, 440 - 2 * 6 - 36)
+                                text: modelData.label
+                                Accessible.name: modelData.label
+                                onClicked: dialog.downloadOnly ? dialog.download(modelData) : dialog.choose(modelData)
+                            }
+                            IconButton {
+                                objectName: "download_" + modelData.id
+                                anchors.verticalCenter: parent.verticalCenter
+                                visible: !parent.keptHere && !dialog.downloadOnly
+                                icon: "\uf019"
+                                iconSize: 16
+                                radius: height / 2
+                                Accessible.name: qsTranslate("HomePage", "Download %1").arg(modelData.label)
+                                Controls.ToolTip.visible: hovered
+                                Controls.ToolTip.delay: 600
+                                Controls.ToolTip.text: qsTranslate("HomePage", "Download for later, without opening")
+                                onClicked: dialog.download(modelData)
+                            }
+                            Icon {
+                                objectName: "kept_" + modelData.id
+                                anchors.verticalCenter: parent.verticalCenter
+                                visible: parent.keptHere
+                                width: 36
+                                icon: "\uf109"
+                                color: Style.activePalette.primary
+                                Accessible.role: Accessible.Indicator
+                                Accessible.name: qsTranslate("HomePage", "On this computer")
+                            }
                         }
                     }
                     SecondaryButton {
                         objectName: "removeKeptButton"
                         anchors.horizontalCenter: parent.horizontalCenter
-                        visible: dialog.kept
+                        visible: dialog.kept && !dialog.downloadOnly
                         sizeType: PrimaryButton.Small
                         text: qsTranslate("HomePage", "Remove from this computer")
                         Accessible.name: text
                         onClicked: {
                             dialog.bookController.removeKeptBook(dialog.book.bookId)
                             dialog.kept = false
+                            dialog.keptProducts = []
                         }
                     }
                     SecondaryButton {
