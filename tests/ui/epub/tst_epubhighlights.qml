@@ -296,8 +296,7 @@ ReaderTestCase {
         relayoutSpy.target = epub
         relayoutSpy.clear()
         reader.width = 640
-        tryVerify(function () { return epub.onePage }, patience, "one page")
-        relayoutSpy.wait(patience)
+        tryVerify(function () { return epub.onePage && relayoutSpy.count > 0 }, patience, "one page laid out")
         waitDrawn()
         epub.forceActiveFocus()
         // The second page: alone, it is neither the first of a spread nor with the first page.
@@ -358,9 +357,10 @@ ReaderTestCase {
             function () { choose("marginsNarrow"); choose("lineSpacingTight") }
         ]
         for (let i = 0; i < steps.length; ++i) {
-            relayoutSpy.clear()
             steps[i]()
-            relayoutSpy.wait(patience)
+            // A new stylesheet reopens the book rather than laying it out again.
+            tryVerify(function () { return doc.isLoaded && epub.pageCount > 0 && !epub.relayouting }, patience,
+                      "laid out after step " + i)
             waitDrawn()
             epub.forceActiveFocus()
             keyClick(Qt.Key_End)

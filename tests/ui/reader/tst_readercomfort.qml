@@ -260,6 +260,14 @@ ReaderTestCase {
         tryVerify(function () { return byName("goToPage").hint.length > 0 }, patience, "the hint")
     }
 
+    // Escape in the search field closes it and ends its search.
+    function closeSearch() {
+        const field = byName("searchField")
+        mouseClick(field)
+        keyClick(Qt.Key_Escape)
+        tryVerify(function () { return !seen(byName("searchBar")) }, patience, "search closed")
+    }
+
     function test_fieldsOnPaper_data() {
         return [
             { tag: "pdf sepia", pdf: true, paper: 1 },
@@ -302,6 +310,7 @@ ReaderTestCase {
             readable(findChild(spread, "pageCountText").color, r.paperColor, "page count", 3)
             readable(findChild(spread, "sectionTitleText").color, r.paperColor, "section title", 3)
         }
+        closeSearch()
     }
 
     function test_screenshots_data() {
@@ -321,6 +330,7 @@ ReaderTestCase {
             waitPaperOn(waitForPage(0), paper, "the page")
             openFields(pdf)
             saveShot(reader, "reader-paper-pdf-" + names[paper] + "-" + data.tag)
+            closeSearch()
             closeReader()
             const epub = openEpub(70 + paper, { isUiRtl: data.rtl })
             mouseClick(byName("fontSettingsButton"))
@@ -330,6 +340,7 @@ ReaderTestCase {
             tryVerify(function () { return settled(byName("pageLoader")) }, patience)
             openFields(epub)
             saveShot(reader, "reader-paper-epub-" + names[paper] + "-" + data.tag)
+            closeSearch()
             closeReader()
         }
     }
