@@ -53,6 +53,7 @@ PageBase {
         if (!book)
             return
         selectedBook = book
+        readerArea.prepare()
         openingDialog.start()
     }
 
@@ -864,44 +865,50 @@ PageBase {
             page.selectedBookFormat = product
             page.selectedFormatTitle = title
             page.readerSource = product.downloadLink
-            readerArea.state = "show"
+            readerArea.show()
+        }
+        // Closed without a format: the reader made ahead goes.
+        onRejected: readerArea.hide()
+        onClosed: {
+            if (!readerArea.shown)
+                readerArea.hide()
         }
     }
 
-    // The reader, over the whole page while a book is open.
-    AdvancedLoader {
+    // The reader, over the whole page while a book is open. It is made as soon as a cover is
+    // clicked, while the dialog asks for the book's details, and opens the book the moment a
+    // format is chosen; it comes at once, with no fade in front of the first page.
+    Loader {
         id: readerArea
+
+        // The reader is on screen (not only made ahead).
+        property bool shown: false
+        readonly property bool isTransitioned: shown && status === Loader.Ready
+
+        // Makes the reader, hidden, unless it is there.
+        function prepare() {
+            active = true
+        }
+
+        function show() {
+            active = true
+            shown = true
+            item.load()
+            item.forceActiveFocus()
+        }
+
+        function hide() {
+            shown = false
+            active = false
+        }
 
         objectName: "readerArea"
         anchors.fill: parent
         z: 10
-        visible: false
-        state: "hide"
-        forwardEnterTransition: Transition {
-            NumberAnimation { target: readerArea.enterLoader; property: "opacity"; from: 0; to: 1; duration: Style.motion.longDuration; easing.type: Easing.OutQuint }
-        }
-        forwardExitTransition: Transition {
-            NumberAnimation { target: readerArea.exitLoader; property: "opacity"; from: 1; to: 0; duration: Style.motion.longDuration; easing.type: Easing.OutQuint }
-        }
-        backwardEnterTransition: Transition {
-            NumberAnimation { target: readerArea.enterLoader; property: "opacity"; from: 0; to: 1; duration: Style.motion.longDuration; easing.type: Easing.OutQuint }
-        }
-        backwardExitTransition: Transition {
-            NumberAnimation { target: readerArea.exitLoader; property: "opacity"; from: 1; to: 0; duration: Style.motion.longDuration; easing.type: Easing.OutQuint }
-        }
-
-        states: [
-            State {
-                name: "show"
-                PropertyChanges { target: readerArea; visible: true }
-                StateChangeScript { script: readerArea.push(readerComponent, AdvancedLoader.Forward) }
-            },
-            State {
-                name: "hide"
-                PropertyChanges { target: readerArea; visible: false }
-                StateChangeScript { script: readerArea.unloadAnything() }
-            }
-        ]
+        active: false
+        visible: shown
+        focus: shown
+        sourceComponent: readerComponent
     }
 
     Component {
@@ -923,9 +930,8 @@ PageBase {
             onKept: page.bookController.updateKeptMarks()
             LayoutMirroring.enabled: false
             LayoutMirroring.childrenInherit: true
-            Component.onCompleted: load()
             onExit: {
-                readerArea.state = "hide"
+                readerArea.hide()
                 // After the reader has kept its place.
                 Qt.callLater(shelfModel.reloadPlaces)
             }

@@ -130,19 +130,26 @@ PageBase {
             tokenViewer.operationState = Composed.OperationViewer.Fail
         }
         function onLoginSucceed() {
-            verifyPanel.clear()
+            if (page.verifyPanel)
+                page.verifyPanel.clear()
         }
         function onLoginFailed(errCode) {
             if (errCode === 0)
                 return
-            loginPanel.errorMessage = page.loginErrorText(errCode, loginPanel.account.indexOf("@") >= 0)
-            loginPanel.retryOffered = page.isNetworkError(errCode)
+            const panel = page.loginPanel
+            if (!panel)
+                return
+            panel.errorMessage = page.loginErrorText(errCode, panel.account.indexOf("@") >= 0)
+            panel.retryOffered = page.isNetworkError(errCode)
         }
         function onVerifyFailed(errCode) {
             if (errCode === 0)
                 return
-            verifyPanel.errorMessage = page.verifyErrorText(errCode, loginPanel.account.indexOf("@") >= 0)
-            verifyPanel.retryOffered = page.isNetworkError(errCode)
+            const panel = page.verifyPanel
+            if (!panel || !page.loginPanel)
+                return
+            panel.errorMessage = page.verifyErrorText(errCode, page.loginPanel.account.indexOf("@") >= 0)
+            panel.retryOffered = page.isNetworkError(errCode)
         }
     }
 
@@ -243,13 +250,27 @@ PageBase {
         }
     }
 
+    // The sign-in panels are made while the welcome plays (at once without it), a little in
+    // each frame: the start draws the page without waiting for the form.
+    property bool panelsWanted: !playWelcome
+    readonly property Item loginPanel: loginLoader.item
+    readonly property Item verifyPanel: verifyLoader.item
+
     Item {
         id: loginWrapper
 
+        // The panel the state shows, once it is made: it takes the focus then.
+        function focusShown() {
+            if (state === "login" && page.loginPanel)
+                page.loginPanel.forceActiveFocus()
+            else if (state === "verify" && page.verifyPanel)
+                page.verifyPanel.forceActiveFocus()
+        }
+
         objectName: "loginWrapper"
         width: 350
-        height: loginPanel.visible ? loginPanel.implicitHeight
-                                   : verifyPanel.visible ? verifyPanel.implicitHeight : waiting.implicitHeight
+        height: page.loginPanel && page.loginPanel.visible ? page.loginPanel.implicitHeight
+              : page.verifyPanel && page.verifyPanel.visible ? page.verifyPanel.implicitHeight : waiting.implicitHeight
         anchors.centerIn: parent
         opacity: 0
         visible: opacity > 0
@@ -263,31 +284,45 @@ PageBase {
             NumberAnimation { duration: Style.motion.resize; easing.type: Easing.OutQuint }
         }
 
-        LoginPanel {
-            id: loginPanel
+        Loader {
+            id: loginLoader
 
-            objectName: "loginPanel"
             width: parent.width
-            visible: false
-            controller: page.controller
-            rtl: page.rtl
-            onSubmitMobile: page.controller.login(mobile, UserController.SMS)
-            onSubmitEmail: page.controller.login(email, UserController.EMail)
+            active: page.panelsWanted || page.state === "loggedOut"
+            asynchronous: true
+            onLoaded: loginWrapper.focusShown()
+
+            sourceComponent: LoginPanel {
+                objectName: "loginPanel"
+                width: parent ? parent.width : 350
+                visible: loginWrapper.state === "login"
+                controller: page.controller
+                rtl: page.rtl
+                onSubmitMobile: page.controller.login(mobile, UserController.SMS)
+                onSubmitEmail: page.controller.login(email, UserController.EMail)
+            }
         }
 
-        VerifyPanel {
-            id: verifyPanel
+        Loader {
+            id: verifyLoader
 
-            objectName: "verifyPanel"
             width: parent.width
-            visible: false
-            codeLength: page.controller && page.controller.verifyCodeLength > 0 ? page.controller.verifyCodeLength : 4
-            mobileNo: loginPanel.account
-            rtl: page.rtl
-            onSubmit: page.controller.verify(loginPanel.account, code)
-            onBack: {
-                page.back()
-                clear()
+            active: loginLoader.status === Loader.Ready
+            asynchronous: true
+            onLoaded: loginWrapper.focusShown()
+
+            sourceComponent: VerifyPanel {
+                objectName: "verifyPanel"
+                width: parent ? parent.width : 350
+                visible: loginWrapper.state === "verify"
+                codeLength: page.controller && page.controller.verifyCodeLength > 0 ? page.controller.verifyCodeLength : 4
+                mobileNo: page.loginPanel ? page.loginPanel.account : ""
+                rtl: page.rtl
+                onSubmit: page.controller.verify(page.loginPanel ? page.loginPanel.account : "", code)
+                onBack: {
+                    page.back()
+                    clear()
+                }
             }
         }
 
@@ -304,8 +339,7 @@ PageBase {
         states: [
             State {
                 name: "login"
-                PropertyChanges { target: loginPanel; visible: true }
-                StateChangeScript { script: loginPanel.forceActiveFocus() }
+                StateChangeScript { script: loginWrapper.focusShown() }
             },
             State {
                 name: "submittingAccount"
@@ -313,8 +347,7 @@ PageBase {
             },
             State {
                 name: "verify"
-                PropertyChanges { target: verifyPanel; visible: true }
-                StateChangeScript { script: verifyPanel.forceActiveFocus() }
+                StateChangeScript { script: loginWrapper.focusShown() }
             },
             State {
                 name: "submittingVerify"
@@ -365,7 +398,12 @@ PageBase {
         }
         SequentialAnimation {
             PauseAnimation { duration: Style.motion.welcomeDelay }
-            ScriptAction { script: welcome.start() }
+            ScriptAction {
+                script: {
+                    page.panelsWanted = true
+                    welcome.start()
+                }
+            }
             PauseAnimation { duration: Style.motion.welcome }
             ScriptAction { script: page.introAnimDone() }
         }

@@ -46,6 +46,8 @@ PageBase {
     // The book's highlights, notes and bookmarks, under the same key as its place.
     readonly property alias annotations: notes
     readonly property alias session: session
+    // The reader's first page (an EPUB's first spread) is on screen.
+    readonly property bool firstPageShown: readerLoader.item !== null && readerLoader.item.doc.firstPageShown
 
     signal exit()
     // The book is now kept complete on this computer.
@@ -168,10 +170,8 @@ PageBase {
         z: 30
         radius: 20
         color: Style.activePalette.mainBg
-        opacity: host.state === "initial" ? 1 : 0
-        visible: opacity > 0
-
-        Behavior on opacity { NumberAnimation { duration: Style.motion.longDuration } }
+        // Gone the moment the reader has its book: nothing fades over the first page.
+        visible: host.state === "initial"
 
         LoadingViewer {
             id: loadingViewer

@@ -419,15 +419,27 @@ ApplicationWindow {
             isUiRtl: _appController.isRtl
             LayoutMirroring.enabled: false
             LayoutMirroring.childrenInherit: true
-            Component.onCompleted: load()
-            onStateChanged: {
-                // On the shelf once a reader took it; a file that fails is not kept.
-                if (state === "initial")
+            property bool kept: false
+
+            // On the shelf once a reader took it; a file that fails is not kept. Not before its
+            // first page is on screen (or it is closed): the shelf's change would hold it up.
+            function keep() {
+                if (kept || state === "initial")
                     return
+                kept = true
                 console.info("local book shown: %1".arg(localReader.book.title))
                 LocalBooks.remember(localReader.book.url, localReader.book.identity || "", localReader.book.title)
             }
-            onExit: localReader.active = false
+
+            Component.onCompleted: load()
+            onFirstPageShownChanged: {
+                if (firstPageShown)
+                    keep()
+            }
+            onExit: {
+                keep()
+                localReader.active = false
+            }
         }
     }
 

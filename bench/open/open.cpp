@@ -6,6 +6,7 @@
 // stall while a 2,000-page PDF (and the manual) opens and is paged through and a 900-page
 // EPUB is laid out, all read the application's way, through their book session.
 #include "../EventLoop.h"
+#include "../FirstPage.h"
 #include "reader/BookSession.h"
 
 #include "ContainerWriter.h"
@@ -35,10 +36,12 @@
 #include <malloc.h>
 #include <map>
 
+using bench::firstPage;
+
 namespace {
 
 constexpr int GiveUpMs = 180000;
-constexpr int RenderWidth = 1224;
+constexpr int RenderWidth = bench::RenderWidth;
 const char* const Manual = "/usr/share/R/doc/manual/fullrefman.pdf";
 
 // The longest time the GUI thread was kept from its event loop while the meter lives.
@@ -140,54 +143,6 @@ bool waitFor(const std::function<bool()>& done, int timeoutMs = GiveUpMs)
     return bench::waitFor(done, timeoutMs);
 }
 
-// Page 0 through the document item, rendered, of a session's book (when given) or of a
-// device; false with why on failure.
-bool firstPage(BookSession* session, QIODevice* device, const QString& mime, QString* why)
-{
-    folionqml::Document doc;
-    bool failed = false;
-    QObject::connect(&doc, &folionqml::Document::loadingFailed, [&](const QString&, const common::Error& e) {
-        failed = true;
-        *why = e.message();
-    });
-    if (session) {
-        doc.setSession(session);
-    } else {
-        doc.setMime(mime);
-        doc.setSource(device);
-    }
-    doc.load();
-    if (!waitFor([&] { return failed || doc.pageCount() > 0; }) || failed) {
-        if (why->isEmpty())
-            *why = QStringLiteral("no pages");
-        return false;
-    }
-    folionqml::Page* page = doc.getPage(0);
-    bool pageFailed = false;
-    QObject::connect(page, &folionqml::Page::loadingContentFailed, [&] { pageFailed = true; });
-    page->loadContent();
-    if (!waitFor([&] { return pageFailed || page->isContentLoaded(); }) || pageFailed) {
-        *why = QStringLiteral("page 0 did not load");
-        return false;
-    }
-    std::unique_ptr<folionqml::RenderWatcher> watcher(page->requestRender(QSize(RenderWidth, RenderWidth * 8), 1, 1));
-    bool rendered = watcher && watcher->cachedResult();
-    bool cancelled = false;
-    if (watcher) {
-        QObject::connect(watcher.get(), &folionqml::RenderWatcher::finished, [&] { rendered = true; });
-        QObject::connect(watcher.get(), &folionqml::RenderWatcher::cancelled, [&] { cancelled = true; });
-    }
-    if (!waitFor([&] { return rendered || cancelled; }) || !rendered) {
-        *why = QStringLiteral("page 0 did not render");
-        return false;
-    }
-    return true;
-}
-
-bool firstPage(BookSession* session, QString* why)
-{
-    return firstPage(session, nullptr, QString(), why);
-}
 
 // Page 0 through the engine alone, reading the device on this thread.
 bool enginePage(QIODevice* device, const QString& mime, QString* why)
@@ -239,21 +194,13 @@ Sample remoteOpen(testsupport::HttpTestServer& server, const QString& path)
     server.clearRequests();
     g_traceClock.start();
     StallMeter stalls;
-    QElapsedTimer clock;
-    clock.start();
-    BookSession session;
-    session.setUrl(server.url(path));
-    session.open();
-    if (!waitFor([&] { return session.state() == BookSession::Failed || session.hasContent(); })
-        || session.state() == BookSession::Failed) {
-        s.error = session.reason();
-        return s;
-    }
-    s.ok = firstPage(&session, &s.error);
-    s.ms = double(clock.nsecsElapsed()) / 1e6;
+    const bench::RoadOpen road = bench::openByRoad(server.url(path));
+    s.ok = road.ok;
+    s.error = road.why;
+    s.ms = road.ms;
     s.stallMs = stalls.longestMs();
     s.requests = server.requestCount(path);
-    s.bytes = session.receivedBytes();
+    s.bytes = road.bytes;
     return s;
 }
 

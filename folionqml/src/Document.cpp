@@ -1,6 +1,7 @@
 #include "Document.h"
 
 #include "DocumentWorker.h"
+#include "FirstPageGate.h"
 #include "FuzzyCompare.h"
 #include "Page.h"
 #include "TextIndex.h"
@@ -39,6 +40,9 @@ Document::Document(QObject* parent)
 {
     common::registerErrorMetaTypes();
     m_cache = new RenderCache;
+    m_gate = new FirstPageGate(this);
+    m_gate->setCurrentPage(m_currentPageNo);
+    connect(m_gate, &FirstPageGate::opened, this, &Document::firstPageShownChanged);
     m_ownModel = new ToCModel(this);
     m_tocModel = m_ownModel;
     useWorkerFor(nullptr);
@@ -74,6 +78,9 @@ void Document::retireWorker()
 {
     if (!m_worker)
         return;
+    // Before the worker's end is posted: what is deleted later on the engine's thread then
+    // goes first, and the thread may end right after the worker.
+    emit engineLeaving();
     // Pages never outlive the worker whose engine made them.
     deletePages();
     disconnect(m_worker, nullptr, this, nullptr);
@@ -227,6 +234,19 @@ void Document::setSource(QIODevice* source)
         load();
 }
 
+void Document::setFirstPageAlone(bool alone)
+{
+    if (alone == m_firstPageAlone)
+        return;
+    m_firstPageAlone = alone;
+    emit firstPageAloneChanged();
+}
+
+bool Document::firstPageShown() const
+{
+    return m_gate->isOpen();
+}
+
 void Document::setSession(QObject* session)
 {
     if (session == m_session)
@@ -363,6 +383,7 @@ void Document::setCurrentPageNo(int pageNo)
     if (pageNo == m_currentPageNo)
         return;
     m_currentPageNo = pageNo;
+    m_gate->setCurrentPage(pageNo);
     emit currentPageNoChanged();
 }
 
@@ -476,6 +497,13 @@ void Document::load()
         return;
     }
     m_outlineLoaded = false;
+    if (m_firstPageAlone) {
+        const bool wasShown = m_gate->isOpen();
+        m_gate->close();
+        m_gate->setReflowable(m_mime != QLatin1String("application/pdf"));
+        if (wasShown)
+            emit firstPageShownChanged();
+    }
     prepareOpen();
     post([worker = m_worker, generation = m_loadGeneration, device = m_source.data(), mime = m_mime, css = m_css] {
         worker->open(generation, device, mime, css);
@@ -546,6 +574,7 @@ Page* Document::getPage(int n) const
     if (!page) {
         page = new Page(m_enginePages.at(n), m_cache, const_cast<Document*>(this));
         page->setPaper(m_paper);
+        page->setGate(m_gate);
     }
     return page;
 }

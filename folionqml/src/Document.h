@@ -25,10 +25,11 @@ class Page;
 
 namespace folionqml {
 
+class DocumentWorker;
+class FirstPageGate;
 class Page;
 class RenderCache;
 class TextIndex;
-class DocumentWorker;
 
 // The QML owner of one engine document: opens the book from a device (never owned),
 // lays reflowable books out, applies a stylesheet, lists the pages and keeps the table of
@@ -69,6 +70,11 @@ class Document : public QObject, public QQmlParserStatus
     // A book session (a QObject with the BookRoad interface): the document shows its book,
     // read from its content device by its engine; `source` and `mime` follow it. Null: none.
     Q_PROPERTY(QObject* session READ session WRITE setSession NOTIFY sessionChanged)
+    // With firstPageAlone, each load shows its current page (a reflowable book's spread) before
+    // any other page or thumbnail loads or renders (FirstPageGate); firstPageShown tells when
+    // it is on screen (always true without it).
+    Q_PROPERTY(bool firstPageAlone READ firstPageAlone WRITE setFirstPageAlone NOTIFY firstPageAloneChanged)
+    Q_PROPERTY(bool firstPageShown READ firstPageShown NOTIFY firstPageShownChanged)
     // Places in the text of a reflowable book that a new layout does not move.
     Q_PROPERTY(folionqml::TextIndex* textIndex READ textIndex CONSTANT)
 
@@ -108,6 +114,9 @@ public:
     void setBookIdentity(const QString& identity);
     QObject* session() const { return m_session; }
     void setSession(QObject* session);
+    bool firstPageAlone() const { return m_firstPageAlone; }
+    void setFirstPageAlone(bool alone);
+    bool firstPageShown() const;
     // The file that keeps the page counts of the book at the current size, font size and
     // stylesheet; empty without an identity or a size.
     QString acceleratorPath() const;
@@ -171,10 +180,15 @@ signals:
     void bookIdentityChanged();
     void sessionChanged();
     void paperChanged();
+    void firstPageAloneChanged();
+    void firstPageShownChanged();
     void documentLoaded(const QString& identifier);
     void loadingFailed(const QString& identifier, const common::Error& err);
     // First thing in the destructor: whoever works on the engine lets go of it.
     void destroying();
+    // The engine is about to go (another book, no content, the destructor): whoever works on
+    // it lets go now, while its thread still runs what is posted to it.
+    void engineLeaving();
     // A relayout() ended (the engine's page count may have changed).
     void laidOut();
     // page -1: nowhere in this book; x, y within the page in page units. A note (an EPUB
@@ -218,6 +232,8 @@ private:
     TextIndex* m_textIndex;             // child
     QVector<qint64> m_chapterTexts;     // how much text each chapter holds (empty: not known)
     RenderCache* m_cache = nullptr;     // owned
+    FirstPageGate* m_gate = nullptr;    // child
+    bool m_firstPageAlone = false;
     int m_paper = 0;
     ToCModel* m_ownModel = nullptr;     // child
     QPointer<ToCModel> m_tocModel;

@@ -28,6 +28,7 @@ class Page;
 
 namespace folionqml {
 
+class FirstPageGate;
 class RenderCache;
 class RenderRequest;
 class RenderWatcher;
@@ -59,6 +60,9 @@ public:
 
     QSize defaultSize() const { return m_defaultSize; }
     int number() const { return m_number; }
+    // What keeps the book's first page alone on the road (the document's; null: nothing).
+    FirstPageGate* gate() const { return m_gate; }
+    void setGate(FirstPageGate* gate) { m_gate = gate; }
     // The paper its images are toned for (PaperTone::Paper); set by the document.
     int paper() const { return m_paper; }
     void setPaper(int paper);
@@ -137,6 +141,7 @@ private:
     folion::Page* m_enginePage; // owned; guarded by m_mutex while being deleted
     QMutex m_mutex;
     RenderCache* m_cache;
+    FirstPageGate* m_gate = nullptr; // the document's, outlives the page
     bool m_idle = true;
     bool m_following = false; // connected to the engine page's signals
     // The running render and its future; none between renders, so an idle page costs little.

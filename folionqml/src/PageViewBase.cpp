@@ -1,5 +1,6 @@
 #include "PageViewBase.h"
 
+#include "FirstPageGate.h"
 #include "FuzzyCompare.h"
 #include "Page.h"
 #include "RenderCache.h"
@@ -54,8 +55,38 @@ PageViewBase::~PageViewBase()
     stopViewing();
 }
 
+bool PageViewBase::waitsAtGate()
+{
+    FirstPageGate* gate = m_page ? m_page->gate() : nullptr;
+    if (!gate || gate->admits(m_page->number(), isThumbnail()))
+        return false;
+    gate->hold(this);
+    return true;
+}
+
+void PageViewBase::reportToGate()
+{
+    if (FirstPageGate* gate = m_page ? m_page->gate() : nullptr)
+        gate->shown(m_page->number(), isThumbnail());
+}
+
+void PageViewBase::gateOpened()
+{
+    if (!m_page)
+        return;
+    if (m_page->isContentLoaded()) {
+        renderSoon();
+        return;
+    }
+    connect(m_page, &Page::loadingContentFailed, this, &PageViewBase::loadingContentFailed, Qt::UniqueConnection);
+    connect(m_page, &Page::loadingContentSucceed, this, &PageViewBase::loadingContentSucceed, Qt::UniqueConnection);
+    loadContent();
+}
+
 void PageViewBase::loadContent()
 {
+    if (waitsAtGate())
+        return;
     if (!m_viewing) {
         m_page->addViewer();
         m_viewing = true;
@@ -103,6 +134,8 @@ void PageViewBase::setLoadState(LoadState state)
         return;
     m_loadState = state;
     emit loadStateChanged();
+    if (state == Loaded)
+        reportToGate();
 }
 
 void PageViewBase::setPage(Page* page)
@@ -223,6 +256,7 @@ void PageViewBase::loadingContentSucceed()
 
 void PageViewBase::loadingContentFailed()
 {
+    reportToGate();
     setLoadState(NotLoaded);
     emit pageLoadingFailed();
 }
@@ -240,6 +274,7 @@ void PageViewBase::renderFailed()
         return;
     }
     qCritical() << "can not render page" << (m_page ? m_page->number() : -1) << "(867137)";
+    reportToGate();
     // Failed like a page whose content did not load: the reader offers to try again.
     setLoadState(NotLoaded);
     emit pageLoadingFailed();
@@ -247,7 +282,7 @@ void PageViewBase::renderFailed()
 
 void PageViewBase::renderPage(double devicePixelRatio)
 {
-    if (!m_page)
+    if (!m_page || waitsAtGate())
         return;
     // This render is at the size the item has now: one asked for before it is not needed.
     m_renderNeeded = false;

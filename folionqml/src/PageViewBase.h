@@ -57,6 +57,10 @@ public:
     // Page units to this item's coordinates (of its last image; before one, by its width).
     Q_INVOKABLE QRectF fromPage(qreal x, qreal y, qreal w, qreal h) const;
 
+    bool isThumbnailView() const { return isThumbnail(); }
+    // The book's first page is on screen: a view that waited for it loads and renders now.
+    void gateOpened();
+
     // The last finished render, or null.
     folion::RenderResult* currentResult() const { return m_result.data(); }
     // From the logical pixels of the last image to this item, as it draws the image: the page
@@ -100,6 +104,11 @@ private:
     void renderSoon();
     // Loads the page content, counting this view among its viewers.
     void loadContent();
+    // True when the book's first page is not on screen yet and this view is not one of it:
+    // it then waits at the gate, which calls gateOpened().
+    bool waitsAtGate();
+    // Tells the gate that this view showed its image (or could not).
+    void reportToGate();
     void stopViewing();
     void onPageDestroyed();
     // Tells the page what of its image this view shows in its window (bytes, 0: none).

@@ -29,10 +29,11 @@ namespace {
 // A fixture PDF opened in a Document, with its pages created.
 struct Book
 {
-    explicit Book(const QString& name)
+    explicit Book(const QString& name, bool firstPageAlone = false)
         : file(testsupport::fixturePath(name))
     {
         doc = std::make_unique<Document>();
+        doc->setFirstPageAlone(firstPageAlone);
         if (!file.open(QIODevice::ReadOnly))
             return;
         QSignalSpy pages(doc.get(), &Document::pagesChanged);
@@ -512,6 +513,58 @@ private slots:
     }
 
     // Deleting the document while renders run waits for them; views end without a page.
+    // Until the current page is on screen no other view loads or renders; then the pages go
+    // nearest first, and the thumbnails after them, in the order the document thread is asked.
+    void firstPageGoesAlone()
+    {
+        Book book("large.pdf", true);
+        QVERIFY(book.ok());
+        QVERIFY(!book.doc->firstPageShown());
+        book.doc->setCurrentPageNo(2);
+        QVector<int> loads;
+        for (int n = 0; n < 6; ++n) {
+            Page* page = book.doc->getPage(n);
+            QVERIFY(!page->isContentLoaded());
+            connect(page, &Page::loadingContentSucceed, this, [&loads, n] { loads.append(n); });
+        }
+        const auto place = [this](PageViewBase* view, int n, Document* doc) {
+            view->setParentItem(m_window->contentItem());
+            view->setPage(doc->getPage(n));
+            view->setRenderScale(0.3);
+            view->setSize(QSizeF(view->implicitWidth(), view->implicitHeight()));
+        };
+        auto* thumbnail = new folionqml::ThumbnailView;
+        place(thumbnail, 1, book.doc.get());
+        auto* far = new PageView;
+        place(far, 5, book.doc.get());
+        auto* near = new PageView;
+        place(near, 3, book.doc.get());
+        auto* current = new PageView;
+        // What the others had done when the current page reached the screen.
+        bool othersIdle = false;
+        connect(current, &PageViewBase::loadStateChanged, this, [&] {
+            if (current->loadState() != PageViewBase::Loaded)
+                return;
+            othersIdle = !book.doc->firstPageShown();
+            for (int n : {1, 3, 5}) {
+                Page* page = book.doc->getPage(n);
+                othersIdle = othersIdle && !page->isContentLoaded() && page->tasksStarted() == 0;
+            }
+        });
+        place(current, 2, book.doc.get());
+        QTRY_COMPARE_WITH_TIMEOUT(current->loadState(), PageViewBase::Loaded, 20000);
+        QVERIFY(othersIdle);
+        QVERIFY(book.doc->firstPageShown());
+        for (PageViewBase* view : {static_cast<PageViewBase*>(thumbnail), static_cast<PageViewBase*>(far),
+                                   static_cast<PageViewBase*>(near)})
+            QTRY_COMPARE_WITH_TIMEOUT(view->loadState(), PageViewBase::Loaded, 20000);
+        QCOMPARE(loads, (QVector<int>{2, 3, 5, 1}));
+        delete thumbnail;
+        delete far;
+        delete near;
+        delete current;
+    }
+
     void deleteDocumentWhileRendering()
     {
         Book book("large.pdf");

@@ -12,6 +12,8 @@ Controls.Dialog {
     property real arriving: 1
     property real contentArriving: 1
     property real leaving: 0
+    // Set before accept() when what comes next must not wait behind the dialog.
+    property bool leaveAtOnce: false
 
     readonly property real leaveShift: leaving * (cancelled ? -100 : 100)
 
@@ -21,7 +23,10 @@ Controls.Dialog {
     // Escape reaches a popup only while it holds the focus.
     focus: true
     padding: 20
-    onAboutToShow: cancelled = false
+    onAboutToShow: {
+        cancelled = false
+        leaveAtOnce = false
+    }
     onRejected: cancelled = true
     onAccepted: cancelled = false
 
@@ -50,8 +55,8 @@ Controls.Dialog {
     }
     exit: Transition {
         ParallelAnimation {
-            NumberAnimation { property: "leaving"; from: 0; to: 1; duration: Style.motion.dialog; easing.type: Easing.InQuart }
-            NumberAnimation { property: "opacity"; to: 0; duration: Style.motion.dialog; easing.type: Easing.InQuart }
+            NumberAnimation { property: "leaving"; from: 0; to: 1; duration: dialog.leaveAtOnce ? 0 : Style.motion.dialog; easing.type: Easing.InQuart }
+            NumberAnimation { property: "opacity"; to: 0; duration: dialog.leaveAtOnce ? 0 : Style.motion.dialog; easing.type: Easing.InQuart }
         }
     }
 }

@@ -311,6 +311,8 @@ FocusScope {
         objectName: "document"
         currentPageNo: 0
         autoLoad: false
+        // The page the reader opens at first; the others and the thumbnails after it.
+        firstPageAlone: true
         Component.onCompleted: base.docComponentIsCompleted()
         onLinkResolved: {
             if (uri !== d.pendingUri)

@@ -92,7 +92,8 @@ HomeTestCase {
         verify(!inOverlay("format_2011"))
         clickShown("formatCancelButton")
         waitDialogClosed()
-        verify(reader() === null)
+        // The reader made ahead while the details came goes with the dialog.
+        tryVerify(function () { return reader() === null }, patience, "no reader")
         // Opening it again needs no second request: its formats are known.
         clickBook(201)
         waitForText("Refer to the mobile version of the book reader", true)
@@ -114,7 +115,8 @@ HomeTestCase {
         clickShown("cancelButton")
         waitDialogClosed()
         verify(!textOnScreen("Failed to get book data", true))
-        verify(reader() === null)
+        // The reader made ahead while the details came goes with the dialog.
+        tryVerify(function () { return reader() === null }, patience, "no reader")
     }
 
     // A details failure stays in the dialog with Retry; retrying once the store is back opens.

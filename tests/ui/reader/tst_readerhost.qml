@@ -42,6 +42,57 @@ ReaderTestCase {
         compare(byName("pageCountText").text, "/320")
     }
 
+    // Until page 0 is on screen it has the network and the engine to itself: no thumbnail asks
+    // for its image and no other page loads. The pages and thumbnails come after it.
+    function test_firstPageAlone() {
+        const path = "/alone.pdf"
+        openReader(files.serve(path, files.fixture("large.pdf"), { bytesPerSecond: 30000 }))
+        tryVerify(function () { return pdfReader() !== null }, patience, "the PDF reader")
+        const doc = pdfReader().doc
+        verify(doc.pages.length === 0 && !doc.firstPageShown, "the book is still on its way")
+        // Looked at the moment page 0's image reaches the screen: its view is watched from the
+        // moment its content is there, before any render of it.
+        let first = null
+        let atFirst = null
+        const record = function () {
+            if (first.loadState !== 3 || atFirst)
+                return
+            let others = 0
+            for (let i = 1; i < doc.pages.length; ++i)
+                others += doc.pages[i].isContentLoaded ? 1 : 0
+            const entry = byName("thumbnail0")
+            const thumbnail = entry ? findChild(entry, "thumbnailView") : null
+            atFirst = { requests: files.requestCount(path), others: others,
+                        thumbnail: thumbnail !== null && thumbnail.loadState !== 1 }
+        }
+        const watch = function () {
+            first = pageView(0)
+            verify(first !== null && first.loadState !== 3, "page 0 is not drawn yet")
+            first.loadStateChanged.connect(record)
+        }
+        const pagesCame = function () {
+            if (doc.pages.length > 0)
+                doc.pages[0].loadingContentSucceed.connect(watch)
+        }
+        doc.pagesChanged.connect(pagesCame)
+        waitForPage(0)
+        tryVerify(function () { return atFirst !== null }, patience, "page 0 drawn")
+        doc.pagesChanged.disconnect(pagesCame)
+        doc.pages[0].loadingContentSucceed.disconnect(watch)
+        first.loadStateChanged.disconnect(record)
+        verify(doc.firstPageShown)
+        compare(atFirst.others, 0, "no other page loaded before it")
+        verify(!atFirst.thumbnail, "no thumbnail asked for before it")
+        verify(atFirst.requests > 0)
+        // Then the rest: the next page and the thumbnails.
+        tryVerify(function () { return doc.pages[1].isContentLoaded }, patience, "page 1 loads")
+        tryVerify(function () {
+            const entry = byName("thumbnail0")
+            const view = entry ? findChild(entry, "thumbnailView") : null
+            return view !== null && view.loadState === 3
+        }, patience, "the first thumbnail")
+    }
+
     function test_failures_data() {
         return [
             { tag: "not found", serve: "outline.pdf", options: { faultStatus: 404 }, text: "could not be downloaded" },

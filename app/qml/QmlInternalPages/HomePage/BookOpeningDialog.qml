@@ -7,7 +7,8 @@ import JsUtilities 1.0
 
 // Opens a book in two steps: its details (with its formats) from the store, then the choice
 // among the formats the desktop reads. A book with one such format opens at once. Each format
-// can be downloaded for later instead; started for a download, the choice downloads.
+// can be downloaded for later instead; started for a download, the choice downloads. The
+// details are asked for the moment the dialog starts, not once its first step has been drawn.
 Dialog {
     id: dialog
 
@@ -16,6 +17,11 @@ Dialog {
     property bool rtl: false
     // {id, title, format, product} of the book's readable formats, in the store's order.
     property var formats: []
+    // The details request as the first step shows it.
+    property int detailsState: OperationViewer.Processing
+    property string detailsError
+    // Between start() and the end of the dialog: the answers are this dialog's.
+    property bool asking: false
     // A copy of the book is kept on this computer (as when the dialog opened), and the
     // products kept.
     property bool kept: false
@@ -55,8 +61,16 @@ Dialog {
         downloadOnly = forDownload === true
         formats = []
         kept = book && bookController ? bookController.hasKeptCopy(book.bookId) : false
+        asking = true
         open()
         wizard.currentIndex = 0
+        fetch()
+    }
+
+    function fetch() {
+        detailsState = OperationViewer.Processing
+        if (bookController)
+            bookController.getBookExtraData(book)
     }
 
     function detailsArrived() {
@@ -81,11 +95,15 @@ Dialog {
     }
 
     function download(entry) {
+        asking = false
         bookController.downloads.start(book.bookId, entry.id, entry.product.downloadLink)
         accept()
     }
 
+    // The reader comes at once: the dialog does not linger over the first page.
     function choose(entry) {
+        asking = false
+        leaveAtOnce = true
         accept()
         formatChosen(entry.product, entry.title)
     }
@@ -96,7 +114,30 @@ Dialog {
         if (wizard.currentIndex === 0 && bookController)
             bookController.cancelGetBookExtraData()
     }
-    onClosed: wizard.currentIndex = -1
+    onClosed: {
+        asking = false
+        wizard.currentIndex = -1
+    }
+
+    Connections {
+        target: dialog.bookController
+        enabled: dialog.asking
+
+        function onGettingBookExtraData() { dialog.detailsState = OperationViewer.Processing }
+        // The next step follows the answer; the check glyph plays as the step leaves.
+        function onGetBookExtraDataSucceed() {
+            dialog.detailsState = OperationViewer.Success
+            dialog.detailsArrived()
+        }
+        function onGetBookExtraDataFailed(errCode) {
+            // 0: cancelled by us.
+            if (errCode === 0)
+                return
+            dialog.detailsError = qsTranslate("HomePage", "Failed to get book data [%1]")
+                                      .arg(JsUtils.localDigits(errCode, dialog.rtl))
+            dialog.detailsState = OperationViewer.Fail
+        }
+    }
 
     contentItem: Wizard {
         id: wizard
@@ -217,32 +258,12 @@ Dialog {
         id: detailsComponent
 
         OperationViewer {
-            id: details
-
             objectName: "detailsViewer"
             rtl: dialog.rtl
-            operation: function () { dialog.bookController.getBookExtraData(dialog.book) }
-            Component.onCompleted: run()
+            operationState: dialog.detailsState
+            errMessage: dialog.detailsError
+            operation: function () { dialog.fetch() }
             onCancel: dialog.reject()
-
-            Connections {
-                target: dialog.bookController
-
-                function onGettingBookExtraData() { details.operationState = OperationViewer.Processing }
-                // The next step follows the answer; the check glyph plays as the step leaves.
-                function onGetBookExtraDataSucceed() {
-                    details.operationState = OperationViewer.Success
-                    dialog.detailsArrived()
-                }
-                function onGetBookExtraDataFailed(errCode) {
-                    // 0: cancelled by us.
-                    if (errCode === 0)
-                        return
-                    details.errMessage = qsTranslate("HomePage", "Failed to get book data [%1]")
-                                             .arg(JsUtils.localDigits(errCode, dialog.rtl))
-                    details.operationState = OperationViewer.Fail
-                }
-            }
         }
     }
 }

@@ -23,6 +23,8 @@ Item {
             height: 1024
         }
         smooth: true
+        // Drawn from its SVG off the GUI thread: the page's first frame does not wait for it.
+        asynchronous: true
         visible: false
     }
 

@@ -1,7 +1,6 @@
 import QtQuick 2.15
 import QmlComponents 1.0
 import Styles 1.0
-import UiEffects 1.16
 
 // Icon glyphs drifting along an arc at the foot of the intro page. The arc is a part of an
 // ellipse whose chord is the item's bottom edge and whose ends rise at 60 degrees.
@@ -31,6 +30,17 @@ Item {
     readonly property real radiusX: width / (2 * Math.sqrt(1 - cosCorner * cosCorner))
     readonly property real radiusY: arcHeight / (1 - cosCorner)
 
+    // Both ends of the stream fade into the page: a glyph is clear up to 15 % and from 85 % of
+    // the width, whole in the middle. Each glyph's own opacity, not a mask over the stream, so
+    // the page's colour is never blended with itself and the page's first frame needs no
+    // layer, mask texture or shader program of its own.
+    function fadeAt(x) {
+        const t = width > 0 ? x / width : 0.5
+        if (t <= 0.15 || t >= 0.85)
+            return 0
+        return t < 0.5 ? (t - 0.15) / 0.35 : (0.85 - t) / 0.35
+    }
+
     TextMetrics {
         id: metrics
 
@@ -47,10 +57,6 @@ Item {
 
         anchors.fill: parent
         interactive: false
-        layer.enabled: true
-        layer.effect: OpacityMask {
-            maskSource: fadeMask
-        }
         model: stream.glyphCount
         pathItemCount: stream.glyphCount
 
@@ -67,6 +73,7 @@ Item {
         }
 
         delegate: PlainTextItem {
+            opacity: stream.fadeAt(x + width / 2)
             text: stream.glyphs[index % stream.glyphs.length]
             color: stream.color
             font: metrics.font
@@ -88,23 +95,5 @@ Item {
     onGlyphCountChanged: {
         if (drift.running)
             drift.restart()
-    }
-
-    // Fades both ends of the stream into the page: the page's colour covers them, opaque up
-    // to 15 % and from 85 % of the width, clear in the middle. Applied as a mask of the glyphs
-    // rather than drawn over them, so the page's colour is not blended with itself.
-    Rectangle {
-        id: fadeMask
-
-        anchors.fill: parent
-        visible: false
-        gradient: Gradient {
-            orientation: Gradient.Horizontal
-            GradientStop { position: 0.0; color: "transparent" }
-            GradientStop { position: 0.15; color: "transparent" }
-            GradientStop { position: 0.5; color: "black" }
-            GradientStop { position: 0.85; color: "transparent" }
-            GradientStop { position: 1.0; color: "transparent" }
-        }
     }
 }

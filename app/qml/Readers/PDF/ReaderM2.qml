@@ -718,6 +718,17 @@ ReaderBase {
                     pinnedShare = -1
                     pinnedAnchor = 0.5
                 }
+                // Pages above the pinned one take their real size when their items are made (not
+                // as a change of an item's height): the list moves, and the pinned page is put
+                // back in view.
+                onOriginYChanged: {
+                    if (pinnedIndex >= 0)
+                        Qt.callLater(keepPinnedInView)
+                }
+                onContentHeightChanged: {
+                    if (pinnedIndex >= 0)
+                        Qt.callLater(keepPinnedInView)
+                }
                 onWidthChanged: Qt.callLater(d.applyFit)
                 onHeightChanged: Qt.callLater(d.applyFit)
                 onContentYChanged: {
