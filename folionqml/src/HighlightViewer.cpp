@@ -101,7 +101,11 @@ QSGNode* HighlightViewer::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*
     const QVector<QRectF> visible = visibleBands(m_bands, m_totalWidth, m_horizontalProgress);
     const bool blended = m_blend != Normal && window()->rendererInterface()->graphicsApi() == QSGRendererInterface::OpenGL;
     if (blended != m_blendedNode) {
-        root->removeAllChildNodes();
+        // The other kind's nodes go for good: merely unlinked they would be lost.
+        while (QSGNode* child = root->firstChild()) {
+            root->removeChildNode(child);
+            delete child;
+        }
         m_blendedNode = blended;
     }
     if (blended) {
@@ -112,10 +116,12 @@ QSGNode* HighlightViewer::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*
             auto* geometry = new QSGGeometry(QSGGeometry::defaultAttributes_Point2D(), 0);
             geometry->setDrawingMode(QSGGeometry::DrawTriangles);
             node->setGeometry(geometry);
+            // The renderer takes a node in as it is added: it must have its material by then.
+            node->setMaterial(new HighlightMaterial(HighlightMaterial::Blend(m_blend)));
             root->appendChildNode(node);
         }
         auto* material = static_cast<HighlightMaterial*>(node->material());
-        if (!material || material->blend() != HighlightMaterial::Blend(m_blend)) {
+        if (material->blend() != HighlightMaterial::Blend(m_blend)) {
             material = new HighlightMaterial(HighlightMaterial::Blend(m_blend));
             node->setMaterial(material);
         }

@@ -339,6 +339,9 @@ ReaderTestCase {
             waitSpread(epub, paper)
             tryVerify(function () { return settled(byName("pageLoader")) }, patience)
             openFields(epub)
+            // The hits are on the page before the picture is taken.
+            const hits = findChild(byName("rightHalf"), "searchHighlight")
+            tryVerify(function () { return hits.highlightGeometry && hits.highlightGeometry.count > 0 }, patience, "hits on the page")
             saveShot(reader, "reader-paper-epub-" + names[paper] + "-" + data.tag)
             closeSearch()
             closeReader()
