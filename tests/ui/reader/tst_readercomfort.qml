@@ -342,6 +342,8 @@ ReaderTestCase {
             // The hits are on the page before the picture is taken.
             const hits = findChild(byName("rightHalf"), "searchHighlight")
             tryVerify(function () { return hits.highlightGeometry && hits.highlightGeometry.count > 0 }, patience, "hits on the page")
+            // Under the ink of a see-through page; over a toned, opaque one.
+            verify(paper === 2 ? hits.z > 0 : hits.z < 0, "hits " + hits.z)
             saveShot(reader, "reader-paper-epub-" + names[paper] + "-" + data.tag)
             closeSearch()
             closeReader()

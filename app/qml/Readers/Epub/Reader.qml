@@ -474,6 +474,7 @@ ReaderBase {
             height: pageLoader.height
             bookRtl: reader.bookRtl
             paperColor: reader.paperColor
+            opaquePages: doc.paper === 2
             chrome: reader.chrome
             search: searchModel
             uiRtl: reader.uiRtl
