@@ -180,13 +180,14 @@ KeptBooks::Copy KeptBooks::promote(const QString& key, const QString& partPath, 
     record.write(QJsonDocument(o).toJson(QJsonDocument::Compact));
     if (!record.commit())
         return {};
-    if (older.isValid() && older.path != copy.path)
-        removeCopy(older);
     QFile::remove(copy.path);
     if (!QFile::rename(partPath, copy.path)) {
         QFile::remove(base + QStringLiteral(".json"));
         return {};
     }
+    // The older copy goes only once the new one stands, so a look at the folder always finds one.
+    if (older.isValid() && older.path != copy.path)
+        removeCopy(older);
     QFile::setPermissions(copy.path, FileMode);
     QFile::remove(partPath + QStringLiteral(".ranges"));
     qDebug().noquote() << QStringLiteral("a book is kept on this computer [KB-OK]: %1").arg(QFileInfo(copy.path).fileName());

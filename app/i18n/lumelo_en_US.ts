@@ -735,10 +735,6 @@ Refer to the mobile version of the book reader</translation>
 <context>
     <name>ToCView</name>
     <message>
-        <source>Table of Content</source>
-        <translation>Table of Content</translation>
-    </message>
-    <message>
         <source>Close the contents</source>
         <translation>Close the contents</translation>
     </message>

@@ -735,10 +735,6 @@ Contact us with following bridges</source>
 <context>
     <name>ToCView</name>
     <message>
-        <source>Table of Content</source>
-        <translation>فهرست مطالب</translation>
-    </message>
-    <message>
         <source>Close the contents</source>
         <translation>بستن فهرست</translation>
     </message>

@@ -441,16 +441,40 @@ QString Annotations::addHighlight(const QVariantMap& start, const QVariantMap& e
     entry.excerpt = excerpt.left(MaxExcerptLength);
     for (const QVariant& r : rects.mid(0, MaxRects)) {
         const QVariantMap m = r.toMap();
-        entry.rects.append(QVariantMap{{QStringLiteral("page"), m.value(QStringLiteral("page")).toInt()},
-                                       {QStringLiteral("x"), m.value(QStringLiteral("x")).toDouble()},
-                                       {QStringLiteral("y"), m.value(QStringLiteral("y")).toDouble()},
-                                       {QStringLiteral("w"), m.value(QStringLiteral("w")).toDouble()},
-                                       {QStringLiteral("h"), m.value(QStringLiteral("h")).toDouble()}});
+        entry.rects.append(pageRect(m.value(QStringLiteral("page")).toInt(), m));
     }
     entry.created = entry.modified = QDateTime::currentDateTimeUtc();
     changed(insertSorted(entry));
     save();
     return entry.id;
+}
+
+bool Annotations::setPageRects(const QString& id, int page, const QVariantList& rects)
+{
+    const int r = row(id);
+    if (r < 0 || m_entries.at(r).type != Highlight || rects.isEmpty())
+        return false;
+    Entry& entry = m_entries[r];
+    for (const QVariant& kept : entry.rects)
+        if (kept.toMap().value(QStringLiteral("page")).toInt() == page)
+            return false;
+    for (const QVariant& rect : rects) {
+        if (entry.rects.size() >= MaxRects)
+            break;
+        entry.rects.append(pageRect(page, rect.toMap()));
+    }
+    changed(r);
+    save();
+    return true;
+}
+
+QVariantMap Annotations::pageRect(int page, const QVariantMap& rect)
+{
+    return {{QStringLiteral("page"), page},
+            {QStringLiteral("x"), rect.value(QStringLiteral("x")).toDouble()},
+            {QStringLiteral("y"), rect.value(QStringLiteral("y")).toDouble()},
+            {QStringLiteral("w"), rect.value(QStringLiteral("w")).toDouble()},
+            {QStringLiteral("h"), rect.value(QStringLiteral("h")).toDouble()}};
 }
 
 bool Annotations::setColor(const QString& id, int color)

@@ -103,6 +103,9 @@ public:
     // place first in book order becomes its start (a right-to-left line ends on its left).
     Q_INVOKABLE QString addHighlight(const QVariantMap& start, const QVariantMap& end, int color,
                                      const QString& excerpt, const QVariantList& rects = QVariantList());
+    // A highlight kept without rectangles on page `page` (an import) takes the given ones,
+    // in page units, as the reader found them under its characters; false if it has some.
+    Q_INVOKABLE bool setPageRects(const QString& id, int page, const QVariantList& rects);
     Q_INVOKABLE bool setColor(const QString& id, int color);
     Q_INVOKABLE bool setNote(const QString& id, const QString& note);
     Q_INVOKABLE bool remove(const QString& id);
@@ -181,6 +184,7 @@ private:
         bool found = true; // told by the reader; not kept
     };
 
+    static QVariantMap pageRect(int page, const QVariantMap& rect);
     static bool entryFromJson(const QVariant& value, Entry* entry);
     static QVariantMap entryToJson(const Entry& entry);
     bool isFound(const Entry& entry) const;

@@ -204,8 +204,10 @@ QVector<QVector<QRectF>> group(const Found& found, const Mapping& m)
 }
 
 // The selection from a to b in reading order (SelectionText); a and b become its ends.
+// Between the characters nearest to a and b, or the characters first to last of the reading
+// order when first is 0 or more.
 SelectionText::Result selection(fz_context* ctx, fz_display_list* list, bool laidOut, fz_point* a, fz_point* b,
-                                bool words, CaughtError* err)
+                                bool words, int first, int last, CaughtError* err)
 {
     fz_stext_page* page = nullptr;
     fz_var(page);
@@ -217,8 +219,8 @@ SelectionText::Result selection(fz_context* ctx, fz_display_list* list, bool lai
         return SelectionText::Result();
     }
     // No engine call below.
-    const SelectionText::Result result =
-        SelectionText(page, laidOut ? ReadingOrder::Source::Layout : ReadingOrder::Source::Page).select(*a, *b, words);
+    const SelectionText text(page, laidOut ? ReadingOrder::Source::Layout : ReadingOrder::Source::Page);
+    const SelectionText::Result result = first >= 0 ? text.range(first, last) : text.select(*a, *b, words);
     fz_drop_stext_page(ctx, page);
     *a = result.start;
     *b = result.end;
@@ -404,6 +406,18 @@ QList<QRectF*>* Page::textHighlight(QPointF a, QPointF b, RenderResult* result, 
 
 Page::Selection Page::select(QPointF a, QPointF b, RenderResult* result, SelectMode mode)
 {
+    return selectBetween(a, b, -1, -1, result, mode);
+}
+
+Page::Selection Page::selectRange(int first, int last, RenderResult* result)
+{
+    if (first < 0 || last < first)
+        return Selection();
+    return selectBetween(QPointF(), QPointF(), first, last, result, SelectChars);
+}
+
+Page::Selection Page::selectBetween(QPointF a, QPointF b, int first, int last, RenderResult* result, SelectMode mode)
+{
     Selection out;
     QMutexLocker lock(&m_dataMutex);
     const Mapping m = mappingOf(result);
@@ -413,7 +427,7 @@ Page::Selection Page::select(QPointF a, QPointF b, RenderResult* result, SelectM
     CaughtError err;
     fz_point pa = toPage(m, a);
     fz_point pb = toPage(m, b);
-    const SelectionText::Result s = selection(source.ctx, source.list, m_data->laidOut, &pa, &pb, mode == SelectWords, &err);
+    const SelectionText::Result s = selection(source.ctx, source.list, m_data->laidOut, &pa, &pb, mode == SelectWords, first, last, &err);
     if (err.code) {
         qCritical().noquote() << "selection failed (7638195)" << err.text();
         return Selection();

@@ -141,6 +141,23 @@ SelectionText::Result SelectionText::select(fz_point a, fz_point b, bool words) 
         while (to + 1 < int(m_entries.size()) && sameWord(to, to + 1))
             ++to;
     }
+    return build(from, to);
+}
+
+SelectionText::Result SelectionText::range(int first, int last) const
+{
+    if (m_entries.empty() || last < 0 || first >= int(m_entries.size()))
+        return Result();
+    first = std::max(0, first);
+    last = std::min(last, int(m_entries.size()) - 1);
+    if (first > last)
+        return Result();
+    return build(first, last);
+}
+
+SelectionText::Result SelectionText::build(int from, int to) const
+{
+    Result out;
     // Spaces at the ends are not part of what a person meant.
     while (from < to && isSpace(m_entries[size_t(from)].ch->c))
         ++from;

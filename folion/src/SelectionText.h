@@ -35,6 +35,9 @@ public:
 
     // words: both ends grow to whole words.
     Result select(fz_point a, fz_point b, bool words) const;
+    // The characters first to last of the reading order (kept within the page), as select
+    // gives them: what a kept highlight or a selection by keys knows.
+    Result range(int first, int last) const;
 
     // The plain letters of a presentation form, or c itself.
     static QString plain(int c);
@@ -48,6 +51,8 @@ private:
     };
 
     int nearest(fz_point p) const;
+    // from to to, both in the reading order, spaces at the ends left out.
+    Result build(int from, int to) const;
 
     std::vector<Entry> m_entries; // in reading order
     std::vector<fz_rect> m_lines; // bounds of each line

@@ -78,6 +78,9 @@ void Document::retireWorker()
 {
     if (!m_worker)
         return;
+    // Before the worker's end is posted: what is deleted later on the engine's thread then
+    // goes first, and the thread may end right after the worker.
+    emit engineLeaving();
     // Pages never outlive the worker whose engine made them.
     deletePages();
     disconnect(m_worker, nullptr, this, nullptr);

@@ -186,6 +186,9 @@ signals:
     void loadingFailed(const QString& identifier, const common::Error& err);
     // First thing in the destructor: whoever works on the engine lets go of it.
     void destroying();
+    // The engine is about to go (another book, no content, the destructor): whoever works on
+    // it lets go now, while its thread still runs what is posted to it.
+    void engineLeaving();
     // A relayout() ended (the engine's page count may have changed).
     void laidOut();
     // page -1: nowhere in this book; x, y within the page in page units. A note (an EPUB

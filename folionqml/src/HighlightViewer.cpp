@@ -4,9 +4,12 @@
 
 #include "FuzzyCompare.h"
 #include "HighlightGeometry.h"
+#include "HighlightMaterial.h"
 
 #include <QQuickWindow>
+#include <QSGGeometryNode>
 #include <QSGRectangleNode>
+#include <QSGRendererInterface>
 
 namespace folionqml {
 
@@ -64,6 +67,15 @@ void HighlightViewer::setColor(const QColor& color)
     update();
 }
 
+void HighlightViewer::setBlend(Blend blend)
+{
+    if (blend == m_blend)
+        return;
+    m_blend = blend;
+    emit blendChanged();
+    update();
+}
+
 QVector<QRectF> HighlightViewer::visibleBands(const QVector<QRectF>& bands, qreal totalWidth, qreal progress)
 {
     QVector<QRectF> visible;
@@ -87,6 +99,48 @@ QSGNode* HighlightViewer::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*
 {
     QSGNode* root = oldNode ? oldNode : new QSGNode;
     const QVector<QRectF> visible = visibleBands(m_bands, m_totalWidth, m_horizontalProgress);
+    const bool blended = m_blend != Normal && window()->rendererInterface()->graphicsApi() == QSGRendererInterface::OpenGL;
+    if (blended != m_blendedNode) {
+        // The other kind's nodes go for good: merely unlinked they would be lost.
+        while (QSGNode* child = root->firstChild()) {
+            root->removeChildNode(child);
+            delete child;
+        }
+        m_blendedNode = blended;
+    }
+    if (blended) {
+        auto* node = static_cast<QSGGeometryNode*>(root->firstChild());
+        if (!node) {
+            node = new QSGGeometryNode;
+            node->setFlags(QSGNode::OwnedByParent | QSGNode::OwnsGeometry | QSGNode::OwnsMaterial);
+            auto* geometry = new QSGGeometry(QSGGeometry::defaultAttributes_Point2D(), 0);
+            geometry->setDrawingMode(QSGGeometry::DrawTriangles);
+            node->setGeometry(geometry);
+            // The renderer takes a node in as it is added: it must have its material by then.
+            node->setMaterial(new HighlightMaterial(HighlightMaterial::Blend(m_blend)));
+            root->appendChildNode(node);
+        }
+        auto* material = static_cast<HighlightMaterial*>(node->material());
+        if (material->blend() != HighlightMaterial::Blend(m_blend)) {
+            material = new HighlightMaterial(HighlightMaterial::Blend(m_blend));
+            node->setMaterial(material);
+        }
+        material->setColor(m_color);
+        QSGGeometry* geometry = node->geometry();
+        geometry->allocate(6 * visible.size());
+        QSGGeometry::Point2D* v = geometry->vertexDataAsPoint2D();
+        for (const QRectF& band : visible) {
+            const float l = float(band.left()), t = float(band.top()), r = float(band.right()), b = float(band.bottom());
+            (v++)->set(l, t);
+            (v++)->set(r, t);
+            (v++)->set(l, b);
+            (v++)->set(r, t);
+            (v++)->set(r, b);
+            (v++)->set(l, b);
+        }
+        node->markDirty(QSGNode::DirtyGeometry | QSGNode::DirtyMaterial);
+        return root;
+    }
 
     QSGNode* child = root->firstChild();
     for (const QRectF& band : visible) {

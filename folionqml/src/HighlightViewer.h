@@ -12,7 +12,8 @@ namespace folionqml {
 class HighlightGeometry;
 
 // Paints the bands of a search or selection beneath the page image (z -1), so the colour
-// shows through the transparent page around the glyphs. horizontalProgress sweeps it along.
+// shows through the transparent page around the glyphs, or over an opaque page with a blend
+// that keeps its text legible (blend). horizontalProgress sweeps it along.
 // GUI thread, except updatePaintNode (scene-graph thread, GUI thread blocked).
 class HighlightViewer : public QQuickItem
 {
@@ -23,8 +24,14 @@ class HighlightViewer : public QQuickItem
     // Rectangles given from QML (a kept highlight) instead of a geometry: a list of rects or
     // of maps with x, y, w (or width) and h (or height), in the item's coordinates.
     Q_PROPERTY(QVariantList rects READ rects WRITE setRects NOTIFY rectsChanged)
+    // How the colour meets what is drawn under it (Multiply, Screen: on the OpenGL scene
+    // graph; elsewhere Normal).
+    Q_PROPERTY(Blend blend READ blend WRITE setBlend NOTIFY blendChanged)
 
 public:
+    enum Blend { Normal = 0, Multiply = 1, Screen = 2 };
+    Q_ENUM(Blend)
+
     explicit HighlightViewer(QQuickItem* parent = nullptr);
 
     HighlightGeometry* highlightGeometry() const { return m_geometry; }
@@ -36,6 +43,8 @@ public:
     void setColor(const QColor& color);
     QVariantList rects() const { return m_rectList; }
     void setRects(const QVariantList& rects);
+    Blend blend() const { return m_blend; }
+    void setBlend(Blend blend);
 
     const QVector<QRectF>& bands() const { return m_bands; }
     qreal totalWidth() const { return m_totalWidth; }
@@ -49,6 +58,7 @@ signals:
     void horizontalProgressChanged();
     void colorChanged();
     void rectsChanged();
+    void blendChanged();
     void pageViewChanged();
 
 protected:
@@ -61,6 +71,9 @@ private:
     QColor m_color{QStringLiteral("#5555ff00")};
     QVariantList m_rectList;
     QVector<QRectF> m_bands;
+    Blend m_blend = Normal;
+    // What the node's children are now (scene-graph side): rectangle nodes or one blended node.
+    bool m_blendedNode = false;
     qreal m_totalWidth = 0;
 };
 

@@ -352,4 +352,11 @@ folion::Page::Selection Page::selection(const QPointF& a, const QPointF& b, foli
     return m_enginePage->select(a, b, result, words ? folion::Page::SelectWords : folion::Page::SelectChars);
 }
 
+folion::Page::Selection Page::selectionRange(int first, int last, folion::RenderResult* result)
+{
+    if (!m_enginePage || !m_enginePage->isLoaded())
+        return folion::Page::Selection();
+    return m_enginePage->selectRange(first, last, result);
+}
+
 } // namespace folionqml

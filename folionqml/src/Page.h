@@ -94,6 +94,8 @@ public:
     QList<QRectF*>* select(const QPointF& a, const QPointF& b, folion::RenderResult* result);
     // The engine's selection from a to b (snapped to words when words), in reading order.
     folion::Page::Selection selection(const QPointF& a, const QPointF& b, folion::RenderResult* result, bool words);
+    // The characters first to last of the page's reading order.
+    folion::Page::Selection selectionRange(int first, int last, folion::RenderResult* result);
 
     // The text of a reflowable page by counted characters (folion::Page::textRange), points
     // and rectangles in page units; nothing before the content is loaded.

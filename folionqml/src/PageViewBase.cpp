@@ -451,8 +451,20 @@ QVariantMap PageViewBase::selectText(qreal ax, qreal ay, qreal bx, qreal by, boo
     // Points and rectangles go through the image's logical pixels, as the view draws it.
     const QTransform toItem = imageToItem();
     const QTransform fromItem = toItem.inverted();
-    const folion::Page::Selection s = m_page->selection(fromItem.map(QPointF(ax, ay)), fromItem.map(QPointF(bx, by)),
-                                                        m_result.data(), words);
+    return selectionMap(m_page->selection(fromItem.map(QPointF(ax, ay)), fromItem.map(QPointF(bx, by)), m_result.data(), words));
+}
+
+QVariantMap PageViewBase::selectRange(int first, int last) const
+{
+    if (!m_page || !m_result)
+        return QVariantMap{{QStringLiteral("text"), QString()}};
+    return selectionMap(m_page->selectionRange(first, last, m_result.data()));
+}
+
+QVariantMap PageViewBase::selectionMap(const folion::Page::Selection& s) const
+{
+    QVariantMap out;
+    const QTransform toItem = imageToItem();
     QVariantList rects;
     QVariantList pageRects;
     for (const QRectF& r : s.rects)

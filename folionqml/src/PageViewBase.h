@@ -54,9 +54,14 @@ public:
     // character's place in the page's reading order) }; text "" when the
     // points cover no text (an image, a page without text, a page not loaded yet).
     Q_INVOKABLE QVariantMap selectText(qreal ax, qreal ay, qreal bx, qreal by, bool words = false) const;
+    // The same for the characters first to last of the page's reading order (the indices
+    // selectText gives).
+    Q_INVOKABLE QVariantMap selectRange(int first, int last) const;
     // Page units to this item's coordinates (of its last image; before one, by its width).
     Q_INVOKABLE QRectF fromPage(qreal x, qreal y, qreal w, qreal h) const;
 
+    // A selection as selectText and selectRange give it.
+    QVariantMap selectionMap(const folion::Page::Selection& s) const;
     bool isThumbnailView() const { return isThumbnail(); }
     // The book's first page is on screen: a view that waited for it loads and renders now.
     void gateOpened();

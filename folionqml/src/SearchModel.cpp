@@ -30,27 +30,41 @@ void SearchModel::setDocument(Document* document)
     if (document == m_document)
         return;
     stopSearch();
-    if (m_document) {
+    if (m_document)
         disconnect(m_document, nullptr, this, nullptr);
-        if (m_document->engine())
-            disconnect(m_document->engine(), nullptr, this, nullptr);
-    }
     m_document = document;
     if (m_document) {
-        // The engine goes with the document: its pages must not be searched any more.
-        connect(m_document, &Document::destroying, this, &SearchModel::stopSearch);
-        // A new layout or a reopened book has other pages; a new engine state ends a
-        // running search without a word.
-        const auto again = [this] {
-            if (!m_text.isEmpty())
-                m_restartTimer.start();
-        };
-        connect(m_document, &Document::pagesChanged, this, again);
-        if (m_document->engine())
-            connect(m_document->engine(), &folion::Folion::stateChanged, this, again);
+        // The search goes before the engine's worker: a delete posted to the engine's thread
+        // after that thread has ended never runs (and the search would keep the book's
+        // workers for good). The next page list starts it again.
+        connect(m_document, &Document::engineLeaving, this, [this] {
+            stopSearch();
+            followEngine(nullptr);
+        });
+        // A new layout or a reopened book has other pages.
+        connect(m_document, &Document::pagesChanged, this, &SearchModel::restartSoon);
     }
+    followEngine(m_document ? m_document->engine() : nullptr);
     emit documentChanged();
     restart();
+}
+
+void SearchModel::restartSoon()
+{
+    if (!m_text.isEmpty())
+        m_restartTimer.start();
+}
+
+void SearchModel::followEngine(folion::Folion* engine)
+{
+    if (engine == m_engine)
+        return;
+    if (m_engine)
+        disconnect(m_engine, nullptr, this, nullptr);
+    m_engine = engine;
+    // A new engine state ends a running search without a word.
+    if (m_engine)
+        connect(m_engine, &folion::Folion::stateChanged, this, &SearchModel::restartSoon);
 }
 
 void SearchModel::setText(const QString& text)
@@ -93,6 +107,7 @@ void SearchModel::restart()
     m_userMoved = false;
     m_origin = m_document ? qMax(0, m_document->currentPageNo()) : 0;
     folion::Folion* engine = m_document ? m_document->engine() : nullptr;
+    followEngine(engine);
     const bool searching = !m_text.isEmpty() && engine && m_document->isLoaded() && m_document->pageCount() > 0;
     if (!searching) {
         stopSearch();

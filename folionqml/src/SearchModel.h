@@ -10,6 +10,7 @@
 
 namespace folion {
 class DocumentSearch;
+class Folion;
 }
 
 namespace folionqml {
@@ -70,6 +71,9 @@ signals:
 
 private:
     void restart();
+    void restartSoon();
+    // Listens to the state of the document's engine (null: of none).
+    void followEngine(folion::Folion* engine);
     void stopSearch();
     void dropSearch();
     void onPageSearched(int page, const QVector<QVector<QRectF>>& hits);
@@ -79,6 +83,7 @@ private:
     void setCurrent(int page, int hit);
 
     QPointer<Document> m_document;
+    QPointer<folion::Folion> m_engine; // the document's, whose state changes are followed
     folion::DocumentSearch* m_search = nullptr; // owned, on the engine's thread; deleted before the engine
     int m_searchGeneration = 0;
     QString m_text;

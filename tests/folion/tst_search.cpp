@@ -492,6 +492,16 @@ void TestSearch::selectionAcrossLinesAndPages()
     QVERIFY(all2.text.startsWith(top.text));
     QVERIFY(end.text.contains(QStringLiteral("\u0627\u0632 \u0631\u0627\u0633\u062a \u0628\u0647 \u0686\u067e")));
     QVERIFY(!all1.rects.isEmpty() && all1.rects.size() == all1.pageRects.size());
+
+    // The characters a selection's ends name select the same again (a kept highlight, keys),
+    // from a page stored in visual order too; a range past the page's end stops at it.
+    const Page::Selection dragged = page->select(QPointF(size.width() - 1, y1), QPointF(1, y2), nullptr);
+    const Page::Selection again = page->selectRange(dragged.startIndex, dragged.endIndex, nullptr);
+    QCOMPARE(again.text, dragged.text);
+    QCOMPARE(again.pageRects, dragged.pageRects);
+    const Page::Selection whole = two.pages[0]->selectRange(0, 1 << 30, nullptr);
+    QCOMPARE(whole.text, all1.text);
+    QVERIFY(two.pages[0]->selectRange(5, 2, nullptr).text.isEmpty());
 }
 
 // Over a picture, or on a page that has none, a selection has no text and no rectangles; a

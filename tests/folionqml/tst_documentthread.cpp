@@ -1,6 +1,7 @@
 #include "Document.h"
 #include "Page.h"
 #include "RenderWatcher.h"
+#include "SearchModel.h"
 
 #include "HeavyPdf.h"
 #include "reader/BookSession.h"
@@ -9,12 +10,14 @@
 #include <httpserver/HttpTestServer.h>
 
 #include <folion/Folion.h>
+#include <folion/PageWorkers.h>
 #include <folion/RenderResult.h>
 #include <testsupport/TempFiles.h>
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSemaphore>
+#include <QThreadPool>
 #include <QTimer>
 #include <QtTest>
 
@@ -129,6 +132,7 @@ private slots:
     void droppedLoad();
     void runningLoadStops();
     void pagesOfAClosedBook();
+    void searchOfAClosedBook();
     void remoteBookOnItsThread_data();
     void remoteBookOnItsThread();
 };
@@ -412,6 +416,35 @@ void tst_DocumentThread::pagesOfAClosedBook()
     QVERIFY(gone.tryAcquire(1, 20000));
     QCoreApplication::sendPostedEvents(&doc, QEvent::MetaCall);
     QCOMPARE(doc.pageCount(), 0);
+}
+
+// The book closes while a search of it runs on its page workers: the search goes on the
+// book's thread before that thread ends, and with it its hold on the workers (a delete posted
+// to the thread after its end would never run).
+void tst_DocumentThread::searchOfAClosedBook()
+{
+    Road road;
+    Document doc;
+    folionqml::SearchModel search;
+    QVERIFY(road.openBytes(doc, enginetest::heavyPdf(20, 40)));
+    doc.engine()->setWorkerCount(2);
+    QSignalSpy pages(&doc, &Document::pagesChanged);
+    doc.load();
+    QVERIFY(pages.wait(20000));
+    folion::Folion* engine = doc.engine();
+    QTRY_VERIFY_WITH_TIMEOUT(engine->workers() != nullptr, 20000);
+    const std::weak_ptr<folion::PageWorkers> workers = engine->workers();
+    QThread* bookThread = engine->thread();
+    QVERIFY(bookThread != thread());
+    search.setDocument(&doc);
+    search.setText(QStringLiteral("Lumelo"));
+    QTRY_VERIFY_WITH_TIMEOUT(search.searchedPages() > 0, 20000);
+    road.session.close();
+    // Nothing more runs here until the book's thread has ended.
+    QVERIFY(bookThread->wait(20000));
+    QThreadPool::globalInstance()->waitForDone();
+    QVERIFY2(workers.expired(), "the closed book's workers are still held");
+    QVERIFY(!search.isRunning());
 }
 
 // Kept places come from chapter lengths the document thread sends with each page list.

@@ -12,6 +12,10 @@ Controls.TextField {
     // Room kept free at the end (for a button placed there).
     property real endSpace: 0
     readonly property real iconSpace: icon !== "" ? iconSize + 8 : 0
+    // The field's own colours, for a field on a coloured surface (a reader's paper).
+    property color fillColor: Style.activePalette.textBox.bg
+    property color frameColor: Style.activePalette.textBox.border
+    property color iconColor: Style.activePalette.actionIcon
 
     // rtl alone decides, whatever mirroring the page inherits.
     LayoutMirroring.enabled: false
@@ -24,7 +28,7 @@ Controls.TextField {
     color: Style.activePalette.bodyText
     placeholderTextColor: Style.activePalette.textBox.placeholder
     selectionColor: Style.activePalette.textBox.activeBorder
-    selectedTextColor: Style.activePalette.bodyText
+    selectedTextColor: color
     selectByMouse: true
     font {
         family: Style.appFont
@@ -38,10 +42,10 @@ Controls.TextField {
     background: Rectangle {
         implicitWidth: 200
         radius: height / 2
-        color: Style.activePalette.textBox.bg
+        color: field.fillColor
         border {
             width: field.activeFocus ? 2 : 1
-            color: field.activeFocus ? Style.activePalette.textBox.activeBorder : Style.activePalette.textBox.border
+            color: field.activeFocus ? Style.activePalette.textBox.activeBorder : field.frameColor
         }
     }
 
@@ -80,6 +84,7 @@ Controls.TextField {
         x: field.rtl ? field.width - 13 - width : 13
         width: field.iconSize
         icon: field.icon
+        color: field.iconColor
         visible: icon !== ""
         font.pixelSize: field.iconSize
     }

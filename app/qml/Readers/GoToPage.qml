@@ -10,6 +10,9 @@ Rectangle {
 
     property int pageCount: 0
     property bool rtl: false
+    // The reader's chrome: on a toned paper the panel takes its colours.
+    property var chrome: null
+    readonly property bool toned: !!chrome && chrome.toned
     readonly property alias field: field
     readonly property alias hint: hintText.text
 
@@ -46,10 +49,10 @@ Rectangle {
     width: 260
     height: column.implicitHeight + 24
     radius: 16
-    color: Style.activePalette.mainBg
+    color: toned ? chrome.barBg : Style.activePalette.mainBg
     border {
         width: 1
-        color: Qt.rgba(0, 0, 0, 0.1)
+        color: toned ? chrome.checkedNormalBg : Qt.rgba(0, 0, 0, 0.1)
     }
     LayoutMirroring.enabled: rtl
     LayoutMirroring.childrenInherit: true
@@ -73,7 +76,7 @@ Rectangle {
         PlainTextItem {
             width: parent.width
             text: qsTr("Go to page")
-            color: Style.activePalette.bodyText
+            color: panel.toned ? panel.chrome.text : Style.activePalette.bodyText
             horizontalAlignment: Text.AlignLeft
             font {
                 family: Style.appFont
@@ -89,6 +92,10 @@ Rectangle {
             bottomPadding: 6
             icon: ""
             rtl: panel.rtl
+            color: panel.toned ? panel.chrome.fieldText : Style.activePalette.bodyText
+            fillColor: panel.toned ? panel.chrome.fieldBg : Style.activePalette.textBox.bg
+            frameColor: panel.toned ? panel.chrome.checkedNormalBg : Style.activePalette.textBox.border
+            placeholderTextColor: panel.toned ? panel.chrome.sideText : Style.activePalette.textBox.placeholder
             inputMethodHints: Qt.ImhDigitsOnly
             placeholderText: qsTr("Page number")
             Accessible.name: qsTr("Page number")
@@ -111,7 +118,7 @@ Rectangle {
             visible: text.length > 0
             wrapMode: Text.WordWrap
             horizontalAlignment: Text.AlignLeft
-            color: Style.activePalette.gray1
+            color: panel.toned ? panel.chrome.sideText : Style.activePalette.gray1
             font {
                 family: Style.appFont
                 pixelSize: Style.smallTextSize

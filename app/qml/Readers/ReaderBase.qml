@@ -235,6 +235,7 @@ FocusScope {
     ReaderPalette {
         id: sepiaChrome
 
+        toned: true
         paperBg: base.paperColor
         barBg: "#e6d8b8"
         normalBg: "#00e6d8b8"
@@ -254,6 +255,7 @@ FocusScope {
     ReaderPalette {
         id: nightChrome
 
+        toned: true
         paperBg: base.paperColor
         barBg: "#2a2a2d"
         normalBg: "#002a2a2d"
@@ -406,6 +408,7 @@ FocusScope {
         z: 15
         pageCount: base.readerPageCount
         rtl: base.uiRtl
+        chrome: base.chrome
         onChosen: base.goToChosen(index)
         onClosed: base.forceActiveFocus()
     }

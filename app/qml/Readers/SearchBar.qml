@@ -14,6 +14,8 @@ Item {
     property bool rtl: false
     property real fieldWidth: 220
     property var buttonPalette: Style.activePalette.iconBtn
+    // The chrome of a toned paper (a reader palette) colours the field and the count too.
+    readonly property bool toned: !!buttonPalette && !!buttonPalette.toned
     readonly property alias field: field
     readonly property string countText: search && search.text.length > 0
         ? qsTr("%1 of %2").arg(JsUtils.localDigits(search.currentIndex + 1, rtl)).arg(JsUtils.localDigits(search.hitCount, rtl))
@@ -70,6 +72,11 @@ Item {
             bottomPadding: 6
             icon: "\uf002"
             rtl: bar.rtl
+            color: bar.toned ? bar.buttonPalette.text : Style.activePalette.bodyText
+            fillColor: bar.toned ? bar.buttonPalette.barBg : Style.activePalette.textBox.bg
+            frameColor: bar.toned ? bar.buttonPalette.checkedNormalBg : Style.activePalette.textBox.border
+            iconColor: bar.toned ? bar.buttonPalette.text : Style.activePalette.actionIcon
+            placeholderTextColor: bar.toned ? bar.buttonPalette.sideText : Style.activePalette.textBox.placeholder
             placeholderText: qsTr("Search in the book")
             onTextChanged: typing.restart()
             Keys.onPressed: {
@@ -88,6 +95,7 @@ Item {
             leftPadding: 6
             rightPadding: 6
             text: bar.countText
+            color: bar.toned ? bar.buttonPalette.text : Style.activePalette.labelText
         }
         BarButton {
             objectName: "searchPreviousButton"

@@ -4,8 +4,8 @@ import QmlComponents.Composed 1.0 as Composed
 import Styles 1.0
 import JsUtilities 1.0
 
-// The contents panel of a book: a heading, a back button and two tabs, the tree of entries
-// and the list of the book's highlights, notes and bookmarks in book order.
+// The contents panel of a book: a back button and two tabs, which are its heading, the tree
+// of entries and the list of the book's highlights, notes and bookmarks in book order.
 Rectangle {
     id: view
 
@@ -44,30 +44,6 @@ Rectangle {
     LayoutMirroring.childrenInherit: true
     color: Style.activePalette.tocPalette.normalBg
 
-    PlainTextItem {
-        id: heading
-
-        objectName: "tocHeading"
-        height: 48
-        anchors {
-            top: parent.top
-            left: parent.left
-            right: parent.right
-            margins: 48
-            topMargin: 48 + view.topInset
-        }
-        horizontalAlignment: Text.AlignHCenter
-        verticalAlignment: Text.AlignVCenter
-        elide: Text.ElideRight
-        text: qsTr("Table of Content")
-        color: Style.activePalette.tocPalette.title
-        font {
-            family: Style.appFont
-            pixelSize: Style.xLargeTextSize
-            weight: Font.Light
-        }
-    }
-
     IconButton {
         objectName: "tocBackButton"
         width: 48
@@ -94,8 +70,8 @@ Rectangle {
 
         objectName: "tocTabs"
         anchors {
-            top: heading.bottom
-            topMargin: 8
+            top: parent.top
+            topMargin: 48 + view.topInset
             left: parent.left
             right: parent.right
             leftMargin: 16

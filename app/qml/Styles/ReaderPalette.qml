@@ -9,4 +9,7 @@ ButtonPalette {
     property color barBg
     property color fieldBg
     property color fieldText
+    // A toned paper's chrome (sepia, night): the readers' fields and panels take its colours
+    // instead of the program's.
+    property bool toned: false
 }

@@ -120,6 +120,9 @@ public:
         int endIndex = -1;
     };
     Selection select(QPointF a, QPointF b, RenderResult* result, SelectMode mode = SelectChars);
+    // The characters first to last of the reading order (as startIndex and endIndex tell
+    // them), kept within the page.
+    Selection selectRange(int first, int last, RenderResult* result);
     // select()'s text and rectangles.
     QString extractSelection(QPointF a, QPointF b, RenderResult* result, SelectMode mode = SelectChars);
     QList<QRectF*>* textHighlight(QPointF a, QPointF b, RenderResult* result, SelectMode mode = SelectChars);
@@ -159,6 +162,7 @@ signals:
     void loadingPageFailed(common::Error error);
 
 private:
+    Selection selectBetween(QPointF a, QPointF b, int first, int last, RenderResult* result, SelectMode mode);
     friend class Folion;
     Page(InternalFzData* data, QObject* parent);
     QSharedPointer<RenderResult> renderLocked(QSize size, float scale, float devicePixelRatio, OutputFormat format,

@@ -201,8 +201,14 @@ void tst_KeptBooks::changedFileReplacesCopyWhenWhole()
     QVERIFY(QTest::qWaitFor([&] { return QFileInfo(part).size() > 0; }, WaitMs));
     QCOMPARE(KeptBooks(m_folder).find(Key).path, old.path);
     QCOMPARE(readWhole(reader.reader->device()), before);
-    // Then it takes the copy's place.
-    QVERIFY(QTest::qWaitFor([&] { return KeptBooks(m_folder).find(Key).etag != old.etag; }, WaitMs));
+    // Then it takes the copy's place, and at no moment is there no copy at all.
+    bool alwaysOne = true;
+    QVERIFY(QTest::qWaitFor([&] {
+        const KeptBooks::Copy now = KeptBooks(m_folder).find(Key);
+        alwaysOne = alwaysOne && now.isValid();
+        return !now.isValid() || now.etag != old.etag;
+    }, WaitMs));
+    QVERIFY(alwaysOne);
     const KeptBooks::Copy fresh = KeptBooks(m_folder).find(Key);
     QFile file(fresh.path);
     QVERIFY(file.open(QIODevice::ReadOnly));

@@ -24,8 +24,11 @@ ReaderTestCase {
     }
 
     function cleanup() {
-        if (epubReader())
+        if (epubReader()) {
             epubReader().changeFontSize(0)
+            epubReader().preferences.lineSpacing = 1
+            epubReader().preferences.margins = 1
+        }
         closeReader()
         app.language = QLocaleLanguage.English
     }
@@ -280,6 +283,110 @@ ReaderTestCase {
         tryVerify(function () { return !reader.annotations.get(past).found }, patience, "past the chapter's end missing")
         verify(reader.annotations.get(id).found)
         compare(reader.annotations.count, 4)
+    }
+
+    // One page, in a narrow window: the selection, the highlight, its note mark, Ctrl+D, the
+    // ribbon and the list's pages are those of the page shown, not of the spread it would be in;
+    // the highlight keeps its words to two pages and back and through line spacing and margins.
+    function test_onePage() {
+        const epub = openBook("book2.epub", {}, "one page")
+        const doc = epub.doc
+        const notes = reader.annotations
+        const wide = reader.width
+        relayoutSpy.target = epub
+        relayoutSpy.clear()
+        reader.width = 640
+        tryVerify(function () { return epub.onePage && relayoutSpy.count > 0 }, patience, "one page laid out")
+        waitDrawn()
+        epub.forceActiveFocus()
+        // The second page: alone, it is neither the first of a spread nor with the first page.
+        keyClick(Qt.Key_PageDown)
+        tryCompare(doc, "currentPageNo", 1)
+        waitDrawn()
+        verify(!half("leftHalf").page)
+        const shownPage = half("rightHalf").page.number
+        compare(shownPage, 1)
+
+        const view = half("rightHalf").view
+        mousePress(view, view.width * 0.2, view.height * 0.2, Qt.LeftButton, Qt.ShiftModifier)
+        mouseMove(view, view.width * 0.6, view.height * 0.3, -1, Qt.LeftButton)
+        mouseRelease(view, view.width * 0.6, view.height * 0.3, Qt.LeftButton, Qt.ShiftModifier)
+        compare(doc.textIndex.pageOf(epub.selectionStart), shownPage)
+        const selected = doc.textIndex.text(epub.selectionStart, epub.selectionEnd)
+        verify(selected.length > 10, selected)
+        tryVerify(function () { return seen(epub.annotationMenu) }, patience, "menu shown")
+        mouseClick(findChild(epub.annotationMenu, "highlightColor2"))
+        const id = notes.highlightsBetween(notes.textLocation(0, 0), notes.textLocation(99, 0))[0].id
+        compare(notes.get(id).pageLabel, shownPage + 1)
+        tryVerify(function () { return markRects(id) > 0 }, patience, "highlight drawn")
+        mouseClick(view, view.width * 0.4, view.height * 0.2)
+        tryVerify(function () { return seen(epub.annotationMenu) && epub.annotationMenu.highlightId === id }, patience,
+                  "menu of the highlight")
+        mouseClick(findChild(epub.annotationMenu, "noteButton"))
+        tryVerify(function () { return seen(epub.noteEditor) && epub.noteEditor.field.activeFocus }, patience, "note field")
+        TestHelper.typeText(epub.noteEditor.field, "one page")
+        mouseClick(findChild(epub.noteEditor, "saveNoteButton"))
+        tryVerify(noteMarkShown, patience, "note mark")
+
+        // Ctrl+D bookmarks this page alone; its ribbon over the page's middle, as there is no fold.
+        epub.forceActiveFocus()
+        keyClick(Qt.Key_D, Qt.ControlModifier)
+        verify(epub.spreadBookmarked)
+        const ribbon = byName("bookmarkRibbon")
+        verify(seen(ribbon))
+        const mark = notes.bookmarkIn(notes.textLocation(0, 0), notes.textLocation(99, 0))
+        compare(notes.get(mark).pageLabel, shownPage + 1)
+        verify(doc.textIndex.pageOf(notes.get(mark).start.chapter + ":" + notes.get(mark).start.char) === shownPage)
+        for (const key of [Qt.Key_PageDown, Qt.Key_PageUp, Qt.Key_PageUp, Qt.Key_PageDown]) {
+            keyClick(key)
+            waitDrawn()
+            compare(epub.spreadBookmarked, doc.currentPageNo === shownPage, "bookmarked on page " + doc.currentPageNo)
+            compare(seen(ribbon), epub.spreadBookmarked)
+        }
+        compare(ribbon.x + ribbon.width / 2, epub.width / 2)
+        tryVerify(noteMarkShown, patience, "note mark back on the page")
+        saveShot(reader, "reader-highlights-epub-narrow-en")
+
+        // Two pages and back, then line spacing and margins: the highlight on its words.
+        markedId = id
+        const steps = [
+            function () { reader.width = wide },
+            function () { reader.width = 640 },
+            function () { choose("lineSpacingLoose") },
+            function () { choose("marginsWide") },
+            function () { choose("marginsNarrow"); choose("lineSpacingTight") }
+        ]
+        for (let i = 0; i < steps.length; ++i) {
+            steps[i]()
+            // A new stylesheet reopens the book rather than laying it out again.
+            tryVerify(function () { return doc.isLoaded && epub.pageCount > 0 && !epub.relayouting }, patience,
+                      "laid out after step " + i)
+            waitDrawn()
+            epub.forceActiveFocus()
+            keyClick(Qt.Key_End)
+            waitDrawn()
+            tryCompare(testCase, "markRectsOf", 0)
+            chooseInList(id)
+            waitDrawn()
+            tryVerify(function () { return markRects(id) > 0 }, patience, "highlight drawn after step " + i)
+            const kept = notes.get(id)
+            const from = kept.start.chapter + ":" + kept.start.char
+            compare(words(doc.textIndex.text(from, kept.end.chapter + ":" + kept.end.char)), words(selected))
+            const page = doc.textIndex.pageOf(from)
+            verify(page === half("rightHalf").page.number || (!epub.onePage && page === half("leftHalf").page.number))
+            tryVerify(function () { return notes.get(id).pageLabel === page + 1 }, patience, "page in the list")
+            tryVerify(noteMarkShown, patience, "note mark after step " + i)
+        }
+    }
+
+    // A choice of the reading settings bar, as a person makes it.
+    function choose(name) {
+        if (!byName("epubReader").fontSettingsShown)
+            mouseClick(byName("fontSettingsButton"))
+        const button = waitSeen(name)
+        tryVerify(function () { return settled(byName("fontSettingBar")) }, patience, "settings in place")
+        mouseClick(button)
+        tryVerify(function () { return button.checked }, patience, name + " chosen")
     }
 
     // Without the mouse: Shift and the arrows select, Shift+F10 opens the menu, its keys highlight.

@@ -58,6 +58,10 @@ ReaderTestCase {
         }, patience, "spread " + left + " | " + right + " drawn, now " + JSON.stringify(shown()))
     }
 
+    function sectionTitle() {
+        return findChild(pageLoader().currentItem, "sectionTitleText").text
+    }
+
     function shownHalf(name) {
         return pageLoader().currentItem[name]
     }
@@ -134,6 +138,8 @@ ReaderTestCase {
         openEpub("ten.epub", { bookDirection: Qt.LeftToRight })
         waitSpread(-1, 0)
         press("rightArrow", 1, 2)
+        // Each page is a chapter: the title is that of the page reading goes on to.
+        compare(sectionTitle(), "Chapter 3")
         press("rightArrow", 3, 4)
         press("rightArrow", 5, 6)
         press("rightArrow", 7, 8)
@@ -162,6 +168,8 @@ ReaderTestCase {
         // Chapter 5 is page 4: the same spread, left 4 and right 3; back goes to page 1.
         chooseChapter("فصل ۵")
         waitSpread(4, 3)
+        // The left page is read after the right one: its chapter is the title.
+        compare(sectionTitle(), "فصل ۵")
         press("rightArrow", 2, 1)
     }
 
@@ -209,6 +217,8 @@ ReaderTestCase {
         const epub = openEpub("ten.epub", { bookDirection: Qt.LeftToRight })
         waitSpread(-1, 0)
         press("rightArrow", 1, 2)
+        // Each page is a chapter: the title is that of the page reading goes on to.
+        compare(sectionTitle(), "Chapter 3")
         press("rightArrow", 3, 4)
         for (let i = 1; i <= 5; ++i)
             reader.width = testCase.width - 10 * i

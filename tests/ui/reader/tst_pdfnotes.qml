@@ -249,6 +249,77 @@ ReaderTestCase {
         tryVerify(function () { return !seen(byName("tocView")) }, patience, "contents hidden")
     }
 
+    // By keys alone, as in an EPUB: Shift and the arrows select from the page's first
+    // character, Shift+F10 opens the menu, its buttons highlight; Ctrl+A takes the page, the
+    // menu key opens the menu again and its note button a note.
+    function test_selectByKeys() {
+        const pdf = openBook("latin.pdf", 105)
+        const view = pageView(0)
+        let whole = ""
+        tryVerify(function () { whole = view.selectRange(0, 1 << 30).text; return whole.length > 20 }, patience, "text")
+        // The first press takes the first character, each next one a character more.
+        for (let i = 0; i < 6; ++i)
+            keyClick(Qt.Key_Right, Qt.ShiftModifier)
+        compare(pdf.selection.text, whole.substring(0, 6))
+        keyClick(Qt.Key_Left, Qt.ShiftModifier)
+        const five = whole.substring(0, 5)
+        compare(pdf.selection.text, five)
+        verify(seen(byName("selectionHighlight")))
+        compare(byName("selectionHighlight").rects.length, 1)
+        verify(!byName("selectionMenu").visible)
+        keyClick(Qt.Key_F10, Qt.ShiftModifier)
+        waitSeen("selectionMenu")
+        tryVerify(function () { return byName("copyButton").activeFocus }, patience)
+        keyClick(Qt.Key_Right)
+        keyClick(Qt.Key_Right)
+        verify(byName("highlightColor1").activeFocus)
+        keyClick(Qt.Key_Space)
+        const notes = reader.annotations
+        compare(notes.count, 1)
+        const first = notes.get(notes.data(notes.index(0, 0), 257))
+        compare(first.excerpt, five)
+        compare(first.color, 1)
+        waitSeen("keptHighlight:" + first.id)
+        compare(pdf.selection.text, "")
+
+        keyClick(Qt.Key_A, Qt.ControlModifier)
+        const menu = waitSeen("selectionMenu")
+        compare(pdf.selection.text, whole)
+        keyClick(Qt.Key_Escape)
+        verify(!menu.visible)
+        keyClick(Qt.Key_Menu)
+        waitSeen("selectionMenu")
+        tryVerify(function () { return byName("copyButton").activeFocus }, patience)
+        keyClick(Qt.Key_Left)
+        verify(byName("noteButton").activeFocus)
+        keyClick(Qt.Key_Return)
+        TestHelper.typeText(waitSeen("noteField").textArea, "By keys")
+        keyClick(Qt.Key_Return, Qt.ControlModifier)
+        verify(!byName("noteEditor").visible)
+        compare(notes.count, 2)
+        let second = null
+        for (let i = 0; i < notes.count; ++i) {
+            const one = notes.get(notes.data(notes.index(i, 0), 257))
+            if (one.note === "By keys")
+                second = one
+        }
+        verify(second !== null)
+        compare(second.excerpt, whole)
+        waitSeen("noteMark:" + second.id)
+
+        // In a right-to-left book Left goes on.
+        closeReader()
+        const persian = openBook("persian.pdf", 106, { bookDirection: Qt.RightToLeft })
+        const page = pageView(0)
+        let text = ""
+        tryVerify(function () { text = page.selectRange(0, 1 << 30).text; return text.length > 20 }, patience, "Persian text")
+        for (let i = 0; i < 3; ++i)
+            keyClick(Qt.Key_Left, Qt.ShiftModifier)
+        compare(persian.selection.text, text.substring(0, 3))
+        keyClick(Qt.Key_Right, Qt.ShiftModifier)
+        compare(persian.selection.text, text.substring(0, 2))
+    }
+
     // Notes kept for another edition of the file: a page past its end, words that are no longer
     // under a highlight. Listed, marked, not dropped.
     function test_notInThisEdition() {
@@ -261,12 +332,17 @@ ReaderTestCase {
         const three = ends(r[3]), five = ends(r[5])
         const words = view.selectText(r[3].x + 4, three[0].y / f, r[3].x + r[3].width - 4, three[0].y / f).text
         verify(words.length > 10, words)
+        // One that keeps its characters but no rectangles, as another program may write it.
+        const seven = view.selectText(r[7].x + 4, r[7].y + r[7].height / 2, r[7].x + r[7].width * 0.6, r[7].y + r[7].height / 2)
+        verify(seven.text.length > 5, seven.text)
+        const bareAt = function (end) { return { kind: "page", page: 0, x: end.x, y: end.y, char: end.index } }
         const json = JSON.stringify({ kind: "lumelo-annotations", version: 1, book: "store/103/7", annotations: [
             { id: "same", type: "highlight", color: 0, start: three[0], end: three[1], excerpt: words },
             { id: "moved", type: "highlight", color: 1, start: five[0], end: five[1], excerpt: "words of another edition" },
+            { id: "bare", type: "highlight", color: 2, start: bareAt(seven.start), end: bareAt(seven.end), excerpt: seven.text },
             { id: "far", type: "bookmark", start: { kind: "page", page: 40, x: 0, y: 0 }, excerpt: "the last page" },
             { id: "near", type: "bookmark", start: { kind: "page", page: 1, x: 0, y: 0 }, excerpt: "page two" } ] })
-        compare(reader.annotations.importText(json), 4)
+        compare(reader.annotations.importText(json), 5)
         closeReader()
         openBook("latin.pdf", 103)
         const notes = reader.annotations
@@ -274,16 +350,22 @@ ReaderTestCase {
         verify(notes.get("same").found)
         verify(!notes.get("far").found)
         verify(notes.get("near").found)
+        // Drawn on its characters once the page shows, and kept so.
+        const bare = waitSeen("keptHighlight:bare")
+        compare(bare.rects.length, seven.rects.length)
+        fuzzyCompare(bare.rects[0].x, seven.rects[0].x, 1)
+        fuzzyCompare(bare.rects[0].width, seven.rects[0].width, 1)
+        compare(notes.get("bare").rects.length, seven.pageRects.length)
         mouseClick(byName("tocButton"))
         tryVerify(function () { return byName("tocView").opacity === 1 }, patience)
         mouseClick(waitSeen("tocNotesTab"))
-        const expected = [["same", false], ["moved", true], ["near", false], ["far", true]]
+        const expected = [["same", false], ["moved", true], ["bare", false], ["near", false], ["far", true]]
         for (let i = 0; i < expected.length; ++i) {
             const entry = waitSeen("noteEntry:" + i)
             compare(seen(findChild(entry, "noteMissing")), expected[i][1], expected[i][0])
         }
-        compare(findChild(byName("noteEntry:3"), "noteExcerpt").text, "the last page")
-        compare(findChild(byName("noteEntry:3"), "noteMissing").text, "not found in this edition")
+        compare(findChild(byName("noteEntry:4"), "noteExcerpt").text, "the last page")
+        compare(findChild(byName("noteEntry:4"), "noteMissing").text, "not found in this edition")
     }
 
     // The Persian book and the Persian interface: a highlight with a note typed in Persian.
@@ -292,6 +374,41 @@ ReaderTestCase {
             { tag: "en", language: QLocaleLanguage.English, rtl: false, fixture: "latin.pdf", note: "Read this again" },
             { tag: "fa", language: QLocaleLanguage.Persian, rtl: true, fixture: "persian.pdf", note: "دوباره بخوانم" }
         ]
+    }
+
+    // Where mark() (a rectangle of view, once it is there) is drawn, the paper no longer shows
+    // and the ink stands out from the colour; on the plain line beside it the paper shows.
+    function checkMark(what, view, mark, plain) {
+        let marked = null, bare = null
+        tryVerify(function () {
+            const rect = mark()
+            if (!rect)
+                return false
+            const image = grabImage(reader)
+            const corner = view.mapToItem(reader, 8, plain.y)
+            const ground = image.pixel(corner.x, corner.y)
+            marked = markPixels(image, view.mapToItem(reader, rect), ground)
+            bare = markPixels(image, view.mapToItem(reader, plain), ground)
+            return marked.paper < 0.1 && bare.paper > 0.4 && marked.contrast > 0.3
+        }, patience, what + ": seen, over legible ink")
+    }
+
+    // Of the pixels of a rectangle of a grabbed image: the share that shows the paper (ground)
+    // and the difference of lightness between its lightest and darkest.
+    function markPixels(image, rect, ground) {
+        let paper = 0, count = 0, light = 0, dark = 1
+        for (let y = Math.ceil(rect.y + 1); y < rect.y + rect.height - 1; y += 1) {
+            for (let x = Math.ceil(rect.x + 1); x < rect.x + rect.width - 1; x += 2) {
+                const c = image.pixel(x, y)
+                const l = 0.3 * c.r + 0.59 * c.g + 0.11 * c.b
+                light = Math.max(light, l)
+                dark = Math.min(dark, l)
+                if (Math.abs(c.r - ground.r) + Math.abs(c.g - ground.g) + Math.abs(c.b - ground.b) < 0.06)
+                    ++paper
+                ++count
+            }
+        }
+        return { paper: count > 0 ? paper / count : 1, contrast: light - dark }
     }
 
     function test_screenshots(data) {
@@ -350,14 +467,36 @@ ReaderTestCase {
         saveShot(reader, "reader-highlights-" + data.tag)
         keyClick(Qt.Key_Escape)
         keyClick(Qt.Key_Escape)
-        // On night paper the colours stay under the ink.
+        // On every paper a highlight's ground is no longer the paper's, and its ink still
+        // stands out from it; a line without one shows the paper.
         if (!data.rtl) {
             const paper = pdf.paper
-            for (const name of ["sepia", "night"]) {
-                mouseClick(byName("paperButton"))
-                waitForPage(0)
+            const plain = r[2]
+            for (const name of ["normal", "sepia", "night"]) {
+                if (name !== "normal") {
+                    mouseClick(byName("paperButton"))
+                    waitForPage(0)
+                }
                 tryVerify(function () { return view.loadState === 3 && seen(byName("keptHighlight:" + id)) }, patience)
-                saveShot(reader, "reader-highlights-" + name + "-" + data.tag)
+                checkMark(name + ", a highlight", view, function () { return byName("keptHighlight:" + id).rects[0] }, plain)
+                // The selection over a line of its own.
+                const other = r[4]
+                mousePress(view, other.x + 2, other.y + other.height / 2, Qt.LeftButton, Qt.ShiftModifier)
+                mouseMove(view, other.x + other.width / 2, other.y + other.height / 2)
+                mouseRelease(view, other.x + other.width - 2, other.y + other.height / 2)
+                waitSeen("selectionMenu")
+                checkMark(name + ", the selection", view, function () { return byName("selectionHighlight").rects[0] }, plain)
+                keyClick(Qt.Key_Escape)
+                keyClick(Qt.Key_Escape)
+                // The current search hit, the heading's word.
+                pdf.search.text = "Chapter"
+                checkMark(name + ", a search hit", view, function () {
+                    const hit = byName("page0").currentHitBounds
+                    return hit.width > 0 ? hit : null
+                }, plain)
+                if (name !== "normal")
+                    saveShot(reader, "reader-highlights-" + name + "-" + data.tag)
+                pdf.search.clear()
             }
             while (pdf.paper !== paper)
                 mouseClick(byName("paperButton"))

@@ -219,6 +219,100 @@ ReaderTestCase {
         compare(exitSpy.count, 0)
     }
 
+    // WCAG's contrast ratio of two colours (1 to 21).
+    function contrast(a, b) {
+        const lum = function (c) {
+            const lin = function (v) { return v <= 0.03928 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4) }
+            return 0.2126 * lin(c.r) + 0.7152 * lin(c.g) + 0.0722 * lin(c.b)
+        }
+        const x = lum(a)
+        const y = lum(b)
+        return (Math.max(x, y) + 0.05) / (Math.min(x, y) + 0.05)
+    }
+
+    function readable(text, background, what, least) {
+        const ratio = contrast(text, background)
+        verify(ratio >= (least || 4.5), what + ": " + text + " on " + background + " is " + ratio.toFixed(2))
+    }
+
+    // A surface in the paper's tone: dark on night paper, warm on sepia, not the program's grey.
+    function toned(c, paper, what) {
+        if (paper === 2)
+            verify(0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b < 0.3, what + " dark on night paper: " + c)
+        else
+            verify(c.r - c.b > 0.05, what + " warm on sepia paper: " + c)
+    }
+
+    // The search field and the go-to-page panel, opened with their keys, in the paper's colours:
+    // their text readable on them, and the field and panel told apart from what is under them.
+    function openFields(r) {
+        r.forceActiveFocus()
+        keyClick(Qt.Key_F, Qt.ControlModifier)
+        const field = byName("searchField")
+        tryVerify(function () { return seen(field) && field.activeFocus }, patience, "search field")
+        TestHelper.typeText(field, "text")
+        tryVerify(function () { return byName("searchCount").text.length > 0 }, patience, "hits counted")
+        r.forceActiveFocus()
+        keyClick(Qt.Key_G, Qt.ControlModifier)
+        tryVerify(function () { return seen(byName("goToPage")) && byName("goToField").activeFocus }, patience, "go-to panel")
+        TestHelper.typeText(byName("goToField"), "99")
+        keyClick(Qt.Key_Return)
+        tryVerify(function () { return byName("goToPage").hint.length > 0 }, patience, "the hint")
+    }
+
+    // Escape in the search field closes it and ends its search.
+    function closeSearch() {
+        const field = byName("searchField")
+        mouseClick(field)
+        keyClick(Qt.Key_Escape)
+        tryVerify(function () { return !seen(byName("searchBar")) }, patience, "search closed")
+    }
+
+    function test_fieldsOnPaper_data() {
+        return [
+            { tag: "pdf sepia", pdf: true, paper: 1 },
+            { tag: "pdf night", pdf: true, paper: 2 },
+            { tag: "epub sepia", pdf: false, paper: 1 },
+            { tag: "epub night", pdf: false, paper: 2 }
+        ]
+    }
+
+    function test_fieldsOnPaper(data) {
+        const r = data.pdf ? openPdf(50 + data.paper) : openEpub(52 + data.paper)
+        if (data.pdf) {
+            while (r.paper !== data.paper)
+                mouseClick(byName("paperButton"))
+        } else {
+            mouseClick(byName("fontSettingsButton"))
+            mouseClick(waitSeen(data.paper === 1 ? "paperSepia" : "paperNight"))
+            waitSpread(r, data.paper)
+            mouseClick(byName("fontSettingsButton"))
+        }
+        openFields(r)
+        const field = byName("searchField")
+        const fill = field.background.color
+        readable(field.color, fill, "search text")
+        toned(fill, data.paper, "the search field")
+        // The count lies on the tool bar (PDF) or on the paper (EPUB).
+        const under = data.pdf ? r.barPalette.barBg : r.paperColor
+        readable(byName("searchCount").color, under, "hit count")
+        verify(contrast(fill, under) > 1.1 || contrast(field.background.border.color, under) > 1.3, "the field on " + under)
+        const panel = byName("goToPage")
+        const goTo = byName("goToField")
+        readable(goTo.color, goTo.background.color, "page number field")
+        toned(goTo.background.color, data.paper, "the page number field")
+        toned(panel.color, data.paper, "the go-to panel")
+        readable(byName("goToHint").color, panel.color, "the hint", 3)
+        verify(contrast(panel.color, r.paperColor) > 1.1, "the panel on the paper")
+        if (!data.pdf) {
+            const spread = byName("pageLoader").currentItem
+            readable(findChild(spread, "pageNumberText").color, r.paperColor, "page number")
+            readable(findChild(spread, "pageCountText").color, r.paperColor, "page count", 3)
+            readable(findChild(spread, "sectionTitleText").color, r.paperColor, "section title", 3)
+        }
+        closeSearch()
+    }
+
     function test_screenshots_data() {
         return [
             { tag: "en", language: QLocaleLanguage.English, rtl: false },
@@ -234,7 +328,9 @@ ReaderTestCase {
             while (pdf.paper !== paper)
                 mouseClick(byName("paperButton"))
             waitPaperOn(waitForPage(0), paper, "the page")
+            openFields(pdf)
             saveShot(reader, "reader-paper-pdf-" + names[paper] + "-" + data.tag)
+            closeSearch()
             closeReader()
             const epub = openEpub(70 + paper, { isUiRtl: data.rtl })
             mouseClick(byName("fontSettingsButton"))
@@ -242,7 +338,14 @@ ReaderTestCase {
             mouseClick(waitSeen(paper === 1 ? "paperSepia" : "paperNight"))
             waitSpread(epub, paper)
             tryVerify(function () { return settled(byName("pageLoader")) }, patience)
+            openFields(epub)
+            // The hits are on the page before the picture is taken.
+            const hits = findChild(byName("rightHalf"), "searchHighlight")
+            tryVerify(function () { return hits.highlightGeometry && hits.highlightGeometry.count > 0 }, patience, "hits on the page")
+            // Under the ink of a see-through page; over a toned, opaque one.
+            verify(paper === 2 ? hits.z > 0 : hits.z < 0, "hits " + hits.z)
             saveShot(reader, "reader-paper-epub-" + names[paper] + "-" + data.tag)
+            closeSearch()
             closeReader()
         }
     }

@@ -17,8 +17,9 @@ Item {
     property var annotationMenu: null
     // The selection tool of the tool bar is on: a plain drag selects.
     property bool selectTool: false
-    // The reader's spread arithmetic (see scripts.js).
+    // The reader's spread arithmetic (see scripts.js): its first spread, and one page alone.
     property int shift: 1
+    property bool onePage: false
     readonly property alias sel: sel
     readonly property alias notes: notes
 
@@ -254,6 +255,7 @@ Item {
                 return null
             doc.textIndex.revision
             doc.pages
+            annotating.onePage
             return spread()
         }
         // The highlights that overlap the spread, with their places as "chapter:offset".
@@ -281,7 +283,7 @@ Item {
 
         // { start, last, end, firstPage, lastPage } of the spread on screen, or null.
         function spread() {
-            const sides = Scripts.spread(doc.currentPageNo, doc.direction, annotating.shift)
+            const sides = Scripts.spread(doc.currentPageNo, doc.direction, annotating.shift, annotating.onePage)
             if (!sides || doc.pages.length === 0)
                 return null
             const pages = [sides.left, sides.right].filter(function (n) { return n >= 0 && n < doc.pages.length })

@@ -11,8 +11,8 @@ Rectangle {
     property var page: null
     property SearchModel search: null
     property color paperColor: "white"
-    property color hitColor: "#5555ff00"
-    property color currentHitColor: "#aaff8c00"
+    property color hitColor: opaquePage ? "#8055ff00" : "#5555ff00"
+    property color currentHitColor: opaquePage ? "#80ff8c00" : "#aaff8c00"
     property real leftMargin: 0
     property real rightMargin: 0
     property real topMargin: 96
@@ -32,7 +32,12 @@ Rectangle {
     property var markColors: []
     property string selectionStart
     property string selectionEnd
-    property color selectionColor: "#663d8bfd"
+    property color selectionColor: opaquePage ? "#996c9cff" : "#663d8bfd"
+    // Night paper draws the whole page toned and opaque: the marks go over it, lightening it
+    // (a screen blend) so that the light text stays light; on other papers they lie under the ink.
+    property bool opaquePage: false
+    readonly property int markBlend: opaquePage ? HighlightViewer.Screen : HighlightViewer.Normal
+    readonly property real markZ: opaquePage ? 1 : -1
     // The side of the page where the marks of notes stand.
     property bool notesOnLeft: true
     // PageView.Loaded: the image reached the screen.
@@ -77,6 +82,8 @@ Rectangle {
 
         HighlightViewer {
             anchors.fill: parent
+            z: half.markZ
+            blend: half.markBlend
             highlightGeometry: pageView.selectionGeometry
         }
         Repeater {
@@ -89,10 +96,11 @@ Rectangle {
                 readonly property alias geometry: mark.geometry
 
                 anchors.fill: parent
-                z: -1
+                z: half.markZ
 
                 HighlightViewer {
                     anchors.fill: parent
+                    blend: half.markBlend
                     color: half.markColors[modelData.color] || "#66ffd54f"
                     highlightGeometry: mark.geometry
 
@@ -128,6 +136,8 @@ Rectangle {
         HighlightViewer {
             objectName: "selectionHighlight"
             anchors.fill: parent
+            z: half.markZ
+            blend: half.markBlend
             color: half.selectionColor
             highlightGeometry: selectionMark.geometry
 
@@ -143,6 +153,8 @@ Rectangle {
         HighlightViewer {
             objectName: "searchHighlight"
             anchors.fill: parent
+            z: half.markZ
+            blend: half.markBlend
             color: half.hitColor
             highlightGeometry: hits.geometry
 
@@ -156,6 +168,8 @@ Rectangle {
         HighlightViewer {
             objectName: "currentHitHighlight"
             anchors.fill: parent
+            z: half.markZ
+            blend: half.markBlend
             color: half.currentHitColor
             highlightGeometry: currentHits.geometry
 

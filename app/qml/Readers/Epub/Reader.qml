@@ -114,7 +114,11 @@ ReaderBase {
             item.pageNumber = (sides.right >= 0 && sides.right < document.pages.length ? sides.right : sides.left) + 1
             item.pageCount = document.pages.length
             item.bookTitle = reader.title.length > 0 ? reader.title : document.title
-            item.sectionTitle = outline.title
+            // The chapter reading goes on in: that of the spread's later page, which may
+            // start the next one (the left page of a right-to-left book).
+            const later = Math.max.apply(null, [sides.left, sides.right].filter(function (p) { return p < pages.length }))
+            const title = document.tocModel && later >= 0 ? document.tocModel.titleForPage(later) : ""
+            item.sectionTitle = title.length > 0 ? title : outline.title
             item.loaded.connect(pageLoader.loadFinished)
             if (item.ready)
                 Qt.callLater(pageLoader.loadFinished)
@@ -362,6 +366,7 @@ ReaderBase {
         annotationMenu: annotationMenu
         selectTool: selectToolButton.checked
         shift: d.shift
+        onePage: reader.onePage
         onPointerPressed: fontToggle.checked = false
     }
 
@@ -469,6 +474,7 @@ ReaderBase {
             height: pageLoader.height
             bookRtl: reader.bookRtl
             paperColor: reader.paperColor
+            opaquePages: doc.paper === 2
             chrome: reader.chrome
             search: searchModel
             uiRtl: reader.uiRtl
@@ -647,7 +653,7 @@ ReaderBase {
                 verticalPadding: 8
                 radius: 13
                 togglable: true
-                buttonPalette: Style.activePalette.reader
+                buttonPalette: reader.chrome
                 visible: !searchBar.visible
                 Accessible.name: qsTr("Select text")
             }
@@ -664,7 +670,7 @@ ReaderBase {
                 radius: 13
                 togglable: true
                 checked: reader.spreadBookmarked
-                buttonPalette: Style.activePalette.reader
+                buttonPalette: reader.chrome
                 visible: !searchBar.visible && !!reader.annotations
                 Accessible.name: reader.spreadBookmarked ? qsTr("Remove bookmark") : qsTr("Bookmark this page")
                 // The model says whether there is one; the button only asks.
@@ -755,12 +761,12 @@ ReaderBase {
         }
     }
 
-    // A bookmark on the spread: a ribbon from the top of the fold, clear of the window's
-    // buttons in either corner.
+    // A bookmark on the spread: a ribbon from the top of the fold (over the middle of a single
+    // page), clear of the window's buttons in either corner.
     Rectangle {
         objectName: "bookmarkRibbon"
         visible: reader.spreadBookmarked
-        x: reader.width / 2 + 6
+        x: reader.onePage ? (reader.width - width) / 2 : reader.width / 2 + 6
         y: 0
         width: 14
         height: 40

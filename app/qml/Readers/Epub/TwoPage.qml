@@ -23,6 +23,8 @@ Row {
     // Numbers of a right-to-left book are written with Persian digits.
     property bool bookRtl: false
     property color paperColor: "white"
+    // The pages' images are opaque (night paper): marks go over them.
+    property bool opaquePages: false
     // The side texts' and the contents button's colours.
     property ReaderPalette chrome: Style.activePalette.reader
     // One page, on the right half that then takes the whole width.
@@ -79,6 +81,7 @@ Row {
 
         objectName: "leftHalf"
         paperColor: twoPage.paperColor
+        opaquePage: twoPage.opaquePages
         textIndex: twoPage.textIndex
         marks: twoPage.marks
         markColors: twoPage.markColors
@@ -123,6 +126,7 @@ Row {
 
         objectName: "rightHalf"
         paperColor: twoPage.paperColor
+        opaquePage: twoPage.opaquePages
         textIndex: twoPage.textIndex
         marks: twoPage.marks
         markColors: twoPage.markColors

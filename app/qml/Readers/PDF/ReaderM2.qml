@@ -11,8 +11,9 @@ import orvane.folion.qmlcomponents 1.0
 // The PDF reader: thumbnails beside a zoomable list of pages, a floating tool bar, a page
 // counter, the table of contents and a search through the book. A drag pans the pages; a
 // press held still for a moment and then dragged, Shift and a drag, or a drag with the
-// selection tool selects text (across pages too), a double click a word; the selection's menu
-// copies it or highlights it, and a highlight takes a note. Ctrl+D bookmarks the page.
+// selection tool selects text (across pages too), a double click a word, Shift and the arrows
+// a character at a time; the selection's menu copies it or highlights it, and a highlight
+// takes a note. Ctrl+D bookmarks the page.
 ReaderBase {
     id: reader
 
@@ -30,28 +31,28 @@ ReaderBase {
     readonly property real pageShare: mainList.shareAtMiddle
     readonly property alias search: searchModel
     readonly property bool searchOpen: searchBar.visible
-    // Search hits under the ink; the current one stronger.
-    readonly property color hitColor: "#5555ff00"
-    readonly property color currentHitColor: "#aaff8c00"
+    // Search hits, the current one stronger; lighter at night, where they lighten the paper.
+    readonly property color hitColor: paper === 2 ? "#8055ff00" : "#6655ff00"
+    readonly property color currentHitColor: paper === 2 ? "#80ff8c00" : "#aaff8c00"
     // A drag selects text instead of panning.
     property bool selectTool: false
     // The book's lines run right to left (the order a selection takes over whole pages).
     readonly property bool bookRtl: doc.direction === Qt.RightToLeft || (doc.direction !== Qt.LeftToRight && uiRtl)
-    readonly property color selectionColor: "#4d1a4fd0"
+    readonly property color selectionColor: paper === 2 ? "#996c9cff" : "#661a4fd0"
     readonly property alias selection: sel
     readonly property alias selectionMenu: selectionMenu
     readonly property alias noteEditor: noteEditor
     readonly property bool pageBookmarked: annotations !== null && annotations.revision >= 0
                                            && annotations.bookmarkOnPage(doc.currentPageNo) !== ""
 
-    // Highlights go under the ink where the page lets the colour through (normal paper: the
-    // page is drawn on a transparent ground); a toned page is opaque, so they lie over it,
-    // thinner.
-    readonly property bool highlightsUnder: paper === 0
+    // Highlights, hits and the selection lie over the page, which a toned paper makes opaque:
+    // multiplied into it like a marker on paper, the ink as dark as before; at night they
+    // lighten it instead (a screen blend), the light text staying light.
+    readonly property int markBlend: paper === 2 ? HighlightViewer.Screen : HighlightViewer.Multiply
     function highlightColor(index) {
         const hex = selectionMenu.colors[index] || selectionMenu.colors[0]
         const part = function (at) { return parseInt(hex.substr(at, 2), 16) / 255 }
-        return Qt.rgba(part(1), part(3), part(5), highlightsUnder ? 0.65 : paper === 2 ? 0.38 : 0.45)
+        return Qt.rgba(part(1), part(3), part(5), paper === 2 ? 0.5 : 0.75)
     }
 
     function copySelection() {
@@ -277,6 +278,25 @@ ReaderBase {
         if (searchBar.visible && searchBar.field.activeFocus)
             return
         const ctrl = (event.modifiers & Qt.ControlModifier) !== 0
+        // Selecting by keys, as in an EPUB: Shift and an arrow a character on or back the way
+        // the book reads (Left goes on in a right-to-left book), Ctrl+A the page, Shift+F10 or
+        // the menu key the selection's menu.
+        if (event.matches(StandardKey.SelectAll)) {
+            sel.selectPage()
+            event.accepted = true
+            return
+        }
+        if ((event.key === Qt.Key_Left || event.key === Qt.Key_Right) && (event.modifiers & Qt.ShiftModifier)
+                && !(event.modifiers & (Qt.ControlModifier | Qt.AltModifier))) {
+            sel.extendBy((event.key === Qt.Key_Right) !== bookRtl ? 1 : -1)
+            event.accepted = true
+            return
+        }
+        if (event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier))) {
+            sel.openMenu()
+            event.accepted = true
+            return
+        }
         if (ctrl) {
             if (event.key === Qt.Key_C)
                 copySelection()
@@ -380,7 +400,69 @@ ReaderBase {
             return wrapper ? wrapper.pageView : null
         }
 
+        // By keys: characters keyFirst to keyLast of page keyPage, in reading order.
+        property int keyPage: -1
+        property int keyFirst: -1
+        property int keyLast: -1
+        // The index of keyPage's last character.
+        property int keyPageLast: -1
+
+        function selectRange(page, first, last) {
+            const view = viewOf(page)
+            const part = view ? view.selectRange(first, last) : null
+            if (!part || part.text === "") {
+                clear()
+                return
+            }
+            part.page = page
+            parts = [part]
+        }
+
+        // The selection's end a character on or back on the current page; without a selection
+        // there (or with one over several pages), one starts at the page's first character.
+        function extendBy(count) {
+            const page = reader.doc.currentPageNo
+            const view = viewOf(page)
+            if (!view)
+                return
+            selectionMenu.close()
+            if (keyPage !== page) {
+                const whole = view.selectRange(0, 1 << 30)
+                if (whole.text === "")
+                    return
+                const mine = parts.length === 1 && parts[0].page === page ? parts[0] : null
+                keyPage = page
+                keyPageLast = whole.end.index
+                keyFirst = mine ? mine.start.index : 0
+                keyLast = mine ? mine.end.index + count : 0
+            } else {
+                keyLast += count
+            }
+            keyLast = Math.max(keyFirst, Math.min(keyLast, keyPageLast))
+            active = false
+            selectRange(page, keyFirst, keyLast)
+        }
+
+        function selectPage() {
+            const page = reader.doc.currentPageNo
+            keyPage = -1
+            selectRange(page, 0, 1 << 30)
+            openMenu()
+        }
+
+        // The menu of the selection, under its last line.
+        function openMenu() {
+            if (parts.length === 0)
+                return
+            const part = parts[parts.length - 1]
+            const view = viewOf(part.page)
+            const r = part.rects.length > 0 ? part.rects[part.rects.length - 1] : null
+            if (view && r)
+                reader.openMenuAt(view, r.x + r.width / 2, r.y + r.height, "")
+        }
+
         function begin(page, x, y, byWords) {
+            keyPage = -1
             anchorPage = page
             anchorPoint = Qt.point(x, y)
             focusPage = page
@@ -400,6 +482,7 @@ ReaderBase {
 
         function clear() {
             active = false
+            keyPage = -1
             anchorPage = -1
             focusPage = -1
             if (parts.length > 0)
@@ -764,15 +847,32 @@ ReaderBase {
                         const notes = reader.annotations
                         const here = notes.highlightsBetween(notes.pageLocation(index, -1e6, -1e6),
                                                              notes.pageLocation(index, 1e6, 1e6))
+                        const drawn = {}
+                        wrapper.highlights.forEach(function (h) { drawn[h.id] = true })
                         for (let i = 0; i < here.length; ++i) {
                             const kept = here[i]
+                            // One kept without its rectangles here (an import) takes those of
+                            // its characters on this page.
+                            if (!drawn[kept.id]) {
+                                const part = kept.start.char !== undefined && kept.end.char !== undefined
+                                        ? view.selectRange(kept.start.page < index ? 0 : kept.start.char,
+                                                           kept.end.page > index ? 1 << 30 : kept.end.char)
+                                        : textBetween(kept.start, kept.end)
+                                if (part.text !== "")
+                                    notes.setPageRects(kept.id, index, part.pageRects)
+                            }
                             if (kept.start.page !== index || kept.end.page !== index)
                                 continue
-                            const a = view.fromPage(kept.start.x, kept.start.y, 0, 0)
-                            const b = view.fromPage(kept.end.x, kept.end.y, 0, 0)
-                            const now = view.selectText(a.x, a.y, b.x, b.y).text
+                            const now = textBetween(kept.start, kept.end).text
                             notes.setFound(kept.id, now.replace(/\s+/g, "") === kept.excerpt.replace(/\s+/g, ""))
                         }
+                    }
+
+                    // The selection between two kept places, on this page's part of them.
+                    function textBetween(start, end) {
+                        const a = start.page < index ? sel.pageStart(view) : view.fromPage(start.x, start.y, 0, 0)
+                        const b = end.page > index ? sel.pageEnd(view) : view.fromPage(end.x, end.y, 0, 0)
+                        return view.selectText(a.x, a.y, b.x, b.y)
                     }
 
                     // Page units to the view, as the view now shows the page.
@@ -821,14 +921,15 @@ ReaderBase {
                                 d.applyFit()
                         }
 
-                        // Kept highlights, under the ink like the search hits.
+                        // Kept highlights, the selection and the search hits, over the page.
                         Repeater {
                             model: wrapper.highlights
 
                             HighlightViewer {
                                 objectName: "keptHighlight:" + modelData.id
                                 anchors.fill: parent
-                                z: reader.highlightsUnder ? -1 : 1
+                                z: 1
+                                blend: reader.markBlend
                                 color: reader.highlightColor(modelData.color)
                                 rects: wrapper.viewRects(modelData.rects)
                             }
@@ -836,13 +937,16 @@ ReaderBase {
                         HighlightViewer {
                             objectName: "selectionHighlight"
                             anchors.fill: parent
-                            z: reader.highlightsUnder ? -1 : 1
+                            z: 1
+                            blend: reader.markBlend
                             color: reader.selectionColor
                             rects: sel.parts.length > 0 ? sel.rectsOn(index) : []
                         }
                         HighlightViewer {
                             objectName: "searchHighlight"
                             anchors.fill: parent
+                            z: 1
+                            blend: reader.markBlend
                             color: reader.hitColor
                             highlightGeometry: hits.geometry
 
@@ -856,6 +960,8 @@ ReaderBase {
                         HighlightViewer {
                             objectName: "currentHitHighlight"
                             anchors.fill: parent
+                            z: 1
+                            blend: reader.markBlend
                             color: reader.currentHitColor
                             highlightGeometry: currentHits.geometry
 
