@@ -101,7 +101,6 @@ bool FileReader::openKept()
         return false;
     if (!QFileInfo(copy.path).isReadable())
         return false;
-    books.touch(copy);
     setMime(copy.mime);
     m_keptCopy = true;
     qDebug() << "the book opens from its copy on this computer [31FR20]";
@@ -110,6 +109,8 @@ bool FileReader::openKept()
     openLocal(copy.path, QStringLiteral("remote\n%1\n%2").arg(address.toString(QUrl::FullyEncoded), copy.version()));
     if (!m_local)
         return true; // failed as a local file does
+    // Off the GUI thread: the record's write waits for the disk, and the first page should not.
+    m_thread->post([folder = m_keptFolder, copy] { KeptBooks(folder).touch(copy); });
     if (m_checkKept) {
         QIODevice* local = m_local;
         m_thread->post([local, url = m_url, folder = m_keptFolder, copy, timeout = ServerSettings::transferTimeoutMs()] {

@@ -59,6 +59,16 @@ void BookContent::makeEngine(QIODevice* content, const QString& mime)
             [this](const QString&, const common::Error& failure) {
                 emit failed(EngineStage, failure, looksLikeBook(m_content), int(m_engine->openFailure()));
             });
+    // A PDF opens at once, while the screen that shows it is still being built: its open
+    // needs no layout from that screen. The document showing it takes this open over.
+    if (mime == QLatin1String("application/pdf")) {
+        common::Error error;
+        m_engine->loadDoc(error, content, mime, content->objectName());
+        if (error.isError()) {
+            emit failed(EngineStage, error, looksLikeBook(content), 0);
+            return;
+        }
+    }
     emit ready(content, mime, m_engine);
 }
 

@@ -179,7 +179,9 @@ int clickChild(int argc, char** argv, const QString& mode, const QString& argume
     QQuickItem* root = window->contentItem();
     const bool local = mode != QLatin1String("remote");
     const QString readerName = local ? QStringLiteral("localBookReader") : QStringLiteral("reader");
+    QElapsedTimer clock;
     if (mode == QLatin1String("remember")) {
+        clock.start();
         QMetaObject::invokeMethod(window, "openLocalBook", Q_ARG(QVariant, QUrl::fromLocalFile(argument)));
     } else {
         // The home page settled, with the target in view and drawn.
@@ -198,10 +200,10 @@ int clickChild(int argc, char** argv, const QString& mode, const QString& argume
         window->update();
         frames.wait(5000);
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        // The click is delivered at once: what it sets up in its handlers counts too.
+        clock.start();
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
     }
-    QElapsedTimer clock;
-    clock.start();
     bool shown = false;
     bool swapped = false;
     qint64 bytes = -1;

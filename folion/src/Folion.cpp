@@ -986,6 +986,11 @@ void Folion::unloadDoc()
     m_rescuePending = false;
 }
 
+bool Folion::readsFrom(const QIODevice* device) const
+{
+    return m_streamObject && m_device == device;
+}
+
 int Folion::pageCount() const
 {
     return m_pageCount;

@@ -135,6 +135,21 @@ void DocumentWorker::open(int generation, QIODevice* device, const QString& mime
 {
     m_generation = generation;
     m_placePage = -1;
+    const bool takeOver = m_borrowed && m_mayTakeOver && m_engine && device && m_engine->readsFrom(device)
+        && m_engine->state() != folion::Folion::Failed;
+    m_mayTakeOver = false;
+    if (takeOver) {
+        // The session started this open already; a failed one is simply tried again below.
+        // Loaded already: announced as the engine's own signal would have been.
+        if (m_engine->state() == folion::Folion::Loaded) {
+            QMetaObject::invokeMethod(this, [this, generation, identifier = device->objectName()] {
+                if (generation == m_generation && m_engine && m_engine->state() == folion::Folion::Loaded)
+                    emit opened(generation, identifier, m_engine->title(), m_engine->pageCount());
+            }, Qt::QueuedConnection);
+        }
+        applyCss(css);
+        return;
+    }
     if (m_engine)
         m_engine->unloadDoc();
     if (!m_engine || !device)
@@ -148,10 +163,7 @@ void DocumentWorker::open(int generation, QIODevice* device, const QString& mime
         qCritical().noquote() << QStringLiteral("can not load file: %1").arg(error.message());
         return;
     }
-    QString text = css;
-    m_engine->setStylesheet(error, text);
-    if (error.isError())
-        qCritical().noquote() << QStringLiteral("can not style file [1976XH]: %1").arg(error.message());
+    applyCss(css);
 }
 
 void DocumentWorker::unload(int generation)
@@ -200,8 +212,12 @@ void DocumentWorker::layout(float width, float height, float em)
 
 void DocumentWorker::setCss(const QString& css)
 {
-    if (!m_engine)
-        return;
+    if (m_engine)
+        applyCss(css);
+}
+
+void DocumentWorker::applyCss(const QString& css)
+{
     common::Error error;
     QString text = css;
     m_engine->setStylesheet(error, text);

@@ -114,10 +114,13 @@ private:
     DocumentWorker(common::DeviceThread* thread, folion::Folion* engine);
     void dropEngine();
     void dropUnsettledPages();
+    void applyCss(const QString& css);
 
     common::DeviceThread* m_thread;     // held until shutdown; null on another kind of thread
     folion::Folion* m_engine = nullptr; // child, unless borrowed
     bool m_borrowed = false;
+    // The first open may take over the one the session started on the borrowed engine.
+    bool m_mayTakeOver = true;
     int m_generation = 0;
     int m_placePage = -1; // where the last layout put the kept place
     // The place the last layout kept: the next one keeps it again while the reader stays on

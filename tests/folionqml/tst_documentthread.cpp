@@ -77,6 +77,16 @@ struct Road
             && session.hasContent();
     }
     bool openBytes(Document& doc, const QByteArray& bytes) { return open(doc, files.write(QStringLiteral("book.pdf"), bytes)); }
+    // The session opens a PDF as soon as it has the content: dropped here, so that load()
+    // does the whole open, with page loads interpreted on the document thread (no workers).
+    static void interpretPages(Document& doc)
+    {
+        folion::Folion* engine = doc.engine();
+        QMetaObject::invokeMethod(engine, [engine] {
+            engine->unloadDoc();
+            engine->setWorkerCount(0);
+        }, Qt::BlockingQueuedConnection);
+    }
 };
 
 // The document item opens the PDF in bytes and makes its pages.
@@ -88,7 +98,7 @@ bool openPdf(Document& doc, Road& road, const QByteArray& bytes, bool interpreti
         return false;
     QSignalSpy pages(&doc, &Document::pagesChanged);
     if (interpreting)
-        doc.engine()->setWorkerCount(0); // nothing runs on the document thread before load()
+        Road::interpretPages(doc);
     doc.load();
     return pages.wait(20000);
 }
@@ -153,7 +163,7 @@ void tst_DocumentThread::guiStaysFree()
     else
         QVERIFY(road->openBytes(*doc, work == "open" ? enginetest::unindexedPdf(12000) : enginetest::heavyPdf(1000000)));
     // A page load that interprets the page, as for a book without page workers.
-    doc->engine()->setWorkerCount(0);
+    Road::interpretPages(*doc);
 
     // The longest gap is taken when the work ends, before the GUI's own part that follows
     // (for an open, the page objects of every page).

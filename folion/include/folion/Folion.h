@@ -100,6 +100,8 @@ public:
     QString title() const;
     State state() const;
     bool isReflowable() const;
+    // An open from `device` was started (loadDoc) and not dropped since, whatever its outcome.
+    bool readsFrom(const QIODevice* device) const;
 
     QVector<OutlineItem*>& outline();
     // Rebuilds the outline now; on an engine error it ends empty. When bytes are still

@@ -915,9 +915,10 @@ ReaderBase {
                         onPageLoadingFailed: wrapper.state = "failed"
                         onPageLoaded: {
                             wrapper.state = "done"
-                            // The page's own size is known now: the fit follows it.
+                            // The page's own size is known now: the fit follows it before the
+                            // page is rendered, or the first image would be at the wrong zoom.
                             if (index === reader.doc.currentPageNo)
-                                Qt.callLater(d.applyFit)
+                                d.applyFit()
                         }
 
                         // Kept highlights, the selection and the search hits, over the page.
