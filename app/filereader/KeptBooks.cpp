@@ -103,11 +103,17 @@ KeptBooks::Copy KeptBooks::find(const QString& key, bool* dropped) const
 {
     if (!isValid())
         return {};
-    const QStringList records = QDir(m_folder).entryList({key + QStringLiteral("-*.json")}, QDir::Files, QDir::Time);
-    for (const QString& name : records) {
-        const Copy copy = readRecord(m_folder + QLatin1Char('/') + name, dropped);
-        if (copy.isValid() && copy.key == key)
-            return copy;
+    // A copy taking an older one's place is written record first, file next, older copy
+    // last: a look between those steps can miss both, and a second look finds the new one.
+    for (int look = 0; look < 3; ++look) {
+        const QStringList records = QDir(m_folder).entryList({key + QStringLiteral("-*.json")}, QDir::Files, QDir::Time);
+        for (const QString& name : records) {
+            const Copy copy = readRecord(m_folder + QLatin1Char('/') + name, dropped);
+            if (copy.isValid() && copy.key == key)
+                return copy;
+        }
+        if (records.isEmpty())
+            break;
     }
     return {};
 }
