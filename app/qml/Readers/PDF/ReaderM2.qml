@@ -915,10 +915,15 @@ ReaderBase {
                         onPageLoadingFailed: wrapper.state = "failed"
                         onPageLoaded: {
                             wrapper.state = "done"
-                            // The page's own size is known now: the fit follows it before the
-                            // page is rendered, or the first image would be at the wrong zoom.
-                            if (index === reader.doc.currentPageNo)
-                                d.applyFit()
+                            // The page's own size is known now: the fit follows it. Before the
+                            // first page is shown, at once, or its first image would be at the
+                            // wrong zoom; later, once the list has laid out what changed.
+                            if (index === reader.doc.currentPageNo) {
+                                if (reader.doc.firstPageShown)
+                                    Qt.callLater(d.applyFit)
+                                else
+                                    d.applyFit()
+                            }
                         }
 
                         // Kept highlights, the selection and the search hits, over the page.
