@@ -135,8 +135,12 @@ ReaderTestCase {
     // Ten one-page chapters (pages 0 to 9): the first page stands alone, as a cover; next at 7
     // goes to 9, next at 9 does nothing; back always reaches the first page.
     function test_endsOfTheBook() {
-        openEpub("ten.epub", { bookDirection: Qt.LeftToRight })
+        const epub = openEpub("ten.epub", { bookDirection: Qt.LeftToRight })
         waitSpread(-1, 0)
+        // In an English interface the count follows the number: "Page 1 /10".
+        const count = byName("pageCountText")
+        compare(count.text, "/" + epub.pageCount)
+        verify(count.mapToItem(null, 0, 0).x > byName("pageNumberText").mapToItem(null, 0, 0).x, "the count after the number")
         press("rightArrow", 1, 2)
         // Each page is a chapter: the title is that of the page reading goes on to.
         compare(sectionTitle(), "Chapter 3")

@@ -154,7 +154,8 @@ Row {
                 topMargin: 40
                 rightMargin: twoPage.sideTextMargin
             }
-            layoutDirection: Qt.RightToLeft
+            // The line stands at the corner; the count follows the number in reading order.
+            layoutDirection: twoPage.uiRtl ? Qt.RightToLeft : Qt.LeftToRight
             spacing: 0
 
             Rectangle {
@@ -178,10 +179,11 @@ Row {
             }
             PlainTextItem {
                 objectName: "pageCountText"
-                // Left of the number, so it reads "page n of count" from right to left.
-                text: "%1/".arg(JsUtils.localDigits(twoPage.pageCount, twoPage.uiRtl))
+                // After the number, so it reads "page n of count" in the interface's direction.
+                text: (twoPage.uiRtl ? "%1/" : "/%1").arg(JsUtils.localDigits(twoPage.pageCount, twoPage.uiRtl))
                 color: twoPage.chrome.sideText
-                rightPadding: 4
+                rightPadding: twoPage.uiRtl ? 4 : 0
+                leftPadding: twoPage.uiRtl ? 0 : 4
                 font {
                     family: Style.appFont
                     pixelSize: twoPage.sideTextSize
