@@ -14,7 +14,6 @@
 
 #include "DemoLibrary.h"
 #include "DevStore.h"
-#include "account/UserController.h"
 
 #include <common/Error.h>
 #include <folion/Folion.h>
@@ -55,21 +54,6 @@ namespace {
 constexpr int Runs = 5;
 // Page 0 of large.pdf at the reader's first zoom (2.0): 1224 x 1584.
 constexpr double Zoom = 2.0;
-
-// List views parent their delegates as items only, which QObject::findChild does not see.
-QQuickItem* findItem(QQuickItem* root, const QString& name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    const auto children = root->childItems();
-    for (QQuickItem* child : children) {
-        if (QQuickItem* found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
 
 // The engine alone, from the URL to page 0 rendered; -1 on failure. The book's session makes
 // the road (file, container, engine on the book's thread); the engine is driven there.
@@ -132,8 +116,8 @@ double onScreen(QQmlEngine& engine, QQuickWindow& window, const QUrl& url)
     bool swapped = false;
     const auto connection = QObject::connect(&window, &QQuickWindow::frameSwapped, [&] { swapped = shown; });
     const bool done = waitFor([&] {
-        QQuickItem* wrapper = findItem(reader, QStringLiteral("page0"));
-        QQuickItem* view = findItem(wrapper, QStringLiteral("pageView"));
+        QQuickItem* wrapper = bench::findItem(reader, QStringLiteral("page0"));
+        QQuickItem* view = bench::findItem(wrapper, QStringLiteral("pageView"));
         shown = view && view->property("loadState").toInt() == 3;
         return swapped;
     });
@@ -188,8 +172,8 @@ int clickChild(int argc, char** argv, const QString& mode, const QString& argume
         const QString target = local ? QStringLiteral("openedFile0") : QStringLiteral("book_%1").arg(ClickBook);
         QQuickItem* item = nullptr;
         if (!bench::waitFor([&] {
-                QQuickItem* content = findItem(root, QStringLiteral("homeContent"));
-                item = findItem(root, target);
+                QQuickItem* content = bench::findItem(root, QStringLiteral("homeContent"));
+                item = bench::findItem(root, target);
                 return content && content->opacity() >= 1 && seen(item)
                     && (local || item->property("loaded").toBool());
             }, 60000)) {
@@ -209,8 +193,8 @@ int clickChild(int argc, char** argv, const QString& mode, const QString& argume
     qint64 bytes = -1;
     QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { swapped = swapped || shown; });
     const bool done = bench::waitFor([&] {
-        QQuickItem* reader = findItem(root, readerName);
-        QQuickItem* view = findItem(findItem(reader, QStringLiteral("page0")), QStringLiteral("pageView"));
+        QQuickItem* reader = bench::findItem(root, readerName);
+        QQuickItem* view = bench::findItem(bench::findItem(reader, QStringLiteral("page0")), QStringLiteral("pageView"));
         if (!shown && seen(view) && view->property("loadState").toInt() == 3) {
             shown = true;
             QObject* session = reader->property("session").value<QObject*>();
@@ -301,18 +285,6 @@ bool pointBookAt(DevStore& store, const QUrl& link, qint64 productId, qint64 siz
         return false;
     file.close();
     return store.reload();
-}
-
-bool signIn()
-{
-    UserController signer;
-    QSignalSpy sent(&signer, &UserController::loginSucceed);
-    QSignalSpy verified(&signer, &UserController::verifySucceed);
-    signer.login(Mobile, UserController::LoginMethod::SMS);
-    if (!sent.wait(10000))
-        return false;
-    signer.verify(Mobile, QStringLiteral("123456"));
-    return verified.wait(10000);
 }
 
 // Both click cases with their references; false when a target is missed or a run failed.
@@ -426,7 +398,7 @@ int main(int argc, char** argv)
     }
     qputenv("LUMELO_API_URL", store.baseUrl().toUtf8());
     qputenv("LUMELO_UPDATE_URL", store.updateUrl().toUtf8());
-    if (!signIn()) {
+    if (!bench::signIn(Mobile, QStringLiteral("123456"))) {
         std::fprintf(stderr, "bench_open_screen: cannot sign in\n");
         return 1;
     }

@@ -10,7 +10,6 @@
 #include "DemoLibrary.h"
 #include "DevStore.h"
 
-#include "account/UserController.h"
 #include "shell/FontLoader.h"
 #include "shell/QmlTypes.h"
 
@@ -23,7 +22,6 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -66,19 +64,6 @@ qint64 statusKb(const char* field)
     return 0;
 }
 
-QQuickItem* findItem(QQuickItem* root, const QString& name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem* child : root->childItems()) {
-        if (QQuickItem* found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
 // Turns the event loop until ready() holds: sleeps only until the next event (or the next
 // look at ready()), not a fixed time as QTest::qWaitFor does, which would sit between a frame
 // and the next step, and without spinning, which would take a core from the renderer.
@@ -113,14 +98,7 @@ public:
         qputenv("LUMELO_API_URL", m_store->baseUrl().toUtf8());
         qputenv("LUMELO_UPDATE_URL", m_store->updateUrl().toUtf8());
 
-        UserController signer;
-        QSignalSpy sent(&signer, &UserController::loginSucceed);
-        signer.login(Mobile, UserController::LoginMethod::SMS);
-        QSignalSpy verified(&signer, &UserController::verifySucceed);
-        if (!sent.wait(10000))
-            return false;
-        signer.verify(Mobile, Code);
-        if (!verified.wait(10000))
+        if (!bench::signIn(Mobile, Code))
             return false;
 
         m_engine = std::make_unique<QQmlApplicationEngine>();
@@ -137,15 +115,15 @@ public:
         // The home page has arrived: its header and content are in, the shelves shown.
         const bool arrived = waitFor(
             [this] {
-                QQuickItem* content = findItem(m_window->contentItem(), QStringLiteral("homeContent"));
-                QQuickItem* list = findItem(m_window->contentItem(), QStringLiteral("bookList"));
+                QQuickItem* content = bench::findItem(m_window->contentItem(), QStringLiteral("homeContent"));
+                QQuickItem* list = bench::findItem(m_window->contentItem(), QStringLiteral("bookList"));
                 return content && content->opacity() >= 1 && list && list->isVisible();
             },
             60000);
         if (!arrived)
             std::fprintf(stderr, "bench_shelves: the home page did not arrive\n");
-        m_list = findItem(m_window->contentItem(), QStringLiteral("bookList"));
-        m_shelf = findItem(m_window->contentItem(), QStringLiteral("shelfList"));
+        m_list = bench::findItem(m_window->contentItem(), QStringLiteral("bookList"));
+        m_shelf = bench::findItem(m_window->contentItem(), QStringLiteral("shelfList"));
         return arrived && m_list && m_shelf;
     }
 

@@ -7,7 +7,6 @@
 #include "DemoLibrary.h"
 #include "DevStore.h"
 
-#include "account/UserController.h"
 #include "library/KeptLibrary.h"
 
 #include <QDateTime>
@@ -19,7 +18,6 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSettings>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -43,19 +41,6 @@ Window {
 }
 )";
 
-QQuickItem* findItem(QQuickItem* root, const QString& name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem* child : root->childItems()) {
-        if (QQuickItem* found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
 bool seen(QQuickItem* item)
 {
     for (QQuickItem* at = item; at; at = at->parentItem()) {
@@ -72,10 +57,10 @@ bool shown(QQuickWindow* window, const QString& what)
         return true;
     QQuickItem* root = window->contentItem();
     if (what == QLatin1String("signed-in")) {
-        QQuickItem* shelf = findItem(root, QStringLiteral("shelfList"));
-        return seen(findItem(root, QStringLiteral("bookList"))) && shelf && !shelf->childItems().isEmpty();
+        QQuickItem* shelf = bench::findItem(root, QStringLiteral("shelfList"));
+        return seen(bench::findItem(root, QStringLiteral("bookList"))) && shelf && !shelf->childItems().isEmpty();
     }
-    QQuickItem* stream = findItem(root, QStringLiteral("iconStream"));
+    QQuickItem* stream = bench::findItem(root, QStringLiteral("iconStream"));
     return seen(stream);
 }
 
@@ -129,18 +114,6 @@ double measure(const QString& what)
     return ok ? double(shownAt - started) : -1;
 }
 
-bool signIn()
-{
-    UserController signer;
-    QSignalSpy sent(&signer, &UserController::loginSucceed);
-    QSignalSpy verified(&signer, &UserController::verifySucceed);
-    signer.login(Mobile, UserController::LoginMethod::SMS);
-    if (!sent.wait(10000))
-        return false;
-    signer.verify(Mobile, QStringLiteral("123456"));
-    return verified.wait(10000);
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
@@ -183,7 +156,7 @@ int main(int argc, char* argv[])
         bare.append(measure(QStringLiteral("bare")));
         signedOut.append(measure(QStringLiteral("signed-out")));
     }
-    if (!signIn()) {
+    if (!bench::signIn(Mobile, QStringLiteral("123456"))) {
         std::fprintf(stderr, "bench_start: cannot sign in\n");
         return 1;
     }
