@@ -124,6 +124,15 @@ private:
 
 // Scrolls the list once from top to bottom in ScrollMs while a 4 ms watchdog timer
 // measures how long the GUI thread was kept from its event loop.
+// The page views' window over the document, or null when its QML does not load.
+static QQuickWindow* pageViewsWindow(QQmlApplicationEngine& engine, folionqml::Document& doc, Probe& probe)
+{
+    engine.rootContext()->setContextProperty(QStringLiteral("doc"), &doc);
+    engine.rootContext()->setContextProperty(QStringLiteral("probe"), &probe);
+    engine.load(QUrl(QStringLiteral("qrc:/pageviews.qml")));
+    return engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+}
+
 static Figures scroll(QQuickWindow* window, QObject* list, Probe& probe)
 {
     Figures figures;
@@ -216,12 +225,9 @@ static int pageThrough(const QString& path)
     Probe probe;
     probe.scale = ReaderZoom;
     QQmlApplicationEngine engine;
-    engine.rootContext()->setContextProperty(QStringLiteral("doc"), &doc);
-    engine.rootContext()->setContextProperty(QStringLiteral("probe"), &probe);
-    engine.load(QUrl(QStringLiteral("qrc:/pageviews.qml")));
-    if (engine.rootObjects().isEmpty())
+    QQuickWindow* window = pageViewsWindow(engine, doc, probe);
+    if (!window)
         return 1;
-    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
     auto* list = window->property("list").value<QObject*>();
     window->setProperty("cacheBuffer", ReaderCacheBuffer);
     window->setProperty("pageViews", true);
@@ -331,12 +337,9 @@ int main(int argc, char* argv[])
 
     Probe probe;
     QQmlApplicationEngine engine;
-    engine.rootContext()->setContextProperty(QStringLiteral("doc"), &doc);
-    engine.rootContext()->setContextProperty(QStringLiteral("probe"), &probe);
-    engine.load(QUrl(QStringLiteral("qrc:/pageviews.qml")));
-    if (engine.rootObjects().isEmpty())
+    QQuickWindow* window = pageViewsWindow(engine, doc, probe);
+    if (!window)
         return 1;
-    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
     auto* list = window->property("list").value<QObject*>();
     if (!QTest::qWaitForWindowExposed(window))
         return 1;
