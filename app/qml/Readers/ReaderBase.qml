@@ -20,8 +20,8 @@ FocusScope {
     // The book's highlights, notes and bookmarks (an Annotations), listed in the contents
     // panel's second tab; null: the tab is empty.
     property QtObject annotations: null
-    // The four colours of highlights, as the list shows them.
-    readonly property var highlightColors: toc.colors
+    // The four colours of highlights, for the list and the selection menus.
+    readonly property var highlightColors: ["#ffd54f", "#81c784", "#64b5f6", "#f48fb1"]
     // Mirrors the loading dialog.
     property bool uiRtl: false
     default property alias content: contentWrapper.data
@@ -377,6 +377,7 @@ FocusScope {
     ToCView {
         id: toc
 
+        colors: base.highlightColors
         objectName: "tocView"
         width: Math.max(350, base.width * 0.3)
         height: base.height

@@ -780,6 +780,7 @@ ReaderBase {
 
         property string chosenId
 
+        colors: reader.highlightColors
         rtl: reader.uiRtl
         z: 20
         onCopyChosen: reader.copySelection(chosenId)
