@@ -130,13 +130,12 @@ FocusScope {
         placeRestored(place)
     }
 
-    // The keys both readers share; true when the key was used.
+    // The keys both readers share; true when the key was used. Escape never comes here:
+    // Keys.onEscapePressed below takes it first.
     function commonKey(event) {
         const ctrl = (event.modifiers & Qt.ControlModifier) !== 0
         const alt = (event.modifiers & Qt.AltModifier) !== 0
         if (event.key === Qt.Key_F11) {
-            toggleFullScreen()
-        } else if (event.key === Qt.Key_Escape && fullScreen) {
             toggleFullScreen()
         } else if (ctrl && event.key === Qt.Key_G) {
             openGoTo()
@@ -146,8 +145,6 @@ FocusScope {
             goBack()
         } else if (alt && event.key === Qt.Key_Right) {
             goForward()
-        } else if (event.key === Qt.Key_Escape && closeTopmost()) {
-            // closed what was open
         } else {
             return false
         }

@@ -265,11 +265,6 @@ ReaderBase {
             event.accepted = true
             return
         }
-        if (event.key === Qt.Key_Escape && searchBar.visible && !popupOpen) {
-            searchBar.close()
-            event.accepted = true
-            return
-        }
         if (commonKey(event)) {
             event.accepted = true
             return
