@@ -45,6 +45,23 @@ struct CaughtError
     QString text() const { return QString::fromUtf8(message); }
 };
 
+// The value of call(), made under the engine's error scope; failed, with the error kept in
+// err, when the engine throws. call and T must hold nothing that needs a destructor.
+template<typename T, typename Call>
+T caught(fz_context* ctx, CaughtError* err, T failed, Call call)
+{
+    T result = failed;
+    fz_var(result);
+    fz_try(ctx)
+        result = call();
+    fz_catch(ctx)
+    {
+        err->take(ctx);
+        result = failed;
+    }
+    return result;
+}
+
 // fz_is_document_reflowable that reports an engine error as false.
 bool isReflowable(fz_context* ctx, fz_document* doc);
 

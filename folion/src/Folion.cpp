@@ -41,31 +41,16 @@ namespace {
 
 fz_document* openDocument(fz_context* ctx, const char* magic, fz_stream* stm, CaughtError* err)
 {
-    fz_document* doc = nullptr;
-    fz_var(doc);
-    fz_try(ctx)
-        doc = fz_open_document_with_stream(ctx, magic, stm);
-    fz_catch(ctx)
-    {
-        err->take(ctx);
-        doc = nullptr;
-    }
-    return doc;
+    return caught<fz_document*>(ctx, err, nullptr,
+                                [&] { return fz_open_document_with_stream(ctx, magic, stm); });
 }
 
 // 1: accepted (or no password needed), 0: rejected, -1: engine error.
 int authenticate(fz_context* ctx, fz_document* doc, const char* password, CaughtError* err)
 {
-    int result = -1;
-    fz_var(result);
-    fz_try(ctx)
-        result = (!fz_needs_password(ctx, doc) || fz_authenticate_password(ctx, doc, password)) ? 1 : 0;
-    fz_catch(ctx)
-    {
-        err->take(ctx);
-        result = -1;
-    }
-    return result;
+    return caught(ctx, err, -1, [&] {
+        return (!fz_needs_password(ctx, doc) || fz_authenticate_password(ctx, doc, password)) ? 1 : 0;
+    });
 }
 
 bool countPages(fz_context* ctx, fz_document* doc, int* count, CaughtError* err)
@@ -83,16 +68,7 @@ bool countPages(fz_context* ctx, fz_document* doc, int* count, CaughtError* err)
 
 int lookupTitle(fz_context* ctx, fz_document* doc, char* buf, int size, CaughtError* err)
 {
-    int n = -1;
-    fz_var(n);
-    fz_try(ctx)
-        n = fz_lookup_metadata(ctx, doc, "info:Title", buf, size);
-    fz_catch(ctx)
-    {
-        err->take(ctx);
-        n = -2;
-    }
-    return n;
+    return caught(ctx, err, -2, [&] { return fz_lookup_metadata(ctx, doc, "info:Title", buf, size); });
 }
 
 fz_outline* loadFzOutline(fz_context* ctx, fz_document* doc, CaughtError* err)

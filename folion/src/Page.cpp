@@ -2,6 +2,7 @@
 #include <folion/Folion.h>
 
 #include "DataRetry.h"
+#include "EngineContext.h"
 #include "FolionData.h"
 #include "InternalFzData.h"
 #include "PageWorker.h"
@@ -157,16 +158,7 @@ struct Drawing
 
 fz_page* loadOn(fz_context* ctx, fz_document* doc, int n, CaughtError* err)
 {
-    fz_page* page = nullptr;
-    fz_var(page);
-    fz_try(ctx)
-        page = fz_load_page(ctx, doc, n);
-    fz_catch(ctx)
-    {
-        err->take(ctx);
-        page = nullptr;
-    }
-    return page;
+    return caught<fz_page*>(ctx, err, nullptr, [&] { return fz_load_page(ctx, doc, n); });
 }
 
 // Draws into samples (w * n bytes per row, owned by the caller).

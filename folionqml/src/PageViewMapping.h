@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QPointF>
+#include <QPointer>
 #include <QRectF>
 #include <QSizeF>
 #include <QTransform>
@@ -24,6 +25,11 @@ public:
     // scale or place) and its size.
     template<typename Receiver>
     static void follow(PageViewBase* view, Receiver* receiver, void (Receiver::*update)());
+    // Makes view the one in followed, which receiver follows instead of the one before;
+    // false when it already was.
+    template<typename Receiver>
+    static bool follow(QPointer<PageViewBase>& followed, PageViewBase* view, Receiver* receiver,
+                       void (Receiver::*update)());
 
     bool isValid() const { return m_valid; }
     QPointF toView(const QPointF& pagePoint) const;
@@ -43,6 +49,20 @@ void PageViewMapping::follow(PageViewBase* view, Receiver* receiver, void (Recei
     QObject::connect(view, &PageViewBase::pageRendered, receiver, update);
     QObject::connect(view, &QQuickItem::widthChanged, receiver, update);
     QObject::connect(view, &QQuickItem::heightChanged, receiver, update);
+}
+
+template<typename Receiver>
+bool PageViewMapping::follow(QPointer<PageViewBase>& followed, PageViewBase* view, Receiver* receiver,
+                             void (Receiver::*update)())
+{
+    if (view == followed)
+        return false;
+    if (followed)
+        QObject::disconnect(followed, nullptr, receiver, nullptr);
+    followed = view;
+    if (view)
+        follow(view, receiver, update);
+    return true;
 }
 
 } // namespace folionqml

@@ -32,13 +32,8 @@ void SearchHits::setSearch(SearchModel* search)
 
 void SearchHits::setView(PageViewBase* view)
 {
-    if (view == m_view)
+    if (!PageViewMapping::follow(m_view, view, this, &SearchHits::update))
         return;
-    if (m_view)
-        disconnect(m_view, nullptr, this, nullptr);
-    m_view = view;
-    if (m_view)
-        PageViewMapping::follow(m_view.data(), this, &SearchHits::update);
     emit viewChanged();
     update();
 }

@@ -29,13 +29,8 @@ void TextMark::setIndex(TextIndex* index)
 
 void TextMark::setView(PageViewBase* view)
 {
-    if (view == m_view)
+    if (!PageViewMapping::follow(m_view, view, this, &TextMark::update))
         return;
-    if (m_view)
-        disconnect(m_view, nullptr, this, nullptr);
-    m_view = view;
-    if (m_view)
-        PageViewMapping::follow(m_view.data(), this, &TextMark::update);
     emit viewChanged();
     update();
 }

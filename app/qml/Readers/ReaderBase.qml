@@ -20,8 +20,8 @@ FocusScope {
     // The book's highlights, notes and bookmarks (an Annotations), listed in the contents
     // panel's second tab; null: the tab is empty.
     property QtObject annotations: null
-    // The four colours of highlights, as the list shows them.
-    readonly property var highlightColors: toc.colors
+    // The four colours of highlights, for the list and the selection menus.
+    readonly property var highlightColors: ["#ffd54f", "#81c784", "#64b5f6", "#f48fb1"]
     // Mirrors the loading dialog.
     property bool uiRtl: false
     default property alias content: contentWrapper.data
@@ -130,13 +130,12 @@ FocusScope {
         placeRestored(place)
     }
 
-    // The keys both readers share; true when the key was used.
+    // The keys both readers share; true when the key was used. Escape never comes here:
+    // Keys.onEscapePressed below takes it first.
     function commonKey(event) {
         const ctrl = (event.modifiers & Qt.ControlModifier) !== 0
         const alt = (event.modifiers & Qt.AltModifier) !== 0
         if (event.key === Qt.Key_F11) {
-            toggleFullScreen()
-        } else if (event.key === Qt.Key_Escape && fullScreen) {
             toggleFullScreen()
         } else if (ctrl && event.key === Qt.Key_G) {
             openGoTo()
@@ -146,8 +145,6 @@ FocusScope {
             goBack()
         } else if (alt && event.key === Qt.Key_Right) {
             goForward()
-        } else if (event.key === Qt.Key_Escape && closeTopmost()) {
-            // closed what was open
         } else {
             return false
         }
@@ -377,6 +374,7 @@ FocusScope {
     ToCView {
         id: toc
 
+        colors: base.highlightColors
         objectName: "tocView"
         width: Math.max(350, base.width * 0.3)
         height: base.height

@@ -16,7 +16,8 @@ Rectangle {
     property string highlightId
     property int highlightColor: -1
     property bool hasNote: false
-    readonly property var colors: ["#ffd54f", "#81c784", "#64b5f6", "#f48fb1"]
+    // The four colours of highlights (the reader's).
+    property var colors: []
     readonly property var colorNames: [qsTr("Yellow"), qsTr("Green"), qsTr("Blue"), qsTr("Pink")]
     readonly property bool shown: visible
 

@@ -19,7 +19,8 @@ Rectangle {
     property int topInset: 0
     // 0 contents, 1 notes and bookmarks.
     property alias currentTab: tabs.currentIndex
-    readonly property var colors: ["#ffd54f", "#81c784", "#64b5f6", "#f48fb1"]
+    // The four colours of highlights (the reader's).
+    property var colors: []
     // The notes dialog exports (true) or imports.
     property bool notesSaving: true
 

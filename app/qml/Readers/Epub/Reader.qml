@@ -257,8 +257,6 @@ ReaderBase {
         } else if ((event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier)))
                    && sel.start.length > 0) {
             sel.openMenu(null)
-        } else if (event.key === Qt.Key_Escape && searchBar.visible && !popupOpen) {
-            searchBar.close()
         } else if (commonKey(event)) {
             // a key both readers share
         } else if (searchBar.visible && searchBar.field.activeFocus) {
@@ -780,6 +778,7 @@ ReaderBase {
 
         property string chosenId
 
+        colors: reader.highlightColors
         rtl: reader.uiRtl
         z: 20
         onCopyChosen: reader.copySelection(chosenId)

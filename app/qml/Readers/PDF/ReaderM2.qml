@@ -50,7 +50,7 @@ ReaderBase {
     // lighten it instead (a screen blend), the light text staying light.
     readonly property int markBlend: paper === 2 ? HighlightViewer.Screen : HighlightViewer.Multiply
     function highlightColor(index) {
-        const hex = selectionMenu.colors[index] || selectionMenu.colors[0]
+        const hex = highlightColors[index] || highlightColors[0]
         const part = function (at) { return parseInt(hex.substr(at, 2), 16) / 255 }
         return Qt.rgba(part(1), part(3), part(5), paper === 2 ? 0.5 : 0.75)
     }
@@ -262,11 +262,6 @@ ReaderBase {
     Keys.onPressed: {
         if (event.matches(StandardKey.Find)) {
             openSearch()
-            event.accepted = true
-            return
-        }
-        if (event.key === Qt.Key_Escape && searchBar.visible && !popupOpen) {
-            searchBar.close()
             event.accepted = true
             return
         }
@@ -1256,6 +1251,7 @@ ReaderBase {
     SelectionMenu {
         id: selectionMenu
 
+        colors: reader.highlightColors
         z: 16
         rtl: reader.uiRtl
         onClosed: if (!noteEditor.visible) reader.forceActiveFocus()
