@@ -26,8 +26,6 @@ const int Version = 1;
 const QString Highlight = QStringLiteral("highlight");
 const QString Bookmark = QStringLiteral("bookmark");
 
-const QFileDevice::Permissions FileMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-
 QString g_root;
 
 QString profileOf(qint64 userId)
@@ -408,19 +406,18 @@ bool Annotations::save()
         qWarning() << "no folder for the annotations [AN-W1]" << QFileInfo(m_path).path();
         return false;
     }
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qWarning() << "annotations not writable [AN-W2]" << m_path << file.errorString();
+    QString error;
+    switch (KeptLibrary::writeOwnerFile(m_path, json(), &error)) {
+    case KeptLibrary::FileWrite::Written:
+        return true;
+    case KeptLibrary::FileWrite::NotOpened:
+        qWarning() << "annotations not writable [AN-W2]" << m_path << error;
+        return false;
+    case KeptLibrary::FileWrite::NotCommitted:
+        qWarning() << "annotations not written [AN-W3]" << m_path << error;
         return false;
     }
-    file.setPermissions(FileMode);
-    file.write(json());
-    if (!file.commit()) {
-        qWarning() << "annotations not written [AN-W3]" << m_path << file.errorString();
-        return false;
-    }
-    QFile::setPermissions(m_path, FileMode);
-    return true;
+    return false;
 }
 
 QString Annotations::addHighlight(const QVariantMap& start, const QVariantMap& end, int color, const QString& excerpt,

@@ -2,6 +2,7 @@
 
 #include "filereader/KeptBooks.h"
 #include "library/KeptDownloads.h"
+#include "library/ShelfModel.h"
 #include "store/StoreParsers.h"
 
 #include <common/TextFold.h>
@@ -405,8 +406,6 @@ void BookController::getBookExtraData(BookData* book)
 
 bool BookController::installKeptDetailsOfKeptBook(BookData* book)
 {
-    // The formats the desktop reads (PDF, EPUB and their second editions).
-    static const QList<int> readable{5, 6, 9, 10};
     const KeptBooks books(keptBooksFolder());
     if (!books.bookIds().contains(book->bookId()))
         return false;
@@ -418,7 +417,8 @@ bool BookController::installKeptDetailsOfKeptBook(BookData* book)
     // Only when every format it may open is kept: another one would need a fresh link.
     bool allKept = extra != nullptr;
     for (const BookData_Product* product : extra ? extra->productList() : QList<BookData_Product*>()) {
-        if (readable.contains(product->formatId()) && !books.find(KeptBooks::key(book->bookId(), product->productId())).isValid())
+        // Only the formats the desktop reads (PDF, EPUB and their second editions) count.
+        if (ShelfModel::formatOf(product->formatId()) != ShelfModel::AllFormats && !books.find(KeptBooks::key(book->bookId(), product->productId())).isValid())
             allKept = false;
     }
     if (!allKept) {

@@ -154,6 +154,25 @@ bool KeptLibrary::makeOwnerFolders(const QString& root, const QString& path)
     return true;
 }
 
+KeptLibrary::FileWrite KeptLibrary::writeOwnerFile(const QString& path, const QByteArray& data, QString* error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = file.errorString();
+        return FileWrite::NotOpened;
+    }
+    file.setPermissions(FileMode);
+    file.write(data);
+    if (!file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return FileWrite::NotCommitted;
+    }
+    QFile::setPermissions(path, FileMode);
+    return FileWrite::Written;
+}
+
 bool KeptLibrary::write(const QString& path, const QString& key, const QJsonValue& value,
                         const QString& storeBaseUrl) const
 {
@@ -166,17 +185,16 @@ bool KeptLibrary::write(const QString& path, const QString& key, const QJsonValu
                              {QStringLiteral("user"), QString::number(m_userId)},
                              {QStringLiteral("store"), storeBaseUrl},
                              {key, value}};
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qWarning() << "kept library file not writable [KL-W2]" << path << file.errorString();
+    QString error;
+    switch (writeOwnerFile(path, QJsonDocument(object).toJson(QJsonDocument::Compact), &error)) {
+    case FileWrite::Written:
+        return true;
+    case FileWrite::NotOpened:
+        qWarning() << "kept library file not writable [KL-W2]" << path << error;
+        return false;
+    case FileWrite::NotCommitted:
+        qWarning() << "kept library file not written [KL-W3]" << path << error;
         return false;
     }
-    file.setPermissions(FileMode);
-    file.write(QJsonDocument(object).toJson(QJsonDocument::Compact));
-    if (!file.commit()) {
-        qWarning() << "kept library file not written [KL-W3]" << path << file.errorString();
-        return false;
-    }
-    QFile::setPermissions(path, FileMode);
-    return true;
+    return false;
 }
