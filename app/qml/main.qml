@@ -223,6 +223,8 @@ ApplicationWindow {
 
         objectName: "mainLoader"
         anchors.fill: parent
+        // Under a book from the computer (opaque, the whole window) the pages draw nothing.
+        visible: localReader.status !== Loader.Ready
         // The first page is built at once, before the window's first frames; later ones spread
         // over frames behind the waiting indicator.
         async: d.pagesPushed > 1

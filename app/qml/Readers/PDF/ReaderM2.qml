@@ -40,8 +40,9 @@ ReaderBase {
     readonly property bool bookRtl: doc.direction === Qt.RightToLeft || (doc.direction !== Qt.LeftToRight && uiRtl)
     readonly property color selectionColor: paper === 2 ? "#996c9cff" : "#661a4fd0"
     readonly property alias selection: sel
-    readonly property alias selectionMenu: selectionMenu
-    readonly property alias noteEditor: noteEditor
+    // Made with the other controls (see chromeShown).
+    readonly property Item selectionMenu: menus.item ? menus.item.selectionMenu : null
+    readonly property Item noteEditor: menus.item ? menus.item.noteEditor : null
     readonly property bool pageBookmarked: annotations !== null && annotations.revision >= 0
                                            && annotations.bookmarkOnPage(doc.currentPageNo) !== ""
 
@@ -95,6 +96,7 @@ ReaderBase {
     }
 
     function openMenuAt(item, x, y, highlightId) {
+        chromeShown = true
         const p = item.mapToItem(reader, x, y)
         const kept = highlightId !== "" ? annotations.get(highlightId) : null
         selectionMenu.highlightId = highlightId
@@ -110,6 +112,7 @@ ReaderBase {
     function editNote(highlightId) {
         if (!annotations || highlightId === "")
             return
+        chromeShown = true
         noteEditor.edit(highlightId, annotations.get(highlightId).note || "")
     }
 
@@ -420,7 +423,8 @@ ReaderBase {
             const view = viewOf(page)
             if (!view)
                 return
-            selectionMenu.close()
+            if (selectionMenu)
+                selectionMenu.close()
             if (keyPage !== page) {
                 const whole = view.selectRange(0, 1 << 30)
                 if (whole.text === "")
@@ -621,26 +625,35 @@ ReaderBase {
             visible: reader.thumbnailsShown
             color: reader.paper === 0 ? Qt.darker(Style.activePalette.patternOnBack, 1.07) : reader.surroundColor
 
-            ThumnailView {
+            // Made once the first page is on screen, with the other controls.
+            Loader {
                 id: thumbnails
 
-                objectName: "thumbnailList"
-                anchors.fill: parent
-                uiRtl: reader.uiRtl
-                model: reader.doc.pages
-                currentIndex: reader.doc.currentPageNo
-                onItemSelected: reader.doc.currentPageNo = index
-
-                // The list resets its current item when its pages come: the current page
-                // is marked again and brought into the column.
                 function follow() {
-                    if (count === 0)
-                        return
-                    currentIndex = Qt.binding(function () { return reader.doc.currentPageNo })
-                    positionViewAtIndex(currentIndex, ListView.Center)
+                    if (item)
+                        item.follow()
                 }
 
-                onCountChanged: follow()
+                anchors.fill: parent
+                active: reader.chromeShown
+                sourceComponent: ThumnailView {
+                    objectName: "thumbnailList"
+                    uiRtl: reader.uiRtl
+                    model: reader.doc.pages
+                    currentIndex: reader.doc.currentPageNo
+                    onItemSelected: reader.doc.currentPageNo = index
+
+                    // The list resets its current item when its pages come: the current page
+                    // is marked again and brought into the column.
+                    function follow() {
+                        if (count === 0)
+                            return
+                        currentIndex = Qt.binding(function () { return reader.doc.currentPageNo })
+                        positionViewAtIndex(currentIndex, ListView.Center)
+                    }
+
+                    onCountChanged: follow()
+                }
             }
         }
 
@@ -1136,6 +1149,17 @@ ReaderBase {
                         objectName: "pageWaiting"
                         anchors.centerIn: view
                     }
+                    // A page that comes at once shows no waiting sign: it would only flash.
+                    Timer {
+                        id: patience
+
+                        property bool elapsed: false
+
+                        interval: Style.motion.patience
+                        running: wrapper.state === "loading"
+                        onRunningChanged: if (running) elapsed = false
+                        onTriggered: elapsed = true
+                    }
                     PrimaryButton {
                         id: retry
 
@@ -1152,7 +1176,7 @@ ReaderBase {
                     states: [
                         State {
                             name: "loading"
-                            PropertyChanges { target: waiting; visible: true }
+                            PropertyChanges { target: waiting; visible: patience.elapsed }
                             PropertyChanges { target: retry; visible: false }
                         },
                         State {
@@ -1179,10 +1203,9 @@ ReaderBase {
                 }
             }
 
-            Rectangle {
+            Loader {
                 id: counter
 
-                objectName: "pageCounter"
                 anchors {
                     top: parent.top
                     left: parent.left
@@ -1190,57 +1213,61 @@ ReaderBase {
                     topMargin: reader.windowButtonsHeight + 16
                 }
                 z: 10
-                width: counterRow.width + 32
-                height: counterRow.height + 8
-                radius: 20
-                color: reader.paper === 0 ? "white" : reader.chrome.barBg
-                opacity: counterArea.containsMouse ? 0.9 : 0.7
-                visible: reader.pageCount > 0
-                Accessible.role: Accessible.Button
-                Accessible.name: qsTr("Go to page")
+                active: reader.chromeShown
+                sourceComponent: Rectangle {
+                    objectName: "pageCounter"
+                    width: counterRow.width + 32
+                    height: counterRow.height + 8
+                    radius: 20
+                    color: reader.paper === 0 ? "white" : reader.chrome.barBg
+                    opacity: counterArea.containsMouse ? 0.9 : 0.7
+                    visible: reader.pageCount > 0
+                    Accessible.role: Accessible.Button
+                    Accessible.name: qsTr("Go to page")
 
-                // A click opens the go-to-page field.
-                MouseArea {
-                    id: counterArea
+                    // A click opens the go-to-page field.
+                    MouseArea {
+                        id: counterArea
 
-                    objectName: "pageCounterArea"
-                    anchors.fill: parent
-                    hoverEnabled: true
-                    cursorShape: Qt.PointingHandCursor
-                    onClicked: reader.openGoTo()
-                }
-
-                Row {
-                    id: counterRow
-
-                    anchors.centerIn: parent
-                    // The big number decides the height: the small one sits on its baseline.
-                    height: currentNumber.height
-                    opacity: 0.7
-                    // Numbers read left to right in both languages.
-                    LayoutMirroring.enabled: false
-
-                    PlainTextItem {
-                        id: currentNumber
-
-                        objectName: "currentPageNumber"
-                        text: JsUtils.localDigits(reader.doc.currentPageNo + 1, reader.uiRtl)
-                        color: reader.chrome.bodyText
-                        font {
-                            family: Style.appFont
-                            pixelSize: 60
-                            weight: Font.Light
-                        }
+                        objectName: "pageCounterArea"
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: reader.openGoTo()
                     }
-                    PlainTextItem {
-                        objectName: "pageCountText"
-                        anchors.baseline: currentNumber.baseline
-                        text: "/" + JsUtils.localDigits(reader.pageCount, reader.uiRtl)
-                        color: reader.chrome.bodyText
-                        font {
-                            family: Style.appFont
-                            pixelSize: 20
-                            weight: Font.Light
+
+                    Row {
+                        id: counterRow
+
+                        anchors.centerIn: parent
+                        // The big number decides the height: the small one sits on its baseline.
+                        height: currentNumber.height
+                        opacity: 0.7
+                        // Numbers read left to right in both languages.
+                        LayoutMirroring.enabled: false
+
+                        PlainTextItem {
+                            id: currentNumber
+
+                            objectName: "currentPageNumber"
+                            text: JsUtils.localDigits(reader.doc.currentPageNo + 1, reader.uiRtl)
+                            color: reader.chrome.bodyText
+                            font {
+                                family: Style.appFont
+                                pixelSize: 60
+                                weight: Font.Light
+                            }
+                        }
+                        PlainTextItem {
+                            objectName: "pageCountText"
+                            anchors.baseline: currentNumber.baseline
+                            text: "/" + JsUtils.localDigits(reader.pageCount, reader.uiRtl)
+                            color: reader.chrome.bodyText
+                            font {
+                                family: Style.appFont
+                                pixelSize: 20
+                                weight: Font.Light
+                            }
                         }
                     }
                 }
@@ -1248,45 +1275,60 @@ ReaderBase {
         }
     }
 
-    SelectionMenu {
-        id: selectionMenu
+    // The selection's menu and the note editor, over the whole reader (the menu keeps
+    // inside it).
+    Loader {
+        id: menus
 
-        colors: reader.highlightColors
+        anchors.fill: parent
         z: 16
-        rtl: reader.uiRtl
-        onClosed: if (!noteEditor.visible) reader.forceActiveFocus()
-        onCopyChosen: {
-            if (highlightId !== "")
-                clipboard.setText(reader.annotations.get(highlightId).excerpt)
-            else
-                reader.copySelection()
-        }
-        onColorChosen: {
-            if (highlightId !== "")
-                reader.annotations.setColor(highlightId, color)
-            else
-                reader.highlightSelection(color)
-        }
-        onNoteChosen: {
-            // A note on a selection first makes it a highlight, in the first colour.
-            const id = highlightId !== "" ? highlightId : reader.highlightSelection(0)
-            reader.editNote(id)
-        }
-        onRemoveChosen: reader.annotations.remove(highlightId)
-    }
+        active: reader.chromeShown
+        sourceComponent: Item {
+            readonly property alias selectionMenu: selectionMenu
+            readonly property alias noteEditor: noteEditor
 
-    NoteEditor {
-        id: noteEditor
+            SelectionMenu {
+                id: selectionMenu
 
-        anchors.centerIn: parent
-        z: 16
-        rtl: reader.uiRtl
-        onSaved: reader.annotations.setNote(highlightId, note)
-        onClosed: reader.forceActiveFocus()
+                colors: reader.highlightColors
+                z: 16
+                rtl: reader.uiRtl
+                onClosed: if (!noteEditor.visible) reader.forceActiveFocus()
+                onCopyChosen: {
+                    if (highlightId !== "")
+                        clipboard.setText(reader.annotations.get(highlightId).excerpt)
+                    else
+                        reader.copySelection()
+                }
+                onColorChosen: {
+                    if (highlightId !== "")
+                        reader.annotations.setColor(highlightId, color)
+                    else
+                        reader.highlightSelection(color)
+                }
+                onNoteChosen: {
+                    // A note on a selection first makes it a highlight, in the first colour.
+                    const id = highlightId !== "" ? highlightId : reader.highlightSelection(0)
+                    reader.editNote(id)
+                }
+                onRemoveChosen: reader.annotations.remove(highlightId)
+            }
+
+            NoteEditor {
+                id: noteEditor
+
+                anchors.centerIn: parent
+                z: 16
+                rtl: reader.uiRtl
+                onSaved: reader.annotations.setNote(highlightId, note)
+                onClosed: reader.forceActiveFocus()
+            }
+        }
     }
 
     RectangularGlow {
         anchors.fill: toolBar
+        visible: toolBar.visible
         anchors.topMargin: 3
         anchors.bottomMargin: -3
         z: 9
@@ -1302,7 +1344,7 @@ ReaderBase {
         readonly property PDFReaderPalette barPalette: reader.barPalette
 
         objectName: "pdfToolBar"
-        visible: reader.barsShown || searchBar.visible
+        visible: reader.chromeShown && (reader.barsShown || searchBar.visible)
         height: barRow.implicitHeight
         radius: height / 2
         anchors {
