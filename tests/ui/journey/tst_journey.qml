@@ -114,7 +114,7 @@ HomeTestCase {
     function pdfPageShown(index) {
         const wrapper = findChild(reader(), "page" + index)
         const view = wrapper ? findChild(wrapper, "pageView") : null
-        return view !== null && view.loadState === 3 && seen(view)
+        return view !== null && view.loadState === 3 && seen(view) && readerReady(view)
     }
 
     function epub() {

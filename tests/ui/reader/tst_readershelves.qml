@@ -70,7 +70,7 @@ AppTestCase {
             const r = reader()
             const wrapper = r ? findChild(r, "page0") : null
             const view = wrapper ? findChild(wrapper, "pageView") : null
-            return view !== null && view.loadState === 3 && seen(view)
+            return view !== null && view.loadState === 3 && seen(view) && readerReady(view)
         }, patience, "the first page on screen")
     }
 
