@@ -391,14 +391,18 @@ FocusScope {
     Loader {
         id: toc
 
+        // What the states slide: the panel made once takes them.
+        property bool shown: false
+        property real shownOpacity: 0
+
         width: Math.max(350, base.width * 0.3)
         height: base.height
         x: base.tocRtl ? 0 : base.width - width
         z: 11
-        visible: false
-        opacity: 0
         active: base.chromeShown
         sourceComponent: ToCView {
+            visible: toc.shown
+            opacity: toc.shownOpacity
             colors: base.highlightColors
             objectName: "tocView"
             model: document.tocModel
@@ -499,13 +503,13 @@ FocusScope {
         State {
             name: "hide"
             PropertyChanges { target: contentWrapper; x: 0 }
-            PropertyChanges { target: toc; visible: false; opacity: 0 }
+            PropertyChanges { target: toc; shown: false; shownOpacity: 0 }
             PropertyChanges { target: dimming; opacity: 0 }
         },
         State {
             name: "show"
             PropertyChanges { target: contentWrapper; x: base.tocRtl ? toc.width : -toc.width }
-            PropertyChanges { target: toc; visible: true; opacity: 1 }
+            PropertyChanges { target: toc; shown: true; shownOpacity: 1 }
             PropertyChanges { target: dimming; opacity: 0.5 }
         }
     ]
@@ -513,15 +517,15 @@ FocusScope {
         Transition {
             to: "show"
             SequentialAnimation {
-                PropertyAction { target: toc; property: "visible" }
-                NumberAnimation { properties: "x,opacity"; duration: Style.motion.veryLongDuration; easing.type: Easing.OutQuint }
+                PropertyAction { target: toc; property: "shown" }
+                NumberAnimation { properties: "x,opacity,shownOpacity"; duration: Style.motion.veryLongDuration; easing.type: Easing.OutQuint }
             }
         },
         Transition {
             to: "hide"
             SequentialAnimation {
-                NumberAnimation { properties: "x,opacity"; duration: Style.motion.veryLongDuration; easing.type: Easing.OutQuint }
-                PropertyAction { target: toc; property: "visible" }
+                NumberAnimation { properties: "x,opacity,shownOpacity"; duration: Style.motion.veryLongDuration; easing.type: Easing.OutQuint }
+                PropertyAction { target: toc; property: "shown" }
             }
         }
     ]

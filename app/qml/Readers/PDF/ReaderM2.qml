@@ -30,7 +30,9 @@ ReaderBase {
     // (a share of the page's height).
     readonly property real pageShare: mainList.shareAtMiddle
     readonly property alias search: searchModel
-    readonly property bool searchOpen: searchBar.visible
+    readonly property bool searchOpen: searchBar !== null && searchBar.visible
+    // In the tool bar, made with the other controls (see chromeShown).
+    readonly property Item searchBar: bar.item ? bar.item.searchBar : null
     // Search hits, the current one stronger; lighter at night, where they lighten the paper.
     readonly property color hitColor: paper === 2 ? "#8055ff00" : "#6655ff00"
     readonly property color currentHitColor: paper === 2 ? "#80ff8c00" : "#aaff8c00"
@@ -117,6 +119,7 @@ ReaderBase {
     }
 
     function openSearch() {
+        chromeShown = true
         searchBar.visible = true
         searchBar.open()
     }
@@ -273,7 +276,7 @@ ReaderBase {
             return
         }
         // An arrow the field did not use (at either end of its text) moves no page.
-        if (searchBar.visible && searchBar.field.activeFocus)
+        if (searchOpen && searchBar.field.activeFocus)
             return
         const ctrl = (event.modifiers & Qt.ControlModifier) !== 0
         // Selecting by keys, as in an EPUB: Shift and an arrow a character on or back the way
@@ -1133,21 +1136,18 @@ ReaderBase {
                             onClicked: reader.editNote(modelData.id)
                         }
                     }
-                    // A bookmarked page wears a ribbon at its top corner.
-                    Icon {
-                        objectName: "bookmarkRibbon"
-                        visible: wrapper.bookmarked
+                    // A bookmarked page wears a ribbon at its top corner. The ribbon, the
+                    // waiting sign and Retry are made when shown: each page has them.
+                    Loader {
+                        active: wrapper.bookmarked
                         x: view.x + (reader.bookRtl ? 12 : view.width - width - 12)
                         y: view.y - 4
-                        icon: "\uf02e"
-                        font.pixelSize: 28
-                        color: "#c62828"
-                    }
-                    WaitingIndicator {
-                        id: waiting
-
-                        objectName: "pageWaiting"
-                        anchors.centerIn: view
+                        sourceComponent: Icon {
+                            objectName: "bookmarkRibbon"
+                            icon: "\uf02e"
+                            font.pixelSize: 28
+                            color: "#c62828"
+                        }
                     }
                     // A page that comes at once shows no waiting sign: it would only flash.
                     Timer {
@@ -1160,35 +1160,31 @@ ReaderBase {
                         onRunningChanged: if (running) elapsed = false
                         onTriggered: elapsed = true
                     }
-                    PrimaryButton {
-                        id: retry
-
-                        objectName: "pageRetryButton"
+                    Loader {
                         anchors.centerIn: view
-                        text: qsTr("Retry")
-                        onClicked: {
-                            wrapper.state = "loading"
-                            if (view.page)
-                                view.page.loadContent()
+                        active: wrapper.state === "loading" && patience.elapsed
+                        sourceComponent: WaitingIndicator {
+                            objectName: "pageWaiting"
+                        }
+                    }
+                    Loader {
+                        anchors.centerIn: view
+                        active: wrapper.state === "failed"
+                        sourceComponent: PrimaryButton {
+                            objectName: "pageRetryButton"
+                            text: qsTr("Retry")
+                            onClicked: {
+                                wrapper.state = "loading"
+                                if (view.page)
+                                    view.page.loadContent()
+                            }
                         }
                     }
 
                     states: [
-                        State {
-                            name: "loading"
-                            PropertyChanges { target: waiting; visible: patience.elapsed }
-                            PropertyChanges { target: retry; visible: false }
-                        },
-                        State {
-                            name: "failed"
-                            PropertyChanges { target: waiting; visible: false }
-                            PropertyChanges { target: retry; visible: true }
-                        },
-                        State {
-                            name: "done"
-                            PropertyChanges { target: waiting; visible: false }
-                            PropertyChanges { target: retry; visible: false }
-                        }
+                        State { name: "loading" },
+                        State { name: "failed" },
+                        State { name: "done" }
                     ]
                 }
 
@@ -1344,8 +1340,9 @@ ReaderBase {
         readonly property PDFReaderPalette barPalette: reader.barPalette
 
         objectName: "pdfToolBar"
-        visible: reader.chromeShown && (reader.barsShown || searchBar.visible)
-        height: barRow.implicitHeight
+        visible: reader.chromeShown && (reader.barsShown || reader.searchOpen)
+        // As high before its buttons are made as after: the fit counts it.
+        height: bar.item ? bar.item.implicitHeight : heightProbe.implicitHeight
         radius: height / 2
         anchors {
             left: parent.left
@@ -1358,151 +1355,166 @@ ReaderBase {
         z: 9
         color: barPalette.barBg
 
-        Row {
-            id: barRow
+        // One of the bar's buttons, never shown: their height before they are made.
+        ToolBarButton {
+            id: heightProbe
+
+            icon: "\uf010"
+            visible: false
+        }
+
+        Loader {
+            id: bar
 
             anchors.fill: parent
-            leftPadding: height / 2
-            rightPadding: height / 2
+            active: reader.chromeShown
+            sourceComponent: Row {
+                id: barRow
 
-            ToolBarButton {
-                objectName: "zoomOutButton"
-                icon: "\uf010"
-                onClicked: reader.zoomOut()
-            }
-            ToolBarButton {
-                objectName: "zoomInButton"
-                icon: "\uf00e"
-                onClicked: reader.zoomIn()
-            }
-            Rectangle {
-                width: 1
-                height: parent.height * 0.6
-                anchors.verticalCenter: parent.verticalCenter
-                color: toolBar.barPalette.barSeparator
-            }
-            ToolBarButton {
-                objectName: "fitWidthButton"
-                icon: "\uf337"
-                checked: reader.fit === "width"
-                Accessible.name: qsTr("Fit width")
-                onClicked: reader.fitWidth()
-            }
-            ToolBarButton {
-                objectName: "fitPageButton"
-                icon: "\uf065"
-                checked: reader.fit === "page"
-                Accessible.name: qsTr("Fit page")
-                onClicked: reader.fitPage()
-            }
-            ToolBarButton {
-                objectName: "thumbnailsButton"
-                icon: "\uf0db"
-                checked: reader.thumbnailsShown
-                Accessible.name: qsTr("Thumbnails")
-                onClicked: reader.thumbnailsShown = !reader.thumbnailsShown
-            }
-            Rectangle {
-                width: 1
-                height: parent.height * 0.6
-                anchors.verticalCenter: parent.verticalCenter
-                color: toolBar.barPalette.barSeparator
-            }
-            ToolBarButton {
-                objectName: "fullScreenButton"
-                icon: reader.fullScreen ? "\uf066" : "\uf0b2"
-                Accessible.name: reader.fullScreen ? qsTr("Leave full screen") : qsTr("Full screen")
-                onClicked: reader.toggleFullScreen()
-            }
-            ToolBarButton {
-                objectName: "paperButton"
-                icon: ["\uf15b", "\uf02d", "\uf186"][reader.paper]
-                Accessible.name: reader.paperNames[reader.paper]
-                onClicked: reader.cyclePaper()
-            }
-            ToolBarButton {
-                objectName: "selectToolButton"
-                icon: "\uf246"
-                checked: reader.selectTool
-                Accessible.name: qsTr("Select text")
-                onClicked: reader.selectTool = !reader.selectTool
-            }
-            ToolBarButton {
-                objectName: "bookmarkButton"
-                icon: "\uf02e"
-                checked: reader.pageBookmarked
-                Accessible.name: reader.pageBookmarked ? qsTr("Remove the bookmark") : qsTr("Bookmark this page")
-                onClicked: reader.toggleBookmark()
-            }
-            ToolBarButton {
-                objectName: "tocButton"
-                icon: "\uf03a"
-                Accessible.name: qsTr("Table of Content")
-                onClicked: reader.showToC()
-            }
-            ToolBarButton {
-                id: backButton
+                readonly property alias searchBar: searchBar
 
-                objectName: "backButton"
-                icon: reader.uiRtl ? "\uf061" : "\uf060"
-                visible: reader.canGoBack
-                Accessible.name: qsTr("Back")
-                onClicked: reader.goBack()
-            }
-            ToolBarButton {
-                id: forwardButton
+                leftPadding: height / 2
+                rightPadding: height / 2
 
-                objectName: "forwardButton"
-                icon: reader.uiRtl ? "\uf060" : "\uf061"
-                visible: reader.canGoForward
-                Accessible.name: qsTr("Forward")
-                onClicked: reader.goForward()
-            }
-            BodyText {
-                id: titleText
-
-                objectName: "bookTitle"
-                anchors.verticalCenter: parent.verticalCenter
-                width: Math.max(0, barRow.width - barRow.leftPadding - barRow.rightPadding - 11 * exitButton.width - 2
-                                   - (backButton.visible ? backButton.width : 0) - (forwardButton.visible ? forwardButton.width : 0)
-                                   - (searchBar.visible ? searchBar.width : searchButton.width))
-                leftPadding: 10
-                rightPadding: 10
-                elide: Text.ElideRight
-                horizontalAlignment: Text.AlignLeft
-                text: reader.title.length > 0 ? reader.title : reader.doc.title
-                color: reader.chrome.sideText
-            }
-            ToolBarButton {
-                id: searchButton
-
-                objectName: "searchButton"
-                icon: "\uf002"
-                visible: !searchBar.visible
-                onClicked: reader.openSearch()
-            }
-            SearchBar {
-                id: searchBar
-
-                objectName: "searchBar"
-                anchors.verticalCenter: parent.verticalCenter
-                width: implicitWidth
-                visible: false
-                search: searchModel
-                rtl: reader.uiRtl
-                buttonPalette: reader.paper === 0 ? Style.activePalette.iconBtn : reader.chrome
-                onClosed: {
-                    field.focus = false
-                    visible = false
-                    reader.forceActiveFocus()
+                ToolBarButton {
+                    objectName: "zoomOutButton"
+                    icon: "\uf010"
+                    onClicked: reader.zoomOut()
                 }
-            }
-            ToolBarButton {
-                id: exitButton
+                ToolBarButton {
+                    objectName: "zoomInButton"
+                    icon: "\uf00e"
+                    onClicked: reader.zoomIn()
+                }
+                Rectangle {
+                    width: 1
+                    height: parent.height * 0.6
+                    anchors.verticalCenter: parent.verticalCenter
+                    color: toolBar.barPalette.barSeparator
+                }
+                ToolBarButton {
+                    objectName: "fitWidthButton"
+                    icon: "\uf337"
+                    checked: reader.fit === "width"
+                    Accessible.name: qsTr("Fit width")
+                    onClicked: reader.fitWidth()
+                }
+                ToolBarButton {
+                    objectName: "fitPageButton"
+                    icon: "\uf065"
+                    checked: reader.fit === "page"
+                    Accessible.name: qsTr("Fit page")
+                    onClicked: reader.fitPage()
+                }
+                ToolBarButton {
+                    objectName: "thumbnailsButton"
+                    icon: "\uf0db"
+                    checked: reader.thumbnailsShown
+                    Accessible.name: qsTr("Thumbnails")
+                    onClicked: reader.thumbnailsShown = !reader.thumbnailsShown
+                }
+                Rectangle {
+                    width: 1
+                    height: parent.height * 0.6
+                    anchors.verticalCenter: parent.verticalCenter
+                    color: toolBar.barPalette.barSeparator
+                }
+                ToolBarButton {
+                    objectName: "fullScreenButton"
+                    icon: reader.fullScreen ? "\uf066" : "\uf0b2"
+                    Accessible.name: reader.fullScreen ? qsTr("Leave full screen") : qsTr("Full screen")
+                    onClicked: reader.toggleFullScreen()
+                }
+                ToolBarButton {
+                    objectName: "paperButton"
+                    icon: ["\uf15b", "\uf02d", "\uf186"][reader.paper]
+                    Accessible.name: reader.paperNames[reader.paper]
+                    onClicked: reader.cyclePaper()
+                }
+                ToolBarButton {
+                    objectName: "selectToolButton"
+                    icon: "\uf246"
+                    checked: reader.selectTool
+                    Accessible.name: qsTr("Select text")
+                    onClicked: reader.selectTool = !reader.selectTool
+                }
+                ToolBarButton {
+                    objectName: "bookmarkButton"
+                    icon: "\uf02e"
+                    checked: reader.pageBookmarked
+                    Accessible.name: reader.pageBookmarked ? qsTr("Remove the bookmark") : qsTr("Bookmark this page")
+                    onClicked: reader.toggleBookmark()
+                }
+                ToolBarButton {
+                    objectName: "tocButton"
+                    icon: "\uf03a"
+                    Accessible.name: qsTr("Table of Content")
+                    onClicked: reader.showToC()
+                }
+                ToolBarButton {
+                    id: backButton
 
-                objectName: "readerExitButton"
-                icon: "\ue023"
-                onClicked: reader.exit()
+                    objectName: "backButton"
+                    icon: reader.uiRtl ? "\uf061" : "\uf060"
+                    visible: reader.canGoBack
+                    Accessible.name: qsTr("Back")
+                    onClicked: reader.goBack()
+                }
+                ToolBarButton {
+                    id: forwardButton
+
+                    objectName: "forwardButton"
+                    icon: reader.uiRtl ? "\uf060" : "\uf061"
+                    visible: reader.canGoForward
+                    Accessible.name: qsTr("Forward")
+                    onClicked: reader.goForward()
+                }
+                BodyText {
+                    id: titleText
+
+                    objectName: "bookTitle"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.max(0, barRow.width - barRow.leftPadding - barRow.rightPadding - 11 * exitButton.width - 2
+                                       - (backButton.visible ? backButton.width : 0) - (forwardButton.visible ? forwardButton.width : 0)
+                                       - (searchBar.visible ? searchBar.width : searchButton.width))
+                    leftPadding: 10
+                    rightPadding: 10
+                    elide: Text.ElideRight
+                    horizontalAlignment: Text.AlignLeft
+                    text: reader.title.length > 0 ? reader.title : reader.doc.title
+                    color: reader.chrome.sideText
+                }
+                ToolBarButton {
+                    id: searchButton
+
+                    objectName: "searchButton"
+                    icon: "\uf002"
+                    visible: !searchBar.visible
+                    onClicked: reader.openSearch()
+                }
+                SearchBar {
+                    id: searchBar
+
+                    objectName: "searchBar"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: implicitWidth
+                    visible: false
+                    search: searchModel
+                    rtl: reader.uiRtl
+                    buttonPalette: reader.paper === 0 ? Style.activePalette.iconBtn : reader.chrome
+                    onClosed: {
+                        field.focus = false
+                        visible = false
+                        reader.forceActiveFocus()
+                    }
+                }
+                ToolBarButton {
+                    id: exitButton
+
+                    objectName: "readerExitButton"
+                    icon: "\ue023"
+                    onClicked: reader.exit()
+                }
             }
         }
     }
