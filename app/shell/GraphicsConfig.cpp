@@ -1,5 +1,7 @@
 #include "shell/GraphicsConfig.h"
 
+#include <common/OwnerFiles.h>
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QQuickWindow>
@@ -32,7 +34,7 @@ void GraphicsConfig::writeDefaultsIfMissing(QSettings& settings, const QString& 
     settings.setValue(Rhi, true);
     settings.setValue(RhiSoftwareRenderer, false);
     settings.setValue(DebugInfo, false);
-    settings.sync();
+    common::OwnerFiles::syncSettings(settings);
 }
 
 GraphicsConfig::Plan GraphicsConfig::plan(const QSettings& settings)
