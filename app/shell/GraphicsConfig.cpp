@@ -1,7 +1,5 @@
 #include "shell/GraphicsConfig.h"
 
-#include <common/OwnerFiles.h>
-
 #include <QCoreApplication>
 #include <QFile>
 #include <QQuickWindow>
@@ -34,7 +32,7 @@ void GraphicsConfig::writeDefaultsIfMissing(QSettings& settings, const QString& 
     settings.setValue(Rhi, true);
     settings.setValue(RhiSoftwareRenderer, false);
     settings.setValue(DebugInfo, false);
-    common::OwnerFiles::syncSettings(settings);
+    settings.sync();
 }
 
 GraphicsConfig::Plan GraphicsConfig::plan(const QSettings& settings)
