@@ -187,7 +187,7 @@ KeptBooks::Copy KeptBooks::promote(const QString& key, const QString& partPath, 
     // The older copy goes only once the new one stands, so a look at the folder always finds one.
     if (older.isValid() && older.path != copy.path)
         removeCopy(older);
-    common::OwnerFiles::restrict(copy.path);
+    common::OwnerFiles::restrictToOwner(copy.path);
     QFile::remove(partPath + QStringLiteral(".ranges"));
     qDebug().noquote() << QStringLiteral("a book is kept on this computer [KB-OK]: %1").arg(QFileInfo(copy.path).fileName());
     return copy;

@@ -10,9 +10,10 @@ namespace common {
 
 bool OwnerFiles::makeFolders(const QString& root, const QString& path)
 {
-    if (!makeFolder(root))
-        return false;
     const QString relative = QDir(root).relativeFilePath(path);
+    // Never a folder above the root: it may be anybody's.
+    if (relative == QLatin1String("..") || relative.startsWith(QLatin1String("../")) || !makeFolder(root))
+        return false;
     QString at = root;
     for (const QString& part : relative.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         if (part == QLatin1String("."))
@@ -52,7 +53,7 @@ OwnerFiles::Write OwnerFiles::write(const QString& path, const QByteArray& data,
     return Write::Written;
 }
 
-bool OwnerFiles::restrict(const QString& path)
+bool OwnerFiles::restrictToOwner(const QString& path)
 {
     return QFileInfo::exists(path) && QFile::setPermissions(path, FileMode);
 }
@@ -67,7 +68,7 @@ bool OwnerFiles::syncSettings(QSettings& settings)
             file.setPermissions(FileMode);
     }
     settings.sync();
-    restrict(path);
+    restrictToOwner(path);
     return settings.status() == QSettings::NoError;
 }
 

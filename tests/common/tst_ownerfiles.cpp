@@ -94,6 +94,7 @@ private slots:
     void modes();
     void failedWrite_data();
     void failedWrite();
+    void nothingAboveTheRoot();
 
 private:
     mode_t m_umask = 022;
@@ -202,6 +203,17 @@ void TestOwnerFiles::failedWrite()
     } else {
         QVERIFY(!QFileInfo::exists(root));
     }
+}
+
+void TestOwnerFiles::nothingAboveTheRoot()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString shared = dir.filePath(QStringLiteral("shared"));
+    makeWithMode(shared, true, 0755);
+    QVERIFY(!OwnerFiles::makeFolders(shared + QStringLiteral("/mine"), shared));
+    QCOMPARE(modeOf(shared), 0755);
+    QVERIFY(!QFileInfo::exists(shared + QStringLiteral("/mine")));
 }
 
 QTEST_GUILESS_MAIN(TestOwnerFiles)

@@ -35,7 +35,7 @@ public:
 
     // Gives an existing file to the user alone (a file that was written another way, or by
     // an older program); false when it is not there or its mode could not be set.
-    static bool restrict(const QString& path);
+    static bool restrictToOwner(const QString& path);
 
     // Writes the settings out into a file of the user's alone: a settings file that is not
     // there yet is made empty with that mode first, so the settings are never readable by
