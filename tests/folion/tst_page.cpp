@@ -100,6 +100,7 @@ private slots:
     void epubRangeSurvivesLayouts_data();
     void epubRangeSurvivesLayouts();
     void epubPictureHasNoText();
+    void textReadOncePerLoad();
 
 private:
     Page* loadedPage(Folion& doc, int n);
@@ -631,6 +632,44 @@ void TestPage::renderWithoutData()
     QVERIFY(page);
     delete doc;
     QVERIFY(page.isNull());
+}
+
+// Highlights are drawn again at every render: many ranges and points of one page read its
+// text once, and once more only after the page has loaded again.
+void TestPage::textReadOncePerLoad()
+{
+    Folion doc;
+    Opened opened;
+    auto file = enginetest::openFixture(doc, "book2.epub", &opened);
+    QVERIFY2(opened.loaded, qPrintable(opened.error.message()));
+    common::Error error;
+    doc.layoutDoc(error, 400, 600, 12);
+    QVERIFY(!error.isError());
+    std::unique_ptr<Page> page(loadedPage(doc, 0));
+    QVERIFY(page);
+
+    int before = Page::textReadings();
+    const int length = page->textLength();
+    QVERIFY(length > 100);
+    QVector<QVector<QRectF>> marks;
+    for (int from = 0; from + 10 <= length; from += 10)
+        marks.append(page->rangeRects(from, from + 10, nullptr));
+    QVERIFY(marks.size() >= 10);
+    QVERIFY(!marks.first().isEmpty() && !marks.last().isEmpty());
+    QCOMPARE(Page::textReadings() - before, 1);
+    // Points read the text with the pictures' places: one more reading for any number of them.
+    before = Page::textReadings();
+    for (int y = 20; y < 600; y += 40)
+        (void)page->textIndexAt(QPointF(200, y), nullptr);
+    QCOMPARE(Page::textReadings() - before, 1);
+
+    // Loaded again: read again, the same rectangles.
+    page->unloadPage();
+    QVERIFY(enginetest::loadPage(page.get()));
+    before = Page::textReadings();
+    QCOMPARE(page->rangeRects(10, 20, nullptr), marks.at(1));
+    QCOMPARE(page->rangeRects(0, 10, nullptr), marks.at(0));
+    QCOMPARE(Page::textReadings() - before, 1);
 }
 
 QTEST_MAIN(TestPage)
