@@ -106,6 +106,9 @@ private:
     Page* loadedPage(Folion& doc, int n);
     // The text of [from, to) of a chapter at the document's current layout, page by page.
     QString chapterText(Folion& doc, int chapter, int from, int to);
+    // book2.epub laid out on pages of 400 x 600 at 12 points; null when that failed. The book
+    // reads its file as long as the returned object lives.
+    static std::unique_ptr<QFile> openLaidOut(Folion& doc);
 
     Folion m_latin;
     std::unique_ptr<QFile> m_latinFile;
@@ -125,6 +128,20 @@ Page* TestPage::loadedPage(Folion& doc, int n)
     if (!page || !enginetest::loadPage(page))
         return nullptr;
     return page;
+}
+
+std::unique_ptr<QFile> TestPage::openLaidOut(Folion& doc)
+{
+    Opened opened;
+    auto file = enginetest::openFixture(doc, "book2.epub", &opened);
+    common::Error error;
+    if (opened.loaded)
+        doc.layoutDoc(error, 400, 600, 12);
+    if (!opened.loaded || error.isError()) {
+        qWarning().noquote() << "book2.epub:" << opened.error.message() << error.message();
+        file.reset();
+    }
+    return file;
 }
 
 QString TestPage::chapterText(Folion& doc, int chapter, int from, int to)
@@ -215,12 +232,8 @@ void TestPage::epubRangeSurvivesLayouts()
 void TestPage::epubPictureHasNoText()
 {
     Folion doc;
-    Opened opened;
-    auto file = enginetest::openFixture(doc, "book2.epub", &opened);
-    QVERIFY2(opened.loaded, qPrintable(opened.error.message()));
-    common::Error error;
-    doc.layoutDoc(error, 400, 600, 12);
-    QVERIFY(!error.isError());
+    auto file = openLaidOut(doc);
+    QVERIFY(file);
     // The picture ends the first chapter.
     std::unique_ptr<Page> last(loadedPage(doc, doc.chapterPageCounts().at(0) - 1));
     std::unique_ptr<Page> text(loadedPage(doc, 0));
@@ -639,12 +652,8 @@ void TestPage::renderWithoutData()
 void TestPage::textReadOncePerLoad()
 {
     Folion doc;
-    Opened opened;
-    auto file = enginetest::openFixture(doc, "book2.epub", &opened);
-    QVERIFY2(opened.loaded, qPrintable(opened.error.message()));
-    common::Error error;
-    doc.layoutDoc(error, 400, 600, 12);
-    QVERIFY(!error.isError());
+    auto file = openLaidOut(doc);
+    QVERIFY(file);
     std::unique_ptr<Page> page(loadedPage(doc, 0));
     QVERIFY(page);
 
