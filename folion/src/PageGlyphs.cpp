@@ -35,26 +35,17 @@ bool readText(fz_context* ctx, fz_display_list* list, bool withImages, PageGlyph
         if (lineStart)
             ++line;
         PageGlyphs::Glyph g;
-        g.c = ch->c;
         g.quad = ch->quad;
         g.index = index;
         g.counted = counted;
         g.line = line;
         text->glyphs.push_back(g);
     });
-    // The same walk again for the blocks (paragraphs, as the engine found them).
-    int b = 0;
-    size_t i = 0;
-    for (const fz_stext_block* blk = page->first_block; blk; blk = blk->next) {
-        if (blk->type != FZ_STEXT_BLOCK_TEXT) {
-            if (withImages)
-                text->images.push_back(blk->bbox);
-            continue;
+    if (withImages) {
+        for (const fz_stext_block* block = page->first_block; block; block = block->next) {
+            if (block->type != FZ_STEXT_BLOCK_TEXT)
+                text->images.push_back(block->bbox);
         }
-        for (const fz_stext_line* ln = blk->u.t.first_line; ln; ln = ln->next)
-            for (const fz_stext_char* ch = ln->first_char; ch; ch = ch->next)
-                text->glyphs[i++].block = b;
-        ++b;
     }
     fz_drop_stext_page(ctx, page);
     return true;

@@ -16,12 +16,10 @@ class PageGlyphs
 public:
     struct Glyph
     {
-        int c = 0;
         fz_quad quad;
-        int index = 0;   // counted: its own; else that of the next counted character
+        int index = 0; // counted: its own; else that of the next counted character
         bool counted = false;
-        int line = 0;    // lines of the page, counted from 0
-        int block = 0;
+        int line = 0;  // lines of the page, counted from 0
     };
     struct Text
     {

@@ -3,8 +3,8 @@
 
 #include "CountedText.h"
 #include "FoldedText.h"
-#include "PageGlyphs.h"
 #include "InternalFzData.h"
+#include "PageGlyphs.h"
 #include "PageSearch.h"
 #include "PageWorker.h"
 #include "SelectionText.h"
