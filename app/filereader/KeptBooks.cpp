@@ -148,8 +148,8 @@ bool KeptBooks::hasBook(qint64 bookId) const
 {
     if (!isValid())
         return false;
-    // Only this book's copies are looked at, not every one in the folder.
-    for (const KeptIndex::Record& record : KeptIndex::records(m_folder)) {
+    // Only this book's records, by their names, which start with the key as find() expects.
+    for (const KeptIndex::Record& record : KeptIndex::records(m_folder, QStringLiteral("%1-").arg(bookId))) {
         if (bookOf(record.fields.value(QStringLiteral("key")).toString()) == bookId && copyOf(record).isValid())
             return true;
     }

@@ -15,14 +15,20 @@
 
 namespace {
 
+constexpr qint64 SecondNs = 1000LL * 1000 * 1000;
+
 // A change in the same clock tick as the folder's stamp leaves the stamp as it was: a stamp
 // this close to the look (or after it) is not trusted, and the next look lists the folder
-// again. Two seconds also cover file systems that keep whole or even seconds.
-constexpr qint64 RecentNs = 2000LL * 1000 * 1000;
+// again. File times come from a clock of a few milliseconds a tick; a time of whole seconds
+// may be from a file system that keeps no more (or even seconds only).
+qint64 recentNs(qint64 modifiedNs)
+{
+    return modifiedNs % SecondNs == 0 ? 2 * SecondNs : SecondNs / 10;
+}
 
 qint64 nanoseconds(const timespec& time)
 {
-    return qint64(time.tv_sec) * 1000 * 1000 * 1000 + time.tv_nsec;
+    return qint64(time.tv_sec) * SecondNs + time.tv_nsec;
 }
 
 // What tells one file, or one state of a folder, from another. A record is only ever replaced
@@ -130,7 +136,7 @@ void refresh(Folder& folder, const QString& path)
     }
     folder.entries = entries;
     folder.stamp = stamp;
-    folder.trusted = !stamp.exists || qMax(stamp.modifiedNs, stamp.changedNs) < lookNs - RecentNs;
+    folder.trusted = !stamp.exists || stamp.modifiedNs < lookNs - recentNs(stamp.modifiedNs);
 }
 
 void split(const QString& path, QString* folder, QString* name)
