@@ -8,6 +8,8 @@
 #include "filereader/KeptBooks.h"
 #include "filereader/KeptIndex.h"
 
+#include <testsupport/TempFiles.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -22,8 +24,6 @@
 #include <cstdio>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 
 namespace {
 
@@ -53,15 +53,6 @@ bool hasBookByReading(const QString& folder, qint64 bookId)
     return found;
 }
 
-bool backdate(const QString& folder)
-{
-    timespec times[2];
-    ::clock_gettime(CLOCK_REALTIME, &times[0]);
-    times[0].tv_sec -= 3600;
-    times[1] = times[0];
-    return ::utimensat(AT_FDCWD, QFile::encodeName(folder).constData(), times, 0) == 0;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -87,7 +78,7 @@ int main(int argc, char** argv)
     }
     // A folder of the same files under a name this process never looked at: as another
     // program's, or this one's at its next start.
-    if (!QDir().rename(written, folder) || !backdate(folder))
+    if (!QDir().rename(written, folder) || !testsupport::backdate(folder, 3600))
         return 1;
     const KeptBooks books(folder);
 

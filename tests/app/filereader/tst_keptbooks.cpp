@@ -21,9 +21,7 @@
 
 #include <memory>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/stat.h>
 
 using testsupport::HttpFileOptions;
 using testsupport::HttpTestServer;
@@ -113,16 +111,6 @@ int runWriter()
 {
     const QStringList args = qEnvironmentVariable("TST_KEPT_WRITER").split(QLatin1Char('\n'));
     return keepCopies(args.at(0), args.at(1).toLongLong(), args.at(2).toInt()) ? 0 : 1;
-}
-
-// The folder as one changed long ago: a look can trust its time stamp.
-bool backdate(const QString& folder)
-{
-    timespec times[2];
-    ::clock_gettime(CLOCK_REALTIME, &times[0]);
-    times[0].tv_sec -= 3600;
-    times[1] = times[0];
-    return ::utimensat(AT_FDCWD, QFile::encodeName(folder).constData(), times, 0) == 0;
 }
 
 } // namespace
@@ -440,7 +428,7 @@ void tst_KeptBooks::recordsReadOnce()
     QCOMPARE(KeptIndex::reads() - reads, Books);
 
     // A folder whose time is old enough to be sure of is listed once for a whole shelf's questions.
-    QVERIFY(backdate(m_folder));
+    QVERIFY(testsupport::backdate(m_folder, 3600));
     reads = KeptIndex::reads();
     int listings = KeptIndex::listings();
     for (int i = 0; i < Books; ++i) {
@@ -468,7 +456,7 @@ void tst_KeptBooks::recordsReadOnce()
     QCOMPARE(KeptIndex::reads() - reads, 1);
 
     // A copy changed in place, or gone, is no copy, as when every look read the records.
-    QVERIFY(backdate(m_folder));
+    QVERIFY(testsupport::backdate(m_folder, 3600));
     QVERIFY(books.hasBook(101));
     {
         QFile changed(books.find(KeptBooks::key(101, 1)).path);
