@@ -1,7 +1,5 @@
 #include "filereader/KeptBooks.h"
 
-#include "filereader/KeptIndex.h"
-
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
