@@ -14,7 +14,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
+#include <QSaveFile>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QtTest>
@@ -455,6 +458,20 @@ void tst_KeptBooks::recordsReadOnce()
     QVERIFY(books.hasBook(300));
     QCOMPARE(KeptIndex::reads() - reads, 1);
 
+    // A record it replaced (with its own read time) is read again.
+    {
+        QFile file(first.path.chopped(4) + QStringLiteral(".json"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QJsonObject o = QJsonDocument::fromJson(file.readAll()).object();
+        o.insert(QStringLiteral("lastRead"), QStringLiteral("1234"));
+        QSaveFile replaced(file.fileName());
+        QVERIFY(replaced.open(QIODevice::WriteOnly));
+        replaced.write(QJsonDocument(o).toJson(QJsonDocument::Compact));
+        QVERIFY(replaced.commit());
+    }
+    QCOMPARE(books.find(KeptBooks::key(100, 1)).lastRead, 1234);
+    QCOMPARE(KeptIndex::reads() - reads, 2);
+
     // A copy changed in place, or gone, is no copy, as when every look read the records.
     QVERIFY(testsupport::backdate(m_folder, 3600));
     QVERIFY(books.hasBook(101));
@@ -469,8 +486,9 @@ void tst_KeptBooks::recordsReadOnce()
     QVERIFY(QFile::remove(gone.path));
     QVERIFY(!books.hasBook(102));
     QVERIFY(!books.find(KeptBooks::key(102, 1)).isValid());
-    QCOMPARE(books.bookIds().size(), Books - 2 + 2);
-    QVERIFY(!books.bookIds().contains(101) && !books.bookIds().contains(102));
+    const QSet<qint64> ids = books.bookIds();
+    QCOMPARE(ids.size(), Books); // 101 and 102 went, 200 and 300 came
+    QVERIFY(!ids.contains(101) && !ids.contains(102) && ids.contains(200) && ids.contains(300));
 }
 
 int main(int argc, char** argv)
