@@ -170,8 +170,21 @@ PageBase {
         z: 30
         radius: 20
         color: Style.activePalette.mainBg
-        // Gone the moment the reader has its book: nothing fades over the first page.
+        // Gone the moment the reader has its book: nothing fades over the first page. A book
+        // that opens at once shows none: a refusal or a failure shows at once.
         visible: host.state === "initial"
+                 && (host.refusal !== "" || session.state === BookSession.Failed || loadingPatience.elapsed)
+
+        Timer {
+            id: loadingPatience
+
+            property bool elapsed: false
+
+            interval: Style.motion.patience
+            running: host.state === "initial"
+            onRunningChanged: if (running) elapsed = false
+            onTriggered: elapsed = true
+        }
 
         LoadingViewer {
             id: loadingViewer
