@@ -57,13 +57,14 @@ PageBase {
         // A refused book is not opened: the panel shows why.
         if (refusal !== "")
             return
-        place.restore()
-        notes.restore()
         session.keptFolder = keptFolder
         session.keptKey = keptFolder !== "" && bookId > 0 && productId > 0 ? bookId + "-" + productId : ""
         session.checkKept = !offline
         session.url = source
         session.open()
+        // While the book's thread opens it: the reader reads both once the book is there.
+        place.restore()
+        notes.restore()
     }
 
     // Whatever happens, Escape leads back to the shelves.
