@@ -176,15 +176,10 @@ PageBase {
         visible: host.state === "initial"
                  && (host.refusal !== "" || session.state === BookSession.Failed || loadingPatience.elapsed)
 
-        Timer {
+        Patience {
             id: loadingPatience
 
-            property bool elapsed: false
-
-            interval: Style.motion.patience
             running: host.state === "initial"
-            onRunningChanged: if (running) elapsed = false
-            onTriggered: elapsed = true
         }
 
         LoadingViewer {

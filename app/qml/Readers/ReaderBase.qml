@@ -466,15 +466,10 @@ FocusScope {
         visible: loadingViewer.operationState === Composed.OperationViewer.Fail
                  || (base.loadingShown && loadingPatience.elapsed)
 
-        Timer {
+        Patience {
             id: loadingPatience
 
-            property bool elapsed: false
-
-            interval: Style.motion.patience
             running: base.loadingShown
-            onRunningChanged: if (running) elapsed = false
-            onTriggered: elapsed = true
         }
 
         MouseArea {

@@ -1150,15 +1150,10 @@ ReaderBase {
                         }
                     }
                     // A page that comes at once shows no waiting sign: it would only flash.
-                    Timer {
+                    Patience {
                         id: patience
 
-                        property bool elapsed: false
-
-                        interval: Style.motion.patience
                         running: wrapper.state === "loading"
-                        onRunningChanged: if (running) elapsed = false
-                        onTriggered: elapsed = true
                     }
                     Loader {
                         anchors.centerIn: view
