@@ -1,5 +1,7 @@
 #include "filereader/KeptBooks.h"
 
+#include <common/OwnerFiles.h>
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -10,7 +12,6 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QHash>
-#include <QSaveFile>
 #include <QSettings>
 #include <QStorageInfo>
 #include <QtDebug>
@@ -21,7 +22,6 @@ namespace {
 
 const QString Kind = QStringLiteral("lumelo-kept-book");
 constexpr int Version = 1;
-const QFileDevice::Permissions FileMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 constexpr qint64 MiB = 1024 * 1024;
 constexpr qint64 DefaultLimit = 2048 * MiB;
 const QString LimitKey = QStringLiteral("books/keptLimitMiB");
@@ -156,10 +156,7 @@ bool KeptBooks::hasBook(qint64 bookId) const
 
 bool KeptBooks::makeFolder() const
 {
-    if (!QDir().mkpath(m_folder))
-        return false;
-    QFile::setPermissions(m_folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    return true;
+    return common::OwnerFiles::makeFolder(m_folder);
 }
 
 KeptBooks::Copy KeptBooks::promote(const QString& key, const QString& partPath, qint64 size, const QByteArray& etag,
@@ -184,10 +181,6 @@ KeptBooks::Copy KeptBooks::promote(const QString& key, const QString& partPath, 
     copy.lastRead = QDateTime::currentMSecsSinceEpoch();
     const Copy older = find(key);
     // The record first: a copy never stands without one.
-    QSaveFile record(base + QStringLiteral(".json"));
-    if (!record.open(QIODevice::WriteOnly))
-        return {};
-    record.setPermissions(FileMode);
     const QJsonObject o{{QStringLiteral("kind"), Kind},
                         {QStringLiteral("version"), Version},
                         {QStringLiteral("key"), key},
@@ -197,8 +190,8 @@ KeptBooks::Copy KeptBooks::promote(const QString& key, const QString& partPath, 
                         {QStringLiteral("lastModified"), QString::fromLatin1(lastModified)},
                         {QStringLiteral("modified"), QString::number(modifiedMs(partPath))},
                         {QStringLiteral("lastRead"), QString::number(copy.lastRead)}};
-    record.write(QJsonDocument(o).toJson(QJsonDocument::Compact));
-    if (!record.commit())
+    if (common::OwnerFiles::write(base + QStringLiteral(".json"), QJsonDocument(o).toJson(QJsonDocument::Compact))
+        != common::OwnerFiles::Write::Written)
         return {};
     QFile::remove(copy.path);
     if (!QFile::rename(partPath, copy.path)) {
@@ -209,7 +202,7 @@ KeptBooks::Copy KeptBooks::promote(const QString& key, const QString& partPath, 
     // The older copy goes only once the new one stands, so a look at the folder always finds one.
     if (older.isValid() && older.path != copy.path)
         removeCopy(older);
-    QFile::setPermissions(copy.path, FileMode);
+    common::OwnerFiles::restrictToOwner(copy.path);
     QFile::remove(partPath + QStringLiteral(".ranges"));
     qDebug().noquote() << QStringLiteral("a book is kept on this computer [KB-OK]: %1").arg(QFileInfo(copy.path).fileName());
     return copy;
@@ -223,13 +216,9 @@ void KeptBooks::touch(const Copy& copy) const
     if (o.isEmpty())
         return;
     o.insert(QStringLiteral("lastRead"), QString::number(QDateTime::currentMSecsSinceEpoch()));
-    QSaveFile record(recordPath);
-    if (record.open(QIODevice::WriteOnly)) {
-        record.setPermissions(FileMode);
-        record.write(QJsonDocument(o).toJson(QJsonDocument::Compact));
-        if (record.commit())
-            KeptIndex::wrote(recordPath, o);
-    }
+    if (common::OwnerFiles::write(recordPath, QJsonDocument(o).toJson(QJsonDocument::Compact))
+        == common::OwnerFiles::Write::Written)
+        KeptIndex::wrote(recordPath, o);
 }
 
 void KeptBooks::removeCopy(const Copy& copy) const
