@@ -88,13 +88,21 @@ ApplicationWindow {
             x = Screen.width / 2 - width / 2
             y = Screen.height / 2 - height / 2
         }
+        if (LocalBooks.pendingCount > 0)
+            takeRequests()
+    }
+
+    // The window shows once its first page is made, so that its first frame draws that page
+    // rather than an empty window and then the page.
+    function showFirst() {
+        if (d.shown)
+            return
+        d.shown = true
         // Maximised, as on a first start, unless the window was left unmaximised.
         if (startMaximized && (!keptWindow.known || keptWindow.maximized))
             showMaximized()
         else
             show()
-        if (LocalBooks.pendingCount > 0)
-            takeRequests()
     }
 
     Connections {
@@ -360,6 +368,7 @@ ApplicationWindow {
                 d.introPages += 1
                 d.pagesPushed += 1
                 mainLoader.push(introPage, AdvancedLoader.Forward)
+                window.showFirst()
             }
 
             DSM.SignalTransition {
@@ -374,6 +383,7 @@ ApplicationWindow {
             onEntered: {
                 d.pagesPushed += 1
                 window.pushHomePage()
+                window.showFirst()
                 if (d.straightStart)
                     _userController.checkToken()
             }
@@ -393,6 +403,7 @@ ApplicationWindow {
         // Intro pages of this run: the welcome plays on the first only.
         property int introPages: 0
         property int pagesPushed: 0
+        property bool shown: false
 
         signal loggedIn()
         signal startSignedIn()
