@@ -3,6 +3,8 @@
 #include "store/LoginSMSData.h"
 #include "store/LoginVerifyData.h"
 
+#include <common/OwnerFiles.h>
+
 #include <QDebug>
 #include <QFile>
 #include <QSettings>
@@ -231,8 +233,7 @@ void UserController::onTokenRead(const QString& token)
         // sign the user out.
         if (legacy.isEmpty() || !stored.isEmpty()) {
             settings.remove(QStringLiteral("token"));
-            settings.sync();
-            restrictToOwner(settings);
+            common::OwnerFiles::syncSettings(settings);
             legacy.clear();
         }
     }
@@ -349,8 +350,7 @@ void UserController::saveToStore()
     settings.setValue(QStringLiteral("mobile_validated"), user->mobileValidated());
     settings.setValue(QStringLiteral("admin_id"), user->adminId());
     settings.setValue(QStringLiteral("iban_no"), user->ibanNo());
-    settings.sync();
-    restrictToOwner(settings);
+    common::OwnerFiles::syncSettings(settings);
 }
 
 void UserController::clearSignIn()
@@ -360,16 +360,6 @@ void UserController::clearSignIn()
     for (const QString& key : AccountKeys)
         settings.remove(key);
     settings.remove(QStringLiteral("token"));
-    settings.sync();
-    restrictToOwner(settings);
+    common::OwnerFiles::syncSettings(settings);
     m_tokens.remove();
-}
-
-void UserController::restrictToOwner(QSettings& settings)
-{
-    if (settings.format() == QSettings::NativeFormat || settings.format() == QSettings::IniFormat) {
-        const QString path = settings.fileName();
-        if (QFile::exists(path))
-            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-    }
 }

@@ -88,7 +88,6 @@ private:
     void saveToStore();
     // Removes the stored account and token; the other settings stay.
     void clearSignIn();
-    static void restrictToOwner(QSettings& settings);
 
     NetController m_net;
     TokenStore m_tokens;

@@ -1,5 +1,7 @@
 #include "filereader/KeptBooks.h"
 
+#include <common/OwnerFiles.h>
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -10,7 +12,6 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QHash>
-#include <QSaveFile>
 #include <QSettings>
 #include <QStorageInfo>
 #include <QtDebug>
@@ -21,7 +22,6 @@ namespace {
 
 const QString Kind = QStringLiteral("lumelo-kept-book");
 constexpr int Version = 1;
-const QFileDevice::Permissions FileMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 constexpr qint64 MiB = 1024 * 1024;
 constexpr qint64 DefaultLimit = 2048 * MiB;
 const QString LimitKey = QStringLiteral("books/keptLimitMiB");
@@ -38,6 +38,11 @@ QString suffixOf(const QString& mime)
 // The books open in this program, by folder and key; any thread.
 QMutex openMutex;
 QHash<QString, int> openBooks; // guarded by openMutex
+
+qint64 bookOf(const QString& key)
+{
+    return key.section(QLatin1Char('-'), 0, 0).toLongLong();
+}
 
 qint64 modifiedMs(const QString& path)
 {
@@ -67,12 +72,9 @@ QString KeptBooks::partPath(const QString& key) const
     return m_folder + QLatin1Char('/') + key + QStringLiteral(".part");
 }
 
-KeptBooks::Copy KeptBooks::readRecord(const QString& recordPath, bool* dropped) const
+KeptBooks::Copy KeptBooks::copyOf(const KeptIndex::Record& record, bool* dropped) const
 {
-    QFile file(recordPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QJsonObject o = QJsonDocument::fromJson(file.readAll()).object();
+    const QJsonObject& o = record.fields;
     if (o.value(QStringLiteral("kind")) != Kind || o.value(QStringLiteral("version")).toInt() != Version)
         return {};
     Copy copy;
@@ -83,7 +85,8 @@ KeptBooks::Copy KeptBooks::readRecord(const QString& recordPath, bool* dropped) 
     copy.lastModified = o.value(QStringLiteral("lastModified")).toString().toLatin1();
     copy.lastRead = o.value(QStringLiteral("lastRead")).toVariant().toLongLong();
     const qint64 modified = o.value(QStringLiteral("modified")).toVariant().toLongLong();
-    const QString path = recordPath.chopped(5) + QLatin1Char('.') + suffixOf(copy.mime);
+    // The copy itself is looked at every time: it may have been changed in place.
+    const QString path = record.path.chopped(5) + QLatin1Char('.') + suffixOf(copy.mime);
     const QFileInfo info(path);
     if (!info.exists())
         return {};
@@ -106,9 +109,9 @@ KeptBooks::Copy KeptBooks::find(const QString& key, bool* dropped) const
     // A copy taking an older one's place is written record first, file next, older copy
     // last: a look between those steps can miss both, and a second look finds the new one.
     for (int look = 0; look < 3; ++look) {
-        const QStringList records = QDir(m_folder).entryList({key + QStringLiteral("-*.json")}, QDir::Files, QDir::Time);
-        for (const QString& name : records) {
-            const Copy copy = readRecord(m_folder + QLatin1Char('/') + name, dropped);
+        const QVector<KeptIndex::Record> records = KeptIndex::records(m_folder, key + QLatin1Char('-'));
+        for (const KeptIndex::Record& record : records) {
+            const Copy copy = copyOf(record, dropped);
             if (copy.isValid() && copy.key == key)
                 return copy;
         }
@@ -123,9 +126,8 @@ QVector<KeptBooks::Copy> KeptBooks::copies() const
     QVector<Copy> all;
     if (!isValid())
         return all;
-    const QStringList records = QDir(m_folder).entryList({QStringLiteral("*.json")}, QDir::Files);
-    for (const QString& name : records) {
-        const Copy copy = readRecord(m_folder + QLatin1Char('/') + name);
+    for (const KeptIndex::Record& record : KeptIndex::records(m_folder)) {
+        const Copy copy = copyOf(record);
         if (copy.isValid())
             all.append(copy);
     }
@@ -136,16 +138,25 @@ QSet<qint64> KeptBooks::bookIds() const
 {
     QSet<qint64> ids;
     for (const Copy& copy : copies())
-        ids.insert(copy.key.section(QLatin1Char('-'), 0, 0).toLongLong());
+        ids.insert(bookOf(copy.key));
     return ids;
+}
+
+bool KeptBooks::hasBook(qint64 bookId) const
+{
+    if (!isValid())
+        return false;
+    // Only this book's records, by their names, which start with the key as find() expects.
+    for (const KeptIndex::Record& record : KeptIndex::records(m_folder, QStringLiteral("%1-").arg(bookId))) {
+        if (bookOf(record.fields.value(QStringLiteral("key")).toString()) == bookId && copyOf(record).isValid())
+            return true;
+    }
+    return false;
 }
 
 bool KeptBooks::makeFolder() const
 {
-    if (!QDir().mkpath(m_folder))
-        return false;
-    QFile::setPermissions(m_folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    return true;
+    return common::OwnerFiles::makeFolder(m_folder);
 }
 
 KeptBooks::Copy KeptBooks::promote(const QString& key, const QString& partPath, qint64 size, const QByteArray& etag,
@@ -170,10 +181,6 @@ KeptBooks::Copy KeptBooks::promote(const QString& key, const QString& partPath, 
     copy.lastRead = QDateTime::currentMSecsSinceEpoch();
     const Copy older = find(key);
     // The record first: a copy never stands without one.
-    QSaveFile record(base + QStringLiteral(".json"));
-    if (!record.open(QIODevice::WriteOnly))
-        return {};
-    record.setPermissions(FileMode);
     const QJsonObject o{{QStringLiteral("kind"), Kind},
                         {QStringLiteral("version"), Version},
                         {QStringLiteral("key"), key},
@@ -183,18 +190,19 @@ KeptBooks::Copy KeptBooks::promote(const QString& key, const QString& partPath, 
                         {QStringLiteral("lastModified"), QString::fromLatin1(lastModified)},
                         {QStringLiteral("modified"), QString::number(modifiedMs(partPath))},
                         {QStringLiteral("lastRead"), QString::number(copy.lastRead)}};
-    record.write(QJsonDocument(o).toJson(QJsonDocument::Compact));
-    if (!record.commit())
+    if (common::OwnerFiles::write(base + QStringLiteral(".json"), QJsonDocument(o).toJson(QJsonDocument::Compact))
+        != common::OwnerFiles::Write::Written)
         return {};
     QFile::remove(copy.path);
     if (!QFile::rename(partPath, copy.path)) {
         QFile::remove(base + QStringLiteral(".json"));
         return {};
     }
+    KeptIndex::wrote(base + QStringLiteral(".json"), o);
     // The older copy goes only once the new one stands, so a look at the folder always finds one.
     if (older.isValid() && older.path != copy.path)
         removeCopy(older);
-    QFile::setPermissions(copy.path, FileMode);
+    common::OwnerFiles::restrictToOwner(copy.path);
     QFile::remove(partPath + QStringLiteral(".ranges"));
     qDebug().noquote() << QStringLiteral("a book is kept on this computer [KB-OK]: %1").arg(QFileInfo(copy.path).fileName());
     return copy;
@@ -203,24 +211,22 @@ KeptBooks::Copy KeptBooks::promote(const QString& key, const QString& partPath, 
 void KeptBooks::touch(const Copy& copy) const
 {
     const QString recordPath = copy.path.section(QLatin1Char('.'), 0, -2) + QStringLiteral(".json");
-    QFile file(recordPath);
-    if (!file.open(QIODevice::ReadOnly))
+    // As the index holds it: the record is not read again for this.
+    QJsonObject o = KeptIndex::record(recordPath).fields;
+    if (o.isEmpty())
         return;
-    QJsonObject o = QJsonDocument::fromJson(file.readAll()).object();
-    file.close();
     o.insert(QStringLiteral("lastRead"), QString::number(QDateTime::currentMSecsSinceEpoch()));
-    QSaveFile record(recordPath);
-    if (record.open(QIODevice::WriteOnly)) {
-        record.setPermissions(FileMode);
-        record.write(QJsonDocument(o).toJson(QJsonDocument::Compact));
-        record.commit();
-    }
+    if (common::OwnerFiles::write(recordPath, QJsonDocument(o).toJson(QJsonDocument::Compact))
+        == common::OwnerFiles::Write::Written)
+        KeptIndex::wrote(recordPath, o);
 }
 
 void KeptBooks::removeCopy(const Copy& copy) const
 {
+    const QString recordPath = copy.path.section(QLatin1Char('.'), 0, -2) + QStringLiteral(".json");
     QFile::remove(copy.path);
-    QFile::remove(copy.path.section(QLatin1Char('.'), 0, -2) + QStringLiteral(".json"));
+    QFile::remove(recordPath);
+    KeptIndex::removed(recordPath);
 }
 
 void KeptBooks::remove(const QString& key) const
@@ -228,8 +234,10 @@ void KeptBooks::remove(const QString& key) const
     if (!isValid())
         return;
     const QStringList names = QDir(m_folder).entryList({key + QStringLiteral("-*")}, QDir::Files);
-    for (const QString& name : names)
+    for (const QString& name : names) {
         QFile::remove(m_folder + QLatin1Char('/') + name);
+        KeptIndex::removed(m_folder + QLatin1Char('/') + name);
+    }
     // A part that another program writes now is its own.
     QFile::remove(partPath(key) + QStringLiteral(".ranges"));
     QFile::remove(partPath(key));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "filereader/KeptIndex.h"
+
 #include <QByteArray>
 #include <QSet>
 #include <QString>
@@ -11,7 +13,9 @@
 // validators; the record is written before the copy takes its name, so a copy is only ever
 // found complete. A part being downloaded is "<book>-<product>.part" (common::PartFile).
 // Files are 0600 and the folder 0700.
-// Any thread; the file system is the only state.
+// The records are read through KeptIndex, once for the program; every look still checks the
+// copies themselves.
+// Any thread; the file system and KeptIndex are the only state.
 class KeptBooks
 {
 public:
@@ -46,6 +50,8 @@ public:
     QVector<Copy> copies() const;
     // The books that have a complete copy of some product.
     QSet<qint64> bookIds() const;
+    // Whether bookIds() holds bookId, looking at that book's copies alone.
+    bool hasBook(qint64 bookId) const;
 
     // Makes the complete part at partPath the copy of key (after a size check), in place of
     // any older one. Invalid when it is not complete or could not be renamed.
@@ -77,7 +83,8 @@ public:
     void setLimitSetting(qint64 mib) const;
 
 private:
-    Copy readRecord(const QString& recordPath, bool* dropped = nullptr) const;
+    // The copy a record tells of, when it is there as recorded.
+    Copy copyOf(const KeptIndex::Record& record, bool* dropped = nullptr) const;
     void removeCopy(const Copy& copy) const;
     bool makeFolder() const;
 

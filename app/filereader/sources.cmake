@@ -8,6 +8,8 @@ target_sources(lumelo_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/RemoteSource.cpp
     ${CMAKE_CURRENT_LIST_DIR}/KeptBooks.h
     ${CMAKE_CURRENT_LIST_DIR}/KeptBooks.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/KeptIndex.h
+    ${CMAKE_CURRENT_LIST_DIR}/KeptIndex.cpp
     ${CMAKE_CURRENT_LIST_DIR}/KeptRefresh.h
     ${CMAKE_CURRENT_LIST_DIR}/KeptRefresh.cpp
 )

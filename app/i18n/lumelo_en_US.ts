@@ -689,8 +689,8 @@ Refer to the mobile version of the book reader</translation>
         <translation>Thumbnails</translation>
     </message>
     <message>
-        <source>Table of Content</source>
-        <translation>Table of Content</translation>
+        <source>Table of contents</source>
+        <translation>Table of contents</translation>
     </message>
     <message>
         <source>Back</source>
@@ -794,8 +794,8 @@ Refer to the mobile version of the book reader</translation>
         <translation>Go to page</translation>
     </message>
     <message>
-        <source>Table of Content</source>
-        <translation>Table of Content</translation>
+        <source>Table of contents</source>
+        <translation>Table of contents</translation>
     </message>
 </context>
 <context>

@@ -689,7 +689,7 @@ Contact us with following bridges</source>
         <translation>تصویرک‌ها</translation>
     </message>
     <message>
-        <source>Table of Content</source>
+        <source>Table of contents</source>
         <translation>فهرست مطالب</translation>
     </message>
     <message>
@@ -794,7 +794,7 @@ Contact us with following bridges</source>
         <translation>رفتن به صفحه</translation>
     </message>
     <message>
-        <source>Table of Content</source>
+        <source>Table of contents</source>
         <translation>فهرست مطالب</translation>
     </message>
 </context>

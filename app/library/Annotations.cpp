@@ -1,7 +1,8 @@
 #include "library/Annotations.h"
 
 #include "library/AnnotationLocation.h"
-#include "library/KeptLibrary.h"
+
+#include <common/OwnerFiles.h>
 
 #include <QDir>
 #include <QFile>
@@ -402,18 +403,18 @@ bool Annotations::save()
 {
     if (m_path.isEmpty())
         return false;
-    if (!KeptLibrary::makeOwnerFolders(root(), QFileInfo(m_path).path())) {
+    if (!common::OwnerFiles::makeFolders(root(), QFileInfo(m_path).path())) {
         qWarning() << "no folder for the annotations [AN-W1]" << QFileInfo(m_path).path();
         return false;
     }
     QString error;
-    switch (KeptLibrary::writeOwnerFile(m_path, json(), &error)) {
-    case KeptLibrary::FileWrite::Written:
+    switch (common::OwnerFiles::write(m_path, json(), &error)) {
+    case common::OwnerFiles::Write::Written:
         return true;
-    case KeptLibrary::FileWrite::NotOpened:
+    case common::OwnerFiles::Write::NotOpened:
         qWarning() << "annotations not writable [AN-W2]" << m_path << error;
         return false;
-    case KeptLibrary::FileWrite::NotCommitted:
+    case common::OwnerFiles::Write::NotCommitted:
         qWarning() << "annotations not written [AN-W3]" << m_path << error;
         return false;
     }

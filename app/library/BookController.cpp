@@ -121,7 +121,7 @@ void BookController::updateKeptMarks()
 
 bool BookController::hasKeptCopy(qlonglong bookId) const
 {
-    return KeptBooks(keptBooksFolder()).bookIds().contains(bookId);
+    return KeptBooks(keptBooksFolder()).hasBook(bookId);
 }
 
 bool BookController::hasKeptProduct(qlonglong bookId, qlonglong productId) const
@@ -407,7 +407,7 @@ void BookController::getBookExtraData(BookData* book)
 bool BookController::installKeptDetailsOfKeptBook(BookData* book)
 {
     const KeptBooks books(keptBooksFolder());
-    if (!books.bookIds().contains(book->bookId()))
+    if (!books.hasBook(book->bookId()))
         return false;
     QString store;
     const QJsonValue details = keptLibrary().loadDetails(book->bookId(), &store);

@@ -1,19 +1,17 @@
 #include "library/KeptLibrary.h"
 
+#include <common/OwnerFiles.h>
+
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QtDebug>
 
 namespace {
 
 const QString Kind = QStringLiteral("lumelo-library");
-
-const QFileDevice::Permissions FolderMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-const QFileDevice::Permissions FileMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 } // namespace
 
@@ -134,43 +132,7 @@ QJsonValue KeptLibrary::read(const QString& path, const QString& key, QString* s
 
 bool KeptLibrary::makeFolder(const QString& path) const
 {
-    return makeOwnerFolders(m_root, path);
-}
-
-bool KeptLibrary::makeOwnerFolders(const QString& root, const QString& path)
-{
-    // Every folder from the root down is the user's alone.
-    const QString relative = QDir(root).relativeFilePath(path);
-    QString at = root;
-    if (!QDir().mkpath(at))
-        return false;
-    QFile::setPermissions(at, FolderMode);
-    for (const QString& part : relative.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        at += QLatin1Char('/') + part;
-        if (!QDir().mkpath(at))
-            return false;
-        QFile::setPermissions(at, FolderMode);
-    }
-    return true;
-}
-
-KeptLibrary::FileWrite KeptLibrary::writeOwnerFile(const QString& path, const QByteArray& data, QString* error)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return FileWrite::NotOpened;
-    }
-    file.setPermissions(FileMode);
-    file.write(data);
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return FileWrite::NotCommitted;
-    }
-    QFile::setPermissions(path, FileMode);
-    return FileWrite::Written;
+    return common::OwnerFiles::makeFolders(m_root, path);
 }
 
 bool KeptLibrary::write(const QString& path, const QString& key, const QJsonValue& value,
@@ -186,13 +148,13 @@ bool KeptLibrary::write(const QString& path, const QString& key, const QJsonValu
                              {QStringLiteral("store"), storeBaseUrl},
                              {key, value}};
     QString error;
-    switch (writeOwnerFile(path, QJsonDocument(object).toJson(QJsonDocument::Compact), &error)) {
-    case FileWrite::Written:
+    switch (common::OwnerFiles::write(path, QJsonDocument(object).toJson(QJsonDocument::Compact), &error)) {
+    case common::OwnerFiles::Write::Written:
         return true;
-    case FileWrite::NotOpened:
+    case common::OwnerFiles::Write::NotOpened:
         qWarning() << "kept library file not writable [KL-W2]" << path << error;
         return false;
-    case FileWrite::NotCommitted:
+    case common::OwnerFiles::Write::NotCommitted:
         qWarning() << "kept library file not written [KL-W3]" << path << error;
         return false;
     }

@@ -42,14 +42,6 @@ public:
     // Removes everything kept for this user: the list, the details and the books.
     bool removeAll() const;
 
-    // Makes path and every folder from root down to it, each the user's alone (0700).
-    static bool makeOwnerFolders(const QString& root, const QString& path);
-
-    enum class FileWrite { Written, NotOpened, NotCommitted };
-    // Writes data whole or not at all into a file that is the user's alone (0600);
-    // on failure error, when given, gets the reason.
-    static FileWrite writeOwnerFile(const QString& path, const QByteArray& data, QString* error = nullptr);
-
 private:
     QString detailsPath(qint64 bookId) const;
     QJsonValue read(const QString& path, const QString& key, QString* storeBaseUrl) const;

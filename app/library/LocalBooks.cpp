@@ -2,6 +2,8 @@
 
 #include "filereader/BookType.h"
 
+#include <common/OwnerFiles.h>
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -147,10 +149,8 @@ void LocalBooks::remember(const QUrl& url, const QString& identity, const QStrin
             shelf.append(kept);
     }
     settings.setValue(ShelfKey, shelf);
-    settings.sync();
     // The settings are the user's alone.
-    if (QFile::exists(settings.fileName()))
-        QFile::setPermissions(settings.fileName(), QFile::ReadOwner | QFile::WriteOwner);
+    common::OwnerFiles::syncSettings(settings);
     emit openedFilesChanged();
 }
 

@@ -1,5 +1,7 @@
 #include "library/ReadingPosition.h"
 
+#include <common/OwnerFiles.h>
+
 #include <QDebug>
 #include <QFile>
 #include <QSettings>
@@ -242,12 +244,9 @@ void ReadingPosition::save()
         settings.setValue(QStringLiteral("fraction"), m_fraction);
     settings.setValue(QStringLiteral("time"), m_time);
     settings.endGroup();
-    settings.sync();
-    if (settings.status() != QSettings::NoError)
-        qWarning() << "the reading place could not be stored [39114RP]:" << settings.status();
     // The settings are the user's alone, as the account in them.
-    if (QFile::exists(settings.fileName()))
-        QFile::setPermissions(settings.fileName(), QFile::ReadOwner | QFile::WriteOwner);
+    if (!common::OwnerFiles::syncSettings(settings))
+        qWarning() << "the reading place could not be stored [39114RP]:" << settings.status();
     emit timeChanged();
 }
 

@@ -7,6 +7,7 @@
 
 #include <common/TextFold.h>
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSettings>
@@ -144,6 +145,22 @@ ShelfModel::Format ShelfModel::formatOf(int formatId)
         return Epub;
     default:
         return AllFormats;
+    }
+}
+
+QString ShelfModel::formatTitle(int formatId)
+{
+    switch (formatId) {
+    case 5:
+        return QCoreApplication::translate("HomePage", "کتاب دیجیتال PDF");
+    case 6:
+        return QCoreApplication::translate("HomePage", "کتاب دیجیتال PDF (نسخه دوم)");
+    case 9:
+        return QCoreApplication::translate("HomePage", "کتاب دیجیتال EPUB");
+    case 10:
+        return QCoreApplication::translate("HomePage", "کتاب دیجیتال EPUB (نسخه دوم)");
+    default:
+        return QString();
     }
 }
 

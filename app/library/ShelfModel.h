@@ -67,7 +67,10 @@ public:
     Q_INVOKABLE void reloadPlaces();
 
     // The format of a store format id: 5 and 6 are PDF, 9 and 10 EPUB; AllFormats otherwise.
-    static Format formatOf(int formatId);
+    Q_INVOKABLE static Format formatOf(int formatId);
+    // The name a readable format id is offered under, translated (the store's second variant
+    // of a format named so); empty for the others.
+    Q_INVOKABLE static QString formatTitle(int formatId);
     // The key a title or a name sorts by.
     static QString sortKey(const QString& text);
 

@@ -859,6 +859,7 @@ PageBase {
 
         objectName: "openingDialog"
         bookController: page.bookController
+        shelves: shelfModel
         book: page.selectedBook
         rtl: page.rtl
         onFormatChosen: {

@@ -1,5 +1,7 @@
 #include "shell/OfflineLogger.h"
 
+#include <common/OwnerFiles.h>
+
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
@@ -36,7 +38,7 @@ bool openPrivate(QFile* file)
 {
     if (!file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
         return false;
-    file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    file->setPermissions(common::OwnerFiles::FileMode);
     return true;
 }
 
@@ -55,9 +57,8 @@ void OfflineLogger::init(const QString& folder, qint64 maxFileSize, int fileCoun
         qWarning() << "the logger is already initialized";
         return;
     }
-    if (!QDir().mkpath(folder))
+    if (!common::OwnerFiles::makeFolder(folder))
         qFatal("the log folder is not exists & can't create it: %s", folder.toUtf8().constData());
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     QMutexLocker lock(&writerMutex);
     s_folder = folder;

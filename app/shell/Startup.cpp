@@ -10,6 +10,8 @@
 #include "shell/SingleInstance.h"
 #include "shell/ShellSettings.h"
 
+#include <common/OwnerFiles.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -138,10 +140,8 @@ int Startup::run(int argc, char** argv)
     const QString settingsDir = QFileInfo(QSettings().fileName()).absolutePath();
     for (const QString& dir :
          {dataDir, settingsDir, QStandardPaths::writableLocation(QStandardPaths::CacheLocation)}) {
-        if (dir.isEmpty())
-            continue;
-        QDir().mkpath(dir);
-        QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        if (!dir.isEmpty())
+            common::OwnerFiles::makeFolder(dir);
     }
 
     Logger::init(dataDir, 4);
@@ -152,7 +152,7 @@ int Startup::run(int argc, char** argv)
         const QString configPath = dataDir + QStringLiteral("/config.ini");
         QSettings config(configPath, QSettings::IniFormat);
         GraphicsConfig::writeDefaultsIfMissing(config, configPath);
-        QFile::setPermissions(configPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        common::OwnerFiles::syncSettings(config);
         GraphicsConfig::apply(GraphicsConfig::plan(config));
 
         QGuiApplication app(argc, argv);

@@ -3,6 +3,8 @@
 #include "i18n/TranslationResources.h"
 #include "ui/CachedNetFactory.h"
 
+#include <common/OwnerFiles.h>
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
@@ -22,20 +24,6 @@ const QString LanguageKey = QStringLiteral("language");
 const QString FirstTimeKey = QStringLiteral("first_time");
 const QString FirstRunDone = QStringLiteral("8");
 const QString TranslationFolder = QStringLiteral(":/i18n/");
-
-// The store holds the signed-in account too: it is created, and kept, readable by the user only.
-void restrictToOwner(const QString& fileName)
-{
-    if (fileName.isEmpty())
-        return;
-    if (!QFile::exists(fileName)) {
-        QDir().mkpath(QFileInfo(fileName).absolutePath());
-        // Still empty while it is not yet restricted; the settings writer keeps the mode it finds.
-        QFile file(fileName);
-        file.open(QIODevice::WriteOnly | QIODevice::NewOnly);
-    }
-    QFile::setPermissions(fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-}
 
 } // namespace
 
@@ -102,11 +90,10 @@ void AppController::uninstallTranslators()
 
 void AppController::storeSetting(const QString& key, const QVariant& value)
 {
+    // The store holds the signed-in account too: it is created, and kept, readable by the user only.
     QSettings settings;
-    restrictToOwner(settings.fileName());
     settings.setValue(key, value);
-    settings.sync();
-    restrictToOwner(settings.fileName());
+    common::OwnerFiles::syncSettings(settings);
 }
 
 void AppController::setLanguage(QLocale::Language language)

@@ -1,5 +1,7 @@
 #include "updates/Updater.h"
 
+#include <common/OwnerFiles.h>
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
@@ -169,11 +171,10 @@ bool Updater::init(const QString& toolPath, const QString& executableName)
     // The tool runs whatever this file says, so it lives in a folder no other user can
     // write, never under a fixed name in the shared temporary folder.
     QDir dir(m_scriptDirectory);
-    if (!dir.mkpath(QStringLiteral("."))) {
+    if (!common::OwnerFiles::makeFolder(dir.absolutePath())) {
         qWarning().noquote() << "can't create script file:" << "cannot create the folder" << m_scriptDirectory;
         return false;
     }
-    QFile::setPermissions(dir.absolutePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     const QString path = dir.absoluteFilePath(QStringLiteral("autoUpdate.qs"));
     if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
@@ -183,7 +184,7 @@ bool Updater::init(const QString& toolPath, const QString& executableName)
         qWarning().noquote() << "can't create script file:" << file.errorString();
         return false;
     }
-    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    file.setPermissions(common::OwnerFiles::FileMode);
     const QByteArray bytes = m_scriptText.toUtf8();
     if (file.write(bytes) != bytes.size() || !file.flush()) {
         qWarning().noquote() << "can't create script file:" << file.errorString();

@@ -1,7 +1,9 @@
 // A whole page selected in reading order (Page::select, what every move of a drag asks for)
 // against a search of one word on the same page (Page::searchHits, which reads the page's
 // text in the same order), measured in the same run on the fixtures' large PDF and the
-// Persian one: time per page, best of a few runs, and the ratio.
+// Persian one: time per page, best of a few runs, and the ratio. Then the highlights of a
+// page drawn again, as at every render (Page::rangeRects for Marks ranges, the page's text
+// read at the first drawing and kept), against the same search.
 #include <folion/Folion.h>
 #include <folion/Page.h>
 
@@ -18,6 +20,7 @@ namespace {
 
 const int Runs = 5;
 const int MaxPages = 60;
+const int Marks = 30;
 
 template <typename Done>
 bool waitFor(Done done, int ms = 30000)
@@ -73,6 +76,21 @@ void measure(const QString& file, const QString& word)
         bestSearch = bestSearch < 0 ? search : qMin(bestSearch, search);
         characters = chars;
     }
+    // The first drawing of the highlights reads each page's text; the later ones find it kept.
+    double firstMarks = -1, bestMarks = -1;
+    for (int run = 0; run <= Runs; ++run) {
+        QElapsedTimer clock;
+        clock.start();
+        for (const auto& page : pages) {
+            for (int m = 0; m < Marks; ++m)
+                page->rangeRects(m * 20, m * 20 + 12, nullptr);
+        }
+        const double marks = clock.nsecsElapsed() / 1e6;
+        if (run == 0)
+            firstMarks = marks;
+        else
+            bestMarks = bestMarks < 0 ? marks : qMin(bestMarks, marks);
+    }
     const double n = qMax<size_t>(1, pages.size());
     std::printf("  %s, %zu pages, %lld characters selected\n", qPrintable(file.section(QLatin1Char('/'), -1)),
                 pages.size(), static_cast<long long>(characters));
@@ -80,6 +98,10 @@ void measure(const QString& file, const QString& word)
     std::printf("    one word searched:    %7.2f ms a page\n", bestSearch / n);
     if (bestSearch > 0)
         std::printf("    ratio select / search: %.2f\n", bestSelect / bestSearch);
+    std::printf("    %d highlights, first drawing: %7.2f ms a page\n", Marks, firstMarks / n);
+    std::printf("    %d highlights, drawn again:   %7.2f ms a page\n", Marks, bestMarks / n);
+    if (bestSearch > 0 && bestMarks > 0)
+        std::printf("    ratio highlights drawn again / search: %.3f\n", bestMarks / bestSearch);
 }
 
 } // namespace

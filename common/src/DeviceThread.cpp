@@ -9,6 +9,8 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <algorithm>
+
 namespace common {
 
 namespace {
@@ -78,6 +80,12 @@ DeviceThread* DeviceThread::create(const QString& name)
 DeviceThread* DeviceThread::of(const QObject* object)
 {
     return object ? qobject_cast<DeviceThread*>(object->thread()) : nullptr;
+}
+
+int DeviceThread::runningCount()
+{
+    QMutexLocker lock(&threadsMutex);
+    return int(std::count_if(threads.cbegin(), threads.cend(), [](const DeviceThread* thread) { return !thread->isFinished(); }));
 }
 
 bool DeviceThread::hold()

@@ -1,5 +1,7 @@
 #include <common/NetFile.h>
 
+#include <common/OwnerFiles.h>
+
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -960,7 +962,7 @@ bool NetFile::openStore(bool resumed, QString& why)
         // Unbuffered: a full disk shows at the write that meets it, not at a later flush.
         const QIODevice::OpenMode mode = QIODevice::ReadWrite | QIODevice::Unbuffered;
         if (file->open(resumed ? mode : mode | QIODevice::Truncate)) {
-            file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            file->setPermissions(OwnerFiles::FileMode);
             if (!resumed)
                 QFile::remove(m_part->rangesPath());
             m_store = std::move(file);

@@ -1,12 +1,13 @@
 #include <common/PartFile.h>
 
+#include <common/OwnerFiles.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QtDebug>
 
 #include <fcntl.h>
@@ -114,12 +115,7 @@ bool PartFile::save(const State& state, QFileDevice& data) const
                         {QStringLiteral("lastModified"), QString::fromLatin1(state.lastModified)},
                         {QStringLiteral("contentType"), state.contentType},
                         {QStringLiteral("ranges"), ranges}};
-    QSaveFile record(rangesPath());
-    if (!record.open(QIODevice::WriteOnly))
-        return false;
-    record.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    record.write(QJsonDocument(o).toJson(QJsonDocument::Compact));
-    return record.commit();
+    return OwnerFiles::write(rangesPath(), QJsonDocument(o).toJson(QJsonDocument::Compact)) == OwnerFiles::Write::Written;
 }
 
 void PartFile::discard() const

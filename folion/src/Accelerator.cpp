@@ -1,10 +1,10 @@
 #include "Accelerator.h"
 
+#include <common/OwnerFiles.h>
+
 #include <QCryptographicHash>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace folion {
 
@@ -45,28 +45,11 @@ bool Accelerator::write(const QString& path, const QByteArray& bytes, QString* w
 {
     // The folder as well, for its owner only, the first time.
     const QString folder = QFileInfo(path).absolutePath();
-    if (!QFileInfo::exists(folder)) {
-        if (!QDir().mkpath(folder)) {
-            *why = QStringLiteral("can not make the folder %1").arg(folder);
-            return false;
-        }
-        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *why = file.errorString();
+    if (!QFileInfo::exists(folder) && !common::OwnerFiles::makeFolder(folder)) {
+        *why = QStringLiteral("can not make the folder %1").arg(folder);
         return false;
     }
-    // The temporary file, before anything is in it.
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(header());
-    file.write(digest(bytes));
-    file.write(bytes);
-    if (!file.commit()) {
-        *why = file.errorString();
-        return false;
-    }
-    return true;
+    return common::OwnerFiles::write(path, header() + digest(bytes) + bytes, why) == common::OwnerFiles::Write::Written;
 }
 
 fz_document* Accelerator::open(fz_context* ctx, const char* magic, fz_stream* stm, const QByteArray& bytes,

@@ -2,6 +2,7 @@
 
 #include "ContextPool.h"
 #include "EngineContext.h"
+#include "PageGlyphs.h"
 #include "PageWorker.h"
 
 #include <folion/PageLink.h>
@@ -27,6 +28,7 @@ struct InternalFzData
     fz_rect bounds = {0, 0, 0, 0};
     fz_display_list* displayList = nullptr; // owned; null until loaded
     QVector<PageLink> links;              // read with the display list
+    PageGlyphs glyphs;                    // the list's text once read; cleared with every change of the list
     fz_matrix transform = {1, 0, 0, 1, 0, 0};
     float devicePixelRatio = 1.0f;
     int number = 0;

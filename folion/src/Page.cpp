@@ -110,6 +110,7 @@ int extractFzData(fz_context* ctx, InternalFzData* d, bool boundsOnly, CaughtErr
     if (code == 0) {
         fz_drop_display_list(ctx, d->displayList);
         d->displayList = list;
+        d->glyphs.clear();
     }
     return code;
 }
@@ -362,6 +363,7 @@ void Page::loadPage()
             // What an aborted run left is not the page.
             fz_drop_display_list(ctx, m_data->displayList);
             m_data->displayList = nullptr;
+            m_data->glyphs.clear();
             *reason = QStringLiteral("cancelled");
             return {common::SteadyRun::Failed, LoadCancelled, false};
         }
@@ -372,6 +374,7 @@ void Page::loadPage()
             owner->d->spoiled = true;
             fz_drop_display_list(ctx, m_data->displayList);
             m_data->displayList = nullptr;
+            m_data->glyphs.clear();
             *reason = QStringLiteral("the file could not be read: %1").arg(deviceMessage);
             qDebug().noquote() << "loading page" << m_data->number << ">" << *reason
                                << "engine errors:" << m_data->loadCookie->errors;
@@ -440,6 +443,7 @@ void Page::unloadPage()
     ContextLease ctx(m_data->pool);
     fz_drop_display_list(ctx.get(), m_data->displayList);
     m_data->displayList = nullptr;
+    m_data->glyphs.clear();
     // The next load reads the document of the current open.
     Folion* owner = m_data->owner.data();
     if (!m_data->document && owner && owner->d->generation == m_data->openGeneration && owner->d->document)

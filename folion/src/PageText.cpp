@@ -4,6 +4,7 @@
 #include "CountedText.h"
 #include "FoldedText.h"
 #include "InternalFzData.h"
+#include "PageGlyphs.h"
 #include "PageSearch.h"
 #include "PageWorker.h"
 #include "SelectionText.h"
@@ -255,65 +256,15 @@ void printJson(fz_context* ctx, fz_display_list* list, fz_rect bounds, fz_cookie
         err->take(ctx);
 }
 
-// One character of a page's text blocks, copied out of the engine's structured text.
-struct Glyph
-{
-    int c = 0;
-    fz_quad quad;
-    int index = 0;   // counted: its own; else that of the next counted character
-    bool counted = false;
-    int line = 0;    // lines of the page, counted from 0
-    int block = 0;
-};
+using Glyph = PageGlyphs::Glyph;
 
-// The page's characters in the engine's order; empty for no text or an engine error (logged).
-// With images, the places of the page's pictures too.
-std::vector<Glyph> glyphsOf(fz_context* ctx, fz_display_list* list, std::vector<fz_rect>* images = nullptr)
+// The page's characters, read once for each display list. The caller holds the page's data mutex.
+const PageGlyphs::Text& textOf(InternalFzData* d, bool withImages)
 {
-    std::vector<Glyph> glyphs;
-    if (!ctx || !list)
-        return glyphs;
-    fz_stext_page* page = nullptr;
-    fz_stext_options options = {};
-    options.flags = images ? FZ_STEXT_PRESERVE_IMAGES : 0;
-    fz_var(page);
-    fz_try(ctx)
-        page = fz_new_stext_page_from_display_list(ctx, list, &options);
-    fz_catch(ctx)
-    {
-        CaughtError err;
-        err.take(ctx);
-        qCritical().noquote() << "the text of a page can not be read (7638198)" << err.text();
-        return glyphs;
-    }
-    int line = -1;
-    CountedText::forEach(page, [&](const fz_stext_char* ch, int index, bool counted, bool lineStart) {
-        if (lineStart)
-            ++line;
-        Glyph g;
-        g.c = ch->c;
-        g.quad = ch->quad;
-        g.index = index;
-        g.counted = counted;
-        g.line = line;
-        glyphs.push_back(g);
-    });
-    // The same walk again for the blocks (paragraphs, as the engine found them).
-    int b = 0;
-    size_t i = 0;
-    for (const fz_stext_block* blk = page->first_block; blk; blk = blk->next) {
-        if (blk->type != FZ_STEXT_BLOCK_TEXT) {
-            if (images)
-                images->push_back(blk->bbox);
-            continue;
-        }
-        for (const fz_stext_line* ln = blk->u.t.first_line; ln; ln = ln->next)
-            for (const fz_stext_char* ch = ln->first_char; ch; ch = ch->next)
-                glyphs[i++].block = b;
-        ++b;
-    }
-    fz_drop_stext_page(ctx, page);
-    return glyphs;
+    if (const PageGlyphs::Text* kept = d->glyphs.kept(withImages))
+        return *kept;
+    TextSource source(d);
+    return d->glyphs.read(source.ctx, source.list, withImages);
 }
 
 // Distance from p to the quad's bounding box (0 inside).
@@ -465,11 +416,10 @@ Page::TextRange Page::textRange(QPointF a, QPointF b, RenderResult* result, Sele
 {
     QMutexLocker lock(&m_dataMutex);
     const Mapping m = mappingOf(result);
-    TextSource source(m_data);
-    std::vector<fz_rect> images;
-    const std::vector<Glyph> glyphs = glyphsOf(source.ctx, source.list, &images);
-    const int at = nearest(glyphs, toPage(m, a), images);
-    const int to = nearest(glyphs, toPage(m, b), images);
+    const PageGlyphs::Text& text = textOf(m_data, true);
+    const std::vector<Glyph>& glyphs = text.glyphs;
+    const int at = nearest(glyphs, toPage(m, a), text.images);
+    const int to = nearest(glyphs, toPage(m, b), text.images);
     if (at < 0 || to < 0)
         return TextRange();
     const int first = std::min(at, to);
@@ -492,8 +442,7 @@ QVector<QRectF> Page::rangeRects(int from, int to, RenderResult* result)
         return rects;
     QMutexLocker lock(&m_dataMutex);
     const Mapping m = mappingOf(result);
-    TextSource source(m_data);
-    for (const Glyph& g : glyphsOf(source.ctx, source.list)) {
+    for (const Glyph& g : textOf(m_data, false).glyphs) {
         if (inRange(g, from, to) && rects.size() < MaxQuads)
             rects.append(toRect(m, g.quad));
     }
@@ -560,12 +509,16 @@ QString Page::rangeText(int from, int to)
     return text;
 }
 
+int Page::textReadings()
+{
+    return PageGlyphs::reads();
+}
+
 int Page::textLength()
 {
     QMutexLocker lock(&m_dataMutex);
-    TextSource source(m_data);
     int n = 0;
-    for (const Glyph& g : glyphsOf(source.ctx, source.list))
+    for (const Glyph& g : textOf(m_data, false).glyphs)
         n += g.counted ? 1 : 0;
     return n;
 }

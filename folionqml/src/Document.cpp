@@ -175,6 +175,7 @@ void Document::connectWorker()
         if (generation != m_loadGeneration)
             return;
         m_chapterPages = pages;
+        m_chapterTable = ChapterTable(pages);
         m_chapterTexts = texts;
         // A new page list: the layout may be new.
         m_textIndex->clear();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChapterTable.h"
 #include "OutlineItem.h"
 #include "ToCModel.h"
 
@@ -150,6 +151,7 @@ public:
     // Pages of a chapter at the current layout (0 when there is no such chapter).
     Q_INVOKABLE int chapterPageCount(int chapter) const { return m_chapterPages.value(chapter, 0); }
     const QVector<int>& chapterPages() const { return m_chapterPages; }
+    const ChapterTable& chapterTable() const { return m_chapterTable; }
     TextIndex* textIndex() const { return m_textIndex; }
     // Asks the document thread for the counted characters of a chapter's pages; the answer
     // goes to the text index.
@@ -229,6 +231,7 @@ private:
     QString m_announceIdentifier;
     QString m_announceTitle;
     QVector<int> m_chapterPages;        // pages of each chapter at the current layout
+    ChapterTable m_chapterTable;        // the same as a table of first pages
     TextIndex* m_textIndex;             // child
     QVector<qint64> m_chapterTexts;     // how much text each chapter holds (empty: not known)
     RenderCache* m_cache = nullptr;     // owned

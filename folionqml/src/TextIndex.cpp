@@ -5,6 +5,8 @@
 #include "PageViewBase.h"
 #include "PageViewMapping.h"
 
+#include <algorithm>
+
 namespace folionqml {
 
 TextIndex::TextIndex(Document* document)
@@ -101,25 +103,12 @@ void TextIndex::askNext()
 
 int TextIndex::firstPage(int chapter) const
 {
-    const QVector<int>& chapters = m_document->chapterPages();
-    int first = 0;
-    for (int c = 0; c < chapter && c < chapters.size(); ++c)
-        first += chapters.at(c);
-    return first;
+    return m_document->chapterTable().firstPage(chapter);
 }
 
 int TextIndex::chapterOf(int page) const
 {
-    const QVector<int>& chapters = m_document->chapterPages();
-    if (page < 0)
-        return -1;
-    int first = 0;
-    for (int c = 0; c < chapters.size(); ++c) {
-        if (page < first + chapters.at(c))
-            return c;
-        first += chapters.at(c);
-    }
-    return -1;
+    return m_document->chapterTable().chapterOf(page);
 }
 
 int TextIndex::pageStart(int page)
@@ -153,11 +142,10 @@ int TextIndex::pageOf(const QString& location)
     const QVector<int>* s = starts(chapter);
     if (!s || offset > s->last())
         return -1;
-    // The page whose characters hold the offset; the end of a chapter belongs to its last page.
-    int i = 0;
-    while (i + 1 < s->size() - 1 && s->at(i + 1) <= offset)
-        ++i;
-    return firstPage(chapter) + i;
+    // The last page that starts at or before the offset; the end of a chapter belongs to its
+    // last page.
+    const int i = int(std::upper_bound(s->constBegin(), s->constEnd() - 1, offset) - s->constBegin()) - 1;
+    return firstPage(chapter) + qMax(0, i);
 }
 
 bool TextIndex::isKnown(const QString& location)

@@ -100,11 +100,15 @@ private slots:
     void epubRangeSurvivesLayouts_data();
     void epubRangeSurvivesLayouts();
     void epubPictureHasNoText();
+    void textReadOncePerLoad();
 
 private:
     Page* loadedPage(Folion& doc, int n);
     // The text of [from, to) of a chapter at the document's current layout, page by page.
     QString chapterText(Folion& doc, int chapter, int from, int to);
+    // book2.epub laid out on pages of 400 x 600 at 12 points; null when that failed. The book
+    // reads its file as long as the returned object lives.
+    static std::unique_ptr<QFile> openLaidOut(Folion& doc);
 
     Folion m_latin;
     std::unique_ptr<QFile> m_latinFile;
@@ -124,6 +128,20 @@ Page* TestPage::loadedPage(Folion& doc, int n)
     if (!page || !enginetest::loadPage(page))
         return nullptr;
     return page;
+}
+
+std::unique_ptr<QFile> TestPage::openLaidOut(Folion& doc)
+{
+    Opened opened;
+    auto file = enginetest::openFixture(doc, "book2.epub", &opened);
+    common::Error error;
+    if (opened.loaded)
+        doc.layoutDoc(error, 400, 600, 12);
+    if (!opened.loaded || error.isError()) {
+        qWarning().noquote() << "book2.epub:" << opened.error.message() << error.message();
+        file.reset();
+    }
+    return file;
 }
 
 QString TestPage::chapterText(Folion& doc, int chapter, int from, int to)
@@ -214,12 +232,8 @@ void TestPage::epubRangeSurvivesLayouts()
 void TestPage::epubPictureHasNoText()
 {
     Folion doc;
-    Opened opened;
-    auto file = enginetest::openFixture(doc, "book2.epub", &opened);
-    QVERIFY2(opened.loaded, qPrintable(opened.error.message()));
-    common::Error error;
-    doc.layoutDoc(error, 400, 600, 12);
-    QVERIFY(!error.isError());
+    auto file = openLaidOut(doc);
+    QVERIFY(file);
     // The picture ends the first chapter.
     std::unique_ptr<Page> last(loadedPage(doc, doc.chapterPageCounts().at(0) - 1));
     std::unique_ptr<Page> text(loadedPage(doc, 0));
@@ -631,6 +645,40 @@ void TestPage::renderWithoutData()
     QVERIFY(page);
     delete doc;
     QVERIFY(page.isNull());
+}
+
+// Highlights are drawn again at every render: many ranges and points of one page read its
+// text once, and once more only after the page has loaded again.
+void TestPage::textReadOncePerLoad()
+{
+    Folion doc;
+    auto file = openLaidOut(doc);
+    QVERIFY(file);
+    std::unique_ptr<Page> page(loadedPage(doc, 0));
+    QVERIFY(page);
+
+    int before = Page::textReadings();
+    const int length = page->textLength();
+    QVERIFY(length > 100);
+    QVector<QVector<QRectF>> marks;
+    for (int from = 0; from + 10 <= length; from += 10)
+        marks.append(page->rangeRects(from, from + 10, nullptr));
+    QVERIFY(marks.size() >= 10);
+    QVERIFY(!marks.first().isEmpty() && !marks.last().isEmpty());
+    QCOMPARE(Page::textReadings() - before, 1);
+    // Points read the text with the pictures' places: one more reading for any number of them.
+    before = Page::textReadings();
+    for (int y = 20; y < 600; y += 40)
+        (void)page->textIndexAt(QPointF(200, y), nullptr);
+    QCOMPARE(Page::textReadings() - before, 1);
+
+    // Loaded again: read again, the same rectangles.
+    page->unloadPage();
+    QVERIFY(enginetest::loadPage(page.get()));
+    before = Page::textReadings();
+    QCOMPARE(page->rangeRects(10, 20, nullptr), marks.at(1));
+    QCOMPARE(page->rangeRects(0, 10, nullptr), marks.at(0));
+    QCOMPARE(Page::textReadings() - before, 1);
 }
 
 QTEST_MAIN(TestPage)

@@ -53,6 +53,8 @@ private slots:
     void sameRectanglesAsExact();
     void everyWordAsExact_data();
     void everyWordAsExact();
+    void hitSelectsItsWord_data();
+    void hitSelectsItsWord();
     void writers_data();
     void writers();
     void flatListMatchesHits();
@@ -120,6 +122,17 @@ void TestSearch::hits_data()
     QTest::newRow("tatweel in the query") << "persian.pdf" << QStringLiteral("\u0645\u0640\u062a\u0646") << 8 << 0;
     QTest::newRow("presentation forms, base letters") << "persian-base.pdf" << matnForms << 8 << 0;
     QTest::newRow("typed letters, base letters") << "persian-base.pdf" << matn << 8 << 8;
+    // The shaping draws the teh of کتاب and the yehs of تغییر as longer alternates of their
+    // forms; they read as those forms: ﮐ ﺘ ﺎ ب, 18 times over both pages, 4 of them inside
+    // کتابها (ﮐ ﺘ ﺎ ﺑ).
+    const QString ketab = QStringLiteral("\u06a9\u062a\u0627\u0628");
+    const QString ketabForms = QStringLiteral("\ufb90\ufe98\ufe8e\u0628");
+    QTest::newRow("typed letters, medial teh alternate") << "persian.pdf" << ketab << 18 << 0;
+    QTest::newRow("forms, medial teh alternate") << "persian.pdf" << ketabForms << 18 << 14;
+    QTest::newRow("typed letters, medial teh alternate, base letters") << "persian-base.pdf" << ketab << 18 << 18;
+    QTest::newRow("typed letters, medial yeh alternates") << "persian.pdf" << QStringLiteral("\u062a\u063a\u06cc\u06cc\u0631") << 5 << 0;
+    QTest::newRow("typed letters, initial teh alternate") << "persian.pdf" << QStringLiteral("\u062f\u0627\u0631\u062f \u062a\u0627") << 5 << 0;
+    QTest::newRow("typed letters, initial yeh alternate") << "persian-base.pdf" << QStringLiteral("\u0627\u06cc\u0646") << 4 << 4;
     // persian-visual.pdf stores its words left to right: ﻦﺘﻣ.
     QTest::newRow("typed letters, visual order") << "persian-visual.pdf" << matn << 2 << 0;
     QTest::newRow("forms, visual order") << "persian-visual.pdf" << matnForms << 2 << 0;
@@ -176,6 +189,10 @@ void TestSearch::sameRectanglesAsExact_data()
     // The two PDFs differ only in their text layer: the same places on their pages.
     QTest::newRow("typed, base-letter copy") << "persian.pdf" << matn << "persian-base.pdf" << matn;
     QTest::newRow("forms, base letters") << "persian-base.pdf" << matnForms << "persian-base.pdf" << matn;
+    QTest::newRow("typed, forms, medial yeh alternates") << "persian.pdf" << QStringLiteral("\u062a\u063a\u06cc\u06cc\u0631")
+                                                         << "persian.pdf" << QStringLiteral("\ufe97\ufed0\ufbff\ufbff\ufeae");
+    QTest::newRow("typed, base-letter copy, medial teh alternate") << "persian.pdf" << QStringLiteral("\u06a9\u062a\u0627\u0628")
+                                                                   << "persian-base.pdf" << QStringLiteral("\u06a9\u062a\u0627\u0628");
     QTest::newRow("Arabic kaf, Persian kaf") << "rtl.epub" << QStringLiteral("\u0643\u062a\u0627\u0628")
                                              << "rtl.epub" << QStringLiteral("\u06a9\u062a\u0627\u0628");
     QTest::newRow("Latin, case") << "latin.pdf" << "LUMELO" << "latin.pdf" << "Lumelo";
@@ -206,6 +223,7 @@ void TestSearch::everyWordAsExact_data()
 {
     QTest::addColumn<QString>("document");
     QTest::newRow("persian.pdf") << "persian.pdf";
+    QTest::newRow("persian-base.pdf") << "persian-base.pdf";
     QTest::newRow("latin.pdf") << "latin.pdf";
     QTest::newRow("rtl.epub") << "rtl.epub";
 }
@@ -223,10 +241,8 @@ void TestSearch::everyWordAsExact()
     QVERIFY(words.size() > 20);
     int compared = 0;
     for (const QString& word : qAsConst(words)) {
-        // The exact search matches U+FFFD (a glyph without a letter) inside any other
-        // letter's bytes: nothing to compare with.
-        if (word.contains(QChar::ReplacementCharacter))
-            continue;
+        // Every glyph reads as a letter, the alternates the shaping picks as well.
+        QVERIFY2(!word.contains(QChar::ReplacementCharacter), qPrintable(word));
         // The selection reads lines as the search does: each of its words is found.
         const Hits folded = page->searchHits(word, nullptr, Page::Folded);
         QVERIFY2(!folded.isEmpty(), qPrintable(word));
@@ -238,7 +254,38 @@ void TestSearch::everyWordAsExact()
             QVERIFY2(folded.contains(hit), qPrintable(word + ": " + describe(folded) + " / " + describe(exact)));
         ++compared;
     }
-    QVERIFY(compared > 20 || (document == QLatin1String("persian.pdf") && words.size() > 20));
+    // persian.pdf keeps presentation forms where the selection gives plain letters: the exact
+    // search finds only its few words that have none (را, از, و).
+    QVERIFY(compared > 20 || document == QLatin1String("persian.pdf"));
+}
+
+void TestSearch::hitSelectsItsWord_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<QString>("word"); // never part of a longer word there
+    // Each with a glyph that only the font's substitutions reach: a long initial yeh, two
+    // long medial yehs, a long medial teh.
+    for (const char* word : {"این", "تغییر", "نوشته"})
+        QTest::newRow(word) << "persian.pdf" << QString::fromUtf8(word);
+    QTest::newRow("base letters") << "persian-base.pdf" << QStringLiteral("تغییر");
+}
+
+// The words under a hit's two ends, as a double-click and a drag select them, read as the
+// word typed.
+void TestSearch::hitSelectsItsWord()
+{
+    QFETCH(QString, document);
+    QFETCH(QString, word);
+    int hits = 0;
+    for (const auto& page : book(document).pages) {
+        for (const auto& hit : page->searchHits(word, nullptr, Page::Folded)) {
+            const Page::Selection selected = page->select(hit.first().center(), hit.last().center(), nullptr,
+                                                          Page::SelectWords);
+            QCOMPARE(selected.text, word);
+            ++hits;
+        }
+    }
+    QVERIFY(hits >= 4);
 }
 
 // The three lines typed with non-joiners, as two writers store them (tools/fixtures):
@@ -431,6 +478,15 @@ void TestSearch::selectionInReadingOrder_data()
                                                         << QStringLiteral("\u0641\u0635\u0644 1");
     QTest::newRow("logical order, base letters") << "persian-base.pdf" << QStringLiteral("\u0641\u0635\u0644")
                                                   << QStringLiteral("\u0641\u0635\u0644 1");
+    // Glyphs the font's cmap does not name: the long initial yeh of این, the long medial teh
+    // of کتاب, the long medial yeh of بارگیری.
+    const QString firstLine = QStringLiteral("این یک متن آزمایشی فارسی است که برای آزمودن نمایش و");
+    QTest::newRow("contextual alternates, presentation forms") << "persian.pdf" << QStringLiteral("\u0627\u06cc\u0646")
+                                                                << firstLine;
+    QTest::newRow("contextual alternates, base letters") << "persian-base.pdf" << QStringLiteral("\u0627\u06cc\u0646")
+                                                          << firstLine;
+    QTest::newRow("medial teh and yeh alternates") << "persian.pdf" << QStringLiteral("\u062e\u0648\u0627\u0646\u0646\u062f\u0647")
+                                                   << QStringLiteral("خواننده کتاب را در حالی میخواند که هنوز در حال بارگیری است و");
     QTest::newRow("visual order") << "persian-visual.pdf" << QStringLiteral("\u0641\u0627\u0631\u0633\u06cc")
                                   << visualLine;
     QTest::newRow("visual order with digits") << "persian-visual.pdf" << QStringLiteral("\u0635\u0641\u062d\u0647")
@@ -490,7 +546,7 @@ void TestSearch::selectionAcrossLinesAndPages()
     QVERIFY(!end.text.isEmpty() && !top.text.isEmpty());
     QCOMPARE(end.text, all1.text.section(QLatin1Char('\n'), -1));
     QVERIFY(all2.text.startsWith(top.text));
-    QVERIFY(end.text.contains(QStringLiteral("\u0627\u0632 \u0631\u0627\u0633\u062a \u0628\u0647 \u0686\u067e")));
+    QCOMPARE(end.text, QStringLiteral("کتابها از راست به چپ خوانده میشوند و عنوان کتاب نیز فارسی"));
     QVERIFY(!all1.rects.isEmpty() && all1.rects.size() == all1.pageRects.size());
 
     // The characters a selection's ends name select the same again (a kept highlight, keys),

@@ -7,6 +7,8 @@
 #include "RenderCache.h"
 #include "RenderRequest.h"
 #include "RenderWatcher.h"
+#include "TextIndex.h"
+#include "TextMark.h"
 #include "ThumbnailView.h"
 
 #include <testsupport/TempFiles.h>
@@ -16,6 +18,8 @@
 #include <QQuickWindow>
 #include <QtTest>
 
+#include <folion/Page.h>
+
 #include <memory>
 
 using folionqml::Document;
@@ -24,6 +28,7 @@ using folionqml::PageView;
 using folionqml::PageViewBase;
 using folionqml::RenderRequest;
 using folionqml::RenderWatcher;
+using folionqml::TextIndex;
 
 namespace {
 // A fixture PDF opened in a Document, with its pages created.
@@ -37,7 +42,7 @@ struct Book
         if (!file.open(QIODevice::ReadOnly))
             return;
         QSignalSpy pages(doc.get(), &Document::pagesChanged);
-        doc->setMime("application/pdf");
+        doc->setMime(name.endsWith(".epub") ? "application/epub+zip" : "application/pdf");
         doc->setSource(&file);
         doc->load();
         if (doc->pageCount() == 0)
@@ -492,6 +497,46 @@ private slots:
         QTRY_COMPARE(view->searchGeometry()->count(), 3);
         for (const QRectF& rect : view->searchGeometry()->rects())
             QVERIFY(QRectF(0, 0, 306, 396).contains(rect));
+    }
+
+    // Highlights are drawn again at every render of their page: many of them on one page,
+    // through renders at two sizes, read the page's text once.
+    void marksReadTheTextOnce()
+    {
+        Book book("book2.epub");
+        QVERIFY(book.ok());
+        Document* doc = book.doc.get();
+        QSignalSpy pages(doc, &Document::pagesChanged);
+        doc->setWidth(400);
+        doc->setHeight(600);
+        doc->setFontSize(12);
+        doc->relayout();
+        doc->reloadPages();
+        QVERIFY(pages.wait(20000));
+        auto* view = new PageView(m_window->contentItem());
+        view->setReflowable(true);
+        view->setSize(QSizeF(400, 600));
+        view->setPage(doc->getPage(0));
+        QTRY_COMPARE_WITH_TIMEOUT(view->loadState(), PageViewBase::Loaded, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(doc->textIndex()->pageLength(0) > 200, 20000);
+
+        const int before = folion::Page::textReadings();
+        std::vector<std::unique_ptr<folionqml::TextMark>> marks;
+        for (int i = 0; i < 20; ++i) {
+            auto mark = std::make_unique<folionqml::TextMark>();
+            mark->setIndex(doc->textIndex());
+            mark->setView(view);
+            mark->setStart(TextIndex::format(0, i * 10));
+            mark->setEnd(TextIndex::format(0, i * 10 + 5));
+            QVERIFY(!mark->geometry()->isEmpty());
+            marks.push_back(std::move(mark));
+        }
+        const QRectF first = marks.front()->bounds();
+        QSignalSpy rendered(view, &PageViewBase::pageRendered);
+        view->setSize(QSizeF(300, 450));
+        QVERIFY(rendered.wait(20000));
+        QTRY_VERIFY(marks.front()->bounds().width() < first.width());
+        QCOMPARE(folion::Page::textReadings() - before, 1);
     }
 
     void thumbnailClicks_data()

@@ -1,5 +1,6 @@
 // Places in a reflowable book's text: the "chapter:offset" form, and the pages a place is on
 // at one layout and at another, over a real book.
+#include "ChapterTable.h"
 #include "Document.h"
 #include "TextIndex.h"
 
@@ -67,6 +68,42 @@ private slots:
         QTEST(chapter, "chapter");
         QTEST(offset, "offset");
         QCOMPARE(TextIndex::format(chapter, offset), text);
+    }
+
+    // The chapter of a page and the first page of a chapter, from the pages of each chapter.
+    void chapters_data()
+    {
+        QTest::addColumn<QVector<int>>("pages");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("chapter"); // -1: outside the book
+        QTest::addColumn<int>("first");   // the chapter's first page
+        const QVector<int> book{3, 1, 4};
+        QTest::newRow("first page") << book << 0 << 0 << 0;
+        QTest::newRow("last page") << book << 7 << 2 << 4;
+        QTest::newRow("a chapter's last page") << book << 2 << 0 << 0;
+        QTest::newRow("the next chapter's first") << book << 3 << 1 << 3;
+        QTest::newRow("a chapter of one page") << book << 4 << 2 << 4;
+        QTest::newRow("past the end") << book << 8 << -1 << 0;
+        QTest::newRow("before the start") << book << -1 << -1 << 0;
+        QTest::newRow("empty chapters passed over") << QVector<int>{0, 2, 0, 0, 1} << 2 << 4 << 2;
+        QTest::newRow("empty first chapter") << QVector<int>{0, 2, 0, 0, 1} << 0 << 1 << 0;
+        QTest::newRow("a negative count is none") << QVector<int>{2, -5, 1} << 2 << 2 << 2;
+        QTest::newRow("empty book") << QVector<int>() << 0 << -1 << 0;
+        QTest::newRow("no pages") << QVector<int>{0, 0} << 0 << -1 << 0;
+    }
+    void chapters()
+    {
+        QFETCH(QVector<int>, pages);
+        QFETCH(int, page);
+        QFETCH(int, chapter);
+        const folionqml::ChapterTable table(pages);
+        QCOMPARE(table.chapterOf(page), chapter);
+        if (chapter >= 0)
+            QTEST(table.firstPage(chapter), "first");
+        QCOMPARE(table.chapterCount(), pages.size());
+        QCOMPARE(table.firstPage(-1), 0);
+        QCOMPARE(table.firstPage(pages.size()), table.pageCount());
+        QCOMPARE(table.firstPage(pages.size() + 5), table.pageCount());
     }
 
     void order()

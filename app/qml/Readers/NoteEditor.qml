@@ -49,8 +49,8 @@ Rectangle {
     radius: 16
     color: Style.activePalette.mainBg
     border {
-        width: 1
-        color: Qt.rgba(0, 0, 0, 0.12)
+        width: Style.popupBorderWidth
+        color: Style.activePalette.popupBorder
     }
     LayoutMirroring.enabled: rtl
     LayoutMirroring.childrenInherit: true

@@ -75,8 +75,8 @@ Rectangle {
     radius: height / 2
     color: Style.activePalette.mainBg
     border {
-        width: 1
-        color: Qt.rgba(0, 0, 0, 0.15)
+        width: Style.popupBorderWidth
+        color: Style.activePalette.popupBorder
     }
     Accessible.role: Accessible.PopupMenu
     Accessible.name: highlightId !== "" ? qsTr("Highlight") : qsTr("Selection")

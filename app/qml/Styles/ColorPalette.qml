@@ -57,6 +57,8 @@ QtObject {
         property color activeBorder: palette.alpha(palette.primary, 0.3)
         property color placeholder: "#a3a3a3"
     }
+    // The edge of a menu or popup over the screen.
+    property color popupBorder: alpha(black, 0.12)
     property color labelText: gray1
     property color bodyText: black
     property color waitingIndicatorDot: gray1

@@ -12,6 +12,7 @@ QtObject {
     // The ring around whatever the keyboard is on.
     readonly property int focusRingWidth: 2
     readonly property color focusRingColor: activePalette ? activePalette.primary : "transparent"
+    readonly property int popupBorderWidth: 1
 
     // The interface is written with the glyphs and families of paid fonts; it is drawn with the
     // free ones shipped in the resources (Font Awesome 5 Free, Vazirmatn).

@@ -1,10 +1,11 @@
 #include "shell/sentry/ReportQueue.h"
 
+#include <common/OwnerFiles.h>
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QUuid>
 
 #include <csignal>
@@ -41,9 +42,8 @@ ReportQueue::ReportQueue(const QString& folder)
 bool ReportQueue::prepare()
 {
     QMutexLocker lock(&m_mutex);
-    if (!QDir().mkpath(m_folder))
+    if (!common::OwnerFiles::makeFolder(m_folder))
         return false;
-    QFile::setPermissions(m_folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     m_count = QDir(m_folder).entryList({QStringLiteral("*.json")}, QDir::Files).size();
     return true;
 }
@@ -63,13 +63,10 @@ bool ReportQueue::addLocked(const QString& id, const QJsonObject& event)
 {
     if (m_count >= MaxPending)
         return false;
-    QSaveFile file(QDir(m_folder).filePath(id + QStringLiteral(".json")));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
     // Reports carry what the program logged: readable by the user only, like the logs.
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(QJsonDocument(event).toJson(QJsonDocument::Compact));
-    if (!file.commit())
+    if (common::OwnerFiles::write(QDir(m_folder).filePath(id + QStringLiteral(".json")),
+                                  QJsonDocument(event).toJson(QJsonDocument::Compact))
+        != common::OwnerFiles::Write::Written)
         return false;
     ++m_count;
     return true;

@@ -32,6 +32,9 @@ public:
     static DeviceThread* create(const QString& name);
     // The device thread `object` lives on, or null when it lives on another kind of thread.
     static DeviceThread* of(const QObject* object);
+    // Any thread: how many device threads have not ended yet (tests wait for none between cases,
+    // so that no book thread still logs while the next case starts).
+    static int runningCount();
 
     // Any thread: one more hold; false when the thread has already been let go by all.
     bool hold();

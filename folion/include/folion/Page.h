@@ -149,6 +149,10 @@ public:
     // The text of [from, to) as select() copies it.
     QString rangeText(int from, int to);
     int textLength();
+    // textRange, textIndexAt, rangeRects and textLength read a page's text once for each
+    // load and keep it until the page unloads. Any thread: the readings made by all pages of
+    // the process so far (a diagnostic).
+    static int textReadings();
 
     // Diagnostic: prints the page's structured text as JSON to stdout when flag is set.
     void textExtraction(void* flag);

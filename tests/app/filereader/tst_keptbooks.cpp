@@ -1,9 +1,11 @@
 // Kept books through the file reader over a real HTTP server on 127.0.0.1: the complete copy
 // that opens without the server, the background check, a changed file that replaces the copy
 // only once whole, a download killed with SIGKILL in a child program and resumed, two programs
-// on one book, and a disk that is full.
+// on one book, a disk that is full, and the records read once for the program while another
+// program keeps books in the same folder.
 #include "filereader/FileReader.h"
 #include "filereader/KeptBooks.h"
+#include "filereader/KeptIndex.h"
 
 #include <common/PartFile.h>
 #include <httpserver/HttpTestServer.h>
@@ -12,7 +14,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
+#include <QSaveFile>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QtTest>
@@ -86,6 +91,31 @@ int runChild()
     return QCoreApplication::exec();
 }
 
+// Keeps count copies of books from firstBook on in folder, as a download would.
+bool keepCopies(const QString& folder, qint64 firstBook, int count)
+{
+    const KeptBooks books(folder);
+    if (!QDir().mkpath(folder))
+        return false;
+    for (int i = 0; i < count; ++i) {
+        const QString key = KeptBooks::key(firstBook + i, 1);
+        QFile part(books.partPath(key));
+        if (!part.open(QIODevice::WriteOnly) || part.write(pdfLike(1024 + i, quint32(firstBook + i))) != 1024 + i)
+            return false;
+        part.close();
+        if (!books.promote(key, part.fileName(), 1024 + i, "\"e\"", QByteArray(), QStringLiteral("application/pdf")).isValid())
+            return false;
+    }
+    return true;
+}
+
+// The other program that keeps books: "folder\nfirst book\ncount".
+int runWriter()
+{
+    const QStringList args = qEnvironmentVariable("TST_KEPT_WRITER").split(QLatin1Char('\n'));
+    return keepCopies(args.at(0), args.at(1).toLongLong(), args.at(2).toInt()) ? 0 : 1;
+}
+
 } // namespace
 
 class tst_KeptBooks : public QObject
@@ -101,8 +131,11 @@ private slots:
     void twoProgramsOneBook();
     void fullDisk();
     void spaceLimit();
+    void recordsReadOnce();
 
 private:
+    // Another program keeps count books from firstBook on in the folder.
+    bool otherProgramKeeps(qint64 firstBook, int count);
     // A child program downloading bytes slowly, once it holds the part.
     bool startChild(QProcess& child, const QByteArray& bytes);
 
@@ -144,8 +177,10 @@ void tst_KeptBooks::completeCopy()
     QCOMPARE(copy.mime, QStringLiteral("application/pdf"));
     QVERIFY(!QFile::exists(KeptBooks(m_folder).partPath(Key)));
 
-    // Without the check: the copy, and not one request.
+    // Without the check: the copy, and not one request; nor is its record read back, as this
+    // program wrote it.
     m_server.clearRequests();
+    const int reads = KeptIndex::reads();
     {
         Opened offline(m_server.url("/copy.pdf"), m_folder, false);
         QVERIFY(offline.loaded());
@@ -154,6 +189,7 @@ void tst_KeptBooks::completeCopy()
         QVERIFY(offline.reader->identity().startsWith(QStringLiteral("remote\n")));
     }
     QCOMPARE(m_server.requestCount("/copy.pdf"), 0);
+    QCOMPARE(KeptIndex::reads() - reads, 0);
 
     // With it: one conditional request, answered 304.
     {
@@ -367,11 +403,101 @@ void tst_KeptBooks::spaceLimit()
     QVERIFY(books.bookIds().isEmpty());
 }
 
+bool tst_KeptBooks::otherProgramKeeps(qint64 firstBook, int count)
+{
+    QProcess writer;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TST_KEPT_WRITER"), QStringLiteral("%1\n%2\n%3").arg(m_folder).arg(firstBook).arg(count));
+    writer.setProcessEnvironment(env);
+    writer.setProcessChannelMode(QProcess::ForwardedChannels);
+    writer.start(QCoreApplication::applicationFilePath(), QStringList());
+    return writer.waitForFinished(WaitMs) && writer.exitStatus() == QProcess::NormalExit && writer.exitCode() == 0;
+}
+
+void tst_KeptBooks::recordsReadOnce()
+{
+    constexpr int Books = 20;
+    const KeptBooks books(m_folder);
+    QVERIFY(books.bookIds().isEmpty());
+    QVERIFY(otherProgramKeeps(100, Books));
+
+    // Each record the other program wrote is read once, however often it is asked about.
+    int reads = KeptIndex::reads();
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < Books; ++i)
+            QVERIFY(books.hasBook(100 + i));
+    }
+    QVERIFY(!books.hasBook(99) && !books.hasBook(100 + Books));
+    QCOMPARE(KeptIndex::reads() - reads, Books);
+
+    // A folder whose time is old enough to be sure of is listed once for a whole shelf's questions.
+    QVERIFY(testsupport::backdate(m_folder, 3600));
+    reads = KeptIndex::reads();
+    int listings = KeptIndex::listings();
+    for (int i = 0; i < Books; ++i) {
+        QVERIFY(books.hasBook(100 + i));
+        QVERIFY(books.find(KeptBooks::key(100 + i, 1)).isValid());
+    }
+    QCOMPARE(books.bookIds().size(), Books);
+    QCOMPARE(books.copies().size(), Books);
+    QCOMPARE(books.totalSize(), qint64(Books) * 1024 + Books * (Books - 1) / 2);
+    QCOMPARE(KeptIndex::listings() - listings, 1);
+    QCOMPARE(KeptIndex::reads() - reads, 0);
+
+    // What this program writes is known without reading it back.
+    const KeptBooks::Copy first = books.find(KeptBooks::key(100, 1));
+    QVERIFY(QTest::qWaitFor([&] { return QDateTime::currentMSecsSinceEpoch() > first.lastRead; }, WaitMs));
+    books.touch(first);
+    QVERIFY(keepCopies(m_folder, 200, 1));
+    QVERIFY(books.hasBook(200));
+    QVERIFY(books.find(KeptBooks::key(100, 1)).lastRead > first.lastRead);
+    QCOMPARE(KeptIndex::reads() - reads, 0);
+
+    // A copy the other program keeps later is seen at the next look.
+    QVERIFY(otherProgramKeeps(300, 1));
+    QVERIFY(books.hasBook(300));
+    QCOMPARE(KeptIndex::reads() - reads, 1);
+
+    // A record it replaced (with its own read time) is read again.
+    {
+        QFile file(first.path.chopped(4) + QStringLiteral(".json"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QJsonObject o = QJsonDocument::fromJson(file.readAll()).object();
+        o.insert(QStringLiteral("lastRead"), QStringLiteral("1234"));
+        QSaveFile replaced(file.fileName());
+        QVERIFY(replaced.open(QIODevice::WriteOnly));
+        replaced.write(QJsonDocument(o).toJson(QJsonDocument::Compact));
+        QVERIFY(replaced.commit());
+    }
+    QCOMPARE(books.find(KeptBooks::key(100, 1)).lastRead, 1234);
+    QCOMPARE(KeptIndex::reads() - reads, 2);
+
+    // A copy changed in place, or gone, is no copy, as when every look read the records.
+    QVERIFY(testsupport::backdate(m_folder, 3600));
+    QVERIFY(books.hasBook(101));
+    {
+        QFile changed(books.find(KeptBooks::key(101, 1)).path);
+        QVERIFY(changed.open(QIODevice::Append));
+        QVERIFY(changed.write("x") == 1);
+    }
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("KB-CH")));
+    QVERIFY(!books.hasBook(101));
+    const KeptBooks::Copy gone = books.find(KeptBooks::key(102, 1));
+    QVERIFY(QFile::remove(gone.path));
+    QVERIFY(!books.hasBook(102));
+    QVERIFY(!books.find(KeptBooks::key(102, 1)).isValid());
+    const QSet<qint64> ids = books.bookIds();
+    QCOMPARE(ids.size(), Books); // 101 and 102 went, 200 and 300 came
+    QVERIFY(!ids.contains(101) && !ids.contains(102) && ids.contains(200) && ids.contains(300));
+}
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     if (qEnvironmentVariableIsSet("TST_KEPT_CHILD"))
         return runChild();
+    if (qEnvironmentVariableIsSet("TST_KEPT_WRITER"))
+        return runWriter();
     tst_KeptBooks test;
     return QTest::qExec(&test, argc, argv);
 }

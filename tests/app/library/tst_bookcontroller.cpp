@@ -1,4 +1,6 @@
 #include "account/UserController.h"
+#include "filereader/KeptBooks.h"
+#include "filereader/KeptIndex.h"
 #include "library/BookController.h"
 #include "library/KeptLibrary.h"
 
@@ -112,6 +114,7 @@ private slots:
     void damagedKeptFiles();
     void keptDetailsWithoutTheStore();
     void removeKeptCopies();
+    void keptCopiesReadOnce();
 
 private:
     bool loadFirstPage(BookController& controller);
@@ -602,6 +605,44 @@ void TestBookController::removeKeptCopies()
     BookController next;
     next.setUserController(m_user);
     QVERIFY(!next.showKeptList());
+}
+
+void TestBookController::keptCopiesReadOnce()
+{
+    m_user->userData()->setUserId(46);
+    BookController controller;
+    controller.setUserController(m_user);
+    // Copies kept by a run before this one: written elsewhere and moved in, unseen here.
+    const QString elsewhere = m_home.filePath(QStringLiteral("kept-46"));
+    const KeptBooks books(elsewhere);
+    QVERIFY(QDir().mkpath(elsewhere));
+    for (int i = 0; i < 10; ++i) {
+        const QString key = KeptBooks::key(1000 + i, 9);
+        QFile part(books.partPath(key));
+        QVERIFY(part.open(QIODevice::WriteOnly));
+        QCOMPARE(part.write(QByteArray(1024, 'x')), 1024);
+        part.close();
+        QVERIFY(books.promote(key, part.fileName(), 1024, "\"e\"", QByteArray(), QStringLiteral("application/pdf")).isValid());
+    }
+    const QString folder = controller.keptBooksFolder();
+    QVERIFY(QDir().mkpath(QFileInfo(folder).path()));
+    QVERIFY(QDir().rename(elsewhere, folder));
+
+    // Every cover asks, more than once: each record is read the first time only.
+    const int reads = KeptIndex::reads();
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 13; ++i)
+            QCOMPARE(controller.hasKeptCopy(1000 + i), i < 10);
+    }
+    controller.updateKeptMarks();
+    QCOMPARE(controller.keptBytes(), 10 * 1024);
+    QVERIFY(controller.hasKeptProduct(1001, 9));
+    QVERIFY(!controller.hasKeptProduct(1001, 8));
+    QCOMPARE(KeptIndex::reads() - reads, 10);
+    controller.removeKeptBook(1001);
+    QVERIFY(!controller.hasKeptCopy(1001));
+    QCOMPARE(controller.keptBytes(), 9 * 1024);
+    QCOMPARE(KeptIndex::reads() - reads, 10);
 }
 
 QTEST_MAIN(TestBookController)

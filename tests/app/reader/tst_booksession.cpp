@@ -129,6 +129,7 @@ class tst_BookSession : public QObject
 
 private slots:
     void initTestCase();
+    void cleanup();
     void books_data();
     void books();
     void expiredLink_data();
@@ -148,6 +149,12 @@ private:
 void tst_BookSession::initTestCase()
 {
     QVERIFY(m_server.start());
+}
+
+// A book's thread that still logs while the next case starts races QtTest's own logging.
+void tst_BookSession::cleanup()
+{
+    QTRY_COMPARE_WITH_TIMEOUT(common::DeviceThread::runningCount(), 0, 10000);
 }
 
 void tst_BookSession::books_data()

@@ -4,6 +4,10 @@
 #include <QFile>
 #include <QRandomGenerator>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+
 namespace testsupport {
 
 TempFiles::TempFiles() = default;
@@ -42,6 +46,15 @@ QString testDataPath(const QString& name)
 QString fixturePath(const QString& name)
 {
     return fromEnvironment("LUMELO_FIXTURES", name);
+}
+
+bool backdate(const QString& path, int seconds)
+{
+    timespec times[2];
+    ::clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec -= seconds;
+    times[1] = times[0];
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
 }
 
 qint64 peakRssMiB()

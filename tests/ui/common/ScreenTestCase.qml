@@ -3,6 +3,8 @@ import QtTest 1.15
 
 // What every screen test asks of the items on screen, as a person sees them.
 TestCase {
+    id: screenTest
+
     property bool screenshotsSkipped: false
 
     // Shown all the way up to the window, each item at least that opaque and laid out: with
@@ -58,5 +60,15 @@ TestCase {
                 return found
         }
         return null
+    }
+
+    // The tests start once the window shows, from the event loop. Started by a binding
+    // (when: windowShown) they would run inside that binding's update, and the program's
+    // retranslation as a test opens it (every binding evaluated again) would find the binding
+    // busy and report a loop.
+    when: false
+    onWindowShownChanged: {
+        if (windowShown)
+            Qt.callLater(function () { screenTest.when = true })
     }
 }

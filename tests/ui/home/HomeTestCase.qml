@@ -17,7 +17,6 @@ ScreenTestCase {
     // The intro and the arrival animations take some 9 s; loaded machines are slower.
     readonly property int patience: 30000
 
-    when: windowShown
     visible: true
 
     Component {

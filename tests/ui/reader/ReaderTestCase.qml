@@ -16,7 +16,6 @@ ScreenTestCase {
     width: 1000
     height: 700
     visible: true
-    when: windowShown
 
     TestFiles {
         id: testFiles

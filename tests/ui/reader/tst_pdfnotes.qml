@@ -369,10 +369,14 @@ ReaderTestCase {
     }
 
     // The Persian book and the Persian interface: a highlight with a note typed in Persian.
+    // starts: how the highlighted lines begin (the Persian ones with the long teh and yeh
+    // glyphs of این, کتاب and تا).
     function test_screenshots_data() {
         return [
-            { tag: "en", language: QLocaleLanguage.English, rtl: false, fixture: "latin.pdf", note: "Read this again" },
-            { tag: "fa", language: QLocaleLanguage.Persian, rtl: true, fixture: "persian.pdf", note: "دوباره بخوانم" }
+            { tag: "en", language: QLocaleLanguage.English, rtl: false, fixture: "latin.pdf", note: "Read this again",
+              starts: ["while plain plain", "Lumelo opens books.", "is selection network.", "a of here set"] },
+            { tag: "fa", language: QLocaleLanguage.Persian, rtl: true, fixture: "persian.pdf", note: "دوباره بخوانم",
+              starts: ["این یک متن", "خواننده کتاب را", "هر فصل چند بند دارد تا", "کتابها از راست"] }
         ]
     }
 
@@ -439,7 +443,11 @@ ReaderTestCase {
             mouseClick(waitSeen("highlightColor" + i))
         }
         compare(notes.count, 4)
-        // Each on its own line: no two share words of their line.
+        // Each on its own line, from its start: no two share words of their line.
+        for (let i = 0; i < 4; ++i) {
+            const excerpt = notes.data(notes.index(i, 0), 260)
+            verify(excerpt.startsWith(data.starts[i]), excerpt)
+        }
         for (let i = 0; i < 3; ++i) {
             const one = notes.data(notes.index(i, 0), 260), next = notes.data(notes.index(i + 1, 0), 260)
             verify(one.indexOf(next.substring(0, 8)) < 0 && next.indexOf(one.substring(one.length - 8)) < 0, one + " / " + next)

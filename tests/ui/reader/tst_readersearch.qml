@@ -92,10 +92,13 @@ ReaderTestCase {
                && left >= list.contentX && left + hit.width <= list.contentX + list.width
     }
 
-    // persian.pdf keeps "متن" in presentation forms, 4 times on each of its 2 pages.
+    // persian.pdf keeps "متن" in presentation forms, 4 times on each of its 2 pages; its
+    // کتاب (18 times) and تغییر (5 times) are drawn with the font's longer teh and yeh.
     function test_pdfFolding_data() {
         return [
             { tag: "typed letters", text: "متن", count: "1 of 8" },
+            { tag: "long medial teh", text: "کتاب", count: "1 of 18" },
+            { tag: "long medial yehs", text: "تغییر", count: "1 of 5" },
             { tag: "presentation forms", text: "ﻣﺘﻦ", count: "1 of 8" },
             { tag: "zero-width non-joiner", text: "مت\u200cن", count: "1 of 8" },
             { tag: "harakat and tatweel", text: "مَـتن", count: "1 of 8" },

@@ -12,7 +12,6 @@ ScreenTestCase {
 
     name: "WindowKept"
     visible: true
-    when: windowShown
 
     function initTestCase() {
         verify(TestHelper.startStore({ demo: true }) !== "")

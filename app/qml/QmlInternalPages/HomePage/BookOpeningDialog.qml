@@ -4,6 +4,7 @@ import Styles 1.0
 import QmlComponents 1.0
 import QmlComponents.Composed 1.0
 import JsUtilities 1.0
+import lumelo.models 1.0
 
 // Opens a book in two steps: its details (with its formats) from the store, then the choice
 // among the formats the desktop reads. A book with one such format opens at once. Each format
@@ -13,6 +14,8 @@ Dialog {
     id: dialog
 
     property var bookController
+    // The shelves of the home page: they know which store formats the desktop reads.
+    property ShelfModel shelves: null
     property var book: null
     property bool rtl: false
     // {id, title, format, product} of the book's readable formats, in the store's order.
@@ -30,15 +33,13 @@ Dialog {
 
     signal formatChosen(var product, string title)
 
-    // The readable formats and their titles; the others (audio, printed) are not offered.
+    // The readable formats and their titles (ShelfModel's); the others (audio, printed) are
+    // not offered.
     function formatInfo(formatId) {
-        switch (formatId) {
-        case 5: return { title: qsTranslate("HomePage", "کتاب دیجیتال PDF"), format: "PDF" }
-        case 6: return { title: qsTranslate("HomePage", "کتاب دیجیتال PDF (نسخه دوم)"), format: "PDF" }
-        case 9: return { title: qsTranslate("HomePage", "کتاب دیجیتال EPUB"), format: "EPUB" }
-        case 10: return { title: qsTranslate("HomePage", "کتاب دیجیتال EPUB (نسخه دوم)"), format: "EPUB" }
-        }
-        return null
+        const kind = shelves ? shelves.formatOf(formatId) : ShelfModel.AllFormats
+        if (kind === ShelfModel.AllFormats)
+            return null
+        return { title: shelves.formatTitle(formatId), format: kind === ShelfModel.Pdf ? "PDF" : "EPUB" }
     }
 
     // What a button opens: the format, the size when known, and the product's own name when

@@ -20,6 +20,16 @@ Controls.Menu {
     // Escape reaches a popup only while it holds the focus.
     focus: true
 
+    background: Rectangle {
+        implicitWidth: 200
+        implicitHeight: 40
+        color: Style.activePalette.white
+        border {
+            width: Style.popupBorderWidth
+            color: Style.activePalette.popupBorder
+        }
+    }
+
     Repeater {
         // Only what applies to the book now.
         model: [

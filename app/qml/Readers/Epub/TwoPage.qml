@@ -218,7 +218,7 @@ Row {
                 verticalPadding: 8
                 radius: 13
                 buttonPalette: twoPage.chrome
-                Accessible.name: qsTr("Table of Content")
+                Accessible.name: qsTr("Table of contents")
                 onClicked: twoPage.tocClicked()
             }
             PlainTextItem {

@@ -1395,7 +1395,7 @@ ReaderBase {
             ToolBarButton {
                 objectName: "tocButton"
                 icon: "\uf03a"
-                Accessible.name: qsTr("Table of Content")
+                Accessible.name: qsTr("Table of contents")
                 onClicked: reader.showToC()
             }
             ToolBarButton {

@@ -28,6 +28,9 @@ QByteArray randomBytes(qint64 size, quint32 seed = 1);
 QString testDataPath(const QString& name);
 QString fixturePath(const QString& name);
 
+// Sets the modification time of a file or folder seconds back, as of one changed long ago.
+bool backdate(const QString& path, int seconds);
+
 // The process's peak resident size in MiB (VmHWM), or -1 where it cannot be read.
 qint64 peakRssMiB();
 
