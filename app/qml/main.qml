@@ -105,6 +105,14 @@ ApplicationWindow {
             show()
     }
 
+    // Before this frame's scene goes to the render thread: what comes later runs beside it.
+    onAfterAnimating: {
+        if (d.readerWanted) {
+            d.readerWanted = false
+            Qt.callLater(d.readReader)
+        }
+    }
+
     Connections {
         target: LocalBooks
 
@@ -388,6 +396,7 @@ ApplicationWindow {
                 d.pagesPushed += 1
                 window.pushHomePage()
                 window.showFirst()
+                d.readerWanted = true
                 if (d.straightStart)
                     _userController.checkToken()
             }
@@ -408,6 +417,15 @@ ApplicationWindow {
         property int introPages: 0
         property int pagesPushed: 0
         property bool shown: false
+        // The readers' screens are read once the shelves have their first frame, not on the
+        // first open of a book (nor on every start).
+        property bool readerWanted: false
+        property Component readerType: null
+
+        function readReader() {
+            if (!readerType)
+                readerType = Qt.createComponent("qrc:/Reader.qml", Component.Asynchronous)
+        }
 
         signal loggedIn()
         signal startSignedIn()

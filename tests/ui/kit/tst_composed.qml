@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import QtQuick.Window 2.15
 import QtTest 1.15
 import QmlComponents.Composed 1.0
 
@@ -82,6 +83,42 @@ Item {
             button.reset()
             lazy.wait(3000)
             compare(lazy.count, 2)
+        }
+
+        // Covered by another page it can't be read: it waits, and no animation keeps frames coming.
+        function test_waitsWhileHidden() {
+            const holder = createTemporaryObject(holderComponent, autoCase)
+            const button = autoComponent.createObject(holder)
+            const lazy = createTemporaryObject(spyComponent, autoCase, { target: button, signalName: "lazyClicked" })
+            tryVerify(function () { return button.progress > 0 })
+            holder.visible = false
+            const kept = button.progress
+            const frames = createTemporaryObject(spyComponent, autoCase, { target: button.Window.window, signalName: "frameSwapped" })
+            wait(600)
+            compare(lazy.count, 0)
+            compare(button.progress, kept)
+            verify(frames.count <= 2, "frames while hidden: " + frames.count)
+            holder.visible = true
+            lazy.wait(3000)
+            compare(lazy.count, 1)
+        }
+
+        // Made under a hidden page, it starts once shown.
+        function test_madeHidden() {
+            const holder = createTemporaryObject(holderComponent, autoCase, { visible: false })
+            const button = autoComponent.createObject(holder)
+            const lazy = createTemporaryObject(spyComponent, autoCase, { target: button, signalName: "lazyClicked" })
+            wait(600)
+            compare(lazy.count, 0)
+            compare(button.progress, 0)
+            holder.visible = true
+            lazy.wait(3000)
+            compare(lazy.count, 1)
+        }
+
+        Component {
+            id: holderComponent
+            Item { anchors.fill: parent }
         }
 
         function test_stopped() {

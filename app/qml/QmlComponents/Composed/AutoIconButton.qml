@@ -15,12 +15,12 @@ IconButton {
     readonly property bool running: progressAnimation.running
 
     function reset() {
-        progressAnimation.stop()
-        d.progress = 0
-        progressAnimation.start()
+        stop()
+        start()
     }
     function stop() {
         progressAnimation.stop()
+        d.hiddenPause = false
         d.progress = 0
     }
     function pause() { progressAnimation.pause() }
@@ -28,14 +28,27 @@ IconButton {
     function start() {
         if (!progressAnimation.running)
             progressAnimation.start()
+        waitWhileHidden()
+    }
+    // Under another page nobody can read it: it waits there, and keeps no frames coming.
+    function waitWhileHidden() {
+        if (!visible && progressAnimation.running && !progressAnimation.paused) {
+            d.hiddenPause = true
+            progressAnimation.pause()
+        } else if (visible && d.hiddenPause) {
+            d.hiddenPause = false
+            progressAnimation.resume()
+        }
     }
 
     radius: height / 2
     Component.onCompleted: start()
+    onVisibleChanged: waitWhileHidden()
 
     QtObject {
         id: d
         property real progress: 0
+        property bool hiddenPause: false
         readonly property real o: button.progressWidth / 2
         readonly property real r: Math.max(0, Math.min(button.radius, Math.min(button.width, button.height) / 2) - button.progressWidth / 2)
         readonly property real w: button.width - button.progressWidth

@@ -52,6 +52,8 @@ Item {
     Accessible.onPressAction: cover.clicked()
     onLoadedChanged: if (loaded) fadeIn.start()
     onFailedChanged: if (failed) fadeIn.start()
+    // Under a reader nobody sees the fade: it ends at once, and keeps no frames coming there.
+    onVisibleChanged: if (!visible && fadeIn.running) fadeIn.complete()
 
     Behavior on brightness {
         enabled: !mouse.pressed
