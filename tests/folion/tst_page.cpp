@@ -100,6 +100,8 @@ private slots:
     void epubRangeSurvivesLayouts_data();
     void epubRangeSurvivesLayouts();
     void epubPictureHasNoText();
+    void rightToLeftParagraphEnds_data();
+    void rightToLeftParagraphEnds();
     void textReadOncePerLoad();
 
 private:
@@ -226,6 +228,73 @@ void TestPage::epubRangeSurvivesLayouts()
         QVERIFY(!error.isError());
         QCOMPARE(chapterText(doc, chapter, from, to), text);
     }
+}
+
+void TestPage::rightToLeftParagraphEnds_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("css");
+    QTest::addColumn<bool>("engineKnowsDirection");
+    QTest::newRow("dir on html, the book's stylesheet") << "persian10.epub" << QString() << false;
+    QTest::newRow("dir on html, direction in the reader's stylesheet")
+        << "persian10.epub" << QStringLiteral("body { direction: rtl; text-align: right; } p { text-align: right; }")
+        << false;
+    QTest::newRow("dir on body") << "persian-body.epub" << QString() << true;
+}
+
+// A Persian paragraph reads from the right: its last line sits on the right and ends with
+// the full stop at its left end, and its last word selected reads as it was typed.
+void TestPage::rightToLeftParagraphEnds()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QString, css);
+    QFETCH(bool, engineKnowsDirection);
+    Folion doc;
+    common::Error error;
+    if (!css.isEmpty()) {
+        doc.setStylesheet(error, css);
+        QVERIFY(!error.isError());
+    }
+    Opened opened;
+    auto file = enginetest::openFixture(doc, fixture, &opened);
+    QVERIFY2(opened.loaded, qPrintable(opened.error.message()));
+    doc.layoutDoc(error, 400, 600, 12);
+    QVERIFY(!error.isError());
+    std::unique_ptr<Page> page(loadedPage(doc, 0));
+    QVERIFY(page);
+    const int n = page->textLength();
+    QVERIFY(n > 20);
+    QCOMPARE(page->rangeText(n - 1, n), QStringLiteral("."));
+
+    const QRectF stop = page->rangeRects(n - 1, n, nullptr).value(0);
+    QVERIFY(!stop.isEmpty());
+    qreal lineLeft = stop.left();
+    qreal lineRight = stop.right();
+    qreal pageRight = 0;
+    for (int i = 0; i < n; ++i) {
+        const QRectF r = page->rangeRects(i, i + 1, nullptr).value(0);
+        pageRight = qMax(pageRight, r.right());
+        if (qAbs(r.center().y() - stop.center().y()) < stop.height() / 2) {
+            lineLeft = qMin(lineLeft, r.left());
+            lineRight = qMax(lineRight, r.right());
+        }
+    }
+    const QString where = QStringLiteral("stop %1-%2, line %3-%4, text up to %5")
+                              .arg(stop.left()).arg(stop.right()).arg(lineLeft).arg(lineRight).arg(pageRight);
+    QVERIFY2(pageRight - lineRight < 1, qPrintable(where));
+    if (!engineKnowsDirection)
+        QEXPECT_FAIL("", "MuPDF takes a paragraph's direction only from a dir attribute on body or below", Continue);
+    QVERIFY2(stop.left() - lineLeft < 0.5, qPrintable(where));
+
+    // A drag from the right end of the last word over the full stop.
+    QRectF last;
+    for (const QRectF& r : page->rangeRects(n - 4, n, nullptr))
+        last |= r;
+    const QPointF from(last.right() - 0.5, last.center().y());
+    const QPointF to(last.left() + 0.5, last.center().y());
+    if (!engineKnowsDirection)
+        QEXPECT_FAIL("", "MuPDF takes a paragraph's direction only from a dir attribute on body or below", Continue);
+    QCOMPARE(page->select(from, to, nullptr).text, QString::fromUtf8("دهد."));
 }
 
 // A point on a picture selects nothing; text all around it does.
