@@ -593,23 +593,12 @@ Folion::Refresh Folion::rescueEpub()
     if (found.outcome != EpubRescue::Rescued)
         return Refresh::Ready;
     auto* device = new RescuedZipDevice(m_device, found.originalSize, found.appendix, this);
-    auto* stream = new Stream(device, this);
-    CaughtError err;
-    StreamState* state = nullptr;
-    fz_stream* stm = newDeviceStream(d->context, stream, &state, &err);
-    if (!stm) {
-        qWarning().noquote() << "EPUB: the cleaned book can not be read, it opens as it is [40930FP]:" << err.text();
-        delete stream;
+    QString why;
+    if (!readThrough(device, &why)) {
+        qWarning().noquote() << "EPUB: the cleaned book can not be read, it opens as it is [40930FP]:" << why;
         delete device;
         return Refresh::Ready;
     }
-    detachStream(d->streamState);
-    fz_drop_stream(d->context, d->stream);
-    d->stream = stm;
-    d->streamState = state;
-    // Still announces the device's new bytes to the open's retry run.
-    m_sourceStream = m_streamObject;
-    m_streamObject = stream;
     m_rescueDevice = device;
     qDebug().noquote() << QStringLiteral("EPUB: package cleaned: %1 manifest hrefs with a fragment or query, %2 repeated sections left out of the spine")
                               .arg(found.cleanedHrefs).arg(found.repeatedSections);
@@ -631,30 +620,40 @@ Folion::Refresh Folion::directEpub()
     m_directPending = false;
     if (outcome != DirectedZipDevice::Made)
         return Refresh::Ready;
+    QString why;
+    if (!readThrough(device, &why)) {
+        qWarning().noquote() << "EPUB: the chapters can not be given their direction, the book opens as it is [40932FP]:"
+                             << why;
+        delete device;
+        return Refresh::Ready;
+    }
+    m_directedDevice = device;
+    return Refresh::Ready;
+}
+
+bool Folion::readThrough(QIODevice* device, QString* why)
+{
     auto* stream = new Stream(device, this);
     CaughtError err;
     StreamState* state = nullptr;
     fz_stream* stm = newDeviceStream(d->context, stream, &state, &err);
     if (!stm) {
-        qWarning().noquote() << "EPUB: the chapters can not be given their direction, the book opens as it is [40932FP]:"
-                             << err.text();
+        *why = err.text();
         delete stream;
-        delete device;
-        return Refresh::Ready;
+        return false;
     }
     detachStream(d->streamState);
     fz_drop_stream(d->context, d->stream);
     d->stream = stm;
     d->streamState = state;
-    // The device's own stream still announces its new bytes to the open's retry run; a
-    // rescued zip's stream has no reader left.
+    // The device's own stream still announces its new bytes to the open's retry run; the
+    // stream over an earlier zip has no reader left.
     if (m_sourceStream)
         m_streamObject->deleteLater();
     else
         m_sourceStream = m_streamObject;
     m_streamObject = stream;
-    m_directedDevice = device;
-    return Refresh::Ready;
+    return true;
 }
 
 Folion::OpenFailure Folion::classify(int code, const QString& message)

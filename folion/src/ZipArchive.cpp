@@ -219,5 +219,19 @@ Read readZip(QIODevice* device, Zip* zip, bool* ok)
     return Read::Done;
 }
 
+qint64 readSource(QIODevice* source, qint64 at, qint64 end, char* data, qint64 maxSize, QString* error)
+{
+    if (!source || !source->isOpen())
+        return 0;
+    if (source->pos() != at && !source->seek(at)) {
+        *error = source->errorString();
+        return -1;
+    }
+    const qint64 n = source->read(data, qMin(maxSize, end - at));
+    if (n < 0)
+        *error = source->errorString();
+    return n;
+}
+
 } // namespace zipfile
 } // namespace folion

@@ -56,5 +56,10 @@ QByteArray centralRecord(const QByteArray& name, quint32 size, quint32 crc, quin
 QByteArray endRecord(int count, quint32 size, quint32 offset);
 quint32 crcOf(const QByteArray& data);
 
+// For a zip device over source: reads at `at`, below `end`, as short as the source's reads (0:
+// not arrived yet; a closed source is one that is not there yet, as for the engine's own
+// stream); -1 with *error set when the source fails.
+qint64 readSource(QIODevice* source, qint64 at, qint64 end, char* data, qint64 maxSize, QString* error);
+
 } // namespace zipfile
 } // namespace folion

@@ -215,6 +215,9 @@ private:
     // Again: the bytes it needs have not arrived.
     Refresh rescueEpub();
     Refresh directEpub();
+    // The open reads device (a zip over m_device) from now on; false, with the engine's
+    // words, when no stream can be made over it.
+    bool readThrough(QIODevice* device, QString* why);
     // The kind of an engine failure of the open, from the error and the file's first bytes.
     OpenFailure classify(int code, const QString& message);
     // Document thread: when a device failure spoiled what the engine parsed, opens the book
