@@ -39,6 +39,18 @@ ApplicationWindow {
         const book = LocalBooks.inspect(url)
         localReader.active = false
         localReader.book = book
+        localReader.kept = false
+        // The reader is read from its file when first opened, not on every start.
+        localReader.setSource("qrc:/Reader.qml", {
+            objectName: "localBookReader",
+            color: "black",
+            source: book.url || "",
+            title: book.title || "",
+            fileIdentity: book.identity || "",
+            refusal: refusalText(book),
+            userId: Qt.binding(function () { return _userController.userData ? _userController.userData.userId : 0 }),
+            isUiRtl: Qt.binding(function () { return _appController.isRtl })
+        })
         localReader.active = true
     }
 
@@ -76,13 +88,21 @@ ApplicationWindow {
             x = Screen.width / 2 - width / 2
             y = Screen.height / 2 - height / 2
         }
+        if (LocalBooks.pendingCount > 0)
+            takeRequests()
+    }
+
+    // The window shows once its first page is made, so that its first frame draws that page
+    // rather than an empty window and then the page.
+    function showFirst() {
+        if (d.shown)
+            return
+        d.shown = true
         // Maximised, as on a first start, unless the window was left unmaximised.
         if (startMaximized && (!keptWindow.known || keptWindow.maximized))
             showMaximized()
         else
             show()
-        if (LocalBooks.pendingCount > 0)
-            takeRequests()
     }
 
     Connections {
@@ -189,19 +209,20 @@ ApplicationWindow {
         visible: mainLoader.busy
     }
 
-    Component {
-        id: homePage
-
-        HomePage {
-            playArrival: !d.straightStart
-            appController: _appController
-            bookController: _bookController
-            userController: _userController
-            updateController: _updateController
+    // The home page is read from its file when it is first shown: a signed-out start draws
+    // the intro without loading the library's screens first.
+    function pushHomePage() {
+        mainLoader.push("qrc:/HomePage.qml", AdvancedLoader.Forward, function (page) {
+            page.openFileClicked.connect(fileDialog.open)
+            page.openedFileClicked.connect(window.openLocalBook)
+        }, {
+            playArrival: Qt.binding(function () { return !d.straightStart }),
+            appController: _appController,
+            bookController: _bookController,
+            userController: _userController,
+            updateController: _updateController,
             localBooks: LocalBooks
-            onOpenFileClicked: fileDialog.open()
-            onOpenedFileClicked: window.openLocalBook(url)
-        }
+        })
     }
 
     Component {
@@ -347,6 +368,7 @@ ApplicationWindow {
                 d.introPages += 1
                 d.pagesPushed += 1
                 mainLoader.push(introPage, AdvancedLoader.Forward)
+                window.showFirst()
             }
 
             DSM.SignalTransition {
@@ -360,7 +382,8 @@ ApplicationWindow {
 
             onEntered: {
                 d.pagesPushed += 1
-                mainLoader.push(homePage, AdvancedLoader.Forward)
+                window.pushHomePage()
+                window.showFirst()
                 if (d.straightStart)
                     _userController.checkToken()
             }
@@ -380,6 +403,7 @@ ApplicationWindow {
         // Intro pages of this run: the welcome plays on the first only.
         property int introPages: 0
         property int pagesPushed: 0
+        property bool shown: false
 
         signal loggedIn()
         signal startSignedIn()
@@ -401,45 +425,41 @@ ApplicationWindow {
         id: localReader
 
         property var book: ({})
+        property bool kept: false
+
+        // On the shelf once a reader took it; a file that fails is not kept. Not before its
+        // first page is on screen (or it is closed): the shelf's change would hold it up.
+        function keep() {
+            if (kept || !item || item.state === "initial")
+                return
+            kept = true
+            console.info("local book shown: %1".arg(book.title))
+            LocalBooks.remember(book.url, book.identity || "", book.title)
+        }
 
         objectName: "localReader"
         anchors.fill: parent
         z: 50
         active: false
         focus: active
-        onLoaded: item.forceActiveFocus()
-        sourceComponent: Reader {
-            objectName: "localBookReader"
-            color: "black"
-            source: localReader.book.url || ""
-            title: localReader.book.title || ""
-            fileIdentity: localReader.book.identity || ""
-            refusal: window.refusalText(localReader.book)
-            userId: _userController.userData ? _userController.userData.userId : 0
-            isUiRtl: _appController.isRtl
-            LayoutMirroring.enabled: false
-            LayoutMirroring.childrenInherit: true
-            property bool kept: false
+        LayoutMirroring.enabled: false
+        LayoutMirroring.childrenInherit: true
+        onLoaded: {
+            item.load()
+            item.forceActiveFocus()
+        }
+    }
 
-            // On the shelf once a reader took it; a file that fails is not kept. Not before its
-            // first page is on screen (or it is closed): the shelf's change would hold it up.
-            function keep() {
-                if (kept || state === "initial")
-                    return
-                kept = true
-                console.info("local book shown: %1".arg(localReader.book.title))
-                LocalBooks.remember(localReader.book.url, localReader.book.identity || "", localReader.book.title)
-            }
+    Connections {
+        target: localReader.item
 
-            Component.onCompleted: load()
-            onFirstPageShownChanged: {
-                if (firstPageShown)
-                    keep()
-            }
-            onExit: {
-                keep()
-                localReader.active = false
-            }
+        function onFirstPageShownChanged() {
+            if (localReader.item.firstPageShown)
+                localReader.keep()
+        }
+        function onExit() {
+            localReader.keep()
+            localReader.active = false
         }
     }
 

@@ -44,8 +44,9 @@ Item {
 
     // Requests a page (a component or a URL; none empties the page). callback, when given,
     // receives the new item as soon as it is loaded. Without a direction no animation plays.
-    function push(component, direction, callback) {
-        d.waiting = { component: component, direction: direction, callback: callback }
+    // properties, for a URL, are the page's initial values (Qt.binding() for bindings).
+    function push(component, direction, callback, properties) {
+        d.waiting = { component: component, direction: direction, callback: callback, properties: properties }
         if (!d.busy)
             d.takeNext()
     }
@@ -114,10 +115,12 @@ Item {
                 return
             }
             prepare(next.direction)
-            if (next.component.createObject)
+            if (next.component.createObject) {
                 enter.sourceComponent = next.component
-            else
-                enter.source = next.component
+            } else {
+                clear(enter)
+                enter.setSource(next.component, next.properties || {})
+            }
         }
 
         function empty() {

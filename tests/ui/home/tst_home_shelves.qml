@@ -42,13 +42,15 @@ HomeTestCase {
         tryVerify(function () { return model.count === 20 }, patience, "two pages of books")
         const first = cover(101)
         const list = byName("bookList")
-        // The first book stands at the start of the reading direction, the view at the start.
+        // The first book stands at the start of the reading direction, the view at the start,
+        // once the shelves have laid out the covers that have their pictures.
         if (data.lang === "fa") {
+            tryVerify(function () { return first.mapToItem(list, 0, 0).x + first.width === list.width - 50 }, patience,
+                      "the first cover at the right")
             verify(first.x > cover(103).x, "right to left")
-            compare(first.mapToItem(list, 0, 0).x + first.width, list.width - 50)
         } else {
+            tryVerify(function () { return first.mapToItem(list, 0, 0).x === 50 }, patience, "the first cover at the left")
             verify(first.x < cover(103).x, "left to right")
-            compare(first.mapToItem(list, 0, 0).x, 50)
         }
         compare(first.height, 180)
         compare(findChild(first, "coverTitle").text, "The Quiet Harbour")

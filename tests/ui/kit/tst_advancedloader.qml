@@ -29,6 +29,7 @@ TestCase {
     Component { id: pageC; Rectangle { objectName: "C"; color: "blue" } }
 
     property AdvancedLoader loaderView: null
+    property string word: ""
 
     function init() {
         loaderView = createTemporaryObject(loaderComponent, testCase)
@@ -83,6 +84,33 @@ TestCase {
 
     function cleanup() {
         Style.motion.scale = 0
+    }
+
+    // A page given by its address takes its initial values, bindings too; each push of the
+    // same address makes a fresh page in whichever loader is free.
+    function test_pushAddressWithValues_data() {
+        return [{ tag: "at once", async: false }, { tag: "over frames", async: true }]
+    }
+
+    function test_pushAddressWithValues(data) {
+        loaderView.async = data.async
+        word = "one"
+        const address = "qrc:/QmlComponents/PlainTextItem.qml"
+        let handed = null
+        loaderView.push(address, AdvancedLoader.Forward, function (item) { handed = item },
+                        { objectName: "P", text: Qt.binding(function () { return testCase.word }) })
+        tryCompare(loaderView, "isTransitioned", true)
+        compare(handed, loaderView.loadedItem)
+        compare(handed.objectName, "P")
+        compare(handed.text, "one")
+        word = "two"
+        compare(handed.text, "two")
+        for (const name of ["Q", "R"]) {
+            loaderView.push(address, AdvancedLoader.Forward, null, { objectName: name })
+            tryCompare(loaderView, "isTransitioned", true)
+            compare(loaderView.loadedItem.objectName, name)
+            compare(loaderView.loadedItem.text, "")
+        }
     }
 
     function test_asyncPush() {

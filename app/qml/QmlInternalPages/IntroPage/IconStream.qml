@@ -72,12 +72,13 @@ Item {
             }
         }
 
+        // Drawn as the page's other texts are: natively drawn glyphs would need a glyph
+        // texture of their own, grown one glyph at a time in the page's first frame.
         delegate: PlainTextItem {
             opacity: stream.fadeAt(x + width / 2)
             text: stream.glyphs[index % stream.glyphs.length]
             color: stream.color
             font: metrics.font
-            renderType: Text.NativeRendering
         }
 
         NumberAnimation on offset {
