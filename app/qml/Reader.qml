@@ -57,13 +57,14 @@ PageBase {
         // A refused book is not opened: the panel shows why.
         if (refusal !== "")
             return
-        place.restore()
-        notes.restore()
         session.keptFolder = keptFolder
         session.keptKey = keptFolder !== "" && bookId > 0 && productId > 0 ? bookId + "-" + productId : ""
         session.checkKept = !offline
         session.url = source
         session.open()
+        // While the book's thread opens it: the reader reads both once the book is there.
+        place.restore()
+        notes.restore()
     }
 
     // Whatever happens, Escape leads back to the shelves.
@@ -170,8 +171,16 @@ PageBase {
         z: 30
         radius: 20
         color: Style.activePalette.mainBg
-        // Gone the moment the reader has its book: nothing fades over the first page.
+        // Gone the moment the reader has its book: nothing fades over the first page. A book
+        // that opens at once shows none: a refusal or a failure shows at once.
         visible: host.state === "initial"
+                 && (host.refusal !== "" || session.state === BookSession.Failed || loadingPatience.elapsed)
+
+        Patience {
+            id: loadingPatience
+
+            running: host.state === "initial"
+        }
 
         LoadingViewer {
             id: loadingViewer

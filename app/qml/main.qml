@@ -244,6 +244,10 @@ ApplicationWindow {
 
         objectName: "mainLoader"
         anchors.fill: parent
+        // Under a book from the computer (opaque, the whole window) the pages draw nothing;
+        // they stay loaded.
+        visible: localReader.status !== Loader.Ready
+        active: true
         // The first page is built at once, before the window's first frames; later ones spread
         // over frames behind the waiting indicator.
         async: d.pagesPushed > 1

@@ -66,8 +66,17 @@ bool PageViewBase::waitsAtGate()
 
 void PageViewBase::reportToGate()
 {
+    if (m_swapWatch) {
+        disconnect(m_swapWatch);
+        m_swapWatch = {};
+    }
     if (FirstPageGate* gate = m_page ? m_page->gate() : nullptr)
         gate->shown(m_page->number(), isThumbnail());
+}
+
+void PageViewBase::imageSwapped()
+{
+    reportToGate();
 }
 
 void PageViewBase::gateOpened()
@@ -134,8 +143,6 @@ void PageViewBase::setLoadState(LoadState state)
         return;
     m_loadState = state;
     emit loadStateChanged();
-    if (state == Loaded)
-        reportToGate();
 }
 
 void PageViewBase::setPage(Page* page)
@@ -146,6 +153,9 @@ void PageViewBase::setPage(Page* page)
     if (m_page)
         disconnect(m_page, nullptr, this, nullptr);
     QObject::disconnect(m_pageDestroyed);
+    // The old page's image no longer counts for the gate.
+    disconnect(m_swapWatch);
+    m_swapWatch = {};
     // An answer still on its way belongs to the old page.
     delete m_watcher;
     m_watcher = nullptr;
@@ -366,6 +376,9 @@ void PageViewBase::itemChange(ItemChange change, const ItemChangeData& value)
     // A hidden view, or one that left its window, shows nothing.
     if ((change == ItemVisibleHasChanged && !value.boolValue) || (change == ItemSceneChange && !value.window))
         reportShown(0);
+    // Another window (or none) swaps no frame with the image: the gate does not wait for it.
+    if (change == ItemSceneChange && m_swapWatch)
+        reportToGate();
 }
 
 QSGNode* PageViewBase::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*)
@@ -388,6 +401,11 @@ QSGNode* PageViewBase::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*)
             delete factory;
             // Signals go out on the item's thread, never from the scene graph's.
             QMetaObject::invokeMethod(this, [this] { setLoadState(Loaded); }, Qt::QueuedConnection);
+            // The gate opens once this frame is on screen, not while it is still drawn: what
+            // it lets go (other pages, the reader's controls) comes after the image.
+            FirstPageGate* gate = m_page->gate();
+            if (gate && !gate->isOpen() && !m_swapWatch)
+                m_swapWatch = connect(window(), &QQuickWindow::frameSwapped, this, &PageViewBase::imageSwapped, Qt::QueuedConnection);
         } else {
             // A solid colour needs no more than a few texels, whatever the page size.
             QImage empty(4, 4, QImage::Format_RGBA8888);

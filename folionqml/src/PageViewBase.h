@@ -114,6 +114,8 @@ private:
     bool waitsAtGate();
     // Tells the gate that this view showed its image (or could not).
     void reportToGate();
+    // The frame that carries this view's image while the gate waits for it was swapped.
+    void imageSwapped();
     void stopViewing();
     void onPageDestroyed();
     // Tells the page what of its image this view shows in its window (bytes, 0: none).
@@ -128,6 +130,8 @@ private:
     QSharedPointer<folion::RenderResult> m_result;
     RenderWatcher* m_watcher = nullptr; // owned
     QMetaObject::Connection m_pageDestroyed;
+    // To the window's next swap, made in updatePaintNode while the gate waits for this image.
+    QMetaObject::Connection m_swapWatch;
     const QSize m_fallbackSize{400, 500};
     static constexpr double MinRenderScale = 0.01;
     bool m_geometryDirty = true;

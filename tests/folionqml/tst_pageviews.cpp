@@ -599,7 +599,8 @@ private slots:
         place(current, 2, book.doc.get());
         QTRY_COMPARE_WITH_TIMEOUT(current->loadState(), PageViewBase::Loaded, 20000);
         QVERIFY(othersIdle);
-        QVERIFY(book.doc->firstPageShown());
+        // Open once the frame with the image is swapped.
+        QTRY_VERIFY_WITH_TIMEOUT(book.doc->firstPageShown(), 20000);
         for (PageViewBase* view : {static_cast<PageViewBase*>(thumbnail), static_cast<PageViewBase*>(far),
                                    static_cast<PageViewBase*>(near)})
             QTRY_COMPARE_WITH_TIMEOUT(view->loadState(), PageViewBase::Loaded, 20000);

@@ -13,6 +13,9 @@ FocusScope {
     id: base
 
     property alias doc: document
+    // The bars, the thumbnails, the contents and the panels are made once the first page is
+    // on screen (or when asked for earlier): the frames up to it carry the page alone.
+    property bool chromeShown: false
     property string title
     property var controller
     // Where the book was left (a ReadingPosition): read at open, told of every move.
@@ -28,14 +31,16 @@ FocusScope {
     property alias docLoadingOperation: loadingViewer
     readonly property bool tocShown: state === "show"
     readonly property bool tocRtl: document.direction === Qt.RightToLeft
-    readonly property bool loadingShown: loadingDialog.visible
+    // Until the book is open (or it failed): the loading dialog, once the open takes long
+    // enough to be seen.
+    readonly property bool loadingShown: loadingViewer.operationState !== Composed.OperationViewer.Success
     // The window's own buttons lie over the top corner of the reader (on the right, or on the
     // left in a right-to-left interface): no control of a reader goes there.
     readonly property int windowButtonsHeight: 32
     readonly property int windowButtonsWidth: 3 * 46
-    readonly property alias goToPanel: goToPanel
-    readonly property alias popup: bookPopup
-    readonly property bool popupOpen: goToPanel.visible || bookPopup.visible
+    readonly property Item goToPanel: goToLoader.item
+    readonly property Item popup: popupLoader.item
+    readonly property bool popupOpen: (goToPanel !== null && goToPanel.visible) || (popup !== null && popup.visible)
     // Pages the reader counts (the go-to-page field's range).
     property int readerPageCount: 0
     // The paper the user reads on (0 normal, 1 sepia, 2 night), the same in every book, and
@@ -74,10 +79,14 @@ FocusScope {
     // the reader goes to its start.
     signal annotationChosen(var annotation)
 
-    function showToC() { state = "show" }
+    function showToC() {
+        chromeShown = true
+        state = "show"
+    }
     function hideToC() { state = "hide" }
 
     function openGoTo() {
+        chromeShown = true
         if (readerPageCount > 0)
             goToPanel.open()
     }
@@ -85,11 +94,11 @@ FocusScope {
     // The first thing open over the pages closes: a popup, then the contents. False when
     // nothing was open.
     function closeTopmost() {
-        if (bookPopup.visible) {
-            bookPopup.close()
+        if (popup && popup.visible) {
+            popup.close()
             return true
         }
-        if (goToPanel.visible) {
+        if (goToPanel && goToPanel.visible) {
             goToPanel.close()
             return true
         }
@@ -105,7 +114,8 @@ FocusScope {
         if (!link || !link.uri)
             return
         if (link.external) {
-            bookPopup.askToOpen(link.uri)
+            chromeShown = true
+            popup.askToOpen(link.uri)
             return
         }
         d.pendingUri = link.uri
@@ -318,7 +328,8 @@ FocusScope {
             if (page < 0)
                 return
             if (isNote) {
-                bookPopup.showNote(noteText)
+                base.chromeShown = true
+                base.popup.showNote(noteText)
                 return
             }
             base.backPlaces = base.backPlaces.concat([base.currentPlace()])
@@ -326,6 +337,12 @@ FocusScope {
             base.linkFollowed(page, x, y)
         }
         onDocumentLoaded: loadingViewer.operationState = Composed.OperationViewer.Success
+        // After the event that told of the first page's frame: the controls' making does
+        // not hold up what that frame ends.
+        onFirstPageShownChanged: {
+            if (firstPageShown && !base.chromeShown)
+                Qt.callLater(function () { base.chromeShown = true })
+        }
         onLoadingFailed: {
             console.error("the book did not open [48213RB]:", err.toString())
             loadingViewer.errMessage = base.failureText(err)
@@ -371,32 +388,39 @@ FocusScope {
         }
     }
 
-    ToCView {
+    Loader {
         id: toc
 
-        colors: base.highlightColors
-        objectName: "tocView"
+        // What the states slide: the panel made once takes them.
+        property bool shown: false
+        property real shownOpacity: 0
+
         width: Math.max(350, base.width * 0.3)
         height: base.height
         x: base.tocRtl ? 0 : base.width - width
         z: 11
-        visible: false
-        opacity: 0
-        model: document.tocModel
-        rtl: base.tocRtl
-        topInset: base.windowButtonsHeight
-        onBack: base.hideToC()
-        annotations: base.annotations
-        uiRtl: base.uiRtl
-        onItemSelected: base.pageChange(document.currentPageNo, globalPage)
-        onAnnotationSelected: {
-            base.hideToC()
-            base.annotationChosen(annotation)
+        active: base.chromeShown
+        sourceComponent: ToCView {
+            visible: toc.shown
+            opacity: toc.shownOpacity
+            colors: base.highlightColors
+            objectName: "tocView"
+            model: document.tocModel
+            rtl: base.tocRtl
+            topInset: base.windowButtonsHeight
+            onBack: base.hideToC()
+            annotations: base.annotations
+            uiRtl: base.uiRtl
+            onItemSelected: base.pageChange(document.currentPageNo, globalPage)
+            onAnnotationSelected: {
+                base.hideToC()
+                base.annotationChosen(annotation)
+            }
         }
     }
 
-    GoToPage {
-        id: goToPanel
+    Loader {
+        id: goToLoader
 
         anchors {
             horizontalCenter: parent.horizontalCenter
@@ -404,23 +428,29 @@ FocusScope {
             topMargin: base.windowButtonsHeight + 40
         }
         z: 15
-        pageCount: base.readerPageCount
-        rtl: base.uiRtl
-        chrome: base.chrome
-        onChosen: base.goToChosen(index)
-        onClosed: base.forceActiveFocus()
+        active: base.chromeShown
+        sourceComponent: GoToPage {
+            pageCount: base.readerPageCount
+            rtl: base.uiRtl
+            chrome: base.chrome
+            onChosen: base.goToChosen(index)
+            onClosed: base.forceActiveFocus()
+        }
     }
 
-    BookPopup {
-        id: bookPopup
+    Loader {
+        id: popupLoader
 
         anchors.centerIn: parent
         z: 15
-        rtl: base.uiRtl
-        onClosed: base.forceActiveFocus()
-        onAccepted: {
-            console.log("opening an address of the book in the browser [52820LK]:", base.withoutQuery(address))
-            Qt.openUrlExternally(address)
+        active: base.chromeShown
+        sourceComponent: BookPopup {
+            rtl: base.uiRtl
+            onClosed: base.forceActiveFocus()
+            onAccepted: {
+                console.log("opening an address of the book in the browser [52820LK]:", base.withoutQuery(address))
+                Qt.openUrlExternally(address)
+            }
         }
     }
 
@@ -432,7 +462,15 @@ FocusScope {
         anchors.fill: parent
         z: 20
         color: Style.activePalette.mainBg
-        visible: loadingViewer.operationState !== Composed.OperationViewer.Success
+        // A book that opens at once shows no dialog: it would only flash over the first page.
+        visible: loadingViewer.operationState === Composed.OperationViewer.Fail
+                 || (base.loadingShown && loadingPatience.elapsed)
+
+        Patience {
+            id: loadingPatience
+
+            running: base.loadingShown
+        }
 
         MouseArea {
             anchors.fill: parent
@@ -460,13 +498,13 @@ FocusScope {
         State {
             name: "hide"
             PropertyChanges { target: contentWrapper; x: 0 }
-            PropertyChanges { target: toc; visible: false; opacity: 0 }
+            PropertyChanges { target: toc; shown: false; shownOpacity: 0 }
             PropertyChanges { target: dimming; opacity: 0 }
         },
         State {
             name: "show"
             PropertyChanges { target: contentWrapper; x: base.tocRtl ? toc.width : -toc.width }
-            PropertyChanges { target: toc; visible: true; opacity: 1 }
+            PropertyChanges { target: toc; shown: true; shownOpacity: 1 }
             PropertyChanges { target: dimming; opacity: 0.5 }
         }
     ]
@@ -474,15 +512,15 @@ FocusScope {
         Transition {
             to: "show"
             SequentialAnimation {
-                PropertyAction { target: toc; property: "visible" }
-                NumberAnimation { properties: "x,opacity"; duration: Style.motion.veryLongDuration; easing.type: Easing.OutQuint }
+                PropertyAction { target: toc; property: "shown" }
+                NumberAnimation { properties: "x,opacity,shownOpacity"; duration: Style.motion.veryLongDuration; easing.type: Easing.OutQuint }
             }
         },
         Transition {
             to: "hide"
             SequentialAnimation {
-                NumberAnimation { properties: "x,opacity"; duration: Style.motion.veryLongDuration; easing.type: Easing.OutQuint }
-                PropertyAction { target: toc; property: "visible" }
+                NumberAnimation { properties: "x,opacity,shownOpacity"; duration: Style.motion.veryLongDuration; easing.type: Easing.OutQuint }
+                PropertyAction { target: toc; property: "shown" }
             }
         }
     ]

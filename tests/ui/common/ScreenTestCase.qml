@@ -23,6 +23,16 @@ TestCase {
         return shownUp(item, 0)
     }
 
+    // A reader makes its bars, panels and menus once its first page is on screen: false
+    // while the reader that holds item has not made them yet.
+    function readerReady(item) {
+        for (let it = item; it; it = it.parent) {
+            if (it.chromeShown !== undefined)
+                return it.chromeShown
+        }
+        return true
+    }
+
     // Shown in full: every item up to the window is opaque (animations have ended).
     function settled(item) {
         return shownUp(item, 1)

@@ -69,6 +69,8 @@ ReopenTestCase {
         }
         tryVerify(function () { return !seen(findChild(r, "docLoadingDialog")) && !seen(reader("loadingPanel")) },
                   patience, "no error")
-        compare(reader("loadingViewer").state !== "fail" && reader("docLoadingViewer").state !== "fail", true)
+        // A viewer not made (the book opened before it was due) shows no failure either.
+        const failed = function (name) { const viewer = reader(name); return viewer !== null && viewer.state === "fail" }
+        verify(!failed("loadingViewer") && !failed("docLoadingViewer"))
     }
 }

@@ -114,7 +114,7 @@ HomeTestCase {
     function pdfPageShown(index) {
         const wrapper = findChild(reader(), "page" + index)
         const view = wrapper ? findChild(wrapper, "pageView") : null
-        return view !== null && view.loadState === 3 && seen(view)
+        return view !== null && view.loadState === 3 && seen(view) && readerReady(view)
     }
 
     function epub() {
@@ -184,8 +184,11 @@ HomeTestCase {
         compare(findChild(reader(), "bookTitle").text, "سفر به کویر")
         tryCompare(findChild(reader(), "pageCountText"), "text", "/" + digits(3))
         snap("pdf")
-        const thumbnail = findChild(findChild(reader(), "thumbnail2"), "thumbnailView")
-        verify(seen(thumbnail), "the thumbnail of page 3")
+        let thumbnail = null
+        tryVerify(function () {
+            thumbnail = findChild(findChild(reader(), "thumbnail2"), "thumbnailView")
+            return seen(thumbnail)
+        }, patience, "the thumbnail of page 3")
         mouseClick(thumbnail)
         tryCompare(findChild(reader(), "currentPageNumber"), "text", digits(3))
         tryVerify(function () { return pdfPageShown(2) }, patience, "page 3 on screen")

@@ -58,7 +58,7 @@ AppTestCase {
         host.forceActiveFocus()
         keyClick(Qt.Key_Escape)
         tryVerify(function () { return app.localReader.item === null }, patience, data.tag + ": closed")
-        verify(seen(byName(underneath)), data.tag + ": back at " + underneath)
+        tryVerify(function () { return seen(byName(underneath)) }, patience, data.tag + ": back at " + underneath)
     }
 
     function test_commandLineSignedOut() {
@@ -98,8 +98,9 @@ AppTestCase {
         LocalBooks.request([files.fileUrl(first)])
         tryVerify(function () { return reader() !== null && reader().state === "pdf" }, patience)
         let pdf = findChild(reader(), "pdfReader")
-        // The loading dialog is modal: a click before it has gone reaches nothing.
-        tryVerify(function () { return pdf.doc.pages.length > 3 && !pdf.loadingShown }, patience)
+        // The loading dialog is modal: a click before it has gone reaches nothing. The
+        // thumbnails come after the first page.
+        tryVerify(function () { return pdf.doc.pages.length > 3 && !pdf.loadingShown && pdf.chromeShown }, patience)
         let thumbnail = null
         findChild(pdf, "thumbnailList").positionViewAtIndex(3, ListView.Center)
         tryVerify(function () {
@@ -117,7 +118,7 @@ AppTestCase {
         LocalBooks.request([files.fileUrl(moved)])
         tryVerify(function () { return reader() !== null && reader().state === "pdf" }, patience)
         pdf = findChild(reader(), "pdfReader")
-        tryVerify(function () { return !pdf.loadingShown }, patience)
+        tryVerify(function () { return !pdf.loadingShown && pdf.chromeShown }, patience)
         tryCompare(findChild(pdf, "currentPageNumber"), "text", "4", patience)
         compare(reader().readingPosition.found, true)
         reader().forceActiveFocus()
@@ -146,7 +147,7 @@ AppTestCase {
         verify(app.localReader.item !== null)
         keyClick(Qt.Key_Escape)
         tryVerify(function () { return app.localReader.item === null }, patience)
-        verify(seen(byName("loginPanel")))
+        tryVerify(function () { return seen(byName("loginPanel")) }, patience)
     }
 
     function test_dropAndShelf() {

@@ -83,11 +83,12 @@ ScreenTestCase {
         return wrapper ? findChild(wrapper, "pageView") : null
     }
 
-    // A page is on screen when its image reached the scene graph (PageView.Loaded = 3).
+    // A page is on screen when its image reached the scene graph (PageView.Loaded = 3); the
+    // reader's controls come after the first.
     function waitForPage(index) {
         tryVerify(function () {
             const view = pageView(index)
-            return view !== null && view.loadState === 3 && seen(view)
+            return view !== null && view.loadState === 3 && seen(view) && readerReady(view)
         }, patience, "page " + index + " on screen")
         return pageView(index)
     }

@@ -217,7 +217,7 @@ ReaderTestCase {
         tryCompare(byName("currentPageNumber"), "text", "2")
         keyClick(Qt.Key_D, Qt.ControlModifier)
         tryVerify(function () { return byName("bookmarkButton").checked }, patience, "page 2 bookmarked")
-        verify(seen(findChild(byName("page1"), "bookmarkRibbon")))
+        tryVerify(function () { return seen(findChild(byName("page1"), "bookmarkRibbon")) }, patience, "the ribbon on page 2")
         // The button takes it off and puts it back.
         mouseClick(byName("bookmarkButton"))
         verify(!byName("bookmarkButton").checked)
@@ -362,7 +362,8 @@ ReaderTestCase {
         const expected = [["same", false], ["moved", true], ["bare", false], ["near", false], ["far", true]]
         for (let i = 0; i < expected.length; ++i) {
             const entry = waitSeen("noteEntry:" + i)
-            compare(seen(findChild(entry, "noteMissing")), expected[i][1], expected[i][0])
+            // The entry's lines may be laid out a frame after it shows.
+            tryVerify(function () { return seen(findChild(entry, "noteMissing")) === expected[i][1] }, patience, expected[i][0])
         }
         compare(findChild(byName("noteEntry:4"), "noteExcerpt").text, "the last page")
         compare(findChild(byName("noteEntry:4"), "noteMissing").text, "not found in this edition")

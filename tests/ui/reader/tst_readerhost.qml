@@ -80,7 +80,7 @@ ReaderTestCase {
         doc.pagesChanged.disconnect(pagesCame)
         doc.pages[0].loadingContentSucceed.disconnect(watch)
         first.loadStateChanged.disconnect(record)
-        verify(doc.firstPageShown)
+        tryVerify(function () { return doc.firstPageShown }, patience, "the first page shown")
         compare(atFirst.others, 0, "no other page loaded before it")
         verify(!atFirst.thumbnail, "no thumbnail asked for before it")
         verify(atFirst.requests > 0)

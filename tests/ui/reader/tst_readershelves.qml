@@ -70,7 +70,7 @@ AppTestCase {
             const r = reader()
             const wrapper = r ? findChild(r, "page0") : null
             const view = wrapper ? findChild(wrapper, "pageView") : null
-            return view !== null && view.loadState === 3 && seen(view)
+            return view !== null && view.loadState === 3 && seen(view) && readerReady(view)
         }, patience, "the first page on screen")
     }
 
@@ -89,7 +89,8 @@ AppTestCase {
         document = findChild(reader(), "document")
         tryVerify(function () { return byName("readerArea").isTransitioned }, patience, "the reader has come in")
         const exit = findChild(reader(), "readerExitButton")
-        verify(seen(exit))
+        // The bar's buttons come with the first page and are laid out a frame later.
+        tryVerify(function () { return seen(exit) }, patience, "the exit button")
         mouseClick(exit)
         tryVerify(shelvesShown, patience, "back on the shelves")
         tryVerify(function () { return reader() === null && document === null }, patience, "the reader and its document are gone")

@@ -30,7 +30,9 @@ ReaderBase {
     // (a share of the page's height).
     readonly property real pageShare: mainList.shareAtMiddle
     readonly property alias search: searchModel
-    readonly property bool searchOpen: searchBar.visible
+    readonly property bool searchOpen: searchBar !== null && searchBar.visible
+    // In the tool bar, made with the other controls (see chromeShown).
+    readonly property Item searchBar: bar.item ? bar.item.searchBar : null
     // Search hits, the current one stronger; lighter at night, where they lighten the paper.
     readonly property color hitColor: paper === 2 ? "#8055ff00" : "#6655ff00"
     readonly property color currentHitColor: paper === 2 ? "#80ff8c00" : "#aaff8c00"
@@ -40,8 +42,9 @@ ReaderBase {
     readonly property bool bookRtl: doc.direction === Qt.RightToLeft || (doc.direction !== Qt.LeftToRight && uiRtl)
     readonly property color selectionColor: paper === 2 ? "#996c9cff" : "#661a4fd0"
     readonly property alias selection: sel
-    readonly property alias selectionMenu: selectionMenu
-    readonly property alias noteEditor: noteEditor
+    // Made with the other controls (see chromeShown).
+    readonly property Item selectionMenu: menus.item ? menus.item.selectionMenu : null
+    readonly property Item noteEditor: menus.item ? menus.item.noteEditor : null
     readonly property bool pageBookmarked: annotations !== null && annotations.revision >= 0
                                            && annotations.bookmarkOnPage(doc.currentPageNo) !== ""
 
@@ -95,6 +98,7 @@ ReaderBase {
     }
 
     function openMenuAt(item, x, y, highlightId) {
+        chromeShown = true
         const p = item.mapToItem(reader, x, y)
         const kept = highlightId !== "" ? annotations.get(highlightId) : null
         selectionMenu.highlightId = highlightId
@@ -110,10 +114,12 @@ ReaderBase {
     function editNote(highlightId) {
         if (!annotations || highlightId === "")
             return
+        chromeShown = true
         noteEditor.edit(highlightId, annotations.get(highlightId).note || "")
     }
 
     function openSearch() {
+        chromeShown = true
         searchBar.visible = true
         searchBar.open()
     }
@@ -270,7 +276,7 @@ ReaderBase {
             return
         }
         // An arrow the field did not use (at either end of its text) moves no page.
-        if (searchBar.visible && searchBar.field.activeFocus)
+        if (searchOpen && searchBar.field.activeFocus)
             return
         const ctrl = (event.modifiers & Qt.ControlModifier) !== 0
         // Selecting by keys, as in an EPUB: Shift and an arrow a character on or back the way
@@ -420,7 +426,8 @@ ReaderBase {
             const view = viewOf(page)
             if (!view)
                 return
-            selectionMenu.close()
+            if (selectionMenu)
+                selectionMenu.close()
             if (keyPage !== page) {
                 const whole = view.selectRange(0, 1 << 30)
                 if (whole.text === "")
@@ -621,26 +628,35 @@ ReaderBase {
             visible: reader.thumbnailsShown
             color: reader.paper === 0 ? Qt.darker(Style.activePalette.patternOnBack, 1.07) : reader.surroundColor
 
-            ThumnailView {
+            // Made once the first page is on screen, with the other controls.
+            Loader {
                 id: thumbnails
 
-                objectName: "thumbnailList"
-                anchors.fill: parent
-                uiRtl: reader.uiRtl
-                model: reader.doc.pages
-                currentIndex: reader.doc.currentPageNo
-                onItemSelected: reader.doc.currentPageNo = index
-
-                // The list resets its current item when its pages come: the current page
-                // is marked again and brought into the column.
                 function follow() {
-                    if (count === 0)
-                        return
-                    currentIndex = Qt.binding(function () { return reader.doc.currentPageNo })
-                    positionViewAtIndex(currentIndex, ListView.Center)
+                    if (item)
+                        item.follow()
                 }
 
-                onCountChanged: follow()
+                anchors.fill: parent
+                active: reader.chromeShown
+                sourceComponent: ThumnailView {
+                    objectName: "thumbnailList"
+                    uiRtl: reader.uiRtl
+                    model: reader.doc.pages
+                    currentIndex: reader.doc.currentPageNo
+                    onItemSelected: reader.doc.currentPageNo = index
+
+                    // The list resets its current item when its pages come: the current page
+                    // is marked again and brought into the column.
+                    function follow() {
+                        if (count === 0)
+                            return
+                        currentIndex = Qt.binding(function () { return reader.doc.currentPageNo })
+                        positionViewAtIndex(currentIndex, ListView.Center)
+                    }
+
+                    onCountChanged: follow()
+                }
             }
         }
 
@@ -1120,51 +1136,50 @@ ReaderBase {
                             onClicked: reader.editNote(modelData.id)
                         }
                     }
-                    // A bookmarked page wears a ribbon at its top corner.
-                    Icon {
-                        objectName: "bookmarkRibbon"
-                        visible: wrapper.bookmarked
+                    // A bookmarked page wears a ribbon at its top corner. The ribbon, the
+                    // waiting sign and Retry are made when shown: each page has them.
+                    Loader {
+                        active: wrapper.bookmarked
                         x: view.x + (reader.bookRtl ? 12 : view.width - width - 12)
                         y: view.y - 4
-                        icon: "\uf02e"
-                        font.pixelSize: 28
-                        color: "#c62828"
+                        sourceComponent: Icon {
+                            objectName: "bookmarkRibbon"
+                            icon: "\uf02e"
+                            font.pixelSize: 28
+                            color: "#c62828"
+                        }
                     }
-                    WaitingIndicator {
-                        id: waiting
+                    // A page that comes at once shows no waiting sign: it would only flash.
+                    Patience {
+                        id: patience
 
-                        objectName: "pageWaiting"
-                        anchors.centerIn: view
+                        running: wrapper.state === "loading"
                     }
-                    PrimaryButton {
-                        id: retry
-
-                        objectName: "pageRetryButton"
+                    Loader {
                         anchors.centerIn: view
-                        text: qsTr("Retry")
-                        onClicked: {
-                            wrapper.state = "loading"
-                            if (view.page)
-                                view.page.loadContent()
+                        active: wrapper.state === "loading" && patience.elapsed
+                        sourceComponent: WaitingIndicator {
+                            objectName: "pageWaiting"
+                        }
+                    }
+                    Loader {
+                        anchors.centerIn: view
+                        active: wrapper.state === "failed"
+                        sourceComponent: PrimaryButton {
+                            objectName: "pageRetryButton"
+                            text: qsTr("Retry")
+                            onClicked: {
+                                wrapper.state = "loading"
+                                if (view.page)
+                                    view.page.loadContent()
+                            }
                         }
                     }
 
                     states: [
-                        State {
-                            name: "loading"
-                            PropertyChanges { target: waiting; visible: true }
-                            PropertyChanges { target: retry; visible: false }
-                        },
-                        State {
-                            name: "failed"
-                            PropertyChanges { target: waiting; visible: false }
-                            PropertyChanges { target: retry; visible: true }
-                        },
-                        State {
-                            name: "done"
-                            PropertyChanges { target: waiting; visible: false }
-                            PropertyChanges { target: retry; visible: false }
-                        }
+                        State { name: "loading" },
+                        State { name: "failed" },
+                        State { name: "done" }
                     ]
                 }
 
@@ -1179,10 +1194,9 @@ ReaderBase {
                 }
             }
 
-            Rectangle {
+            Loader {
                 id: counter
 
-                objectName: "pageCounter"
                 anchors {
                     top: parent.top
                     left: parent.left
@@ -1190,57 +1204,61 @@ ReaderBase {
                     topMargin: reader.windowButtonsHeight + 16
                 }
                 z: 10
-                width: counterRow.width + 32
-                height: counterRow.height + 8
-                radius: 20
-                color: reader.paper === 0 ? "white" : reader.chrome.barBg
-                opacity: counterArea.containsMouse ? 0.9 : 0.7
-                visible: reader.pageCount > 0
-                Accessible.role: Accessible.Button
-                Accessible.name: qsTr("Go to page")
+                active: reader.chromeShown
+                sourceComponent: Rectangle {
+                    objectName: "pageCounter"
+                    width: counterRow.width + 32
+                    height: counterRow.height + 8
+                    radius: 20
+                    color: reader.paper === 0 ? "white" : reader.chrome.barBg
+                    opacity: counterArea.containsMouse ? 0.9 : 0.7
+                    visible: reader.pageCount > 0
+                    Accessible.role: Accessible.Button
+                    Accessible.name: qsTr("Go to page")
 
-                // A click opens the go-to-page field.
-                MouseArea {
-                    id: counterArea
+                    // A click opens the go-to-page field.
+                    MouseArea {
+                        id: counterArea
 
-                    objectName: "pageCounterArea"
-                    anchors.fill: parent
-                    hoverEnabled: true
-                    cursorShape: Qt.PointingHandCursor
-                    onClicked: reader.openGoTo()
-                }
-
-                Row {
-                    id: counterRow
-
-                    anchors.centerIn: parent
-                    // The big number decides the height: the small one sits on its baseline.
-                    height: currentNumber.height
-                    opacity: 0.7
-                    // Numbers read left to right in both languages.
-                    LayoutMirroring.enabled: false
-
-                    PlainTextItem {
-                        id: currentNumber
-
-                        objectName: "currentPageNumber"
-                        text: JsUtils.localDigits(reader.doc.currentPageNo + 1, reader.uiRtl)
-                        color: reader.chrome.bodyText
-                        font {
-                            family: Style.appFont
-                            pixelSize: 60
-                            weight: Font.Light
-                        }
+                        objectName: "pageCounterArea"
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: reader.openGoTo()
                     }
-                    PlainTextItem {
-                        objectName: "pageCountText"
-                        anchors.baseline: currentNumber.baseline
-                        text: "/" + JsUtils.localDigits(reader.pageCount, reader.uiRtl)
-                        color: reader.chrome.bodyText
-                        font {
-                            family: Style.appFont
-                            pixelSize: 20
-                            weight: Font.Light
+
+                    Row {
+                        id: counterRow
+
+                        anchors.centerIn: parent
+                        // The big number decides the height: the small one sits on its baseline.
+                        height: currentNumber.height
+                        opacity: 0.7
+                        // Numbers read left to right in both languages.
+                        LayoutMirroring.enabled: false
+
+                        PlainTextItem {
+                            id: currentNumber
+
+                            objectName: "currentPageNumber"
+                            text: JsUtils.localDigits(reader.doc.currentPageNo + 1, reader.uiRtl)
+                            color: reader.chrome.bodyText
+                            font {
+                                family: Style.appFont
+                                pixelSize: 60
+                                weight: Font.Light
+                            }
+                        }
+                        PlainTextItem {
+                            objectName: "pageCountText"
+                            anchors.baseline: currentNumber.baseline
+                            text: "/" + JsUtils.localDigits(reader.pageCount, reader.uiRtl)
+                            color: reader.chrome.bodyText
+                            font {
+                                family: Style.appFont
+                                pixelSize: 20
+                                weight: Font.Light
+                            }
                         }
                     }
                 }
@@ -1248,45 +1266,60 @@ ReaderBase {
         }
     }
 
-    SelectionMenu {
-        id: selectionMenu
+    // The selection's menu and the note editor, over the whole reader (the menu keeps
+    // inside it).
+    Loader {
+        id: menus
 
-        colors: reader.highlightColors
+        anchors.fill: parent
         z: 16
-        rtl: reader.uiRtl
-        onClosed: if (!noteEditor.visible) reader.forceActiveFocus()
-        onCopyChosen: {
-            if (highlightId !== "")
-                clipboard.setText(reader.annotations.get(highlightId).excerpt)
-            else
-                reader.copySelection()
-        }
-        onColorChosen: {
-            if (highlightId !== "")
-                reader.annotations.setColor(highlightId, color)
-            else
-                reader.highlightSelection(color)
-        }
-        onNoteChosen: {
-            // A note on a selection first makes it a highlight, in the first colour.
-            const id = highlightId !== "" ? highlightId : reader.highlightSelection(0)
-            reader.editNote(id)
-        }
-        onRemoveChosen: reader.annotations.remove(highlightId)
-    }
+        active: reader.chromeShown
+        sourceComponent: Item {
+            readonly property alias selectionMenu: selectionMenu
+            readonly property alias noteEditor: noteEditor
 
-    NoteEditor {
-        id: noteEditor
+            SelectionMenu {
+                id: selectionMenu
 
-        anchors.centerIn: parent
-        z: 16
-        rtl: reader.uiRtl
-        onSaved: reader.annotations.setNote(highlightId, note)
-        onClosed: reader.forceActiveFocus()
+                colors: reader.highlightColors
+                z: 16
+                rtl: reader.uiRtl
+                onClosed: if (!noteEditor.visible) reader.forceActiveFocus()
+                onCopyChosen: {
+                    if (highlightId !== "")
+                        clipboard.setText(reader.annotations.get(highlightId).excerpt)
+                    else
+                        reader.copySelection()
+                }
+                onColorChosen: {
+                    if (highlightId !== "")
+                        reader.annotations.setColor(highlightId, color)
+                    else
+                        reader.highlightSelection(color)
+                }
+                onNoteChosen: {
+                    // A note on a selection first makes it a highlight, in the first colour.
+                    const id = highlightId !== "" ? highlightId : reader.highlightSelection(0)
+                    reader.editNote(id)
+                }
+                onRemoveChosen: reader.annotations.remove(highlightId)
+            }
+
+            NoteEditor {
+                id: noteEditor
+
+                anchors.centerIn: parent
+                z: 16
+                rtl: reader.uiRtl
+                onSaved: reader.annotations.setNote(highlightId, note)
+                onClosed: reader.forceActiveFocus()
+            }
+        }
     }
 
     RectangularGlow {
         anchors.fill: toolBar
+        visible: toolBar.visible
         anchors.topMargin: 3
         anchors.bottomMargin: -3
         z: 9
@@ -1302,8 +1335,9 @@ ReaderBase {
         readonly property PDFReaderPalette barPalette: reader.barPalette
 
         objectName: "pdfToolBar"
-        visible: reader.barsShown || searchBar.visible
-        height: barRow.implicitHeight
+        visible: reader.chromeShown && (reader.barsShown || reader.searchOpen)
+        // As high before its buttons are made as after: the fit counts it.
+        height: bar.item ? bar.item.implicitHeight : heightProbe.implicitHeight
         radius: height / 2
         anchors {
             left: parent.left
@@ -1316,151 +1350,166 @@ ReaderBase {
         z: 9
         color: barPalette.barBg
 
-        Row {
-            id: barRow
+        // One of the bar's buttons, never shown: their height before they are made.
+        ToolBarButton {
+            id: heightProbe
+
+            icon: "\uf010"
+            visible: false
+        }
+
+        Loader {
+            id: bar
 
             anchors.fill: parent
-            leftPadding: height / 2
-            rightPadding: height / 2
+            active: reader.chromeShown
+            sourceComponent: Row {
+                id: barRow
 
-            ToolBarButton {
-                objectName: "zoomOutButton"
-                icon: "\uf010"
-                onClicked: reader.zoomOut()
-            }
-            ToolBarButton {
-                objectName: "zoomInButton"
-                icon: "\uf00e"
-                onClicked: reader.zoomIn()
-            }
-            Rectangle {
-                width: 1
-                height: parent.height * 0.6
-                anchors.verticalCenter: parent.verticalCenter
-                color: toolBar.barPalette.barSeparator
-            }
-            ToolBarButton {
-                objectName: "fitWidthButton"
-                icon: "\uf337"
-                checked: reader.fit === "width"
-                Accessible.name: qsTr("Fit width")
-                onClicked: reader.fitWidth()
-            }
-            ToolBarButton {
-                objectName: "fitPageButton"
-                icon: "\uf065"
-                checked: reader.fit === "page"
-                Accessible.name: qsTr("Fit page")
-                onClicked: reader.fitPage()
-            }
-            ToolBarButton {
-                objectName: "thumbnailsButton"
-                icon: "\uf0db"
-                checked: reader.thumbnailsShown
-                Accessible.name: qsTr("Thumbnails")
-                onClicked: reader.thumbnailsShown = !reader.thumbnailsShown
-            }
-            Rectangle {
-                width: 1
-                height: parent.height * 0.6
-                anchors.verticalCenter: parent.verticalCenter
-                color: toolBar.barPalette.barSeparator
-            }
-            ToolBarButton {
-                objectName: "fullScreenButton"
-                icon: reader.fullScreen ? "\uf066" : "\uf0b2"
-                Accessible.name: reader.fullScreen ? qsTr("Leave full screen") : qsTr("Full screen")
-                onClicked: reader.toggleFullScreen()
-            }
-            ToolBarButton {
-                objectName: "paperButton"
-                icon: ["\uf15b", "\uf02d", "\uf186"][reader.paper]
-                Accessible.name: reader.paperNames[reader.paper]
-                onClicked: reader.cyclePaper()
-            }
-            ToolBarButton {
-                objectName: "selectToolButton"
-                icon: "\uf246"
-                checked: reader.selectTool
-                Accessible.name: qsTr("Select text")
-                onClicked: reader.selectTool = !reader.selectTool
-            }
-            ToolBarButton {
-                objectName: "bookmarkButton"
-                icon: "\uf02e"
-                checked: reader.pageBookmarked
-                Accessible.name: reader.pageBookmarked ? qsTr("Remove the bookmark") : qsTr("Bookmark this page")
-                onClicked: reader.toggleBookmark()
-            }
-            ToolBarButton {
-                objectName: "tocButton"
-                icon: "\uf03a"
-                Accessible.name: qsTr("Table of contents")
-                onClicked: reader.showToC()
-            }
-            ToolBarButton {
-                id: backButton
+                readonly property alias searchBar: searchBar
 
-                objectName: "backButton"
-                icon: reader.uiRtl ? "\uf061" : "\uf060"
-                visible: reader.canGoBack
-                Accessible.name: qsTr("Back")
-                onClicked: reader.goBack()
-            }
-            ToolBarButton {
-                id: forwardButton
+                leftPadding: height / 2
+                rightPadding: height / 2
 
-                objectName: "forwardButton"
-                icon: reader.uiRtl ? "\uf060" : "\uf061"
-                visible: reader.canGoForward
-                Accessible.name: qsTr("Forward")
-                onClicked: reader.goForward()
-            }
-            BodyText {
-                id: titleText
-
-                objectName: "bookTitle"
-                anchors.verticalCenter: parent.verticalCenter
-                width: Math.max(0, barRow.width - barRow.leftPadding - barRow.rightPadding - 11 * exitButton.width - 2
-                                   - (backButton.visible ? backButton.width : 0) - (forwardButton.visible ? forwardButton.width : 0)
-                                   - (searchBar.visible ? searchBar.width : searchButton.width))
-                leftPadding: 10
-                rightPadding: 10
-                elide: Text.ElideRight
-                horizontalAlignment: Text.AlignLeft
-                text: reader.title.length > 0 ? reader.title : reader.doc.title
-                color: reader.chrome.sideText
-            }
-            ToolBarButton {
-                id: searchButton
-
-                objectName: "searchButton"
-                icon: "\uf002"
-                visible: !searchBar.visible
-                onClicked: reader.openSearch()
-            }
-            SearchBar {
-                id: searchBar
-
-                objectName: "searchBar"
-                anchors.verticalCenter: parent.verticalCenter
-                width: implicitWidth
-                visible: false
-                search: searchModel
-                rtl: reader.uiRtl
-                buttonPalette: reader.paper === 0 ? Style.activePalette.iconBtn : reader.chrome
-                onClosed: {
-                    field.focus = false
-                    visible = false
-                    reader.forceActiveFocus()
+                ToolBarButton {
+                    objectName: "zoomOutButton"
+                    icon: "\uf010"
+                    onClicked: reader.zoomOut()
                 }
-            }
-            ToolBarButton {
-                id: exitButton
+                ToolBarButton {
+                    objectName: "zoomInButton"
+                    icon: "\uf00e"
+                    onClicked: reader.zoomIn()
+                }
+                Rectangle {
+                    width: 1
+                    height: parent.height * 0.6
+                    anchors.verticalCenter: parent.verticalCenter
+                    color: toolBar.barPalette.barSeparator
+                }
+                ToolBarButton {
+                    objectName: "fitWidthButton"
+                    icon: "\uf337"
+                    checked: reader.fit === "width"
+                    Accessible.name: qsTr("Fit width")
+                    onClicked: reader.fitWidth()
+                }
+                ToolBarButton {
+                    objectName: "fitPageButton"
+                    icon: "\uf065"
+                    checked: reader.fit === "page"
+                    Accessible.name: qsTr("Fit page")
+                    onClicked: reader.fitPage()
+                }
+                ToolBarButton {
+                    objectName: "thumbnailsButton"
+                    icon: "\uf0db"
+                    checked: reader.thumbnailsShown
+                    Accessible.name: qsTr("Thumbnails")
+                    onClicked: reader.thumbnailsShown = !reader.thumbnailsShown
+                }
+                Rectangle {
+                    width: 1
+                    height: parent.height * 0.6
+                    anchors.verticalCenter: parent.verticalCenter
+                    color: toolBar.barPalette.barSeparator
+                }
+                ToolBarButton {
+                    objectName: "fullScreenButton"
+                    icon: reader.fullScreen ? "\uf066" : "\uf0b2"
+                    Accessible.name: reader.fullScreen ? qsTr("Leave full screen") : qsTr("Full screen")
+                    onClicked: reader.toggleFullScreen()
+                }
+                ToolBarButton {
+                    objectName: "paperButton"
+                    icon: ["\uf15b", "\uf02d", "\uf186"][reader.paper]
+                    Accessible.name: reader.paperNames[reader.paper]
+                    onClicked: reader.cyclePaper()
+                }
+                ToolBarButton {
+                    objectName: "selectToolButton"
+                    icon: "\uf246"
+                    checked: reader.selectTool
+                    Accessible.name: qsTr("Select text")
+                    onClicked: reader.selectTool = !reader.selectTool
+                }
+                ToolBarButton {
+                    objectName: "bookmarkButton"
+                    icon: "\uf02e"
+                    checked: reader.pageBookmarked
+                    Accessible.name: reader.pageBookmarked ? qsTr("Remove the bookmark") : qsTr("Bookmark this page")
+                    onClicked: reader.toggleBookmark()
+                }
+                ToolBarButton {
+                    objectName: "tocButton"
+                    icon: "\uf03a"
+                    Accessible.name: qsTr("Table of contents")
+                    onClicked: reader.showToC()
+                }
+                ToolBarButton {
+                    id: backButton
 
-                objectName: "readerExitButton"
-                icon: "\ue023"
-                onClicked: reader.exit()
+                    objectName: "backButton"
+                    icon: reader.uiRtl ? "\uf061" : "\uf060"
+                    visible: reader.canGoBack
+                    Accessible.name: qsTr("Back")
+                    onClicked: reader.goBack()
+                }
+                ToolBarButton {
+                    id: forwardButton
+
+                    objectName: "forwardButton"
+                    icon: reader.uiRtl ? "\uf060" : "\uf061"
+                    visible: reader.canGoForward
+                    Accessible.name: qsTr("Forward")
+                    onClicked: reader.goForward()
+                }
+                BodyText {
+                    id: titleText
+
+                    objectName: "bookTitle"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.max(0, barRow.width - barRow.leftPadding - barRow.rightPadding - 11 * exitButton.width - 2
+                                       - (backButton.visible ? backButton.width : 0) - (forwardButton.visible ? forwardButton.width : 0)
+                                       - (searchBar.visible ? searchBar.width : searchButton.width))
+                    leftPadding: 10
+                    rightPadding: 10
+                    elide: Text.ElideRight
+                    horizontalAlignment: Text.AlignLeft
+                    text: reader.title.length > 0 ? reader.title : reader.doc.title
+                    color: reader.chrome.sideText
+                }
+                ToolBarButton {
+                    id: searchButton
+
+                    objectName: "searchButton"
+                    icon: "\uf002"
+                    visible: !searchBar.visible
+                    onClicked: reader.openSearch()
+                }
+                SearchBar {
+                    id: searchBar
+
+                    objectName: "searchBar"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: implicitWidth
+                    visible: false
+                    search: searchModel
+                    rtl: reader.uiRtl
+                    buttonPalette: reader.paper === 0 ? Style.activePalette.iconBtn : reader.chrome
+                    onClosed: {
+                        field.focus = false
+                        visible = false
+                        reader.forceActiveFocus()
+                    }
+                }
+                ToolBarButton {
+                    id: exitButton
+
+                    objectName: "readerExitButton"
+                    icon: "\ue023"
+                    onClicked: reader.exit()
+                }
             }
         }
     }
