@@ -10,10 +10,11 @@ namespace folion {
 
 namespace {
 
-// A new engine may read its own old bytes differently: its version is part of the header.
+// A new engine may read its own old bytes differently: its version is part of the header, and
+// ours counts changes to what the engine is given (chapters that carry their direction: 2).
 QByteArray header()
 {
-    return QByteArrayLiteral("LUMELO-LAYOUT 1 ") + QByteArray(FZ_VERSION) + '\n';
+    return QByteArrayLiteral("LUMELO-LAYOUT 2 ") + QByteArray(FZ_VERSION) + '\n';
 }
 
 constexpr int DigestBytes = 32;

@@ -1,4 +1,5 @@
 #include "EpubRescue.h"
+#include "ZipArchive.h"
 
 #include <QDir>
 #include <QIODevice>
@@ -17,110 +18,11 @@ namespace folion {
 
 namespace {
 
-const qint64 EndRecordSize = 22;
-const qint64 MaxComment = 0xFFFF;
+using namespace zipfile;
+
 const qint64 MaxPackageBytes = 16 * 1024 * 1024; // a package file is text of a few hundred KiB
 const char* const ContainerName = "META-INF/container.xml";
 
-quint16 u16(const QByteArray& b, qint64 at)
-{
-    return quint16(uchar(b[int(at)]) | (uchar(b[int(at + 1)]) << 8));
-}
-
-quint32 u32(const QByteArray& b, qint64 at)
-{
-    return quint32(u16(b, at)) | (quint32(u16(b, at + 2)) << 16);
-}
-
-void put16(QByteArray& b, quint32 v)
-{
-    b.append(char(v & 0xFF));
-    b.append(char((v >> 8) & 0xFF));
-}
-
-void put32(QByteArray& b, quint32 v)
-{
-    put16(b, v & 0xFFFF);
-    put16(b, v >> 16);
-}
-
-enum class Read { Done, Missing, Failed };
-
-// Reads exactly length bytes at offset without waiting for any.
-Read readAt(QIODevice* device, qint64 offset, qint64 length, QByteArray* out)
-{
-    out->resize(int(length));
-    if (!device->seek(offset))
-        return Read::Failed;
-    qint64 got = 0;
-    while (got < length) {
-        const qint64 n = device->read(out->data() + got, length - got);
-        if (n < 0)
-            return Read::Failed;
-        if (n == 0)
-            return Read::Missing;
-        got += n;
-    }
-    return Read::Done;
-}
-
-struct Entry
-{
-    QByteArray name;
-    quint16 method = 0;
-    quint32 compressedSize = 0;
-    quint32 size = 0;
-    quint32 localOffset = 0;
-    QByteArray record; // the whole central directory record, as it stands
-};
-
-bool inflateRaw(const QByteArray& in, quint32 size, QByteArray* out)
-{
-    out->resize(int(size));
-    z_stream z{};
-    if (inflateInit2(&z, -MAX_WBITS) != Z_OK)
-        return false;
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData()));
-    z.avail_in = uInt(in.size());
-    z.next_out = reinterpret_cast<Bytef*>(out->data());
-    z.avail_out = uInt(size);
-    const int result = inflate(&z, Z_FINISH);
-    const bool ok = result == Z_STREAM_END && z.total_out == size;
-    inflateEnd(&z);
-    return ok;
-}
-
-// The uncompressed bytes of an entry.
-Read entryData(QIODevice* device, const Entry& e, qint64 fileSize, QByteArray* out, bool* broken)
-{
-    *broken = false;
-    QByteArray header;
-    if (qint64(e.localOffset) + 30 > fileSize) {
-        *broken = true;
-        return Read::Done;
-    }
-    Read r = readAt(device, e.localOffset, 30, &header);
-    if (r != Read::Done)
-        return r;
-    if (u32(header, 0) != 0x04034b50) {
-        *broken = true;
-        return Read::Done;
-    }
-    const qint64 start = qint64(e.localOffset) + 30 + u16(header, 26) + u16(header, 28);
-    if (start + e.compressedSize > fileSize || e.size > MaxPackageBytes || (e.method != 0 && e.method != 8)) {
-        *broken = true;
-        return Read::Done;
-    }
-    QByteArray raw;
-    r = readAt(device, start, e.compressedSize, &raw);
-    if (r != Read::Done)
-        return r;
-    if (e.method == 0)
-        *out = raw;
-    else if (!inflateRaw(raw, e.size, out))
-        *broken = true;
-    return Read::Done;
-}
 
 // One tag of the package file, as found by a scan that skips comments and the like.
 struct Tag
@@ -273,114 +175,6 @@ struct Item
     const Tag* tag = nullptr;
 };
 
-QByteArray localHeader(const QByteArray& name, const QByteArray& data, quint32 crc)
-{
-    QByteArray h;
-    put32(h, 0x04034b50);
-    put16(h, 20);                 // version needed
-    put16(h, 0x0800);             // names in UTF-8
-    put16(h, 0);                  // stored
-    put16(h, 0);                  // time
-    put16(h, 0x21);               // date 1980-01-01
-    put32(h, crc);
-    put32(h, quint32(data.size()));
-    put32(h, quint32(data.size()));
-    put16(h, quint32(name.size()));
-    put16(h, 0);
-    return h + name;
-}
-
-QByteArray centralRecord(const QByteArray& name, const QByteArray& data, quint32 crc, quint32 offset)
-{
-    QByteArray r;
-    put32(r, 0x02014b50);
-    put16(r, 20);                 // made by
-    put16(r, 20);                 // version needed
-    put16(r, 0x0800);
-    put16(r, 0);
-    put16(r, 0);
-    put16(r, 0x21);
-    put32(r, crc);
-    put32(r, quint32(data.size()));
-    put32(r, quint32(data.size()));
-    put16(r, quint32(name.size()));
-    put16(r, 0);                  // extra
-    put16(r, 0);                  // comment
-    put16(r, 0);                  // disk
-    put16(r, 0);                  // internal attributes
-    put32(r, 0);                  // external attributes
-    put32(r, offset);
-    return r + name;
-}
-
-quint32 crcOf(const QByteArray& data)
-{
-    return quint32(crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size())));
-}
-
-struct Zip
-{
-    qint64 size = 0;
-    std::vector<Entry> entries;
-    std::map<QByteArray, size_t> byName;
-
-    bool has(const QString& path) const { return byName.count(path.toUtf8()) > 0; }
-};
-
-// The central directory; Missing, or Done with ok false when the file is no zip this can
-// take (zip64, several disks: those go to the engine as they are).
-Read readZip(QIODevice* device, Zip* zip, bool* ok)
-{
-    *ok = false;
-    zip->size = device->size();
-    if (zip->size < EndRecordSize)
-        return Read::Done;
-    const qint64 tail = qMin(zip->size, EndRecordSize + MaxComment);
-    QByteArray end;
-    Read r = readAt(device, zip->size - tail, tail, &end);
-    if (r != Read::Done)
-        return r;
-    qint64 at = -1;
-    for (qint64 k = tail - EndRecordSize; k >= 0; --k) {
-        if (u32(end, k) == 0x06054b50) {
-            at = k;
-            break;
-        }
-    }
-    if (at < 0)
-        return Read::Done;
-    const quint16 disk = u16(end, at + 4);
-    const quint16 count = u16(end, at + 10);
-    const quint32 cdSize = u32(end, at + 12);
-    const quint32 cdOffset = u32(end, at + 16);
-    const qint64 endOffset = zip->size - tail + at;
-    if (disk != 0 || count == 0xFFFF || cdOffset == 0xFFFFFFFF || qint64(cdOffset) + cdSize > endOffset)
-        return Read::Done;
-    QByteArray cd;
-    r = readAt(device, cdOffset, cdSize, &cd);
-    if (r != Read::Done)
-        return r;
-    qint64 p = 0;
-    for (int k = 0; k < count; ++k) {
-        if (p + 46 > cd.size() || u32(cd, p) != 0x02014b50)
-            return Read::Done;
-        Entry e;
-        e.method = u16(cd, p + 10);
-        e.compressedSize = u32(cd, p + 20);
-        e.size = u32(cd, p + 24);
-        const qint64 recordSize = 46 + u16(cd, p + 28) + u16(cd, p + 30) + u16(cd, p + 32);
-        if (p + recordSize > cd.size())
-            return Read::Done;
-        e.localOffset = u32(cd, p + 42);
-        e.name = cd.mid(int(p + 46), u16(cd, p + 28));
-        e.record = cd.mid(int(p), int(recordSize));
-        zip->byName[e.name] = zip->entries.size();
-        zip->entries.push_back(e);
-        p += recordSize;
-    }
-    *ok = true;
-    return Read::Done;
-}
 
 QString rootFile(const QByteArray& container)
 {
@@ -442,7 +236,7 @@ EpubRescue::Result EpubRescue::inspect(QIODevice* device)
     }
     QByteArray container;
     bool broken = false;
-    r = entryData(device, zip.entries[found->second], zip.size, &container, &broken);
+    r = entryData(device, zip.entries[found->second], zip.size, MaxPackageBytes, &container, &broken);
     if (r == Read::Missing) {
         result.outcome = Missing;
         return result;
@@ -462,7 +256,7 @@ EpubRescue::Result EpubRescue::inspect(QIODevice* device)
         return result;
     }
     QByteArray package;
-    r = entryData(device, zip.entries[found->second], zip.size, &package, &broken);
+    r = entryData(device, zip.entries[found->second], zip.size, MaxPackageBytes, &package, &broken);
     if (r == Read::Missing) {
         result.outcome = Missing;
         return result;
@@ -590,9 +384,9 @@ EpubRescue::Result EpubRescue::inspect(QIODevice* device)
     const quint32 packageCrc = crcOf(cleaned);
     const quint32 containerCrc = crcOf(newContainer);
     const qint64 packageOffset = zip.size;
-    QByteArray appendix = localHeader(cleanedName, cleaned, packageCrc) + cleaned;
+    QByteArray appendix = localHeader(cleanedName, quint32(cleaned.size()), packageCrc) + cleaned;
     const qint64 containerOffset = zip.size + appendix.size();
-    appendix += localHeader(ContainerName, newContainer, containerCrc) + newContainer;
+    appendix += localHeader(ContainerName, quint32(newContainer.size()), containerCrc) + newContainer;
     const qint64 directoryOffset = zip.size + appendix.size();
     QByteArray directory;
     int count = 0;
@@ -602,20 +396,13 @@ EpubRescue::Result EpubRescue::inspect(QIODevice* device)
         directory += e.record;
         ++count;
     }
-    directory += centralRecord(ContainerName, newContainer, containerCrc, quint32(containerOffset));
-    directory += centralRecord(cleanedName, cleaned, packageCrc, quint32(packageOffset));
+    directory += centralRecord(ContainerName, quint32(newContainer.size()), containerCrc, quint32(containerOffset));
+    directory += centralRecord(cleanedName, quint32(cleaned.size()), packageCrc, quint32(packageOffset));
     count += 2;
     if (directoryOffset + directory.size() > 0xFFFFFFFFLL || count > 0xFFFF)
         return result;
     appendix += directory;
-    put32(appendix, 0x06054b50);
-    put16(appendix, 0);
-    put16(appendix, 0);
-    put16(appendix, quint32(count));
-    put16(appendix, quint32(count));
-    put32(appendix, quint32(directory.size()));
-    put32(appendix, quint32(directoryOffset));
-    put16(appendix, 0);
+    appendix += endRecord(count, quint32(directory.size()), quint32(directoryOffset));
 
     result.outcome = Rescued;
     result.originalSize = zip.size;

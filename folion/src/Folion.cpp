@@ -5,6 +5,7 @@
 #include "Accelerator.h"
 #include "ContextPool.h"
 #include "DataRetry.h"
+#include "DirectedZipDevice.h"
 #include "CountedText.h"
 #include "EngineContext.h"
 #include "EngineMessages.h"
@@ -571,6 +572,7 @@ void Folion::loadDoc(common::Error& error, QIODevice* device, QString mime, QStr
     d->streamState = state;
     m_mime = mime;
     m_rescuePending = isEpubType(mime);
+    m_directPending = m_rescuePending;
     loadDocStream(error, m_pagesParent, stm, mime, password, identifier);
 }
 
@@ -591,23 +593,12 @@ Folion::Refresh Folion::rescueEpub()
     if (found.outcome != EpubRescue::Rescued)
         return Refresh::Ready;
     auto* device = new RescuedZipDevice(m_device, found.originalSize, found.appendix, this);
-    auto* stream = new Stream(device, this);
-    CaughtError err;
-    StreamState* state = nullptr;
-    fz_stream* stm = newDeviceStream(d->context, stream, &state, &err);
-    if (!stm) {
-        qWarning().noquote() << "EPUB: the cleaned book can not be read, it opens as it is [40930FP]:" << err.text();
-        delete stream;
+    QString why;
+    if (!readThrough(device, &why)) {
+        qWarning().noquote() << "EPUB: the cleaned book can not be read, it opens as it is [40930FP]:" << why;
         delete device;
         return Refresh::Ready;
     }
-    detachStream(d->streamState);
-    fz_drop_stream(d->context, d->stream);
-    d->stream = stm;
-    d->streamState = state;
-    // Still announces the device's new bytes to the open's retry run.
-    m_sourceStream = m_streamObject;
-    m_streamObject = stream;
     m_rescueDevice = device;
     qDebug().noquote() << QStringLiteral("EPUB: package cleaned: %1 manifest hrefs with a fragment or query, %2 repeated sections left out of the spine")
                               .arg(found.cleanedHrefs).arg(found.repeatedSections);
@@ -615,6 +606,54 @@ Folion::Refresh Folion::rescueEpub()
         qWarning().noquote() << QStringLiteral("EPUB: spine items whose files are missing were left out [40931FP]: %1")
                                     .arg(found.leftOut.join(QStringLiteral(", ")));
     return Refresh::Ready;
+}
+
+Folion::Refresh Folion::directEpub()
+{
+    if (!m_directPending || !m_device)
+        return Refresh::Ready;
+    QIODevice* source = m_rescueDevice ? m_rescueDevice.data() : m_device.data();
+    DirectedZipDevice* device = nullptr;
+    const DirectedZipDevice::Outcome outcome = DirectedZipDevice::make(source, this, &device);
+    if (outcome == DirectedZipDevice::Missing)
+        return Refresh::Again;
+    m_directPending = false;
+    if (outcome != DirectedZipDevice::Made)
+        return Refresh::Ready;
+    QString why;
+    if (!readThrough(device, &why)) {
+        qWarning().noquote() << "EPUB: the chapters can not be given their direction, the book opens as it is [40932FP]:"
+                             << why;
+        delete device;
+        return Refresh::Ready;
+    }
+    m_directedDevice = device;
+    return Refresh::Ready;
+}
+
+bool Folion::readThrough(QIODevice* device, QString* why)
+{
+    auto* stream = new Stream(device, this);
+    CaughtError err;
+    StreamState* state = nullptr;
+    fz_stream* stm = newDeviceStream(d->context, stream, &state, &err);
+    if (!stm) {
+        *why = err.text();
+        delete stream;
+        return false;
+    }
+    detachStream(d->streamState);
+    fz_drop_stream(d->context, d->stream);
+    d->stream = stm;
+    d->streamState = state;
+    // The device's own stream still announces its new bytes to the open's retry run; the
+    // stream over an earlier zip has no reader left.
+    if (m_sourceStream)
+        m_streamObject->deleteLater();
+    else
+        m_sourceStream = m_streamObject;
+    m_streamObject = stream;
+    return true;
 }
 
 Folion::OpenFailure Folion::classify(int code, const QString& message)
@@ -703,7 +742,7 @@ void Folion::loadDocStream(common::Error& error, QObject* context, void* stream,
             return {common::SteadyRun::Again, 0, false};
         if (d->stream != *current)
             return {common::SteadyRun::Failed, 1, false};
-        if (rescueEpub() == Refresh::Again)
+        if (rescueEpub() == Refresh::Again || directEpub() == Refresh::Again)
             return {common::SteadyRun::Again, 0, false};
         *current = d->stream;
         fz_stream* stm = d->stream;
@@ -960,6 +999,10 @@ void Folion::unloadDoc()
         m_rescueDevice->deleteLater();
     m_rescueDevice = nullptr;
     m_rescuePending = false;
+    if (m_directedDevice)
+        m_directedDevice->deleteLater();
+    m_directedDevice = nullptr;
+    m_directPending = false;
 }
 
 bool Folion::readsFrom(const QIODevice* device) const

@@ -1,4 +1,5 @@
 #include "RescuedZipDevice.h"
+#include "ZipArchive.h"
 
 #include <cstring>
 
@@ -19,16 +20,10 @@ qint64 RescuedZipDevice::readData(char* data, qint64 maxSize)
 {
     const qint64 at = pos();
     if (at < m_originalSize) {
-        // A closed source is one that is not there yet, as for the engine's own stream.
-        if (!m_source || !m_source->isOpen())
-            return 0;
-        if (m_source->pos() != at && !m_source->seek(at)) {
-            setErrorString(m_source->errorString());
-            return -1;
-        }
-        const qint64 n = m_source->read(data, qMin(maxSize, m_originalSize - at));
+        QString error;
+        const qint64 n = zipfile::readSource(m_source, at, m_originalSize, data, maxSize, &error);
         if (n < 0)
-            setErrorString(m_source->errorString());
+            setErrorString(error);
         return n;
     }
     const qint64 offset = at - m_originalSize;

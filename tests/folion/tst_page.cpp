@@ -100,6 +100,8 @@ private slots:
     void epubRangeSurvivesLayouts_data();
     void epubRangeSurvivesLayouts();
     void epubPictureHasNoText();
+    void rightToLeftParagraphEnds_data();
+    void rightToLeftParagraphEnds();
     void textReadOncePerLoad();
 
 private:
@@ -226,6 +228,80 @@ void TestPage::epubRangeSurvivesLayouts()
         QVERIFY(!error.isError());
         QCOMPARE(chapterText(doc, chapter, from, to), text);
     }
+}
+
+void TestPage::rightToLeftParagraphEnds_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("css");
+    QTest::addColumn<bool>("onTheRight");
+    // The reader's stylesheet says where lines start both ways, as the engine takes it: a
+    // text-align of right or left is a line's end or start in a right-to-left block.
+    const QString reader = QStringLiteral("body { direction: rtl; text-align: right; } p { text-align: right; }"
+                                          " body[dir=\"rtl\"], body[dir=\"rtl\"] p { text-align: start; }");
+    QTest::newRow("dir on html, the reader's stylesheet") << "persian10.epub" << reader << true;
+    QTest::newRow("dir on body, the reader's stylesheet") << "persian-body.epub" << reader << true;
+    QTest::newRow("dir on body, no stylesheet") << "persian-body.epub" << QString() << true;
+    QTest::newRow("dir on html, the book's text-align: right") << "persian10.epub" << QString() << false;
+}
+
+// A Persian paragraph reads from the right: its full stop at the left end of its last line,
+// and its last word selected reads as it was typed. The line sits on the right unless the
+// book's own stylesheet aligns it "right", which the engine takes as a line's end.
+void TestPage::rightToLeftParagraphEnds()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QString, css);
+    QFETCH(bool, onTheRight);
+    Folion doc;
+    common::Error error;
+    if (!css.isEmpty()) {
+        doc.setStylesheet(error, css);
+        QVERIFY(!error.isError());
+    }
+    Opened opened;
+    auto file = enginetest::openFixture(doc, fixture, &opened);
+    QVERIFY2(opened.loaded, qPrintable(opened.error.message()));
+    doc.layoutDoc(error, 400, 600, 12);
+    QVERIFY(!error.isError());
+    std::unique_ptr<Page> page(loadedPage(doc, 0));
+    QVERIFY(page);
+    // The first paragraph ends "... آماده میشوند." on a short line.
+    const int n = page->textLength();
+    int stopAt = -1;
+    for (int i = 0; i < n && stopAt < 0; ++i)
+        stopAt = page->rangeText(i, i + 1) == QLatin1String(".") ? i : -1;
+    QVERIFY(stopAt > 6);
+    QCOMPARE(page->rangeText(stopAt - 6, stopAt + 1), QString::fromUtf8("میشوند."));
+
+    const QRectF stop = page->rangeRects(stopAt, stopAt + 1, nullptr).value(0);
+    QVERIFY(!stop.isEmpty());
+    qreal lineLeft = stop.left();
+    qreal lineRight = stop.right();
+    qreal textLeft = stop.left();
+    qreal textRight = stop.right();
+    for (int i = 0; i < n; ++i) {
+        const QRectF r = page->rangeRects(i, i + 1, nullptr).value(0);
+        textLeft = qMin(textLeft, r.left());
+        textRight = qMax(textRight, r.right());
+        if (qAbs(r.center().y() - stop.center().y()) < stop.height() / 2) {
+            lineLeft = qMin(lineLeft, r.left());
+            lineRight = qMax(lineRight, r.right());
+        }
+    }
+    const QString where = QStringLiteral("stop %1-%2, line %3-%4, text %5-%6")
+                              .arg(stop.left()).arg(stop.right()).arg(lineLeft).arg(lineRight).arg(textLeft).arg(textRight);
+    QVERIFY2(lineRight - lineLeft < (textRight - textLeft) / 2, qPrintable(where));
+    QVERIFY2(stop.left() - lineLeft < 0.5, qPrintable(where));
+    QVERIFY2(onTheRight ? textRight - lineRight < 1 : lineLeft - textLeft < 1, qPrintable(where));
+
+    // A drag from the right end of the last word over the full stop.
+    QRectF last;
+    for (const QRectF& r : page->rangeRects(stopAt - 6, stopAt + 1, nullptr))
+        last |= r;
+    const QPointF from(last.right() - 0.5, last.center().y());
+    const QPointF to(last.left() + 0.5, last.center().y());
+    QCOMPARE(page->select(from, to, nullptr).text, QString::fromUtf8("میشوند."));
 }
 
 // A point on a picture selects nothing; text all around it does.

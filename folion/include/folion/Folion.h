@@ -214,6 +214,10 @@ private:
     // engine would refuse it, puts the rescued zip between the device and the engine.
     // Again: the bytes it needs have not arrived.
     Refresh rescueEpub();
+    Refresh directEpub();
+    // The open reads device (a zip over m_device) from now on; false, with the engine's
+    // words, when no stream can be made over it.
+    bool readThrough(QIODevice* device, QString* why);
     // The kind of an engine failure of the open, from the error and the file's first bytes.
     OpenFailure classify(int code, const QString& message);
     // Document thread: when a device failure spoiled what the engine parsed, opens the book
@@ -243,6 +247,8 @@ private:
     QPointer<Stream> m_sourceStream;  // child; the device's own, while a rescued zip is read
     QPointer<QIODevice> m_rescueDevice; // child; the rescued zip over m_device, or null
     bool m_rescuePending = false;     // an EPUB whose package has not been looked at yet
+    QPointer<QIODevice> m_directedDevice; // child; the zip whose chapters carry their direction, or null
+    bool m_directPending = false;     // an EPUB whose chapters' direction is not seen to yet
     OpenFailure m_rescueFinding = NoOpenFailure; // what the look found wrong, for the failure
     OpenFailure m_openFailure = NoOpenFailure;
     QPointer<QIODevice> m_device;    // not owned
