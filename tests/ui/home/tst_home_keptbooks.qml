@@ -54,8 +54,11 @@ HomeTestCase {
         const before = cover(101)
         readOnce(101)
         verify(cover(101) === before, "the cover takes the mark, it is not made anew")
-        const mark = findChild(cover(101), "keptMark")
-        verify(seen(mark), "the mark on the cover")
+        let mark = null
+        tryVerify(function () {
+            mark = findChild(cover(101), "keptMark")
+            return seen(mark)
+        }, patience, "the mark on the cover")
         compare(mark.Accessible.name, data.mark)
         verify(!seen(findChild(cover(102), "keptMark")))
         screenshot("kept-mark")
