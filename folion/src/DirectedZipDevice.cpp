@@ -219,20 +219,11 @@ DirectedZipDevice::Outcome DirectedZipDevice::make(QIODevice* source, QObject* p
 
 DirectedZipDevice::DirectedZipDevice(QIODevice* source, qint64 originalSize, std::vector<Entry> entries,
                                      std::vector<Piece> pieces, QObject* parent)
-    : QIODevice(parent)
-    , m_source(source)
-    , m_originalSize(originalSize)
+    : AppendedZipDevice(source, originalSize, parent)
     , m_entries(std::move(entries))
     , m_pieces(std::move(pieces))
 {
     m_appendixSize = m_pieces.empty() ? 0 : m_pieces.back().start + m_pieces.back().length;
-    connect(source, &QIODevice::readyRead, this, &QIODevice::readyRead);
-    open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-}
-
-qint64 DirectedZipDevice::size() const
-{
-    return m_originalSize + m_appendixSize;
 }
 
 int DirectedZipDevice::copyOf(int k)
@@ -263,17 +254,8 @@ int DirectedZipDevice::copyOf(int k)
     return 1;
 }
 
-qint64 DirectedZipDevice::readData(char* data, qint64 maxSize)
+qint64 DirectedZipDevice::readAppendix(qint64 offset, char* data, qint64 maxSize)
 {
-    const qint64 at = pos();
-    if (at < m_originalSize) {
-        QString error;
-        const qint64 n = zipfile::readSource(m_source, at, m_originalSize, data, maxSize, &error);
-        if (n < 0)
-            setErrorString(error);
-        return n;
-    }
-    const qint64 offset = at - m_originalSize;
     auto piece = std::upper_bound(m_pieces.begin(), m_pieces.end(), offset,
                                   [](qint64 value, const Piece& p) { return value < p.start; });
     if (piece == m_pieces.begin())
@@ -295,11 +277,6 @@ qint64 DirectedZipDevice::readData(char* data, qint64 maxSize)
         return got;
     std::memcpy(data, m_copy.constData() + within, size_t(n));
     return n;
-}
-
-qint64 DirectedZipDevice::writeData(const char*, qint64)
-{
-    return -1;
 }
 
 } // namespace folion

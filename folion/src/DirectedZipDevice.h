@@ -1,10 +1,9 @@
 #pragma once
 
+#include "AppendedZipDevice.h"
 #include "ZipArchive.h"
 
 #include <QByteArray>
-#include <QIODevice>
-#include <QPointer>
 
 #include <vector>
 
@@ -20,7 +19,7 @@ namespace folion {
 // bytes are. Zeros keep the copies out of the reach of a reader that looks for the directory
 // from the end. The source is not owned; new bytes it announces are announced here too.
 // Lives on the source's thread.
-class DirectedZipDevice : public QIODevice
+class DirectedZipDevice : public AppendedZipDevice
 {
     Q_OBJECT
 
@@ -40,12 +39,9 @@ public:
     static QByteArray mended(const QByteArray& chapter);
     static const int Padding = 12;
 
-    bool isSequential() const override { return false; }
-    qint64 size() const override;
-
 protected:
-    qint64 readData(char* data, qint64 maxSize) override;
-    qint64 writeData(const char* data, qint64 maxSize) override;
+    qint64 appendixSize() const override { return m_appendixSize; }
+    qint64 readAppendix(qint64 offset, char* data, qint64 maxSize) override;
 
 private:
     // A stretch of the appendix: fixed bytes (zeros when empty), or the copy of an entry.
@@ -62,8 +58,6 @@ private:
     // The copy of entry k, made once for the reads that follow one another; 0: not arrived.
     int copyOf(int k);
 
-    QPointer<QIODevice> m_source;
-    qint64 m_originalSize;
     std::vector<zipfile::Entry> m_entries;
     std::vector<Piece> m_pieces;
     qint64 m_appendixSize = 0;
