@@ -8,6 +8,7 @@
 
 #include <common/Utilities.h>
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QQuickTextureFactory>
 #include <QQuickWindow>
@@ -357,6 +358,11 @@ void PageViewBase::renderDone(const folion::RenderResult& result)
     m_imageDirty = true;
     emit pageRendered();
     update();
+    // The book's first image asks for its frame at once: a window's update request otherwise
+    // waits for the platform's idle timer, and nothing else is on screen to wait for.
+    FirstPageGate* gate = m_page ? m_page->gate() : nullptr;
+    if (gate && !gate->isOpen() && window())
+        QCoreApplication::postEvent(window(), new QEvent(QEvent::UpdateRequest));
 }
 
 void PageViewBase::geometryChanged(const QRectF& newGeometry, const QRectF& oldGeometry)

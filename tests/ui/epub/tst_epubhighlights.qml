@@ -434,7 +434,7 @@ ReaderTestCase {
         mouseClick(findChild(epub.noteEditor, "saveNoteButton"))
         epub.forceActiveFocus()
         keyClick(Qt.Key_D, Qt.ControlModifier)
-        compare(notes.count, 3)
+        tryCompare(notes, "count", 3, patience)
         tryVerify(noteMarkShown, patience, "note mark")
         // The menu of a selection too.
         const left = half("leftHalf").view
