@@ -1,6 +1,7 @@
 #include "library/Annotations.h"
 
 #include "library/AnnotationLocation.h"
+#include "library/ReadingPosition.h"
 
 #include <common/OwnerFiles.h>
 
@@ -28,11 +29,6 @@ const QString Highlight = QStringLiteral("highlight");
 const QString Bookmark = QStringLiteral("bookmark");
 
 QString g_root;
-
-QString profileOf(qint64 userId)
-{
-    return userId > 0 ? QString::number(userId) : QStringLiteral("local");
-}
 
 // Deeper than a kept file ever is: refused before the parser builds it.
 bool nestedDeeperThan(const QByteArray& bytes, int limit)
@@ -194,7 +190,7 @@ QString Annotations::pathOfFile(qint64 userId, const QString& fileIdentity)
     static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{16,128}$"));
     if (!hex.match(fileIdentity).hasMatch())
         return QString();
-    return QStringLiteral("%1/%2/file-%3.json").arg(root(), profileOf(userId), fileIdentity);
+    return QStringLiteral("%1/%2/file-%3.json").arg(root(), ReadingPosition::profileOf(userId), fileIdentity);
 }
 
 QString Annotations::bookKey() const

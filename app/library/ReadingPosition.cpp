@@ -136,10 +136,14 @@ QString ReadingPosition::groupOf(qint64 userId, qint64 bookId, qint64 productId)
     return QStringLiteral("reading/%1/%2/%3").arg(userId).arg(bookId).arg(productId);
 }
 
+QString ReadingPosition::profileOf(qint64 userId)
+{
+    return userId > 0 ? QString::number(userId) : QStringLiteral("local");
+}
+
 QString ReadingPosition::groupOfFile(qint64 userId, const QString& fileIdentity)
 {
-    const QString profile = userId > 0 ? QString::number(userId) : QStringLiteral("local");
-    return QStringLiteral("reading/%1/file/%2").arg(profile, fileIdentity);
+    return QStringLiteral("reading/%1/file/%2").arg(profileOf(userId), fileIdentity);
 }
 
 QHash<qint64, ReadingPosition::Kept> ReadingPosition::keptBooks(qint64 userId)

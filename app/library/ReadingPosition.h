@@ -86,6 +86,8 @@ public:
     // or without a page or position.
     Q_INVOKABLE void save();
 
+    // Whose a book from the computer is kept under: the user, or "local" with nobody signed in.
+    static QString profileOf(qint64 userId);
     // The settings group of a place.
     static QString groupOf(qint64 userId, qint64 bookId, qint64 productId);
     static QString groupOfFile(qint64 userId, const QString& fileIdentity);
