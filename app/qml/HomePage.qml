@@ -869,7 +869,6 @@ PageBase {
             readerArea.show()
         }
         // Closed without a format: the reader made ahead goes.
-        onRejected: readerArea.hide()
         onClosed: {
             if (!readerArea.shown)
                 readerArea.hide()

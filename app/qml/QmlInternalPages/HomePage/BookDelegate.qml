@@ -181,18 +181,22 @@ Item {
         }
     }
 
-    // Between the picture and its caption, in the book's direction.
-    ReadProgress {
-        objectName: "coverProgress"
+    // Between the picture and its caption, in the book's direction; made only for a book
+    // that has been read, as a thousand covers mostly are not.
+    Loader {
         anchors {
             top: body.bottom
             topMargin: 1
             left: parent.left
             right: parent.right
         }
-        fraction: cover.readFraction
-        rtl: cover.bookRtl
-        opacity: body.opacity
+        active: cover.readFraction >= 0
+        sourceComponent: ReadProgress {
+            objectName: "coverProgress"
+            fraction: cover.readFraction
+            rtl: cover.bookRtl
+            opacity: body.opacity
+        }
     }
 
     Column {

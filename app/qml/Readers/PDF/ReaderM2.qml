@@ -236,8 +236,12 @@ ReaderBase {
         if (target)
             showPlace(start.page, height > 0 ? Math.max(0, start.y / height) : -1, 0.5)
     }
-    onPageCountChanged: if (annotations) annotations.pageCount = pageCount
-    onAnnotationsChanged: if (annotations) annotations.pageCount = pageCount
+    Binding {
+        target: reader.annotations
+        when: reader.annotations !== null
+        property: "pageCount"
+        value: reader.pageCount
+    }
     onPlaceRestored: showPlace(place.page, place.share, 0.5)
     onLinkFollowed: {
         const target = page >= 0 && page < pageCount ? doc.pages[page] : null
