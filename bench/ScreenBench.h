@@ -42,6 +42,16 @@ inline QQuickItem* findItem(QQuickItem* root, const QString& name)
     return nullptr;
 }
 
+// The item and all its ancestors are visible and not faded out.
+inline bool seen(QQuickItem* item)
+{
+    for (QQuickItem* at = item; at; at = at->parentItem()) {
+        if (!at->isVisible() || at->opacity() <= 0)
+            return false;
+    }
+    return item != nullptr;
+}
+
 // Signs in with the store's one-time code, as the sign-in page does; false when either step
 // gets no answer.
 inline bool signIn(const QString& mobile, const QString& code)

@@ -6,7 +6,6 @@
 #include <common/OwnerFiles.h>
 
 #include <QDebug>
-#include <QFile>
 #include <QSettings>
 #include <QSysInfo>
 #include <QUrl>

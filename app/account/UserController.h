@@ -8,7 +8,6 @@
 #include <QPointer>
 #include <QString>
 
-class QSettings;
 
 // The sign-in and session object of the screens: requests a one-time code, confirms it,
 // checks a stored token, refreshes the profile and signs out. Owns the current UserData

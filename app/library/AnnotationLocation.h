@@ -21,7 +21,6 @@ public:
     // The map with only the known keys of its kind, of the right types; empty when it is
     // no location (no kind, a negative index, a number that is not finite).
     static QVariantMap normalized(const QVariantMap& location);
-    static bool isValid(const QVariantMap& location) { return !normalized(location).isEmpty(); }
 
     // Book order: <0, 0, >0. Pages by page, then by "char" where both have one, else top to
     // bottom, then left to right; text by

@@ -673,11 +673,6 @@ QVariantMap Annotations::textLocation(int chapter, int character) const
     return AnnotationLocation::text(chapter, character);
 }
 
-int Annotations::compareLocations(const QVariantMap& a, const QVariantMap& b) const
-{
-    return AnnotationLocation::compare(a, b);
-}
-
 int Annotations::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : m_entries.size();

@@ -139,7 +139,6 @@ public:
     // Helpers for QML, as AnnotationLocation.
     Q_INVOKABLE QVariantMap pageLocation(int page, double x, double y, int character = -1) const;
     Q_INVOKABLE QVariantMap textLocation(int chapter, int character) const;
-    Q_INVOKABLE int compareLocations(const QVariantMap& a, const QVariantMap& b) const;
 
     // "markdown" or "json"; the text, or "" with `problem` set.
     Q_INVOKABLE QString exportText(const QString& format) const;

@@ -12,6 +12,12 @@ bool fuzzyEqual(double a, double b)
 {
     return qAbs(a - b) * 1e12 <= qMin(qAbs(a), qAbs(b));
 }
+
+// A share of the book or page: at most 1, any negative one unknown (-1).
+double shareOrUnknown(double share)
+{
+    return share < 0 ? -1.0 : qMin(share, 1.0);
+}
 } // namespace
 
 ReadingPosition::ReadingPosition(QObject* parent)
@@ -82,7 +88,7 @@ void ReadingPosition::setZoom(double zoom)
 
 void ReadingPosition::setOffset(double offset)
 {
-    offset = offset < 0 ? -1.0 : qMin(offset, 1.0);
+    offset = shareOrUnknown(offset);
     if (fuzzyEqual(offset, m_offset))
         return;
     m_offset = offset;
@@ -123,7 +129,7 @@ void ReadingPosition::setFontSize(int size)
 
 void ReadingPosition::setFraction(double fraction)
 {
-    fraction = fraction < 0 ? -1.0 : qMin(fraction, 1.0);
+    fraction = shareOrUnknown(fraction);
     if (fuzzyEqual(fraction, m_fraction))
         return;
     m_fraction = fraction;
@@ -165,9 +171,7 @@ QHash<qint64, ReadingPosition::Kept> ReadingPosition::keptBooks(qint64 userId)
             settings.beginGroup(product);
             Kept kept;
             kept.time = settings.value(QStringLiteral("time")).toDateTime();
-            kept.fraction = qMin(settings.value(QStringLiteral("fraction"), -1.0).toDouble(), 1.0);
-            if (kept.fraction < 0)
-                kept.fraction = -1;
+            kept.fraction = shareOrUnknown(settings.value(QStringLiteral("fraction"), -1.0).toDouble());
             settings.endGroup();
             // The format read last tells how far the book is read.
             auto it = books.find(bookId);
@@ -197,15 +201,11 @@ bool ReadingPosition::restore()
         if (m_found) {
             m_page = settings.value(QStringLiteral("page"), -1).toInt();
             m_zoom = settings.value(QStringLiteral("zoom"), 0.0).toDouble();
-            m_offset = qMin(settings.value(QStringLiteral("offset"), -1.0).toDouble(), 1.0);
-            if (m_offset < 0)
-                m_offset = -1;
+            m_offset = shareOrUnknown(settings.value(QStringLiteral("offset"), -1.0).toDouble());
             m_fit = settings.value(QStringLiteral("fit")).toString();
             m_position = settings.value(QStringLiteral("position")).toString();
             m_fontSize = settings.value(QStringLiteral("fontSize"), 0).toInt();
-            m_fraction = qMin(settings.value(QStringLiteral("fraction"), -1.0).toDouble(), 1.0);
-            if (m_fraction < 0)
-                m_fraction = -1;
+            m_fraction = shareOrUnknown(settings.value(QStringLiteral("fraction"), -1.0).toDouble());
             m_time = settings.value(QStringLiteral("time")).toDateTime();
             emit pageChanged();
             emit zoomChanged();

@@ -176,7 +176,8 @@ bool ShelfModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent
     const QModelIndex index = sourceModel()->index(sourceRow, 0, sourceParent);
     QList<int> ids;
     const QString listed = index.data(BookModel::ProductFormatIdsRole).toString();
-    const QStringList words = listed.split(QRegularExpression(QStringLiteral("[^0-9]+")), Qt::SkipEmptyParts);
+    static const QRegularExpression nonDigits(QStringLiteral("[^0-9]+"));
+    const QStringList words = listed.split(nonDigits, Qt::SkipEmptyParts);
     for (const QString& word : words)
         ids.append(word.toInt());
     // Without the list's ids, the formats of details fetched before.

@@ -7,9 +7,6 @@
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QQmlEngine>
 #include <QSettings>
 #include <QTranslator>

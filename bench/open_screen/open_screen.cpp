@@ -136,15 +136,6 @@ const QString Mobile = QStringLiteral("09120000000");
 constexpr qint64 ClickBook = 101;
 constexpr qint64 RemoteRate = 2500000;
 
-bool seen(QQuickItem* item)
-{
-    for (QQuickItem* at = item; at; at = at->parentItem()) {
-        if (!at->isVisible() || at->opacity() <= 0)
-            return false;
-    }
-    return item != nullptr;
-}
-
 // The child: the program as it starts, signed in; it clicks what `mode` names and prints
 // "milliseconds bytes" from the click to the frame that shows page 0 ("remember" opens the
 // local book once, so that "Opened files" lists it).
@@ -174,7 +165,7 @@ int clickChild(int argc, char** argv, const QString& mode, const QString& argume
         if (!bench::waitFor([&] {
                 QQuickItem* content = bench::findItem(root, QStringLiteral("homeContent"));
                 item = bench::findItem(root, target);
-                return content && content->opacity() >= 1 && seen(item)
+                return content && content->opacity() >= 1 && bench::seen(item)
                     && (local || item->property("loaded").toBool());
             }, 60000)) {
             std::fprintf(stderr, "bench_open_screen: %s never showed\n", qPrintable(target));
@@ -195,7 +186,7 @@ int clickChild(int argc, char** argv, const QString& mode, const QString& argume
     const bool done = bench::waitFor([&] {
         QQuickItem* reader = bench::findItem(root, readerName);
         QQuickItem* view = bench::findItem(bench::findItem(reader, QStringLiteral("page0")), QStringLiteral("pageView"));
-        if (!shown && seen(view) && view->property("loadState").toInt() == 3) {
+        if (!shown && bench::seen(view) && view->property("loadState").toInt() == 3) {
             shown = true;
             QObject* session = reader->property("session").value<QObject*>();
             bytes = session ? session->property("receivedBytes").toLongLong() : -1;

@@ -41,15 +41,6 @@ Window {
 }
 )";
 
-bool seen(QQuickItem* item)
-{
-    for (QQuickItem* at = item; at; at = at->parentItem()) {
-        if (!at->isVisible() || at->opacity() <= 0)
-            return false;
-    }
-    return item != nullptr;
-}
-
 // What the start waits for, looked at after each frame the window has drawn.
 bool shown(QQuickWindow* window, const QString& what)
 {
@@ -58,10 +49,10 @@ bool shown(QQuickWindow* window, const QString& what)
     QQuickItem* root = window->contentItem();
     if (what == QLatin1String("signed-in")) {
         QQuickItem* shelf = bench::findItem(root, QStringLiteral("shelfList"));
-        return seen(bench::findItem(root, QStringLiteral("bookList"))) && shelf && !shelf->childItems().isEmpty();
+        return bench::seen(bench::findItem(root, QStringLiteral("bookList"))) && shelf && !shelf->childItems().isEmpty();
     }
     QQuickItem* stream = bench::findItem(root, QStringLiteral("iconStream"));
-    return seen(stream);
+    return bench::seen(stream);
 }
 
 // The child: starts as the program does and prints the wall-clock time of the frame.
